@@ -1,0 +1,57 @@
+#pragma once
+// The one HTTP client setting for the native side's own calls (GitHub,
+// exchange rates, signing invitation). An HTTP error status is an answer for
+// the caller to judge; only a failure to connect, send or receive, or the
+// timeout, is a transport error.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace plim {
+
+inline constexpr const char* USER_AGENT = "tolvaran-plim/0.8.0";
+inline constexpr std::chrono::milliseconds HTTP_TIMEOUT{20000};
+
+struct HttpClientSettings {
+  std::string user_agent;
+  std::chrono::milliseconds timeout = HTTP_TIMEOUT;
+  int max_redirects = 0;  // 0: follow none
+  // Test seam: also allow plain http on 127.0.0.1 (tests' local servers).
+  bool allow_plain_http = false;
+
+  // Exchange-rate and invitation calls: no redirect.
+  static HttpClientSettings no_redirects();
+  // GitHub: up to 10 redirects, https only, credentials never forwarded.
+  static HttpClientSettings github();
+};
+
+// Sets USER_AGENT on a client setting; every request made with it sends it.
+HttpClientSettings with_user_agent(HttpClientSettings settings);
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  // Header names lower-cased; the last value wins.
+  std::map<std::string, std::string> headers;
+};
+
+struct HttpTransportError {
+  std::string message;  // the client's own error text
+  bool timed_out = false;
+};
+
+using HttpResult = std::variant<HttpResponse, HttpTransportError>;
+
+HttpResult http_send(const HttpRequest& request, const HttpClientSettings& settings);
+
+}  // namespace plim

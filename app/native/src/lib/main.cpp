@@ -1,0 +1,15 @@
+// The executable's entry: git's askpass helper when TR_ASKPASS is present
+// (its value is never read), the desktop application otherwise.
+#include "askpass.hpp"
+#include "startup.hpp"
+
+#include <csignal>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (std::getenv("TR_ASKPASS") != nullptr) return plim::askpass_helper_main(argc, argv);
+  // Writing to a child that has exited must never end the application;
+  // children get the default disposition back when they start.
+  std::signal(SIGPIPE, SIG_IGN);
+  plim::run(argc, argv);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A pool of worker threads that grows under load: a job never waits for a
+// busy worker, and idle workers retire after a while. Command tasks and
+// blocking bodies each get one, so neither can starve the other.
+#include <condition_variable>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plim {
+
+class TaskPool {
+ public:
+  explicit TaskPool(std::string name,
+                    std::chrono::milliseconds idle_timeout = std::chrono::seconds(10));
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  // Queues a job; starts a new worker when none is idle.
+  void spawn(std::function<void()> job);
+
+  // Worker threads alive now (for tests).
+  std::size_t worker_count() const;
+
+ private:
+  void worker_loop();
+
+  std::string name_;
+  std::chrono::milliseconds idle_timeout_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::condition_variable drained_;
+  std::deque<std::function<void()>> jobs_;
+  std::size_t workers_ = 0;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace plim

@@ -1,0 +1,70 @@
+// The built executable in askpass mode, run as git would run it.
+#include "child_process.hpp"
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+using plim::test::run_child;
+
+struct Case {
+  const char* name;
+  std::optional<std::string> prompt;  // nothing: no argument at all
+  std::optional<std::string> token;   // nothing: TR_ASKPASS_TOKEN unset
+  int exit_code;
+  std::string out;
+};
+
+const std::string kGithubPassword = "Password for 'https://x-access-token@github.com': ";
+
+const Case kCases[] = {
+    {"username_with_token", "Username for 'https://github.com': ", "tok", 0, "x-access-token\n"},
+    {"username_without_token", "Username for 'https://github.com': ", std::nullopt, 0,
+     "x-access-token\n"},
+    {"password_github_https", kGithubPassword, "ghp_abc", 0, "ghp_abc\n"},
+    {"password_in_capitals", "PASSWORD FOR 'HTTPS://X-ACCESS-TOKEN@GITHUB.COM': ", "t", 0, "t\n"},
+    {"both_words_gets_username", "username and password for 'https://github.com'", "t", 0,
+     "x-access-token\n"},
+    {"token_bytes_exact_with_spaces", kGithubPassword, "  spaced token  ", 0,
+     "  spaced token  \n"},
+    {"password_other_host", "Password for 'https://x-access-token@gitlab.com': ", "t", 1, ""},
+    {"password_lookalike_host", "Password for 'https://x-access-token@github.com.evil.io': ",
+     "t", 1, ""},
+    {"password_plain_http", "Password for 'http://x-access-token@github.com': ", "t", 1, ""},
+    {"password_no_url", "Password: ", "t", 1, ""},
+    {"password_token_unset", kGithubPassword, std::nullopt, 1, ""},
+    {"password_token_empty", kGithubPassword, "", 1, ""},
+    {"password_token_not_utf8", kGithubPassword, "\xff\xfe", 1, ""},
+    {"neither_word", "Enter passphrase for key: ", "t", 1, ""},
+    {"no_argument", std::nullopt, "t", 1, ""},
+};
+
+class AskpassTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
+  const Case& c = GetParam();
+  plim::test::TempDir home("askpass-home-");
+  std::map<std::string, std::string> env = {{"TR_ASKPASS", ""},
+                                            {"HOME", home.path().string()},
+                                            {"PATH", "/usr/bin:/bin"}};
+  if (c.token) env["TR_ASKPASS_TOKEN"] = *c.token;
+  std::vector<std::string> argv = {PLIM_EXE};
+  if (c.prompt) argv.push_back(*c.prompt);
+
+  auto result = run_child(argv, env);
+
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, "");
+  // The helper never touches settings or anything else under HOME.
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, AskpassTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "dispatcher.hpp"
+#include "fake_shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using plim::ArgType;
+using plim::Json;
+using plim::Placement;
+using plim::test::WaitingResponder;
+
+// A table shaped like the real one: echoes what it decoded.
+plim::CommandTable echo_table() {
+  plim::CommandTable table;
+  auto echo = [](std::vector<std::string> keys) {
+    return [keys](const plim::Args& args, plim::CommandContext&) {
+      Json out = Json::object();
+      for (const auto& k : keys) {
+        if (k == "staged" || k == "create") out[k] = args.boolean(k);
+        else if (k == "paths") out[k] = args.text_list(k);
+        else if (k == "expectedRemoteUrl") {
+          auto v = args.optional_text(k);
+          out[k] = v ? Json(*v) : Json(nullptr);
+        } else if (k == "files") out[k] = args.export_files(k).size();
+        else out[k] = args.text(k);
+      }
+      return plim::Outcome::success(out);
+    };
+  };
+  table.add({"git_status", {{"path", ArgType::Text}}, Placement::Pool,
+             plim::UnfinishedFamily::Git, echo({"path"})});
+  table.add({"git_diff",
+             {{"path", ArgType::Text}, {"file", ArgType::Text}, {"staged", ArgType::Bool}},
+             Placement::Pool, plim::UnfinishedFamily::Git, echo({"path", "file", "staged"})});
+  table.add({"git_bind_check",
+             {{"path", ArgType::Text}, {"expectedRemoteUrl", ArgType::OptionalText}},
+             Placement::Pool, plim::UnfinishedFamily::Git, echo({"path", "expectedRemoteUrl"})});
+  table.add({"git_commit",
+             {{"path", ArgType::Text}, {"message", ArgType::Text}, {"paths", ArgType::TextList}},
+             Placement::Pool, plim::UnfinishedFamily::Git, echo({"path", "message", "paths"})});
+  table.add({"qa_status", {{"runId", ArgType::Text}}, Placement::Task,
+             plim::UnfinishedFamily::Generic, echo({"runId"})});
+  table.add({"export_brief_pack",
+             {{"destDir", ArgType::Text}, {"files", ArgType::ExportFiles}}, Placement::Task,
+             plim::UnfinishedFamily::Generic, echo({"destDir", "files"})});
+  table.add({"git_env_check", {}, Placement::Pool, plim::UnfinishedFamily::Git,
+             [](const plim::Args&, plim::CommandContext&) -> plim::Outcome {
+               throw std::runtime_error("worker lost");
+             }});
+  return table;
+}
+
+std::pair<bool, Json> call(const std::string& name, const Json& args) {
+  plim::test::FakeShell shell;
+  return plim::test::invoke_and_wait(echo_table(), shell, name, args);
+}
+
+TEST(Dispatcher, DecodingRefusalsArePlainTextBeforeTheBody) {
+  struct Case {
+    const char* command;
+    Json args;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"qa_status", Json::object(),
+       "invalid args `runId` for command `qa_status`: command qa_status missing required key "
+       "runId"},
+      {"git_diff", Json{{"path", "/r"}, {"file", "a"}, {"staged", "yes"}},
+       "invalid args `staged` for command `git_diff`: invalid type: string \"yes\", expected a "
+       "boolean"},
+      {"git_status", Json{{"path", 5}},
+       "invalid args `path` for command `git_status`: invalid type: integer `5`, expected a "
+       "string"},
+      {"git_status", Json{{"path", nullptr}},
+       "invalid args `path` for command `git_status`: invalid type: null, expected a string"},
+      {"git_commit", Json{{"path", "/r"}, {"message", "m"}, {"paths", {"a", 1}}},
+       "invalid args `paths` for command `git_commit`: invalid type: integer `1`, expected a "
+       "string"},
+      // The first bad key in table order is the one reported.
+      {"git_diff", Json{{"staged", 1}},
+       "invalid args `path` for command `git_diff`: command git_diff missing required key path"},
+      {"export_brief_pack",
+       Json{{"destDir", "/d"}, {"files", {{{"relPath", "a"}, {"contents", {{"kind", "zip"}}}}}}},
+       "invalid args `files` for command `export_brief_pack`: unknown variant `zip`, expected "
+       "`text` or `base64`"},
+      {"export_brief_pack",
+       Json{{"destDir", "/d"}, {"files", {{{"relPath", "a"}, {"contents", {{"kind", "text"}}}}}}},
+       "invalid args `files` for command `export_brief_pack`: missing field `text`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    auto [ok, value] = call(c.command, c.args);
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(value.is_string());
+    EXPECT_EQ(value.get<std::string>(), c.refusal);
+  }
+}
+
+TEST(Dispatcher, DecodesEveryArgumentKindAndIgnoresUnknownKeys) {
+  auto [ok, value] = call("git_commit", Json{{"path", "/r"},
+                                             {"message", "m"},
+                                             {"paths", {"a", "b"}},
+                                             {"surplus", true}});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(value, (Json{{"path", "/r"}, {"message", "m"}, {"paths", {"a", "b"}}}));
+
+  auto files = call("export_brief_pack",
+                    Json{{"destDir", "/d"},
+                         {"files",
+                          {{{"relPath", "BRIEF.md"}, {"contents", {{"kind", "text"}, {"text", "x"}}}},
+                           {{"relPath", "a.png"},
+                            {"contents", {{"kind", "base64"}, {"base64", "AA=="}}}}}}});
+  ASSERT_TRUE(files.first);
+  EXPECT_EQ(files.second["files"], 2);
+}
+
+TEST(Dispatcher, OptionalArgumentMayBeMissingOrNull) {
+  for (const Json& args : {Json{{"path", "/r"}}, Json{{"path", "/r"}, {"expectedRemoteUrl", nullptr}}}) {
+    auto [ok, value] = call("git_bind_check", args);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(value["expectedRemoteUrl"].is_null());
+  }
+  auto [ok, value] = call("git_bind_check", Json{{"path", "/r"}, {"expectedRemoteUrl", "u"}});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(value["expectedRemoteUrl"], "u");
+}
+
+TEST(Dispatcher, NamesMatchExactly) {
+  plim::test::FakeShell shell;
+  plim::Executor executor;
+  auto table = echo_table();
+  plim::Dispatcher dispatcher(table, shell, executor);
+  for (const char* name : {"Git_status", "git_status ", " git_status", "git_stat", "GIT_STATUS", ""}) {
+    auto responder = std::make_shared<WaitingResponder>();
+    EXPECT_FALSE(dispatcher.invoke_handler(name, Json{{"path", "/r"}}, responder)) << name;
+    EXPECT_EQ(responder->answers(), 0);
+  }
+  EXPECT_EQ(plim::command_not_found("Git_status"), "Command Git_status not found");
+  auto responder = std::make_shared<WaitingResponder>();
+  EXPECT_TRUE(dispatcher.invoke_handler("git_status", Json{{"path", "/r"}}, responder));
+  ASSERT_TRUE(responder->wait());
+}
+
+TEST(Dispatcher, AnEscapedFailureBecomesTheFamilysRecord) {
+  auto [ok, value] = call("git_env_check", Json::object());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(value, (Json{{"code", "INTERNAL"},
+                         {"message", "The git step did not finish (worker lost)."}}));
+}
+
+TEST(Dispatcher, SlowBlockingBodyDoesNotHoldUpQuickCalls) {
+  std::atomic<bool> release{false};
+  plim::CommandTable table;
+  table.add({"qa_start", {}, Placement::Pool, plim::UnfinishedFamily::Generic,
+             [&](const plim::Args&, plim::CommandContext&) {
+               while (!release) std::this_thread::sleep_for(5ms);
+               return plim::Outcome::success("slow");
+             }});
+  table.add({"git_status", {{"path", ArgType::Text}}, Placement::Pool,
+             plim::UnfinishedFamily::Git,
+             [](const plim::Args& a, plim::CommandContext&) {
+               std::this_thread::sleep_for(50ms);
+               return plim::Outcome::success(a.text("path"));
+             }});
+  plim::test::FakeShell shell;
+  plim::Executor executor;
+  plim::Dispatcher dispatcher(table, shell, executor);
+
+  auto slow = std::make_shared<WaitingResponder>();
+  ASSERT_TRUE(dispatcher.invoke_handler("qa_start", Json::object(), slow));
+  std::vector<std::shared_ptr<WaitingResponder>> quick;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    quick.push_back(std::make_shared<WaitingResponder>());
+    ASSERT_TRUE(dispatcher.invoke_handler("git_status", Json{{"path", std::to_string(i)}},
+                                          quick.back()));
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto answer = quick[i]->wait(5s);
+    ASSERT_TRUE(answer) << i;
+    EXPECT_EQ(answer->second, std::to_string(i));
+  }
+  // Twenty 50 ms bodies ran side by side, not one after another.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+  EXPECT_EQ(slow->answers(), 0);
+  release = true;
+  ASSERT_TRUE(slow->wait(5s));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// Test doubles for the shell side of a command: a shell whose services are
+// scripted, and a responder whose answer can be awaited.
+#include "dispatcher.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plim::test {
+
+class FakeShell : public ShellServices {
+ public:
+  struct Emitted {
+    std::string event;
+    Json payload;
+  };
+
+  ShellResult emit(const std::string& event, const Json& payload) override {
+    std::lock_guard lock(mu);
+    emitted.push_back({event, payload});
+    return ShellResult::success();
+  }
+  std::optional<DialogPick> pick_file(const std::string&, const std::vector<FileFilter>&) override {
+    return next_pick;
+  }
+  std::optional<DialogPick> pick_folder(const std::string&,
+                                        const std::optional<std::string>&) override {
+    return next_pick;
+  }
+  ShellResult grant_read_scope(const std::string& folder) override {
+    std::lock_guard lock(mu);
+    granted.push_back(folder);
+    return grant_error ? ShellResult::failure(*grant_error) : ShellResult::success();
+  }
+  std::optional<std::string> home_dir(std::string* error) override {
+    if (!home && error) *error = "no home folder";
+    return home;
+  }
+  std::optional<std::string> executable_path() override { return exe; }
+  SettingsStore* settings(std::string* error) override {
+    if (!store && error) *error = store_error;
+    return store;
+  }
+
+  std::mutex mu;
+  std::vector<Emitted> emitted;
+  std::vector<std::string> granted;
+  std::optional<DialogPick> next_pick;
+  std::optional<std::string> grant_error;
+  std::optional<std::string> home;
+  std::optional<std::string> exe;
+  SettingsStore* store = nullptr;
+  std::string store_error = "the settings store is not available";
+};
+
+class WaitingResponder : public Responder {
+ public:
+  void resolve(Json value) override { finish(true, std::move(value)); }
+  void reject(Json error) override { finish(false, std::move(error)); }
+
+  // Waits for the answer; nothing when none came in time.
+  std::optional<std::pair<bool, Json>> wait(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mu_);
+    if (!cv_.wait_for(lock, timeout, [this] { return answered_; })) return std::nullopt;
+    return std::make_pair(ok_, value_);
+  }
+  int answers() {
+    std::lock_guard lock(mu_);
+    return count_;
+  }
+
+ private:
+  void finish(bool ok, Json value) {
+    std::lock_guard lock(mu_);
+    ++count_;
+    ok_ = ok;
+    value_ = std::move(value);
+    answered_ = true;
+    cv_.notify_all();
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool answered_ = false;
+  bool ok_ = false;
+  int count_ = 0;
+  Json value_;
+};
+
+// Invokes `name` through a dispatcher over `table` and waits for the answer.
+inline std::pair<bool, Json> invoke_and_wait(const CommandTable& table, ShellServices& shell,
+                                             const std::string& name, const Json& args) {
+  Executor executor;
+  Dispatcher dispatcher(table, shell, executor);
+  auto responder = std::make_shared<WaitingResponder>();
+  if (!dispatcher.invoke_handler(name, args, responder))
+    return {false, Json(command_not_found(name))};
+  auto answer = responder->wait(std::chrono::seconds(60));
+  if (!answer) return {false, Json("no answer")};
+  return *answer;
+}
+
+}  // namespace plim::test

@@ -1,0 +1,5 @@
+import { APP_VERSION } from './lib/version';
+
+export function App() {
+  return <main>Tolvaran Plim {APP_VERSION}</main>;
+}
