@@ -14,6 +14,11 @@ while read -r pkg; do
   fi
 done < "$here/debian-packages.txt"
 
+# The machine's Node.js ships npm; Debian's nodejs and npm only where none is there.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
+
 if ((${#missing[@]})); then
   echo "Installing Debian packages: ${missing[*]}"
   sudo_cmd=()
