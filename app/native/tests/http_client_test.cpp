@@ -100,3 +100,25 @@ TEST(HttpClient, GithubSettingsFollowRedirects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClient, CredentialsAreNotForwardedToAnotherHost) {
+  LocalHttpServer other([](const RecordedRequest&) { return CannedResponse{200, "other"}; });
+  // Same machine, another host name: a redirect there must drop the token.
+  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/landed";
+  LocalHttpServer first([&](const RecordedRequest&) {
+    return CannedResponse{302, "", {{"Location", elsewhere}}};
+  });
+  auto result = plim::http_send(
+      {"GET", first.url("/user"), {{"Authorization", "Bearer secret-token"}}, {}},
+      local(plim::HttpClientSettings::github()));
+  ASSERT_TRUE(std::holds_alternative<plim::HttpResponse>(result));
+  EXPECT_EQ(std::get<plim::HttpResponse>(result).body, "other");
+  ASSERT_EQ(first.requests().size(), 1u);
+  EXPECT_EQ(first.requests()[0].headers["authorization"], "Bearer secret-token");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(other.requests()[0].headers.count("authorization"), 0u);
+}
+
+}  // namespace
