@@ -1,0 +1,4 @@
+export * from './policy';
+export * from './labels';
+export * from './confinement';
+export * from './ownerOnly';
