@@ -1,10 +1,12 @@
 #include "command_registry.hpp"
+#include "commands/git.hpp"
 
 namespace plim {
 
 CommandTable build_command_table() {
   CommandTable table;
   // Each family adds its commands as their bodies are built.
+  register_git_commands(table);
   return table;
 }
 

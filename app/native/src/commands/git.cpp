@@ -1,0 +1,376 @@
+#include "git.hpp"
+#include "command_error.hpp"
+#include "settings_store.hpp"
+#include "utf8.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace plim {
+
+namespace {
+
+constexpr std::array<const char*, 27> CODE_NAMES = {
+    "GIT_NOT_FOUND",     "NOT_A_REPO",        "INSIDE_PLIM_REPO",   "REMOTE_MISMATCH",
+    "DIRTY_WORKTREE",    "MERGE_CONFLICT",    "AUTH_FAILED",        "NETWORK",
+    "DIFF_TOO_LARGE",    "EMPTY_COMMIT",      "NO_REMOTE",          "DETACHED_HEAD",
+    "NOT_GITHUB",        "DEST_EXISTS",       "PARSE_FAILED",       "STORE_UNREADABLE",
+    "PATH_EMPTY",        "PATH_NOT_ABSOLUTE", "PATH_NOT_FOUND",     "PATH_NOT_A_DIRECTORY",
+    "INVALID_ARGUMENT",  "SPAWN_FAILED",      "TIMEOUT",            "KILLED",
+    "NONZERO_EXIT",      "IO_FAILED",         "INTERNAL",
+};
+
+const std::vector<std::string> AUTH_PHRASES = {
+    "authentication failed",
+    "could not read username",
+    "could not read password",
+    "terminal prompts disabled",
+    "permission denied (publickey)",
+    "support for password authentication was removed",
+    "invalid username or token",
+    "the requested url returned error: 403",
+};
+const std::vector<std::string> NETWORK_PHRASES = {
+    "could not resolve host", "could not resolve proxy", "failed to connect to",
+    "connection timed out",   "connection refused",      "network is unreachable",
+    "ssl certificate problem",
+};
+const std::vector<std::string> MERGE_PHRASES = {
+    "not possible to fast-forward",
+    "need to specify how to reconcile divergent branches",
+    "automatic merge failed",
+    "conflict (content)",
+    "conflict (modify/delete)",
+    "updates were rejected because the remote contains work",
+    "fetch first",
+};
+const std::vector<std::string> EMPTY_COMMIT_PHRASES = {
+    "nothing to commit", "no changes added to commit", "nothing added to commit"};
+const std::vector<std::string> NOT_A_REPO_PHRASES = {"not a git repository"};
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool contains_any(const std::string& text, const std::vector<std::string>& phrases) {
+  for (const auto& p : phrases)
+    if (text.find(p) != std::string::npos) return true;
+  return false;
+}
+
+GitErrorCode code_for_kind(ProcErrorKind kind) {
+  switch (kind) {
+    case ProcErrorKind::BinNotFound: return GitErrorCode::GIT_NOT_FOUND;
+    case ProcErrorKind::CwdNotAbsolute: return GitErrorCode::PATH_NOT_ABSOLUTE;
+    case ProcErrorKind::CwdNotFound: return GitErrorCode::PATH_NOT_FOUND;
+    case ProcErrorKind::CwdNotADirectory: return GitErrorCode::PATH_NOT_A_DIRECTORY;
+    case ProcErrorKind::InvalidArgument: return GitErrorCode::INVALID_ARGUMENT;
+    case ProcErrorKind::SpawnFailed: return GitErrorCode::SPAWN_FAILED;
+    case ProcErrorKind::Timeout: return GitErrorCode::TIMEOUT;
+    case ProcErrorKind::Killed: return GitErrorCode::KILLED;
+    case ProcErrorKind::NonzeroExit: return GitErrorCode::NONZERO_EXIT;
+    case ProcErrorKind::IoFailed: return GitErrorCode::IO_FAILED;
+  }
+  return GitErrorCode::IO_FAILED;
+}
+
+// The first line of git's standard output that holds one of `phrases`.
+std::optional<std::string> line_with_phrase(const std::string& out,
+                                            const std::vector<std::string>& phrases) {
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t nl = out.find('\n', start);
+    if (nl == std::string::npos) nl = out.size();
+    std::string line = to_utf8_lossy(std::string_view(out).substr(start, nl - start));
+    if (contains_any(ascii_lower(line), phrases)) return trim_whitespace(line);
+    start = nl + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> canonical(const std::string& path, std::string* error = nullptr) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) {
+    if (error) *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `path` equals `base` or lies below it, compared by whole components.
+bool at_or_below(const std::string& path, const std::string& base) {
+  if (path == base) return true;
+  if (base == "/") return !path.empty() && path[0] == '/';
+  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+         path[base.size()] == '/';
+}
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+const char* git_error_code_name(GitErrorCode code) {
+  return CODE_NAMES[static_cast<std::size_t>(code)];
+}
+
+nlohmann::json GitError::to_json() const {
+  return git_error(git_error_code_name(code), message, exit_code);
+}
+
+GitError classify_git_failure(const ProcError& error) {
+  GitError out{code_for_kind(error.kind), error.message, error.exit_code};
+  if (error.kind != ProcErrorKind::NonzeroExit) return out;
+  const std::string text = ascii_lower(error.message);
+  if (contains_any(text, AUTH_PHRASES)) out.code = GitErrorCode::AUTH_FAILED;
+  else if (contains_any(text, NETWORK_PHRASES)) out.code = GitErrorCode::NETWORK;
+  else if (contains_any(text, MERGE_PHRASES)) out.code = GitErrorCode::MERGE_CONFLICT;
+  else if (contains_any(text, EMPTY_COMMIT_PHRASES)) out.code = GitErrorCode::EMPTY_COMMIT;
+  else if (contains_any(text, NOT_A_REPO_PHRASES)) out.code = GitErrorCode::NOT_A_REPO;
+  else if (auto line = line_with_phrase(error.captured_out, EMPTY_COMMIT_PHRASES)) {
+    // git commit says "nothing to commit" on standard output, not standard error.
+    out.code = GitErrorCode::EMPTY_COMMIT;
+    if (text.find(" it said: ") == std::string::npos) out.message += " It said: " + *line;
+  }
+  return out;
+}
+
+ProcError not_usable(const std::string& what, std::string_view value, const std::string& reason) {
+  return ProcError{ProcErrorKind::InvalidArgument,
+                   what + " " + quote_literal(value) + " is not usable: " + reason + ".", {}, {}};
+}
+
+Expected<RefName, ProcError> RefName::parse(std::string_view text) {
+  const std::string what = "branch or revision";
+  const std::string dots = "git refuses a . at either end and .. anywhere";
+  if (text.empty()) return not_usable(what, text, "it is empty");
+  if (text.size() > REF_NAME_MAX_BYTES) return not_usable(what, text, "it is longer than 255 bytes");
+  for (char c : text)
+    if (!is_ascii_alnum(c) && c != '-' && c != '_' && c != '.' && c != '/' && c != '+')
+      return not_usable(what, text, "only letters, digits and - _ . / + are allowed");
+  if (text.front() == '.') return not_usable(what, text, dots);
+  if (text.front() == '-') return not_usable(what, text, "a name starting with - is an option, not a ref");
+  if (text.back() == '.' || text.find("..") != std::string_view::npos)
+    return not_usable(what, text, dots);
+  if (text.front() == '/' || text.back() == '/' || text.find("//") != std::string_view::npos)
+    return not_usable(what, text, "a ref path segment may not be empty");
+  if (ends_with(text, ".lock")) return not_usable(what, text, "git reserves the .lock suffix");
+  return RefName{std::string(text)};
+}
+
+Expected<Pathspec, ProcError> Pathspec::parse(std::string_view text) {
+  const std::string what = "path";
+  if (text.empty()) return not_usable(what, text, "it is empty");
+  if (text.find('\0') != std::string_view::npos) return not_usable(what, text, "it contains a NUL byte");
+  if (text.front() == '-') return not_usable(what, text, "a path starting with - reads as an option");
+  if (text.front() == '/') return not_usable(what, text, "a pathspec is relative to the repository root");
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t slash = text.find('/', start);
+    if (slash == std::string_view::npos) slash = text.size();
+    if (text.substr(start, slash - start) == "..")
+      return not_usable(what, text, ".. would climb out of the repository");
+    start = slash + 1;
+  }
+  return Pathspec{std::string(text)};
+}
+
+Expected<std::vector<Pathspec>, ProcError> parse_pathspecs(const std::vector<std::string>& paths) {
+  std::vector<Pathspec> out;
+  out.reserve(paths.size());
+  for (const auto& p : paths) {
+    auto parsed = Pathspec::parse(p);
+    if (!parsed) return parsed.error();
+    out.push_back(std::move(*parsed));
+  }
+  return out;
+}
+
+Expected<RemoteName, ProcError> RemoteName::parse(std::string_view text) {
+  for (char c : text)
+    if (!is_ascii_alnum(c) && c != '-' && c != '_' && c != '.')
+      return not_usable("remote", text, "only letters, digits and - _ . are allowed");
+  if (text.find("..") != std::string_view::npos)
+    return not_usable("remote", text, "git reads .. as a revision range");
+  return RemoteName{std::string(text)};
+}
+
+GitResult<std::optional<std::string>> read_plim_repo_path(ShellServices& shell) {
+  std::string error;
+  SettingsStore* store = shell.settings(&error);
+  if (!store)
+    return GitError::make(GitErrorCode::STORE_UNREADABLE,
+                          "Could not read the app settings to check the Plim repo path: " + error);
+  auto value = store->get(PLIM_REPO_PATH_KEY);
+  if (value && value->is_string()) return std::optional<std::string>(value->get<std::string>());
+  return std::optional<std::string>();
+}
+
+std::optional<GitError> plim_clone_guard(const std::string& folder,
+                                         const std::optional<std::string>& plim) {
+  if (!plim) return std::nullopt;
+  auto clone = canonical(*plim);
+  if (!clone) return std::nullopt;
+  if (at_or_below(folder, *clone))
+    return GitError::make(GitErrorCode::INSIDE_PLIM_REPO,
+                          folder + " is inside the tolvaran-plim repo (" + *clone +
+                              "). The Plim repo is only ever changed through a pull request — "
+                              "bind a client project's own repository instead.");
+  if (at_or_below(*clone, folder))
+    return GitError::make(GitErrorCode::INSIDE_PLIM_REPO,
+                          folder + " contains the tolvaran-plim repo (" + *clone +
+                              "), so committing here could sweep the Plim repo into a client's "
+                              "history.");
+  return std::nullopt;
+}
+
+GitResult<std::string> check_project_folder(const std::string& path,
+                                            const std::optional<std::string>& plim) {
+  if (trim_whitespace(path).empty())
+    return GitError::make(GitErrorCode::PATH_EMPTY, "No project folder is bound. Choose one first.");
+  if (path[0] != '/')
+    return GitError::make(GitErrorCode::PATH_NOT_ABSOLUTE,
+                          path + " is a relative path, and a desktop app has no current directory.");
+  std::string error;
+  auto resolved = canonical(path, &error);
+  if (!resolved)
+    return GitError::make(GitErrorCode::PATH_NOT_FOUND,
+                          "Nothing exists at " + path + " (" + error + "). The folder may have been moved.");
+  if (!is_dir(*resolved))
+    return GitError::make(GitErrorCode::PATH_NOT_A_DIRECTORY, *resolved + " is a file, not a folder.");
+  if (auto refused = plim_clone_guard(*resolved, plim)) return *refused;
+  return *resolved;
+}
+
+GitResult<std::string> check_repo_folder(const std::string& path,
+                                         const std::optional<std::string>& plim) {
+  auto folder = check_project_folder(path, plim);
+  if (!folder) return folder;
+  struct stat st;
+  if (::stat((*folder + "/.git").c_str(), &st) != 0)
+    return GitError::make(GitErrorCode::NOT_A_REPO,
+                          *folder + " is not a git repository — it has no .git. Bind the "
+                                    "project's repository root.");
+  return folder;
+}
+
+GitResult<std::string> check_work_folder(const std::string& path) {
+  auto folder = validate_cwd(path);
+  if (!folder) return classify_git_failure(folder.error());
+  return *folder;
+}
+
+GitOp GitOp::add(const std::vector<Pathspec>& paths) {
+  GitOp op{Kind::Add};
+  for (const auto& p : paths) op.paths.push_back(p.value);
+  return op;
+}
+
+GitOp GitOp::commit(std::string message, const std::vector<Pathspec>& paths) {
+  GitOp op{Kind::Commit, std::move(message)};
+  for (const auto& p : paths) op.paths.push_back(p.value);
+  return op;
+}
+
+std::vector<std::string> git_op_args(const GitOp& op) {
+  using K = GitOp::Kind;
+  // Paths are literal: "*" or ":/" in a chosen file name must not widen what
+  // an add, commit or diff touches.
+  const std::string literal = "--literal-pathspecs";
+  std::vector<std::string> a;
+  switch (op.kind) {
+    case K::Version: a = {"--version"}; break;
+    case K::Status:
+      a = {"status", "--porcelain=v2", "--branch", "--untracked-files=all", "-z"};
+      break;
+    case K::CurrentBranch: a = {"branch", "--show-current"}; break;
+    case K::TopLevel: a = {"rev-parse", "--show-toplevel"}; break;
+    case K::Verify: a = {"rev-parse", "--verify", "--end-of-options", op.first}; break;
+    case K::Pull: a = {"pull", "--ff-only", "--end-of-options", op.first, op.second}; break;
+    case K::Push:
+      a = {"push"};
+      if (op.flag) a.push_back("--set-upstream");
+      a.insert(a.end(), {"--end-of-options", op.first, op.second});
+      break;
+    case K::Clone: a = {"clone", "--progress", "--end-of-options", op.first, op.second}; break;
+    case K::Switch: a = {"switch", "--end-of-options", op.first}; break;
+    // git 2.39 reads "--create --end-of-options X" as a branch named
+    // "--end-of-options"; the name has passed RefName, so it cannot start with "-".
+    case K::SwitchCreate: a = {"switch", "--create", op.first}; break;
+    case K::Add:
+      a = {literal, "add", "--"};
+      a.insert(a.end(), op.paths.begin(), op.paths.end());
+      break;
+    case K::Commit:
+      a = {literal, "commit", "--message", op.first, "--"};
+      a.insert(a.end(), op.paths.begin(), op.paths.end());
+      break;
+    case K::Diff:
+      a = {literal, "diff", "--no-color", "--no-ext-diff", "--no-textconv"};
+      if (op.flag) a.push_back("--cached");
+      a.insert(a.end(), {"--", op.first});
+      break;
+    case K::Branches:
+      a = {"for-each-ref", "--format=%(refname:short)%1f%(upstream:short)%1f%(HEAD)",
+           "--end-of-options", "refs/heads/"};
+      break;
+    case K::RemoteUrl: a = {"remote", "get-url", "--end-of-options", op.first}; break;
+  }
+  a.insert(a.begin(), "--no-pager");
+  return a;
+}
+
+ProcSpec git_args(const GitOp& op, const std::string& folder) {
+  ProcSpec spec;
+  spec.program = ProcProgram::Git;
+  spec.args = git_op_args(op);
+  spec.cwd = folder;
+  spec.timeout = GIT_TIMEOUT;
+  return spec;
+}
+
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
+  auto folder = check_work_folder(path);
+  if (!folder) return folder.error();
+  auto result = run_captured(git_args(op, *folder), RunControl::create());
+  if (!result) return classify_git_failure(result.error());
+  return std::move(*result);
+}
+
+GitResult<std::optional<std::string>> git_text_or_none(const std::string& folder, const GitOp& op) {
+  auto result = run_git(folder, op);
+  if (!result) {
+    if (result.error().code == GitErrorCode::NONZERO_EXIT) return std::optional<std::string>();
+    return result.error();
+  }
+  std::string text = trim_whitespace(to_utf8_lossy(result->out));
+  if (text.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(text));
+}
+
+GitResult<std::optional<std::string>> origin_url(const std::string& folder) {
+  auto origin = RemoteName::parse(ORIGIN_REMOTE);
+  if (!origin) return classify_git_failure(origin.error());
+  return git_text_or_none(folder, GitOp::remote_url(*origin));
+}
+
+}  // namespace plim

@@ -1,0 +1,178 @@
+#pragma once
+// The frame every git command shares: the GitError family, the mapping of
+// runner failures onto its codes, the checks of names and paths before they
+// reach git's command line, the folder guards (including the one that keeps
+// the Plim clone out of reach), the argument lists of every git operation and
+// the runner for local operations.
+#include "proc.hpp"
+#include "shell_services.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plim {
+
+class CommandTable;
+
+// In this order; the position is the code's number.
+enum class GitErrorCode {
+  GIT_NOT_FOUND,
+  NOT_A_REPO,
+  INSIDE_PLIM_REPO,
+  REMOTE_MISMATCH,
+  DIRTY_WORKTREE,
+  MERGE_CONFLICT,
+  AUTH_FAILED,
+  NETWORK,
+  DIFF_TOO_LARGE,
+  EMPTY_COMMIT,
+  NO_REMOTE,
+  DETACHED_HEAD,
+  NOT_GITHUB,
+  DEST_EXISTS,
+  PARSE_FAILED,
+  STORE_UNREADABLE,
+  PATH_EMPTY,
+  PATH_NOT_ABSOLUTE,
+  PATH_NOT_FOUND,
+  PATH_NOT_A_DIRECTORY,
+  INVALID_ARGUMENT,
+  SPAWN_FAILED,
+  TIMEOUT,
+  KILLED,
+  NONZERO_EXIT,
+  IO_FAILED,
+  INTERNAL,
+};
+
+const char* git_error_code_name(GitErrorCode code);
+
+struct GitError {
+  GitErrorCode code;
+  std::string message;
+  std::optional<int> exit_code;
+
+  static GitError make(GitErrorCode code, std::string message) {
+    return GitError{code, std::move(message), std::nullopt};
+  }
+  // {code, message, exitCode when present}.
+  nlohmann::json to_json() const;
+};
+
+template <typename T>
+using GitResult = Expected<T, GitError>;
+
+inline constexpr std::chrono::seconds GIT_TIMEOUT{120};
+inline constexpr std::chrono::seconds GIT_NETWORK_TIMEOUT{900};
+inline constexpr std::size_t REF_NAME_MAX_BYTES = 255;
+inline constexpr const char* ORIGIN_REMOTE = "origin";
+
+// A runner failure as a GitError with the same message and exit code.
+GitError classify_git_failure(const ProcError& error);
+
+// "{what} {quoted value} is not usable: {reason}." as InvalidArgument.
+ProcError not_usable(const std::string& what, std::string_view value, const std::string& reason);
+
+// A branch or revision name git cannot read as anything else.
+struct RefName {
+  std::string value;
+  static Expected<RefName, ProcError> parse(std::string_view text);
+};
+
+// A path relative to the repository root that cannot read as an option or climb out.
+struct Pathspec {
+  std::string value;
+  static Expected<Pathspec, ProcError> parse(std::string_view text);
+};
+Expected<std::vector<Pathspec>, ProcError> parse_pathspecs(const std::vector<std::string>& paths);
+
+struct RemoteName {
+  std::string value;
+  static Expected<RemoteName, ProcError> parse(std::string_view text);
+};
+
+// The Plim clone's folder from the settings store, none when not set.
+GitResult<std::optional<std::string>> read_plim_repo_path(ShellServices& shell);
+
+GitResult<std::string> check_project_folder(const std::string& path,
+                                            const std::optional<std::string>& plim);
+GitResult<std::string> check_repo_folder(const std::string& path,
+                                         const std::optional<std::string>& plim);
+std::optional<GitError> plim_clone_guard(const std::string& folder,
+                                         const std::optional<std::string>& plim);
+GitResult<std::string> check_work_folder(const std::string& path);
+
+// One git invocation. Values from outside reach git only behind
+// "--end-of-options" or "--", or as the value of "--message".
+struct GitOp {
+  enum class Kind {
+    Version,
+    Status,
+    CurrentBranch,
+    TopLevel,
+    Verify,
+    Pull,
+    Push,
+    Clone,
+    Switch,
+    SwitchCreate,
+    Add,
+    Commit,
+    Diff,
+    Branches,
+    RemoteUrl,
+  };
+  Kind kind;
+  std::string first;   // revision, remote, branch, URL or message; the diff's file
+  std::string second;  // branch (pull, push) or folder name (clone)
+  bool flag = false;   // set-upstream (push) or staged (diff)
+  std::vector<std::string> paths;
+
+  static GitOp version() { return {Kind::Version}; }
+  static GitOp status() { return {Kind::Status}; }
+  static GitOp current_branch() { return {Kind::CurrentBranch}; }
+  static GitOp top_level() { return {Kind::TopLevel}; }
+  static GitOp verify(const RefName& rev) { return {Kind::Verify, rev.value}; }
+  static GitOp pull(const RemoteName& remote, const RefName& branch) {
+    return {Kind::Pull, remote.value, branch.value};
+  }
+  static GitOp push(const RemoteName& remote, const RefName& branch, bool set_upstream) {
+    return {Kind::Push, remote.value, branch.value, set_upstream};
+  }
+  static GitOp clone(std::string url, std::string folder) {
+    return {Kind::Clone, std::move(url), std::move(folder)};
+  }
+  static GitOp switch_to(const RefName& branch) { return {Kind::Switch, branch.value}; }
+  static GitOp switch_create(const RefName& branch) { return {Kind::SwitchCreate, branch.value}; }
+  static GitOp add(const std::vector<Pathspec>& paths);
+  static GitOp commit(std::string message, const std::vector<Pathspec>& paths);
+  static GitOp diff(const Pathspec& file, bool staged) {
+    return {Kind::Diff, file.value, {}, staged};
+  }
+  static GitOp branches() { return {Kind::Branches}; }
+  static GitOp remote_url(const RemoteName& remote) { return {Kind::RemoteUrl, remote.value}; }
+};
+
+// The op's argument list, after "--no-pager".
+std::vector<std::string> git_op_args(const GitOp& op);
+
+// The ProcSpec of a local git run in `folder`.
+ProcSpec git_args(const GitOp& op, const std::string& folder);
+
+// One local git run, captured, uncancellable, with GIT_TIMEOUT.
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op);
+
+// Standard output as trimmed text, none when empty or git exited non-zero.
+GitResult<std::optional<std::string>> git_text_or_none(const std::string& folder, const GitOp& op);
+// The origin remote's URL, none when there is no origin.
+GitResult<std::optional<std::string>> origin_url(const std::string& folder);
+
+// Adds the git family's commands to the dispatcher's table.
+void register_git_commands(CommandTable& table);
+
+}  // namespace plim

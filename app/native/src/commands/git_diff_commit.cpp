@@ -1,0 +1,111 @@
+#include "git_diff_commit.hpp"
+#include "git_commands.hpp"
+#include "git_parsers.hpp"
+#include "utf8.hpp"
+
+#include <sys/stat.h>
+
+namespace plim {
+
+nlohmann::json to_json(const GitDiff& diff) {
+  return {{"text", diff.text}, {"truncated", diff.truncated}, {"binary", diff.binary}};
+}
+
+nlohmann::json to_json(const GitCommitResult& result) {
+  return {{"sha", result.sha}, {"files", result.files}};
+}
+
+GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
+                            bool staged) {
+  auto plim = read_plim_repo_path(shell);
+  if (!plim) return plim.error();
+  auto folder = check_repo_folder(path, *plim);
+  if (!folder) return folder.error();
+  auto spec = Pathspec::parse(file);
+  if (!spec) return classify_git_failure(spec.error());
+
+  auto run = run_git(*folder, GitOp::diff(*spec, staged));
+  if (!run) return run.error();
+  if (run->truncated)
+    return GitError::make(GitErrorCode::DIFF_TOO_LARGE,
+                          "That file's diff is larger than this app will read. Open it in a terminal.");
+  std::string text = to_utf8_lossy(run->out);
+  GitDiff diff;
+  diff.binary = is_binary_diff(text);
+  if (text.size() > DIFF_MAX_BYTES) {
+    diff.text = std::string(cut_at_char_boundary(text, DIFF_MAX_BYTES));
+    diff.truncated = true;
+  } else {
+    diff.text = std::move(text);
+  }
+  return diff;
+}
+
+GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& path,
+                                      const std::string& message,
+                                      const std::vector<std::string>& paths) {
+  auto plim = read_plim_repo_path(shell);
+  if (!plim) return plim.error();
+  auto folder = check_repo_folder(path, *plim);
+  if (!folder) return folder.error();
+  if (paths.empty())
+    return GitError::make(GitErrorCode::EMPTY_COMMIT, "Nothing was selected, so there is nothing to commit.");
+  if (paths.size() > COMMIT_MAX_FILES)
+    return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                          "A commit may name at most " + std::to_string(COMMIT_MAX_FILES) + " files.");
+  auto specs = parse_pathspecs(paths);
+  if (!specs) return classify_git_failure(specs.error());
+
+  const std::string trimmed = trim_whitespace(message);
+  const std::string what = "commit message";
+  if (trimmed.empty()) return classify_git_failure(not_usable(what, trimmed, "git refuses an empty message"));
+  if (trimmed.size() > COMMIT_MESSAGE_MAX_BYTES)
+    return classify_git_failure(not_usable(what, trimmed, "it is longer than 8 KiB"));
+  if (trimmed.find('\0') != std::string::npos)
+    return classify_git_failure(not_usable(what, trimmed, "it contains a NUL byte"));
+
+  // A path that is gone from the working tree is either a tracked file
+  // deleted on disk or a deletion (or a rename's source) already staged.
+  // `git add` refuses the second kind outright, and `git commit -- path`
+  // records both kinds on its own, so only paths present on disk are added.
+  std::vector<Pathspec> present;
+  for (const auto& spec : *specs) {
+    struct stat st;
+    if (::lstat((*folder + "/" + spec.value).c_str(), &st) == 0) present.push_back(spec);
+  }
+  if (!present.empty()) {
+    auto added = run_git(*folder, GitOp::add(present));
+    if (!added) return added.error();
+  }
+  auto committed = run_git(*folder, GitOp::commit(trimmed, *specs));
+  if (!committed) return committed.error();
+
+  auto head = RefName::parse("HEAD");
+  if (!head) return classify_git_failure(head.error());
+  auto verified = run_git(*folder, GitOp::verify(*head));
+  if (!verified) return verified.error();
+  return GitCommitResult{trim_whitespace(to_utf8_lossy(verified->out)), paths.size()};
+}
+
+std::vector<CommandSpec> git_diff_commit_commands() {
+  return {
+      git_command("git_diff",
+                  {{"path", ArgType::Text}, {"file", ArgType::Text}, {"staged", ArgType::Bool}},
+                  [](const Args& args, CommandContext& ctx) {
+                    auto diff = git_diff(ctx.shell, args.text("path"), args.text("file"),
+                                         args.boolean("staged"));
+                    if (!diff) return git_failure(diff.error());
+                    return Outcome::success(to_json(*diff));
+                  }),
+      git_command("git_commit",
+                  {{"path", ArgType::Text}, {"message", ArgType::Text}, {"paths", ArgType::TextList}},
+                  [](const Args& args, CommandContext& ctx) {
+                    auto result = git_commit(ctx.shell, args.text("path"), args.text("message"),
+                                             args.text_list("paths"));
+                    if (!result) return git_failure(result.error());
+                    return Outcome::success(to_json(*result));
+                  }),
+  };
+}
+
+}  // namespace plim

@@ -1,0 +1,284 @@
+#include "git_parsers.hpp"
+#include "proc.hpp"
+
+#include <charconv>
+#include <cstdint>
+
+namespace plim {
+
+namespace {
+
+nlohmann::json nullable(const std::optional<std::string>& v) {
+  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+// Splits `text` at single spaces into at most `max` fields; the last keeps its spaces.
+std::vector<std::string_view> split_fields(std::string_view text, std::size_t max) {
+  std::vector<std::string_view> fields;
+  while (fields.size() + 1 < max) {
+    auto space = text.find(' ');
+    if (space == std::string_view::npos) break;
+    fields.push_back(text.substr(0, space));
+    text.remove_prefix(space + 1);
+  }
+  fields.push_back(text);
+  return fields;
+}
+
+std::uint32_t parse_u32(std::string_view digits) {
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return 0;
+  return value;
+}
+
+GitError parse_failed(const std::string& sentence, std::string_view record) {
+  return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(record));
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+const char* change_kind_name(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::MODIFIED: return "MODIFIED";
+    case ChangeKind::ADDED: return "ADDED";
+    case ChangeKind::DELETED: return "DELETED";
+    case ChangeKind::RENAMED: return "RENAMED";
+    case ChangeKind::COPIED: return "COPIED";
+    case ChangeKind::TYPE_CHANGED: return "TYPE_CHANGED";
+    case ChangeKind::UNTRACKED: return "UNTRACKED";
+    case ChangeKind::UNMERGED: return "UNMERGED";
+  }
+  return "MODIFIED";
+}
+
+nlohmann::json to_json(const GitStatus& status) {
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& e : status.entries) {
+    nlohmann::json row = nlohmann::json::object();
+    row["path"] = e.path;
+    row["origPath"] = nullable(e.orig_path);
+    row["staged"] = e.staged;
+    row["kind"] = change_kind_name(e.kind);
+    entries.push_back(std::move(row));
+  }
+  nlohmann::json out = nlohmann::json::object();
+  out["branch"] = nullable(status.branch);
+  out["upstream"] = nullable(status.upstream);
+  out["ahead"] = status.ahead;
+  out["behind"] = status.behind;
+  out["entries"] = std::move(entries);
+  out["clean"] = status.clean;
+  return out;
+}
+
+std::optional<ChangeKind> status_letter_kind(char letter) {
+  switch (letter) {
+    case 'M': return ChangeKind::MODIFIED;
+    case 'A': return ChangeKind::ADDED;
+    case 'D': return ChangeKind::DELETED;
+    case 'R': return ChangeKind::RENAMED;
+    case 'C': return ChangeKind::COPIED;
+    case 'T': return ChangeKind::TYPE_CHANGED;
+    case 'U': return ChangeKind::UNMERGED;
+    default: return std::nullopt;
+  }
+}
+
+GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
+  std::vector<std::string_view> records;
+  for (std::size_t start = 0; start <= text.size();) {
+    auto nul = text.find('\0', start);
+    if (nul == std::string_view::npos) nul = text.size();
+    if (nul > start) records.push_back(text.substr(start, nul - start));
+    start = nul + 1;
+  }
+
+  GitStatus status;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string_view record = records[i];
+    if (record.substr(0, 2) == "# ") {
+      std::string_view header = record.substr(2);
+      auto space = header.find(' ');
+      std::string_view key = header.substr(0, space);
+      std::string_view value = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
+      if (key == "branch.head") {
+        if (value == "(detached)") status.branch.reset();
+        else status.branch = std::string(value);
+      } else if (key == "branch.upstream") {
+        status.upstream = std::string(value);
+      } else if (key == "branch.ab") {
+        for (auto word : split_fields(value, SIZE_MAX)) {
+          if (word.empty()) continue;
+          if (word[0] == '+') status.ahead = parse_u32(word.substr(1));
+          else if (word[0] == '-') status.behind = parse_u32(word.substr(1));
+        }
+      }
+      continue;
+    }
+    auto first_space = record.find(' ');
+    if (first_space != 1) {
+      // A lone one-character record has no space: its first field is the record.
+      if (!(first_space == std::string_view::npos && record.size() == 1)) continue;
+    }
+    char type = record[0];
+    std::string_view rest = record.size() > 2 ? record.substr(2) : std::string_view();
+    if (type == '1' || type == '2' || type == 'u') {
+      std::size_t want = type == '1' ? 8 : type == '2' ? 9 : 10;
+      auto fields = split_fields(rest, want);
+      if (rest.empty() || fields.size() < want)
+        return parse_failed("git status wrote a record this app cannot read: ", record);
+      std::string_view xy = fields[0];
+      if (xy.size() != 2)
+        return parse_failed("git status wrote an unreadable state field: ", record);
+      std::string path(fields.back());
+      if (type == 'u') {
+        status.entries.push_back({path, std::nullopt, false, ChangeKind::UNMERGED});
+        continue;
+      }
+      std::optional<std::string> orig;
+      if (type == '2' && i + 1 < records.size()) orig = std::string(records[++i]);
+      if (auto kind = status_letter_kind(xy[0])) status.entries.push_back({path, orig, true, *kind});
+      if (auto kind = status_letter_kind(xy[1])) status.entries.push_back({path, orig, false, *kind});
+    } else if (type == '?') {
+      status.entries.push_back({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
+    }
+  }
+  status.clean = status.entries.empty();
+  return status;
+}
+
+nlohmann::json to_json(const GitBranches& b) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& r : b.branches) {
+    nlohmann::json row = nlohmann::json::object();
+    row["name"] = r.name;
+    row["upstream"] = nullable(r.upstream);
+    row["current"] = r.current;
+    rows.push_back(std::move(row));
+  }
+  nlohmann::json out = nlohmann::json::object();
+  out["current"] = nullable(b.current);
+  out["branches"] = std::move(rows);
+  return out;
+}
+
+GitBranches parse_branch_refs(std::string_view text) {
+  GitBranches out;
+  for (std::size_t start = 0; start < text.size();) {
+    auto nl = text.find('\n', start);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(start, nl - start);
+    start = nl + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (is_blank(line)) continue;
+    std::vector<std::string_view> fields;
+    for (std::size_t f = 0;;) {
+      auto sep = line.find('\x1f', f);
+      fields.push_back(line.substr(f, sep == std::string_view::npos ? std::string_view::npos : sep - f));
+      if (sep == std::string_view::npos) break;
+      f = sep + 1;
+    }
+    BranchRow row;
+    row.name = std::string(fields[0]);
+    if (fields.size() > 1 && !fields[1].empty()) row.upstream = std::string(fields[1]);
+    row.current = fields.size() > 2 && trim_whitespace(fields[2]) == "*";
+    if (row.current) out.current = row.name;
+    out.branches.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::optional<std::string> normalize_remote(std::string_view url_in) {
+  const std::string trimmed = trim_whitespace(url_in);
+  std::string_view url(trimmed);
+  if (url.empty()) return std::nullopt;
+  std::string host, path;
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    std::string_view rest = url.substr(scheme + 3);
+    auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::string_view authority = rest.substr(0, slash);
+    auto at = authority.rfind('@');
+    host = std::string(at == std::string_view::npos ? authority : authority.substr(at + 1));
+    path = std::string(rest.substr(slash + 1));
+  } else {
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view before = url.substr(0, colon);
+    auto at = before.find('@');
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view h = before.substr(at + 1);
+    if (h.empty() || h.find('/') != std::string_view::npos) return std::nullopt;
+    host = std::string(h);
+    path = std::string(url.substr(colon + 1));
+  }
+  if (host.empty() || host[0] != '[') {
+    if (auto port = host.find(':'); port != std::string::npos) host.resize(port);
+  }
+  host = ascii_lower(host);
+  if (host.compare(0, 4, "www.") == 0) host.erase(0, 4);
+  auto strip_slashes = [](std::string& p) {
+    std::size_t lead = p.find_first_not_of('/');
+    p.erase(0, lead == std::string::npos ? p.size() : lead);
+    while (!p.empty() && p.back() == '/') p.pop_back();
+  };
+  strip_slashes(path);
+  if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".git") == 0) {
+    path.resize(path.size() - 4);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+  }
+  path = ascii_lower(path);
+  if (host.empty() || path.empty()) return std::nullopt;
+  return host + "/" + path;
+}
+
+bool is_binary_diff(std::string_view text) {
+  constexpr std::string_view marker = "Binary files ";
+  if (text.size() >= marker.size() && text.substr(0, marker.size()) == marker) return true;
+  return text.find(std::string("\n") + std::string(marker)) != std::string_view::npos;
+}
+
+std::string_view cut_at_char_boundary(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string escape_branch_for_url(std::string_view branch) {
+  std::string out;
+  for (char c : branch) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '#': out += "%23"; break;
+      case '+': out += "%2B"; break;
+      case '?': out += "%3F"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> version_word(std::string_view banner) {
+  std::size_t i = 0;
+  while (i < banner.size()) {
+    while (i < banner.size() && is_ascii_space(banner[i])) ++i;
+    std::size_t start = i;
+    while (i < banner.size() && !is_ascii_space(banner[i])) ++i;
+    if (i > start && banner[start] >= '0' && banner[start] <= '9')
+      return std::string(banner.substr(start, i - start));
+  }
+  return std::nullopt;
+}
+
+}  // namespace plim

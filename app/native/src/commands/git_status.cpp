@@ -1,0 +1,30 @@
+#include "git_status.hpp"
+#include "git_commands.hpp"
+#include "utf8.hpp"
+
+namespace plim {
+
+GitResult<GitStatus> read_git_status(const std::string& folder) {
+  auto run = run_git(folder, GitOp::status());
+  if (!run) return run.error();
+  return parse_porcelain_v2(to_utf8_lossy(run->out));
+}
+
+GitResult<GitStatus> git_status(ShellServices& shell, const std::string& path) {
+  auto plim = read_plim_repo_path(shell);
+  if (!plim) return plim.error();
+  auto folder = check_repo_folder(path, *plim);
+  if (!folder) return folder.error();
+  return read_git_status(*folder);
+}
+
+std::vector<CommandSpec> git_status_commands() {
+  return {git_command("git_status", {{"path", ArgType::Text}},
+                      [](const Args& args, CommandContext& ctx) {
+                        auto status = git_status(ctx.shell, args.text("path"));
+                        if (!status) return git_failure(status.error());
+                        return Outcome::success(to_json(*status));
+                      })};
+}
+
+}  // namespace plim

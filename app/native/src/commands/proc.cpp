@@ -1,0 +1,793 @@
+#include "proc.hpp"
+#include "utf8.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plim {
+
+const std::vector<std::string> SCRUBBED_GIT_ENV = {
+    "GIT_DIR",           "GIT_WORK_TREE",
+    "GIT_INDEX_FILE",    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG",
+    "GIT_CONFIG_COUNT",  "GIT_CONFIG_PARAMETERS",
+};
+
+const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS = {"/opt/homebrew/bin", "/usr/local/bin",
+                                                         "/usr/bin", "/bin"};
+
+namespace {
+
+// How long the readers may keep reading after the child was reaped: a
+// descendant that left the child's group (and so survived a group kill) may
+// still hold a pipe open. Past this the run stops listening to it.
+constexpr std::chrono::milliseconds READER_GRACE{2000};
+
+std::string os_error_text(int err) { return std::strerror(err); }
+
+// --- Unicode white space -------------------------------------------------
+
+// Decodes the code point at i of valid UTF-8; advances i.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// Characters a quoted literal writes as \u{..}: controls, invisible spaces and
+// format characters.
+bool needs_escape(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  if (c != 0x20 && is_unicode_space(c)) return true;
+  return c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C || c == 0x6DD || c == 0x70F ||
+         c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+         (c >= 0xE000 && c <= 0xF8FF);
+}
+
+// --- environment ----------------------------------------------------------
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// A copy of the application's environment, taken per run. The application
+// never changes its own environment, so this is stable.
+EnvList environment_snapshot() {
+  EnvList env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    auto eq = entry.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    env.emplace_back(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  return env;
+}
+
+std::optional<std::string> env_get(const EnvList& env, const std::string& name) {
+  for (const auto& [k, v] : env)
+    if (k == name) return v;
+  return std::nullopt;
+}
+
+void env_remove(EnvList& env, const std::string& name) {
+  env.erase(std::remove_if(env.begin(), env.end(), [&](const auto& kv) { return kv.first == name; }),
+            env.end());
+}
+
+void env_set(EnvList& env, const std::string& name, const std::string& value) {
+  for (auto& kv : env)
+    if (kv.first == name) {
+      kv.second = value;
+      return;
+    }
+  env.emplace_back(name, value);
+}
+
+EnvList child_environment(const ProcSpec& spec, EnvList env) {
+  for (const auto& name : SCRUBBED_GIT_ENV) env_remove(env, name);
+  if (spec.program == ProcProgram::Claude) {
+    env_remove(env, "CLAUDECODE");
+  } else {
+    env_set(env, "GIT_TERMINAL_PROMPT", "0");
+    env_set(env, "GIT_OPTIONAL_LOCKS", "0");
+    env_remove(env, "TR_ASKPASS");
+    env_remove(env, "TR_ASKPASS_TOKEN");
+    if (spec.askpass) {
+      env_set(env, "GIT_ASKPASS", spec.askpass->helper);
+      env_set(env, "TR_ASKPASS", "1");
+      env_set(env, "TR_ASKPASS_TOKEN", spec.askpass->token);
+    }
+  }
+  return env;
+}
+
+// --- file descriptors -----------------------------------------------------
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    reset();
+    fd = std::exchange(o.fd, -1);
+    return *this;
+  }
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Pipes are close-on-exec from birth, so a child started by a concurrent run
+// never inherits the ends of another run.
+bool make_pipe(Fd& read_end, Fd& write_end) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  read_end = Fd(fds[0]);
+  write_end = Fd(fds[1]);
+  return true;
+}
+
+// Waits until `fd` is ready for `events` or `cancel` fires. False when cancelled.
+bool wait_ready(int fd, short events, int cancel) {
+  for (;;) {
+    pollfd p[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
+    int n = ::poll(p, 2, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (p[1].revents) return false;
+    if (p[0].revents) return true;
+  }
+}
+
+// --- shared state of one run's threads ------------------------------------
+
+struct RunShared {
+  LineSink sink;
+  std::atomic<std::uint64_t> seq{0};
+  std::atomic<bool> run_over{false};
+  int cancel_fd = -1;  // eventfd: readers and writer give up when it fires
+  std::mutex tail_mu;
+  std::string stderr_tail;
+
+  std::mutex done_mu;
+  std::condition_variable done_cv;
+  int readers_done = 0;
+
+  ~RunShared() {
+    if (cancel_fd >= 0) ::close(cancel_fd);
+  }
+  void reader_finished() {
+    std::lock_guard lock(done_mu);
+    ++readers_done;
+    done_cv.notify_all();
+  }
+  void cancel() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(cancel_fd, &one, sizeof one);
+  }
+};
+
+struct Capture {
+  std::string bytes;
+  bool cut = false;
+};
+
+void hand_on(RunShared& shared, ProcStream stream, std::string& pending) {
+  std::size_t end = pending.size();
+  while (end > 0 && pending[end - 1] == '\r') --end;
+  std::string text = to_utf8_lossy(std::string_view(pending).substr(0, end));
+  pending.clear();
+  if (stream == ProcStream::Stderr && !is_blank(text)) {
+    std::lock_guard lock(shared.tail_mu);
+    shared.stderr_tail = text;
+  }
+  ProcLine line{shared.seq.fetch_add(1), stream, std::move(text)};
+  shared.sink(std::move(line));
+}
+
+Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream) {
+  Capture capture;
+  std::string pending;
+  std::vector<char> buf(READ_CHUNK_BYTES);
+  const bool streaming = static_cast<bool>(shared->sink);
+  for (;;) {
+    if (!wait_ready(fd, POLLIN, shared->cancel_fd)) break;
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      break;
+    }
+    if (n == 0) break;
+    std::string_view chunk(buf.data(), static_cast<std::size_t>(n));
+    if (!streaming) {
+      if (capture.bytes.size() < CAPTURE_MAX_BYTES)
+        capture.bytes.append(chunk.substr(0, CAPTURE_MAX_BYTES - capture.bytes.size()));
+      continue;
+    }
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = chunk.find('\n', start)) != std::string_view::npos; start = nl + 1) {
+      pending.append(chunk.substr(start, nl - start));
+      hand_on(*shared, stream, pending);
+    }
+    pending.append(chunk.substr(start));
+    if (pending.size() > LINE_MAX_BYTES) hand_on(*shared, stream, pending);
+  }
+  if (streaming && !pending.empty()) hand_on(*shared, stream, pending);
+  capture.cut = !streaming && capture.bytes.size() >= CAPTURE_MAX_BYTES;
+  if (!streaming && stream == ProcStream::Stderr) {
+    std::lock_guard lock(shared->tail_mu);
+    shared->stderr_tail = trim_whitespace(to_utf8_lossy(capture.bytes));
+  }
+  ::close(fd);
+  return capture;
+}
+
+// Writes all of `data`; false on a write error or when cancelled.
+bool write_all(int fd, std::string_view data, int cancel) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        if (!wait_ready(fd, POLLOUT, cancel)) return false;
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void write_input(std::shared_ptr<RunShared> shared, int fd, std::optional<std::string> input,
+                 InputQueue* queue) {
+  // A child that stops reading makes our writes fail with EPIPE; the signal
+  // that comes with it must not reach the application, so it is blocked here
+  // and taken back before the thread ends.
+  sigset_t pipe_set;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, nullptr);
+
+  bool ok = true;
+  if (input) ok = write_all(fd, *input, shared->cancel_fd);
+  if (queue && ok) {
+    std::string text;
+    while (!shared->run_over.load()) {
+      auto got = queue->receive(text, STDIN_POLL_INTERVAL);
+      if (got == InputQueue::Received::Timeout) continue;
+      if (got == InputQueue::Received::End) break;
+      if (!write_all(fd, text, shared->cancel_fd)) break;
+    }
+  }
+  ::close(fd);
+  timespec zero{0, 0};
+  while (sigtimedwait(&pipe_set, nullptr, &zero) > 0) {
+  }
+}
+
+// The child's exit, observed without reaping it, so its id stays reserved
+// until the slot has been cleared.
+enum class Check { Running, Ended, Failed };
+Check check_child(pid_t pid, int& err) {
+  for (;;) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return Check::Failed;
+    }
+    return info.si_pid == 0 ? Check::Running : Check::Ended;
+  }
+}
+
+bool reap(pid_t pid, int& status, int& err) {
+  for (;;) {
+    if (::waitpid(pid, &status, 0) == pid) return true;
+    if (errno == EINTR) continue;
+    err = errno;
+    return false;
+  }
+}
+
+// Sleeps one poll interval (less near the deadline); wakes early when the
+// child ends, through a process file descriptor when the kernel has them.
+void pause_for_child(int pidfd, std::chrono::steady_clock::time_point deadline) {
+  auto now = std::chrono::steady_clock::now();
+  auto wait = std::min<std::chrono::steady_clock::duration>(WAIT_POLL_INTERVAL, deadline - now);
+  if (wait <= std::chrono::steady_clock::duration::zero()) return;
+  // Rounded up, so a sub-millisecond remainder does not spin.
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait);
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(ms.count()));
+  } else {
+    std::this_thread::sleep_for(ms);
+  }
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#endif
+  return -1;
+}
+
+std::string not_found_sentence(const std::string& name, const std::vector<std::string>& folders) {
+  std::string listed;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (i) listed += ", ";
+    listed += folders[i];
+  }
+  return name +
+         " was not found. This app looked on its own PATH — which is not the PATH your shell "
+         "sets up, because an app opened from the desktop's app launcher never reads your "
+         "shell's startup files — and then in these known install folders: " +
+         listed + ". If " + name +
+         " runs in your terminal, it is installed somewhere else: install it into one of those "
+         "folders, or open the app from a terminal that can already see it.";
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+const char* program_name(ProcProgram program) {
+  return program == ProcProgram::Git ? "git" : "claude";
+}
+
+const char* proc_error_kind_name(ProcErrorKind kind) {
+  switch (kind) {
+    case ProcErrorKind::BinNotFound: return "BinNotFound";
+    case ProcErrorKind::CwdNotAbsolute: return "CwdNotAbsolute";
+    case ProcErrorKind::CwdNotFound: return "CwdNotFound";
+    case ProcErrorKind::CwdNotADirectory: return "CwdNotADirectory";
+    case ProcErrorKind::InvalidArgument: return "InvalidArgument";
+    case ProcErrorKind::SpawnFailed: return "SpawnFailed";
+    case ProcErrorKind::Timeout: return "Timeout";
+    case ProcErrorKind::Killed: return "Killed";
+    case ProcErrorKind::NonzeroExit: return "NonzeroExit";
+    case ProcErrorKind::IoFailed: return "IoFailed";
+  }
+  return "IoFailed";
+}
+
+const char* proc_stream_name(ProcStream stream) {
+  return stream == ProcStream::Stdout ? "stdout" : "stderr";
+}
+
+// --- RunControl -------------------------------------------------------------
+
+void RunControl::stop() {
+  stopped_.store(true);
+  kill_child();
+}
+
+void RunControl::register_child(pid_t pid) {
+  bool stop_first = stopped_.load();
+  std::lock_guard lock(mu_);
+  if (stop_first) kill_process_group(pid);
+  child_ = pid;
+}
+
+void RunControl::kill_child() {
+  std::lock_guard lock(mu_);
+  if (child_) kill_process_group(*child_);
+}
+
+void RunControl::clear_child() {
+  std::lock_guard lock(mu_);
+  child_.reset();
+}
+
+// --- InputQueue ---------------------------------------------------------------
+
+bool InputQueue::try_send(std::string text) {
+  std::lock_guard lock(mu_);
+  if (ended_ || items_.size() >= capacity_) return false;
+  items_.push_back(std::move(text));
+  cv_.notify_all();
+  return true;
+}
+
+void InputQueue::send_end() {
+  std::lock_guard lock(mu_);
+  ended_ = true;
+  cv_.notify_all();
+}
+
+void InputQueue::close() { send_end(); }
+
+InputQueue::Received InputQueue::receive(std::string& text, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mu_);
+  if (!cv_.wait_for(lock, wait, [this] { return !items_.empty() || ended_; }))
+    return Received::Timeout;
+  if (!items_.empty()) {
+    text = std::move(items_.front());
+    items_.pop_front();
+    return Received::Text;
+  }
+  return Received::End;
+}
+
+// --- text helpers ---------------------------------------------------------------
+
+std::string trim_whitespace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t i = begin;
+    if (!is_unicode_space(next_code_point(text, i))) break;
+    begin = i;
+  }
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    if (!is_unicode_space(next_code_point(text, i))) end = i;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+bool is_blank(std::string_view text) { return trim_whitespace(text).empty(); }
+
+std::string quote_literal(std::string_view raw) {
+  const std::string text = to_utf8_lossy(raw);
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = next_code_point(text, i);
+    switch (c) {
+      case '\\': out += "\\\\"; continue;
+      case '"': out += "\\\""; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case 0: out += "\\0"; continue;
+      default: break;
+    }
+    if (needs_escape(c)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+      out += buf;
+    } else {
+      out.append(text, start, i - start);
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+// --- lookup and checks -------------------------------------------------------------
+
+bool is_executable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+std::vector<std::string> program_folders(const std::optional<std::string>& home) {
+  std::vector<std::string> folders;
+  if (home && !home->empty() && (*home)[0] == '/') {
+    folders.push_back(*home + "/.local/bin");
+    folders.push_back(*home + "/.claude/local");
+  }
+  folders.insert(folders.end(), SYSTEM_PROGRAM_FOLDERS.begin(), SYSTEM_PROGRAM_FOLDERS.end());
+  return folders;
+}
+
+Expected<std::string, ProcError> find_program(const std::string& name,
+                                              const std::optional<std::string>& path_var,
+                                              const std::optional<std::string>& home,
+                                              const std::vector<std::string>& fixed_folders) {
+  if (path_var) {
+    std::size_t start = 0;
+    while (start <= path_var->size()) {
+      std::size_t colon = path_var->find(':', start);
+      if (colon == std::string::npos) colon = path_var->size();
+      std::string entry = path_var->substr(start, colon - start);
+      start = colon + 1;
+      if (entry.empty()) continue;
+      std::string candidate = entry + (entry.back() == '/' ? "" : "/") + name;
+      if (is_executable(candidate)) return candidate;
+    }
+  }
+  std::vector<std::string> considered;
+  if (home && !home->empty() && (*home)[0] == '/') {
+    considered.push_back(*home + "/.local/bin");
+    considered.push_back(*home + "/.claude/local");
+  }
+  considered.insert(considered.end(), fixed_folders.begin(), fixed_folders.end());
+  for (const auto& folder : considered) {
+    if (folder.empty() || folder[0] != '/' || !is_folder(folder)) continue;
+    std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+    if (is_executable(candidate)) return candidate;
+  }
+  return ProcError{ProcErrorKind::BinNotFound, not_found_sentence(name, considered), {}, {}};
+}
+
+Expected<std::string, ProcError> resolve_program(ProcProgram program) {
+  EnvList env = environment_snapshot();
+  return find_program(program_name(program), env_get(env, "PATH"), env_get(env, "HOME"),
+                      SYSTEM_PROGRAM_FOLDERS);
+}
+
+Expected<std::string, ProcError> validate_cwd(const std::string& path) {
+  if (path.empty())
+    return ProcError{ProcErrorKind::CwdNotAbsolute, "No folder was given to run in.", {}, {}};
+  if (path[0] != '/')
+    return ProcError{ProcErrorKind::CwdNotAbsolute,
+                     path + " is a relative path. The folder to run in must be absolute — a "
+                            "desktop app has no meaningful current directory.",
+                     {}, {}};
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved)
+    return ProcError{ProcErrorKind::CwdNotFound,
+                     "Nothing exists at " + path + " (" + os_error_text(errno) + ").", {}, {}};
+  std::string real(resolved);
+  std::free(resolved);
+  if (!is_folder(real))
+    return ProcError{ProcErrorKind::CwdNotADirectory, real + " is a file, not a folder.", {}, {}};
+  return real;
+}
+
+std::optional<std::string> kill_process_group(pid_t group) {
+  if (group <= 0) return std::string("not a process group");
+  if (::killpg(group, SIGKILL) == 0 || errno == ESRCH) return std::nullopt;
+  return os_error_text(errno);
+}
+
+ProcError exit_failure_message(const std::string& name, int wait_status, const std::string& tail) {
+  ProcError error{ProcErrorKind::NonzeroExit, {}, {}, {}};
+  std::string how;
+  if (WIFEXITED(wait_status)) {
+    error.exit_code = WEXITSTATUS(wait_status);
+    how = "exit code " + std::to_string(WEXITSTATUS(wait_status));
+  } else {
+    how = "a signal";
+  }
+  std::string said = trim_whitespace(tail);
+  error.message = name + " ended with " + how + "." + (said.empty() ? "" : " It said: " + said);
+  return error;
+}
+
+// --- the run -----------------------------------------------------------------------
+
+Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink& sink,
+                                            const std::shared_ptr<RunControl>& control,
+                                            InputQueue* queue) {
+  const std::string name = program_name(spec.program);
+  auto fail = [](ProcErrorKind kind, std::string message) {
+    return ProcError{kind, std::move(message), {}, {}};
+  };
+  if (control->stopped()) return fail(ProcErrorKind::Killed, "The run was stopped before it started.");
+
+  EnvList snapshot = environment_snapshot();
+  auto program = find_program(name, env_get(snapshot, "PATH"), env_get(snapshot, "HOME"),
+                              SYSTEM_PROGRAM_FOLDERS);
+  if (!program) return program.error();
+  const std::string& path = *program;
+
+  const bool piped_input = spec.input.has_value() || queue != nullptr;
+  Fd in_read, in_write, out_read, out_write, err_read, err_write;
+  if ((piped_input && !make_pipe(in_read, in_write)) || !make_pipe(out_read, out_write) ||
+      !make_pipe(err_read, err_write))
+    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error_text(errno) + ").");
+
+  EnvList env = child_environment(spec, std::move(snapshot));
+  std::vector<std::string> env_text;
+  env_text.reserve(env.size());
+  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_text;
+  argv_text.push_back(path);
+  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (piped_input)
+    posix_spawn_file_actions_adddup2(&actions, in_read.fd, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t no_signals, default_signals;
+  sigemptyset(&no_signals);
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &no_signals);
+  posix_spawnattr_setsigdefault(&attr, &default_signals);
+  // The child leads a new session, so its id is its process-group id and a
+  // group kill reaches everything it started.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  int spawn_err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawn_err != 0) {
+    // ENOENT also comes from a run folder that vanished; only a missing
+    // program is "vanished".
+    if (spawn_err == ENOENT && !is_executable(path))
+      return fail(ProcErrorKind::BinNotFound, path + " vanished between being found and being run.");
+    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error_text(spawn_err) + ").");
+  }
+  in_read.reset();
+  out_write.reset();
+  err_write.reset();
+
+  control->register_child(pid);
+
+  auto shared = std::make_shared<RunShared>();
+  shared->sink = sink;
+  shared->cancel_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+  std::thread writer, out_reader, err_reader;
+  Capture out_capture, err_capture;
+  try {
+    if (piped_input) {
+      ::fcntl(in_write.fd, F_SETFL, ::fcntl(in_write.fd, F_GETFL) | O_NONBLOCK);
+      writer = std::thread(write_input, shared, std::exchange(in_write.fd, -1), spec.input, queue);
+    }
+    out_reader = std::thread([shared, fd = std::exchange(out_read.fd, -1), &out_capture] {
+      out_capture = read_stream(shared, fd, ProcStream::Stdout);
+      shared->reader_finished();
+    });
+    err_reader = std::thread([shared, fd = std::exchange(err_read.fd, -1), &err_capture] {
+      err_capture = read_stream(shared, fd, ProcStream::Stderr);
+      shared->reader_finished();
+    });
+  } catch (const std::system_error& e) {
+    // No thread to drain a pipe: the child cannot run sensibly. Stop it.
+    control->kill_child();
+    shared->cancel();
+    control->clear_child();
+    int status = 0, err = 0;
+    reap(pid, status, err);
+    if (writer.joinable()) writer.join();
+    if (out_reader.joinable()) out_reader.join();
+    if (err_reader.joinable()) err_reader.join();
+    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + e.what() + ").");
+  }
+
+  auto join_all = [&] {
+    {
+      std::unique_lock lock(shared->done_mu);
+      if (!shared->done_cv.wait_for(lock, READER_GRACE, [&] { return shared->readers_done == 2; }))
+        shared->cancel();
+    }
+    if (writer.joinable()) {
+      shared->cancel();  // the child is gone; nothing more goes to its input
+      writer.join();
+    }
+    out_reader.join();
+    err_reader.join();
+  };
+
+  const int pidfd = open_pidfd(pid);
+  const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  bool timed_out = false;
+  for (;;) {
+    int err = 0;
+    Check state = check_child(pid, err);
+    if (state == Check::Ended) break;
+    if (state == Check::Failed) {
+      control->kill_child();
+      control->clear_child();
+      int status = 0, reap_err = 0;
+      reap(pid, status, reap_err);
+      if (pidfd >= 0) ::close(pidfd);
+      shared->run_over.store(true);
+      shared->cancel();
+      join_all();
+      return fail(ProcErrorKind::IoFailed, "Lost track of " + path + " while it ran (" + os_error_text(err) + ").");
+    }
+    if (control->stopped()) {
+      control->kill_child();
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timed_out = true;
+      control->kill_child();
+      break;
+    }
+    pause_for_child(pidfd, deadline);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  shared->run_over.store(true);
+
+  // The slot lets go of the id before the reap frees it for reuse.
+  control->clear_child();
+  int status = 0, reap_err = 0;
+  if (!reap(pid, status, reap_err)) {
+    shared->cancel();
+    join_all();
+    return fail(ProcErrorKind::IoFailed, "Could not reap " + path + " (" + os_error_text(reap_err) + ").");
+  }
+  join_all();
+
+  if (control->stopped()) return fail(ProcErrorKind::Killed, name + " was stopped.");
+  if (timed_out) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(spec.timeout).count();
+    return fail(ProcErrorKind::Timeout, name + " ran longer than " + std::to_string(seconds) +
+                                            " seconds and was stopped, along with everything it "
+                                            "started.");
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return ProcOutput{std::move(out_capture.bytes), std::move(err_capture.bytes),
+                      out_capture.cut || err_capture.cut};
+
+  std::string tail;
+  {
+    std::lock_guard lock(shared->tail_mu);
+    tail = shared->stderr_tail;
+  }
+  if (tail.empty()) tail = to_utf8_lossy(err_capture.bytes);
+  ProcError error = exit_failure_message(name, status, tail);
+  error.captured_out = std::move(out_capture.bytes);
+  return error;
+}
+
+Expected<ProcOutput, ProcError> run_captured(const ProcSpec& spec,
+                                             const std::shared_ptr<RunControl>& control) {
+  return run_process(spec, LineSink{}, control, nullptr);
+}
+
+std::optional<ProcError> run_streamed(const ProcSpec& spec, const LineSink& sink,
+                                      const std::shared_ptr<RunControl>& control) {
+  auto result = run_process(spec, sink, control, nullptr);
+  if (result) return std::nullopt;
+  return result.error();
+}
+
+}  // namespace plim

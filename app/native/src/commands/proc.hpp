@@ -1,0 +1,217 @@
+#pragma once
+// The process runner: the one place in the application that starts child
+// processes, and only `git` or `claude`. A run blocks its caller until the
+// child has ended and been reaped; every failure is one ProcError whose
+// message is a sentence for the user.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace plim {
+
+// A value or the reason there is none.
+template <typename T, typename E>
+class Expected {
+ public:
+  Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Expected(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(v_); }
+  const T& value() const { return std::get<0>(v_); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  E& error() { return std::get<1>(v_); }
+  const E& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, E> v_;
+};
+
+enum class ProcProgram { Git, Claude };
+
+// "git" or "claude": what is searched for and what messages call the program.
+const char* program_name(ProcProgram program);
+
+// What git's askpass prompt is answered with (network git operations only).
+struct AskpassCredentials {
+  std::string helper;  // the application's own executable
+  std::string token;
+};
+
+struct ProcSpec {
+  std::vector<std::string> args;  // after the program; each one argv entry, no shell
+  std::string cwd;                // absolute; callers pass it through validate_cwd first
+  std::optional<std::string> input;
+  std::optional<AskpassCredentials> askpass;
+  std::chrono::milliseconds timeout{0};  // whole seconds in the application's callers
+  ProcProgram program = ProcProgram::Git;
+};
+
+struct ProcOutput {
+  std::string out;  // captured standard output; empty when streamed
+  std::string err;  // captured standard error; empty when streamed
+  bool truncated = false;  // either capture reached CAPTURE_MAX_BYTES
+};
+
+// In this order; the name is what run states carry as a failed run's code.
+enum class ProcErrorKind {
+  BinNotFound,
+  CwdNotAbsolute,
+  CwdNotFound,
+  CwdNotADirectory,
+  InvalidArgument,
+  SpawnFailed,
+  Timeout,
+  Killed,
+  NonzeroExit,
+  IoFailed,
+};
+
+const char* proc_error_kind_name(ProcErrorKind kind);
+
+struct ProcError {
+  ProcErrorKind kind;
+  std::string message;            // complete sentences, shown as they stand
+  std::optional<int> exit_code;   // NonzeroExit after a normal exit only
+  // For NonzeroExit in capture mode: what the child wrote on standard output.
+  // git writes some refusals ("nothing to commit") there rather than on stderr.
+  std::string captured_out;
+};
+
+// The stop handle of one run, shared by the caller, a registry and the runner.
+// The child slot holds the child's process id (= its group id) only while the
+// child has not been reaped, so a kill through it can never reach a reused id.
+class RunControl {
+ public:
+  static std::shared_ptr<RunControl> create() { return std::make_shared<RunControl>(); }
+
+  bool stopped() const { return stopped_.load(); }
+  // Sets the flag and kills the running child's group, if any. Never fails.
+  void stop();
+
+  // Runner side.
+  // Records the started child; kills it at once when a stop came first.
+  void register_child(pid_t pid);
+  // Kills the group when the slot holds a child.
+  void kill_child();
+  void clear_child();
+
+ private:
+  std::atomic<bool> stopped_{false};
+  std::mutex mu_;
+  std::optional<pid_t> child_;
+};
+
+enum class ProcStream { Stdout, Stderr };
+const char* proc_stream_name(ProcStream stream);
+
+struct ProcLine {
+  std::uint64_t seq = 0;  // one counter per run over both streams, from 0
+  ProcStream stream = ProcStream::Stdout;
+  std::string text;  // without newline and trailing CRs, valid UTF-8
+};
+
+// Called from both reader threads, possibly at once: must be thread-safe.
+using LineSink = std::function<void(ProcLine)>;
+
+// A bounded queue of texts for a child's standard input, ended by an
+// end-of-input mark or by the sending side closing.
+class InputQueue {
+ public:
+  explicit InputQueue(std::size_t capacity) : capacity_(capacity) {}
+
+  // Sender side. False when the queue is full or already ended.
+  bool try_send(std::string text);
+  // The end-of-input mark: the child's standard input closes once the texts
+  // before it are written.
+  void send_end();
+  // The sending side is gone (same effect as the mark, for the receiver).
+  void close();
+
+  // Receiver side.
+  enum class Received { Text, Timeout, End };
+  Received receive(std::string& text, std::chrono::milliseconds wait);
+
+ private:
+  std::size_t capacity_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::string> items_;
+  bool ended_ = false;
+};
+
+inline constexpr std::size_t READ_CHUNK_BYTES = 16384;
+inline constexpr std::size_t LINE_MAX_BYTES = 65535;
+inline constexpr std::size_t CAPTURE_MAX_BYTES = 8388608;
+inline constexpr std::chrono::milliseconds WAIT_POLL_INTERVAL{20};
+inline constexpr std::chrono::milliseconds STDIN_POLL_INTERVAL{100};
+
+// Removed from every child's environment, in this order.
+extern const std::vector<std::string> SCRUBBED_GIT_ENV;
+
+// Runs one child to its end. Without a sink both streams are captured; with
+// one both are streamed line by line and nothing is captured.
+Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink& sink,
+                                            const std::shared_ptr<RunControl>& control,
+                                            InputQueue* queue);
+
+Expected<ProcOutput, ProcError> run_captured(const ProcSpec& spec,
+                                             const std::shared_ptr<RunControl>& control);
+
+// Success or the run's failure; the (empty) output is dropped.
+std::optional<ProcError> run_streamed(const ProcSpec& spec, const LineSink& sink,
+                                      const std::shared_ptr<RunControl>& control);
+
+// The program's full path: PATH first, then the known install folders.
+Expected<std::string, ProcError> resolve_program(ProcProgram program);
+
+// The lookup itself, over given values (PATH, HOME, the known folders).
+Expected<std::string, ProcError> find_program(const std::string& name,
+                                              const std::optional<std::string>& path_var,
+                                              const std::optional<std::string>& home,
+                                              const std::vector<std::string>& fixed_folders);
+
+// PROGRAM_FOLDERS for a HOME value: the two home folders only when HOME is an
+// absolute path.
+std::vector<std::string> program_folders(const std::optional<std::string>& home);
+extern const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS;
+
+// A regular file (links followed) with an execute bit set.
+bool is_executable(const std::string& path);
+
+// The canonical folder to run in, or CwdNotAbsolute / CwdNotFound / CwdNotADirectory.
+Expected<std::string, ProcError> validate_cwd(const std::string& path);
+
+// SIGKILL to the group; "no such process" counts as success. The error text otherwise.
+std::optional<std::string> kill_process_group(pid_t group);
+
+// The NonzeroExit error for a wait status (as from waitpid) and a stderr tail.
+ProcError exit_failure_message(const std::string& name, int wait_status,
+                               const std::string& tail);
+
+// Text helpers shared by the runner's callers.
+// Leading and trailing Unicode white space removed (the text is UTF-8).
+std::string trim_whitespace(std::string_view text);
+bool is_blank(std::string_view text);
+// The text as a quoted string literal: backslash, quote, tab, CR, LF and NUL
+// as \\ \" \t \r \n \0, other control and invisible characters as \u{hex}.
+std::string quote_literal(std::string_view text);
+
+}  // namespace plim

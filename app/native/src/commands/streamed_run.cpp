@@ -1,0 +1,47 @@
+#include "streamed_run.hpp"
+
+namespace plim {
+
+namespace {
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+}  // namespace
+
+bool is_valid_run_id(const std::string& run_id) {
+  if (run_id.empty() || run_id.size() > RUN_ID_MAX_BYTES) return false;
+  for (char c : run_id)
+    if (!is_ascii_alnum(c) && c != '-' && c != '_') return false;
+  return true;
+}
+
+bool is_valid_event_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!is_ascii_alnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
+  return true;
+}
+
+nlohmann::json proc_line_json(const ProcLine& line) {
+  nlohmann::json j = nlohmann::json::object();
+  j["seq"] = line.seq;
+  j["stream"] = proc_stream_name(line.stream);
+  j["text"] = line.text;
+  return j;
+}
+
+void abort_run(RunControl& control) { control.stop(); }
+
+LineSink emit_proc_line(ShellServices& shell, std::string event_name) {
+  ShellServices* target = &shell;
+  return [target, name = std::move(event_name)](ProcLine line) {
+    if (!is_valid_event_name(name)) return;
+    try {
+      target->emit(name, proc_line_json(line));
+    } catch (...) {
+      // A line that cannot be delivered is dropped; the run goes on.
+    }
+  };
+}
+
+}  // namespace plim

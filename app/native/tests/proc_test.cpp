@@ -1,0 +1,519 @@
+#include "commands/claude.hpp"
+#include "commands/proc.hpp"
+#include "commands/streamed_run.hpp"
+#include "fake_shell.hpp"
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using plim::ProcErrorKind;
+using plim::ProcLine;
+using plim::ProcProgram;
+using plim::ProcSpec;
+using plim::ProcStream;
+namespace fs = std::filesystem;
+
+void write_script(const fs::path& path, const std::string& body) {
+  plim::test::write_file(path, "#!/bin/sh\n" + body + "\n");
+  ::chmod(path.c_str(), 0755);
+}
+
+// Fake `git` and `claude` scripts first on PATH for one test.
+class FakeBins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("PATH");
+    old_path_ = old ? old : "";
+    ::setenv("PATH", (bin_.path().string() + ":" + old_path_).c_str(), 1);
+  }
+  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+
+  void git(const std::string& body) { write_script(bin_ / "git", body); }
+  void claude(const std::string& body) { write_script(bin_ / "claude", body); }
+
+  ProcSpec spec(ProcProgram program = ProcProgram::Git, std::chrono::milliseconds timeout = 10s) {
+    ProcSpec s;
+    s.program = program;
+    s.cwd = work_.path().string();
+    s.timeout = timeout;
+    return s;
+  }
+
+  plim::test::TempDir bin_{"plim-bin-"};
+  plim::test::TempDir work_{"plim-work-"};
+  std::string old_path_;
+};
+
+// A collecting sink; both reader threads call it.
+struct Lines {
+  std::mutex mu;
+  std::vector<ProcLine> lines;
+  plim::LineSink sink() {
+    return [this](ProcLine line) {
+      std::lock_guard lock(mu);
+      lines.push_back(std::move(line));
+    };
+  }
+  std::vector<ProcLine> of(ProcStream stream) {
+    std::lock_guard lock(mu);
+    std::vector<ProcLine> out;
+    for (const auto& l : lines)
+      if (l.stream == stream) out.push_back(l);
+    return out;
+  }
+};
+
+bool process_gone(pid_t pid) {
+  // Without a reaping init a killed orphan may linger as a zombie.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string content;
+  std::getline(stat, content);
+  auto close = content.rfind(')');
+  return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
+}
+
+TEST_F(FakeBins, AStoppedControlStartsNothing) {
+  git("touch " + (work_ / "ran").string());
+  auto control = plim::RunControl::create();
+  plim::abort_run(*control);
+  auto result = plim::run_captured(spec(), control);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, ProcErrorKind::Killed);
+  EXPECT_EQ(result.error().message, "The run was stopped before it started.");
+  EXPECT_FALSE(fs::exists(work_ / "ran"));
+}
+
+TEST_F(FakeBins, AStopKillsTheWholeGroupGrandchildrenToo) {
+  const auto pid_file = work_ / "grandchild.pid";
+  git("sleep 30 &\necho $! > " + pid_file.string() + "\nwait");
+  auto control = plim::RunControl::create();
+  std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
+  auto started = std::chrono::steady_clock::now();
+  std::thread run([&] { result.emplace(plim::run_captured(spec(), control)); });
+  for (int i = 0; i < 500 && plim::test::read_file(pid_file).empty(); ++i) std::this_thread::sleep_for(10ms);
+  const pid_t grandchild = std::stoi(plim::test::read_file(pid_file));
+  plim::abort_run(*control);
+  run.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error().kind, ProcErrorKind::Killed);
+  EXPECT_EQ(result->error().message, "git was stopped.");
+  bool gone = false;
+  for (int i = 0; i < 100 && !(gone = process_gone(grandchild)); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(gone);
+  plim::abort_run(*control);  // again, after the run: harmless
+  EXPECT_TRUE(control->stopped());
+}
+
+TEST_F(FakeBins, AStopAfterTheChildEndedStillReportsStopped) {
+  git("echo done");
+  auto control = plim::RunControl::create();
+  // The sink sees the last line before the run returns: stop there.
+  auto result = plim::run_process(spec(), [&](ProcLine) { plim::abort_run(*control); }, control, nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, ProcErrorKind::Killed);
+  EXPECT_EQ(result.error().message, "git was stopped.");
+}
+
+TEST_F(FakeBins, ATimeoutStopsInTimeWithItsSentence) {
+  git("sleep 30 &\nsleep 30");
+  auto started = std::chrono::steady_clock::now();
+  auto result = plim::run_captured(spec(ProcProgram::Git, 1s), plim::RunControl::create());
+  auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, ProcErrorKind::Timeout);
+  EXPECT_EQ(result.error().message,
+            "git ran longer than 1 seconds and was stopped, along with everything it started.");
+  EXPECT_GE(elapsed, 1s);
+  EXPECT_LT(elapsed, 1500ms);
+}
+
+TEST_F(FakeBins, FailedExitsQuoteStandardError) {
+  struct Case {
+    std::string script;
+    bool streamed;
+    std::string message;
+    std::optional<int> exit_code;
+  };
+  const Case cases[] = {
+      {"echo '  fatal: bad thing  ' >&2\necho '' >&2\nexit 1", false,
+       "git ended with exit code 1. It said: fatal: bad thing", 1},
+      {"exit 3", false, "git ended with exit code 3.", 3},
+      {"echo '   ' >&2\nexit 4", false, "git ended with exit code 4.", 4},
+      {"kill -9 $$", false, "git ended with a signal.", std::nullopt},
+      // Streamed: the last standard-error line that was not blank.
+      {"echo first >&2\necho ' last words ' >&2\necho '' >&2\nexit 2", true,
+       "git ended with exit code 2. It said: last words", 2},
+  };
+  for (const auto& c : cases) {
+    git(c.script);
+    Lines lines;
+    auto result = plim::run_process(spec(), c.streamed ? lines.sink() : plim::LineSink{},
+                                    plim::RunControl::create(), nullptr);
+    ASSERT_FALSE(result) << c.script;
+    EXPECT_EQ(result.error().kind, ProcErrorKind::NonzeroExit) << c.script;
+    EXPECT_EQ(result.error().message, c.message) << c.script;
+    EXPECT_EQ(result.error().exit_code, c.exit_code) << c.script;
+  }
+}
+
+TEST_F(FakeBins, StreamingSplitsLinesAndNumbersThemAcrossStreams) {
+  git("printf 'a\\r\\n\\nb'\nprintf 'e1\\r\\r\\n' >&2");
+  Lines lines;
+  auto result = plim::run_process(spec(), lines.sink(), plim::RunControl::create(), nullptr);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(result->out.empty());
+  auto out = lines.of(ProcStream::Stdout);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].text, "a");
+  EXPECT_EQ(out[1].text, "");
+  EXPECT_EQ(out[2].text, "b");
+  EXPECT_LT(out[0].seq, out[1].seq);
+  EXPECT_LT(out[1].seq, out[2].seq);
+  auto err = lines.of(ProcStream::Stderr);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].text, "e1");
+  std::set<std::uint64_t> seqs;
+  for (const auto& l : lines.lines) seqs.insert(l.seq);
+  EXPECT_EQ(seqs, (std::set<std::uint64_t>{0, 1, 2, 3}));
+}
+
+TEST_F(FakeBins, ALongLineArrivesInBoundedPieces) {
+  git("head -c 200000 /dev/zero | tr '\\0' x\necho\nprintf '\\303\\251\\377\\n'");
+  Lines lines;
+  auto result = plim::run_process(spec(), lines.sink(), plim::RunControl::create(), nullptr);
+  ASSERT_TRUE(result) << result.error().message;
+  auto out = lines.of(ProcStream::Stdout);
+  ASSERT_GE(out.size(), 3u);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i + 2 < out.size(); ++i) {
+    EXPECT_GE(out[i].text.size(), 65536u);
+    EXPECT_LE(out[i].text.size(), 81919u);
+    total += out[i].text.size();
+  }
+  // What is left of the long line comes with the last line's bytes.
+  const std::string& rest = out[out.size() - 2].text;
+  EXPECT_LT(rest.size(), 65536u);
+  total += rest.size();
+  EXPECT_EQ(total, 200000u);
+  // Invalid UTF-8 becomes a replacement character; valid characters stay.
+  EXPECT_EQ(out.back().text, "\xc3\xa9\xef\xbf\xbd");
+}
+
+TEST_F(FakeBins, CaptureKeepsEightMebibytesAndTheChildRunsToItsEnd) {
+  const auto marker = work_ / "finished";
+  git("head -c 10485760 /dev/zero\ntouch " + marker.string());
+  auto result = plim::run_captured(spec(), plim::RunControl::create());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->out.size(), plim::CAPTURE_MAX_BYTES);
+  EXPECT_TRUE(result->truncated);
+  EXPECT_TRUE(fs::exists(marker));
+
+  git("printf 'small'; printf 'err' >&2");
+  result = plim::run_captured(spec(), plim::RunControl::create());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->out, "small");
+  EXPECT_EQ(result->err, "err");
+  EXPECT_FALSE(result->truncated);
+}
+
+std::set<std::string> env_lines(const std::string& text) {
+  std::set<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    out.insert(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return out;
+}
+
+bool has_name(const std::set<std::string>& env, const std::string& name) {
+  for (const auto& line : env)
+    if (line.rfind(name + "=", 0) == 0) return true;
+  return false;
+}
+
+TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
+  for (const auto& name : plim::SCRUBBED_GIT_ENV) ::setenv(name.c_str(), "/leak", 1);
+  ::setenv("CLAUDECODE", "1", 1);
+  ::setenv("TR_ASKPASS", "1", 1);
+  ::setenv("TR_ASKPASS_TOKEN", "leaked-token", 1);
+  ::setenv("PLIM_KEEP_ME", "kept", 1);
+  git("env");
+  claude("env");
+
+  auto plain = plim::run_captured(spec(), plim::RunControl::create());
+  ASSERT_TRUE(plain) << plain.error().message;
+  auto env = env_lines(plain->out);
+  for (const auto& name : plim::SCRUBBED_GIT_ENV) EXPECT_FALSE(has_name(env, name)) << name;
+  EXPECT_FALSE(has_name(env, "TR_ASKPASS"));
+  EXPECT_FALSE(has_name(env, "TR_ASKPASS_TOKEN"));
+  EXPECT_FALSE(has_name(env, "GIT_ASKPASS"));
+  EXPECT_TRUE(env.count("GIT_TERMINAL_PROMPT=0"));
+  EXPECT_TRUE(env.count("GIT_OPTIONAL_LOCKS=0"));
+  EXPECT_TRUE(env.count("PLIM_KEEP_ME=kept"));
+  EXPECT_TRUE(env.count("CLAUDECODE=1"));  // only claude children lose it
+
+  auto with_credentials = spec();
+  with_credentials.askpass = plim::AskpassCredentials{"/opt/plim/helper", "tok123"};
+  auto asked = plim::run_captured(with_credentials, plim::RunControl::create());
+  ASSERT_TRUE(asked);
+  env = env_lines(asked->out);
+  EXPECT_TRUE(env.count("GIT_ASKPASS=/opt/plim/helper"));
+  EXPECT_TRUE(env.count("TR_ASKPASS=1"));
+  EXPECT_TRUE(env.count("TR_ASKPASS_TOKEN=tok123"));
+
+  ::unsetenv("GIT_TERMINAL_PROMPT");
+  auto claude_run = plim::run_captured(spec(ProcProgram::Claude), plim::RunControl::create());
+  ASSERT_TRUE(claude_run);
+  env = env_lines(claude_run->out);
+  EXPECT_FALSE(has_name(env, "CLAUDECODE"));
+  EXPECT_FALSE(has_name(env, "GIT_DIR"));
+  EXPECT_FALSE(has_name(env, "GIT_TERMINAL_PROMPT"));
+  EXPECT_TRUE(env.count("TR_ASKPASS_TOKEN=leaked-token"));  // git-only scrubbing
+
+  for (const auto& name : plim::SCRUBBED_GIT_ENV) ::unsetenv(name.c_str());
+  for (const char* name : {"CLAUDECODE", "TR_ASKPASS", "TR_ASKPASS_TOKEN", "PLIM_KEEP_ME"}) ::unsetenv(name);
+}
+
+TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {
+  git("cat");
+  auto with_input = spec();
+  with_input.input = "once\n";
+  auto result = plim::run_captured(with_input, plim::RunControl::create());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->out, "once\n");
+
+  plim::InputQueue queue(4);
+  Lines lines;
+  std::thread feeder([&] {
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(queue.try_send("second\n"));
+    EXPECT_TRUE(queue.try_send("third\n"));
+    queue.send_end();
+  });
+  auto fed = spec();
+  fed.input = "first\n";
+  auto streamed = plim::run_process(fed, lines.sink(), plim::RunControl::create(), &queue);
+  feeder.join();
+  ASSERT_TRUE(streamed) << streamed.error().message;
+  auto out = lines.of(ProcStream::Stdout);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[2].text, "third");
+  EXPECT_FALSE(queue.try_send("late"));
+}
+
+TEST_F(FakeBins, ConcurrentRunsKeepTheirOwnPipes) {
+  // One slow run must not hold the pipes of the quick ones: were its child to
+  // inherit their write ends, their readers would wait for it.
+  git("if [ \"$1\" = slow ]; then sleep 2.5; fi\nsleep 0.1\necho \"$1\"");
+  std::vector<std::thread> threads;
+  std::vector<std::string> outputs(10);
+  std::vector<std::chrono::steady_clock::duration> took(10);
+  for (int i = 0; i < 10; ++i) {
+    threads.emplace_back([&, i] {
+      auto s = spec();
+      s.args = {i == 0 ? "slow" : "quick-" + std::to_string(i)};
+      if (i == 0) s.input = "keep stdin piped\n";
+      auto start = std::chrono::steady_clock::now();
+      auto result = plim::run_captured(s, plim::RunControl::create());
+      took[i] = std::chrono::steady_clock::now() - start;
+      if (result) outputs[i] = result->out;
+    });
+    if (i == 0) std::this_thread::sleep_for(50ms);
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(outputs[0], "slow\n");
+  for (int i = 1; i < 10; ++i) {
+    EXPECT_EQ(outputs[i], "quick-" + std::to_string(i) + "\n");
+    EXPECT_LT(took[i], 1500ms) << i;
+  }
+}
+
+TEST(ProgramLookup, PathFirstThenKnownFoldersWithExactSentence) {
+  plim::test::TempDir dir;
+  const auto on_path = dir / "on-path";
+  const auto fixed = dir / "fixed";
+  fs::create_directories(on_path);
+  fs::create_directories(fixed);
+  write_script(fixed / "git", "exit 0");
+  plim::test::write_file(on_path / "git", "not executable");
+
+  auto found = plim::find_program("git", on_path.string(), "/home/x", {fixed.string()});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (fixed / "git").string());
+
+  found = plim::find_program("git", std::string(""), std::nullopt, {fixed.string()});
+  ASSERT_TRUE(found);
+
+  write_script(on_path / "git", "exit 0");
+  found = plim::find_program("git", "::" + on_path.string() + ":", std::nullopt, {fixed.string()});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (on_path / "git").string());
+
+  // A relative HOME: the home folders are neither searched nor listed.
+  auto missing = plim::find_program("claude", std::string(""), std::string("relative/home"),
+                                    {"/nonexistent-a", "/nonexistent-b"});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ProcErrorKind::BinNotFound);
+  EXPECT_EQ(missing.error().message,
+            "claude was not found. This app looked on its own PATH — which is not the PATH your "
+            "shell sets up, because an app opened from the desktop's app launcher never reads "
+            "your shell's startup files — and then in these known install folders: "
+            "/nonexistent-a, /nonexistent-b. If claude runs in your terminal, it is installed "
+            "somewhere else: install it into one of those folders, or open the app from a "
+            "terminal that can already see it.");
+
+  missing = plim::find_program("claude", std::nullopt, std::string("/home/u"), {"/nonexistent-a"});
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message.find(
+                "folders: /home/u/.local/bin, /home/u/.claude/local, /nonexistent-a."),
+            std::string::npos);
+}
+
+TEST(ProgramLookup, IsExecutableNeedsARegularFileWithAnExecuteBit) {
+  plim::test::TempDir dir;
+  write_script(dir / "tool", "exit 0");
+  plim::test::write_file(dir / "plain", "x");
+  fs::create_symlink(dir / "tool", dir / "link");
+  EXPECT_TRUE(plim::is_executable((dir / "tool").string()));
+  EXPECT_TRUE(plim::is_executable((dir / "link").string()));
+  EXPECT_FALSE(plim::is_executable((dir / "plain").string()));
+  EXPECT_FALSE(plim::is_executable(dir.path().string()));
+  EXPECT_FALSE(plim::is_executable((dir / "missing").string()));
+}
+
+TEST(ValidateCwd, EachRefusalHasItsKindAndSentence) {
+  plim::test::TempDir dir;
+  plim::test::write_file(dir / "file.txt", "x");
+  fs::create_directories(dir / "real");
+  fs::create_symlink(dir / "real", dir / "link");
+  const std::string real = fs::canonical(dir / "real").string();
+  const std::string file = fs::canonical(dir / "file.txt").string();
+  const std::string missing = (dir / "missing").string();
+  struct Case {
+    std::string path;
+    std::optional<ProcErrorKind> kind;
+    std::string expected;  // message or resolved folder
+  };
+  const Case cases[] = {
+      {"", ProcErrorKind::CwdNotAbsolute, "No folder was given to run in."},
+      {"work/x", ProcErrorKind::CwdNotAbsolute,
+       "work/x is a relative path. The folder to run in must be absolute — a desktop app has no "
+       "meaningful current directory."},
+      {missing, ProcErrorKind::CwdNotFound, "Nothing exists at " + missing + " (No such file or directory)."},
+      {(dir / "file.txt").string(), ProcErrorKind::CwdNotADirectory, file + " is a file, not a folder."},
+      {(dir / "link").string(), std::nullopt, real},
+      {(dir / "real" / ".." / "real").string(), std::nullopt, real},
+  };
+  for (const auto& c : cases) {
+    auto result = plim::validate_cwd(c.path);
+    if (c.kind) {
+      ASSERT_FALSE(result) << c.path;
+      EXPECT_EQ(result.error().kind, *c.kind) << c.path;
+      EXPECT_EQ(result.error().message, c.expected) << c.path;
+    } else {
+      ASSERT_TRUE(result) << c.path;
+      EXPECT_EQ(*result, c.expected);
+    }
+  }
+}
+
+TEST(TextHelpers, QuotingAndTrimming) {
+  EXPECT_EQ(plim::quote_literal("a\"b\\c\td\re\nf"), "\"a\\\"b\\\\c\\td\\re\\nf\"");
+  EXPECT_EQ(plim::quote_literal(std::string("x\0y", 3)), "\"x\\0y\"");
+  EXPECT_EQ(plim::quote_literal("\x1b[1m \xc2\xa0é"), "\"\\u{1b}[1m \\u{a0}é\"");
+  EXPECT_EQ(plim::trim_whitespace("\xe2\x80\x83 \t a b \n\xc2\xa0"), "a b");
+  EXPECT_TRUE(plim::is_blank(" \t\r\n\xe3\x80\x80"));
+}
+
+TEST(Claude, SpecsByMode) {
+  auto version = plim::claude_spec(plim::ClaudeMode::version(), "/w");
+  EXPECT_EQ(version.args, std::vector<std::string>{"--version"});
+  EXPECT_FALSE(version.input);
+  EXPECT_EQ(version.program, ProcProgram::Claude);
+  EXPECT_EQ(version.timeout, plim::DEFAULT_RUN_TIMEOUT);
+  EXPECT_EQ(version.cwd, "/w");
+  EXPECT_FALSE(version.askpass);
+
+  auto print = plim::claude_spec(plim::ClaudeMode::print("check it"), "/w");
+  EXPECT_EQ(print.args, (std::vector<std::string>{"--print", "--output-format", "stream-json", "--verbose"}));
+  EXPECT_EQ(print.input, "check it");
+
+  auto interview = plim::claude_spec(plim::ClaudeMode::interview("hi"), "/w");
+  EXPECT_EQ(interview.args,
+            (std::vector<std::string>{"--print", "--input-format", "stream-json", "--output-format",
+                                      "stream-json", "--verbose", "--tools", "",
+                                      "--strict-mcp-config", "--disable-slash-commands"}));
+  EXPECT_EQ(interview.input, plim::stream_json_user_message("hi"));
+}
+
+TEST(Claude, PromptParse) {
+  auto blank = plim::Prompt::parse(" \n\t ");
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error().kind, ProcErrorKind::InvalidArgument);
+  EXPECT_EQ(blank.error().message, "prompt \" \\n\\t \" is not usable: it is empty.");
+  EXPECT_FALSE(blank.error().exit_code);
+
+  auto kept = plim::Prompt::parse("  keep me \n");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, "  keep me \n");
+
+  std::string exact(plim::PROMPT_MAX_BYTES, 'a');
+  EXPECT_TRUE(plim::Prompt::parse(exact));
+  auto large = plim::Prompt::parse(exact + "b");
+  ASSERT_FALSE(large);
+  // The sentence quotes the first 200 characters only.
+  EXPECT_EQ(large.error().message,
+            "prompt \"" + std::string(200, 'a') + "\"… is not usable: it is larger than 1 MiB.");
+
+  std::string quoted(plim::PROMPT_MAX_BYTES, ' ');
+  quoted.replace(0, 4, "\"x\"\n");
+  auto refused = plim::Prompt::parse(quoted + " ");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message.rfind("prompt \"\\\"x\\\"\\n   ", 0), 0u);
+}
+
+TEST(Claude, StreamJsonUserMessage) {
+  EXPECT_EQ(plim::stream_json_user_message("say \"hi\" \\ now\nthanks é"),
+            "{\"message\":{\"content\":\"say \\\"hi\\\" \\\\ now\\nthanks é\",\"role\":\"user\"},"
+            "\"type\":\"user\"}\n");
+}
+
+TEST(StreamedRun, LinesGoOutAsEventsUnderTheRunsName) {
+  plim::test::FakeShell shell;
+  auto sink = plim::emit_proc_line(shell, std::string(plim::GIT_LINE_EVENT_PREFIX) + "run-1");
+  sink(ProcLine{0, ProcStream::Stdout, "hello"});
+  sink(ProcLine{1, ProcStream::Stderr, "warn"});
+  plim::emit_proc_line(shell, "git://line/bad id")(ProcLine{2, ProcStream::Stdout, "dropped"});
+  ASSERT_EQ(shell.emitted.size(), 2u);
+  EXPECT_EQ(shell.emitted[0].event, "git://line/run-1");
+  EXPECT_EQ(shell.emitted[0].payload.dump(), "{\"seq\":0,\"stream\":\"stdout\",\"text\":\"hello\"}");
+  EXPECT_EQ(shell.emitted[1].payload["stream"], "stderr");
+}
+
+TEST(StreamedRun, RunIdRule) {
+  for (const char* ok : {"run-1", "a", "qa-k2x_Z9", "0123456789012345678901234567890123456789012345678901234567890123"})
+    EXPECT_TRUE(plim::is_valid_run_id(ok)) << ok;
+  for (const char* bad : {"", "run 1", "run.1", "r/1", "01234567890123456789012345678901234567890123456789012345678901234"})
+    EXPECT_FALSE(plim::is_valid_run_id(bad)) << bad;
+}
+
+}  // namespace
