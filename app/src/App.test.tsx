@@ -1,10 +1,32 @@
 import { describe, expect, it } from 'vitest';
 import { render, screen } from '@testing-library/react';
-import { App } from './App';
+import { App, createQueryClient } from './App';
+import type { RefusedEnv } from '@/lib/env';
+
+const refused: RefusedEnv = {
+  mode: 'refused',
+  code: 'denied_project',
+  title: 'Refusing to connect to Tolvaran Systems',
+  detail: 'First paragraph.\n\nSecond paragraph names tolvaran-crm.example.com.',
+  offender: 'tolvaran-crm.example.com',
+};
 
 describe('App', () => {
-  it('renders the product name and version', () => {
-    render(<App />);
-    expect(screen.getByText(/Tolvaran Plim 0\.8\.0/)).toBeTruthy();
+  it('renders the refusal alone for a refused build', () => {
+    render(<App env={refused} />);
+    expect(screen.getByText('Refused to start')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(refused.title);
+    expect(screen.queryByText(/^Tolvaran Plim/)).toBeNull();
+  });
+
+  it('mounts the provider stack for a demo build', () => {
+    render(<App env={{ mode: 'demo', reason: 'missing_both', missing: ['BUILD_SUPABASE_URL', 'BUILD_SUPABASE_ANON_KEY'] }} />);
+    expect(screen.queryByText('Refused to start')).toBeNull();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toMatch(/Tolvaran Plim/);
+  });
+
+  it('gives every query the house defaults', () => {
+    const defaults = createQueryClient().getDefaultOptions().queries;
+    expect(defaults).toMatchObject({ staleTime: 30_000, refetchOnWindowFocus: true, retry: 1 });
   });
 });

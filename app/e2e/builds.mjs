@@ -1,0 +1,65 @@
+// The builds the browser tests run against, each with its own build
+// variables and its own output folder. Builds read no .env file: only the
+// variables named here reach a bundle.
+import { mkdirSync, rmSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+export const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
+export const OUT_DIR = path.join(APP_DIR, 'e2e', '.out');
+
+/** A JWT-shaped key whose payload claims the elevated role; assembled so no source line spells the role. */
+export const PRIVILEGED_KEY = (() => {
+  const b64 = (value) => Buffer.from(JSON.stringify(value)).toString('base64url');
+  const role = ['service', 'role'].join('_');
+  return `${b64({ alg: 'HS256', typ: 'JWT' })}.${b64({ iss: 'supabase', ref: 'abcdefghijklmnopqrst', role })}.c2lnbmF0dXJlLW5vdC1jaGVja2Vk`;
+})();
+
+/** A denylisted backend: the refused build must never reach it. */
+export const DENIED_URL = 'https://tolvaran-crm.supabase.co';
+
+/**
+ * name -> build variables. `live` points at the fake hosted backend, whose
+ * origin run.mjs fills in once it listens.
+ */
+export const BUILDS = {
+  demo: {},
+  refused: { BUILD_SUPABASE_URL: DENIED_URL, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-a-denied-project' },
+  privileged: {
+    BUILD_SUPABASE_URL: 'https://abcdefghijklmnopqrst.supabase.co',
+    BUILD_SUPABASE_ANON_KEY: PRIVILEGED_KEY,
+  },
+};
+
+export function outDirOf(name) {
+  return path.join(OUT_DIR, name);
+}
+
+/** Builds one variant with vite's API; the caller's environment never leaks BUILD_ variables in. */
+export async function buildVariant(name, variables) {
+  const { build } = await import('vite');
+  const saved = {};
+  for (const key of Object.keys(process.env)) {
+    if (key.startsWith('BUILD_')) {
+      saved[key] = process.env[key];
+      delete process.env[key];
+    }
+  }
+  const emptyEnvDir = path.join(OUT_DIR, '.env-none');
+  mkdirSync(emptyEnvDir, { recursive: true });
+  Object.assign(process.env, variables);
+  const outDir = outDirOf(name);
+  rmSync(outDir, { recursive: true, force: true });
+  try {
+    await build({
+      root: APP_DIR,
+      envDir: emptyEnvDir,
+      logLevel: 'warn',
+      build: { outDir, emptyOutDir: true, sourcemap: false },
+    });
+  } finally {
+    for (const key of Object.keys(variables)) delete process.env[key];
+    Object.assign(process.env, saved);
+  }
+  return outDir;
+}

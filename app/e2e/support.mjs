@@ -1,0 +1,161 @@
+// Helpers every browser test uses: the browser, the served builds, and a
+// page that records its errors, policy violations and requests.
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM_PATH = '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+/**
+ * The content-security policy the desktop shell serves the page with.
+ * `extraConnect` adds origins a test backend listens on.
+ */
+export function pageCsp({ extraConnect = [] } = {}) {
+  const hosted = ['https://*.supabase.co', 'wss://*.supabase.co'];
+  const directives = {
+    'base-uri': ["'self'"],
+    'connect-src': ["'self'", 'ipc:', 'http://ipc.localhost', ...hosted, ...extraConnect],
+    'default-src': ["'self'"],
+    'font-src': ["'self'", 'data:'],
+    'form-action': ["'none'"],
+    'frame-src': ["'none'"],
+    'img-src': ["'self'", 'data:', 'blob:', 'asset:', 'http://asset.localhost', 'https://*.supabase.co'],
+    'object-src': ["'none'"],
+    'script-src': ["'self'"],
+    'style-src': ["'self'", "'unsafe-inline'"],
+  };
+  return Object.entries(directives)
+    .map(([name, sources]) => `${name} ${sources.join(' ')}`)
+    .join('; ');
+}
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.json': 'application/json',
+  '.map': 'application/json',
+};
+
+/** Serves a built folder on 127.0.0.1 under the page's policy; resolves to { url, close }. */
+export function serveBuild(dir, { csp = pageCsp() } = {}) {
+  const root = path.resolve(dir);
+  const server = createServer((req, res) => {
+    const pathname = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    // A browser asks for this on its own; the desktop web view never does.
+    if (pathname === '/favicon.ico') {
+      res.writeHead(204).end();
+      return;
+    }
+    const file = path.resolve(root, `.${pathname === '/' ? '/index.html' : pathname}`);
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    let body;
+    try {
+      if (!statSync(file).isFile()) throw new Error('not a file');
+      body = readFileSync(file);
+    } catch {
+      res.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+      return;
+    }
+    res.writeHead(200, {
+      'content-type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream',
+      'content-security-policy': csp,
+      'cache-control': 'no-store',
+    });
+    res.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((done) => server.close(() => done())),
+      });
+    });
+  });
+}
+
+/** The address of a build served by run.mjs ("demo", "refused", "privileged", "live"). */
+export function buildUrl(name) {
+  const urls = JSON.parse(process.env.PLIM_E2E_URLS ?? '{}');
+  const url = urls[name];
+  if (!url) throw new Error(`No served build named "${name}"; run the browser tests through e2e/run.mjs.`);
+  return url;
+}
+
+/** Details run.mjs hands the tests (such as the keys a build was made with). */
+export function buildFacts() {
+  return JSON.parse(process.env.PLIM_E2E_FACTS ?? '{}');
+}
+
+/** A headless chromium with a fresh profile; close it with `browser.close()`. */
+export async function launchBrowser() {
+  const userDataDir = mkdtempSync(path.join(tmpdir(), 'plim-e2e-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: CHROMIUM_PATH,
+    args: CHROMIUM_ARGS,
+    headless: true,
+  });
+  const close = async () => {
+    await context.close();
+    rmSync(userDataDir, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+/**
+ * Opens a build in a new page and records what went wrong there:
+ * `errors` (uncaught errors and console errors), `cspViolations` (every
+ * securitypolicyviolation event) and `requests` (every URL the page asked for).
+ * `hash` is the route, such as "#/pipeline".
+ */
+export async function openApp(browser, build, { hash = '', waitFor = '#root > *' } = {}) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  const requests = [];
+  page.on('pageerror', (error) => errors.push(`pageerror: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+  });
+  page.on('request', (request) => requests.push(request.url()));
+  page.on('response', (response) => {
+    if (response.status() >= 400) errors.push(`http ${response.status()}: ${response.url()}`);
+  });
+  // Init scripts are injected by the driver, not the page, so the policy does not block them.
+  await page.addInitScript(() => {
+    window.__cspViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.__cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
+  const base = build.startsWith('http') ? build : buildUrl(build);
+  await page.goto(base + hash, { waitUntil: 'load' });
+  if (waitFor) await page.waitForSelector(waitFor, { timeout: 10_000 });
+  return {
+    page,
+    errors,
+    requests,
+    cspViolations: () => page.evaluate(() => window.__cspViolations.slice()),
+    close: () => page.close(),
+  };
+}

@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import { BootRefusal } from './BootRefusal';
+import type { RefusedEnv } from '@/lib/env';
+
+function factsOf(container: HTMLElement): Record<string, string> {
+  const labels = [...container.querySelectorAll('dt')];
+  return Object.fromEntries(labels.map((dt) => [dt.textContent ?? '', dt.nextElementSibling?.textContent ?? '']));
+}
+
+describe('BootRefusal', () => {
+  it('prints each paragraph of the detail and the configured offender', () => {
+    const status: RefusedEnv = {
+      mode: 'refused',
+      code: 'ref_mismatch',
+      title: 'This build is pinned to aaaa. Refusing to connect to bbbb.',
+      detail: 'One.\n\nTwo.',
+      offender: 'bbbb',
+    };
+    const { container } = render(<BootRefusal status={status} />);
+    expect([...container.querySelectorAll('main p')].map((p) => p.textContent).slice(0, 2)).toEqual(['One.', 'Two.']);
+    expect(factsOf(container)).toEqual({
+      Guard: 'ref_mismatch',
+      Configured: 'bbbb',
+      'Fix in': 'app/.env.local',
+      Build: 'v0.8.0',
+    });
+    expect(screen.getByText(/Clearing both variables is always safe/)).toBeTruthy();
+  });
+
+  it('shows no Configured row when the refusal names nothing', () => {
+    const status: RefusedEnv = { mode: 'refused', code: 'privileged_key', title: 'That is not an anon key', detail: 'Only one.' };
+    const { container } = render(<BootRefusal status={status} />);
+    expect(Object.keys(factsOf(container))).toEqual(['Guard', 'Fix in', 'Build']);
+  });
+});

@@ -1,0 +1,6 @@
+// The build-time variables this module reads (Vite exposes only the BUILD_ prefix).
+interface ImportMetaEnv {
+  readonly BUILD_SUPABASE_URL?: string;
+  readonly BUILD_SUPABASE_ANON_KEY?: string;
+  readonly BUILD_EXPECTED_PROJECT_REF?: string;
+}
