@@ -1,0 +1,175 @@
+import { useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { X } from 'lucide-react';
+import { cn } from '@/lib/cn';
+import { IconButton } from './Button';
+import { useNativeDialog } from './nativeDialog';
+import { MONO_LABEL } from './variants';
+
+export interface DialogProps {
+  open: boolean;
+  onClose: () => void;
+  title: string;
+  description?: ReactNode;
+  size?: 'sm' | 'md' | 'lg';
+  /** A search field or filter row between header and body; never scrolls. */
+  toolbar?: ReactNode;
+  footer?: ReactNode;
+  /** False for a destructive confirm or a sign-off: no close button, Escape and the backdrop do nothing. */
+  dismissible?: boolean;
+  className?: string;
+  children?: ReactNode;
+}
+
+const DIALOG_WIDTH = { sm: 'max-w-sm', md: 'max-w-lg', lg: 'max-w-3xl' } as const;
+
+interface OverlayHeaderProps {
+  titleId: string;
+  descriptionId: string;
+  title: string;
+  description?: ReactNode;
+  dismissible: boolean;
+  onClose: () => void;
+}
+
+function OverlayHeader({ titleId, descriptionId, title, description, dismissible, onClose }: OverlayHeaderProps) {
+  return (
+    <header className="flex shrink-0 items-start justify-between gap-4 border-b border-line px-5 py-3.5">
+      <div className="min-w-0">
+        <h2 id={titleId} className={cn(MONO_LABEL, 'text-fg')}>
+          {title}
+        </h2>
+        {description !== undefined && (
+          <p id={descriptionId} className="mt-1 text-fg-muted">
+            {description}
+          </p>
+        )}
+      </div>
+      {dismissible && <IconButton label="Close" icon={X} size="sm" onClick={onClose} className="-me-1.5 -mt-1" />}
+    </header>
+  );
+}
+
+function OverlayFooter({ children }: { children: ReactNode }) {
+  return (
+    <footer className="flex shrink-0 items-center justify-end gap-2 border-t border-line px-5 py-3">{children}</footer>
+  );
+}
+
+function backdropClose(dismissible: boolean, onClose: () => void) {
+  return (event: MouseEvent<HTMLDialogElement>) => {
+    // Only the dialog element itself: the content fills the box, so a click
+    // that lands on the element is on the backdrop.
+    if (dismissible && event.target === event.currentTarget) onClose();
+  };
+}
+
+/** A modal question on the platform's native dialog element. */
+export function Dialog({
+  open,
+  onClose,
+  title,
+  description,
+  size = 'md',
+  toolbar,
+  footer,
+  dismissible = true,
+  className,
+  children,
+}: DialogProps) {
+  const ref = useRef<HTMLDialogElement>(null);
+  const titleId = useId();
+  const descriptionId = useId();
+  useNativeDialog(ref, open, onClose, dismissible);
+  return (
+    <dialog
+      ref={ref}
+      tabIndex={-1}
+      aria-labelledby={titleId}
+      aria-describedby={description !== undefined ? descriptionId : undefined}
+      onClick={backdropClose(dismissible, onClose)}
+      className={cn(
+        'ui-dialog fixed inset-0 m-auto max-h-[calc(100dvh-6rem)] w-[calc(100vw-4rem)] overflow-hidden p-0',
+        'rounded-lg border border-line-strong bg-bg-panel text-fg shadow-lg',
+        'outline-none focus:outline-none focus-visible:outline-none open:flex open:flex-col',
+        DIALOG_WIDTH[size],
+        className,
+      )}
+    >
+      <div className="flex min-h-0 flex-auto flex-col">
+        <OverlayHeader
+          titleId={titleId}
+          descriptionId={descriptionId}
+          title={title}
+          description={description}
+          dismissible={dismissible}
+          onClose={onClose}
+        />
+        {toolbar !== undefined && <div className="shrink-0 border-b border-line px-5 py-3">{toolbar}</div>}
+        <div className="selectable min-h-0 flex-auto overflow-y-auto px-5 py-4">{children}</div>
+        {footer !== undefined && <OverlayFooter>{footer}</OverlayFooter>}
+      </div>
+    </dialog>
+  );
+}
+
+export interface DrawerProps {
+  open: boolean;
+  onClose: () => void;
+  title: string;
+  description?: ReactNode;
+  size?: 'sm' | 'md' | 'lg';
+  footer?: ReactNode;
+  dismissible?: boolean;
+  className?: string;
+  children?: ReactNode;
+}
+
+const DRAWER_WIDTH = { sm: 'max-w-sm', md: 'max-w-md', lg: 'max-w-2xl' } as const;
+
+/** A list read down against the page behind it, docked to the inline end. */
+export function Drawer({
+  open,
+  onClose,
+  title,
+  description,
+  size = 'md',
+  footer,
+  dismissible = true,
+  className,
+  children,
+}: DrawerProps) {
+  const ref = useRef<HTMLDialogElement>(null);
+  const titleId = useId();
+  const descriptionId = useId();
+  useNativeDialog(ref, open, onClose, dismissible);
+  return (
+    <dialog
+      ref={ref}
+      tabIndex={-1}
+      aria-labelledby={titleId}
+      aria-describedby={description !== undefined ? descriptionId : undefined}
+      onClick={backdropClose(dismissible, onClose)}
+      className={cn(
+        // The inline-start inset is released, or the platform's centring pins the drawer to the start edge.
+        'ui-drawer fixed inset-y-0 start-auto end-0 m-0 h-full max-h-none w-[calc(100vw-3rem)] p-0',
+        'rounded-none border-0 border-s border-line-strong bg-bg-panel text-fg shadow-lg',
+        'outline-none focus:outline-none focus-visible:outline-none open:flex open:flex-col',
+        DRAWER_WIDTH[size],
+        className,
+      )}
+    >
+      <div className="flex h-full min-h-0 flex-col">
+        <OverlayHeader
+          titleId={titleId}
+          descriptionId={descriptionId}
+          title={title}
+          description={description}
+          dismissible={dismissible}
+          onClose={onClose}
+        />
+        <div className="selectable min-h-0 flex-auto overflow-y-auto px-5 py-4">{children}</div>
+        {footer !== undefined && <OverlayFooter>{footer}</OverlayFooter>}
+      </div>
+    </dialog>
+  );
+}

@@ -1,0 +1,122 @@
+import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef, type Ref } from 'react';
+import { cn } from '@/lib/cn';
+import { useFieldControl, resolveInvalid } from './field';
+import { CONTROL_BASE, CONTROL_INVALID, MONO_NUM } from './variants';
+
+export interface TextAreaProps extends ComponentPropsWithRef<'textarea'> {
+  rows?: number;
+  autoGrow?: boolean;
+  maxRows?: number;
+  mono?: boolean;
+  showCount?: boolean;
+  invalid?: boolean;
+}
+
+// One line box is the 13 px body size at 1.55 leading, on the 4 px grid;
+// the chrome is 8 px of padding top and bottom plus two 1 px borders.
+const LINE_PX = 20;
+const CHROME_PX = 18;
+
+/** The height a text area of this many rows takes. */
+export function textAreaHeight(rows: number): number {
+  return rows * LINE_PX + CHROME_PX;
+}
+
+function assignRef<T>(ref: Ref<T> | undefined, value: T | null) {
+  if (typeof ref === 'function') ref(value);
+  else if (ref) (ref as { current: T | null }).current = value;
+}
+
+export function TextArea({
+  rows = 4,
+  autoGrow = false,
+  maxRows = 16,
+  mono = false,
+  showCount = false,
+  invalid,
+  value,
+  maxLength,
+  className,
+  style,
+  ref,
+  onInput,
+  id,
+  'aria-describedby': describedBy,
+  'aria-invalid': ariaInvalid,
+  'aria-required': ariaRequired,
+  ...rest
+}: TextAreaProps) {
+  const wiring = useFieldControl({
+    id,
+    'aria-describedby': describedBy,
+    'aria-invalid': resolveInvalid(invalid, ariaInvalid),
+    'aria-required': ariaRequired,
+  });
+  const elementRef = useRef<HTMLTextAreaElement | null>(null);
+  const setRef = useCallback(
+    (el: HTMLTextAreaElement | null) => {
+      elementRef.current = el;
+      assignRef(ref, el);
+    },
+    [ref],
+  );
+
+  const grow = useCallback(() => {
+    const el = elementRef.current;
+    if (!el || !autoGrow) return;
+    el.style.height = 'auto';
+    const ceiling = textAreaHeight(maxRows);
+    const content = el.scrollHeight;
+    el.style.height = `${Math.min(content, ceiling)}px`;
+    el.style.overflowY = content > ceiling ? 'auto' : 'hidden';
+  }, [autoGrow, maxRows]);
+
+  useLayoutEffect(() => {
+    const el = elementRef.current;
+    if (!el) return;
+    if (autoGrow) grow();
+    else {
+      el.style.height = '';
+      el.style.overflowY = '';
+    }
+  }, [value, autoGrow, grow]);
+
+  const length = typeof value === 'string' ? value.length : Array.isArray(value) ? value.join(',').length : value === undefined ? 0 : String(value).length;
+
+  const area = (
+    <textarea
+      {...rest}
+      {...wiring}
+      ref={setRef}
+      rows={rows}
+      value={value}
+      maxLength={maxLength}
+      onInput={(event) => {
+        onInput?.(event);
+        // An uncontrolled area has no value prop to follow; grow on input.
+        if (value === undefined) grow();
+      }}
+      style={{ minHeight: textAreaHeight(rows), ...style }}
+      className={cn(
+        CONTROL_BASE,
+        'block px-3 py-2 leading-[1.55]',
+        autoGrow ? 'resize-none' : 'resize-y',
+        mono && MONO_NUM,
+        wiring['aria-invalid'] === true && CONTROL_INVALID,
+        className,
+      )}
+    />
+  );
+  if (!showCount || maxLength === undefined) return area;
+  return (
+    <div className="flex w-full flex-col">
+      {area}
+      <div
+        aria-hidden="true"
+        className={cn(MONO_NUM, 'mt-1 self-end text-xs', length > 0.9 * maxLength ? 'text-warn-text' : 'text-fg-muted')}
+      >
+        {length} / {maxLength}
+      </div>
+    </div>
+  );
+}
