@@ -3,6 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { ENV, type EnvStatus } from '@/lib/env';
 import { APP_VERSION } from '@/lib/version';
 import { BootRefusal } from '@/components/chrome/BootRefusal';
+import { ToastProvider } from '@/components/ui/Toast';
 
 /**
  * Query defaults for every read: fresh for 30 s, refetched when the window
@@ -16,11 +17,8 @@ export function createQueryClient(): QueryClient {
   });
 }
 
-// Pass-through providers until the toast, updates and session providers and
-// the router land; each is replaced by its own module.
-function ToastProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
-}
+// Pass-through providers until the updates and session providers and the
+// router land; each is replaced by its own module.
 function UpdatesProvider({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }

@@ -1,13 +1,9 @@
-import { useCallback, useEffect, useRef, type ComponentPropsWithRef, type ReactNode, type Ref } from 'react';
+import { useCallback, useEffect, useRef, type ComponentPropsWithRef, type ReactNode } from 'react';
 import { Check, Minus } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { useFieldControl } from './field';
+import { assignRef } from './refs';
 import { FOCUS_PROXY, TRANSITION } from './variants';
-
-export function assignRef<T>(ref: Ref<T> | undefined, value: T | null) {
-  if (typeof ref === 'function') ref(value);
-  else if (ref) (ref as { current: T | null }).current = value;
-}
 
 export interface CheckboxProps extends Omit<ComponentPropsWithRef<'input'>, 'type' | 'children'> {
   children?: ReactNode;

@@ -1,6 +1,7 @@
-import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef, type Ref } from 'react';
+import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef } from 'react';
 import { cn } from '@/lib/cn';
 import { useFieldControl, resolveInvalid } from './field';
+import { assignRef } from './refs';
 import { CONTROL_BASE, CONTROL_INVALID, MONO_NUM } from './variants';
 
 export interface TextAreaProps extends ComponentPropsWithRef<'textarea'> {
@@ -20,11 +21,6 @@ const CHROME_PX = 18;
 /** The height a text area of this many rows takes. */
 export function textAreaHeight(rows: number): number {
   return rows * LINE_PX + CHROME_PX;
-}
-
-function assignRef<T>(ref: Ref<T> | undefined, value: T | null) {
-  if (typeof ref === 'function') ref(value);
-  else if (ref) (ref as { current: T | null }).current = value;
 }
 
 export function TextArea({
