@@ -1,0 +1,13 @@
+export * from './ids';
+export * from './types';
+export * from './options';
+export * from './readers';
+export * from './spec';
+export * from './data';
+export * from './version';
+export * from './hash';
+export * from './lint';
+export * from './domIds';
+export * from './signStatement';
+export * from './demo';
+export { FIELD_PROSE, type FieldProse } from './prose';

@@ -1,0 +1,53 @@
+import { findField } from './spec';
+import type { AmendmentBump } from './types';
+
+/** The first version of every brief. */
+export const INITIAL_VERSION = '1.0';
+
+export interface ParsedVersion {
+  readonly major: number;
+  readonly minor: number;
+}
+
+const VERSION_PATTERN = /^v?(\d+)\.(\d+)$/;
+
+export function parseVersion(version: string): ParsedVersion {
+  const match = VERSION_PATTERN.exec(typeof version === 'string' ? version.trim() : '');
+  if (!match) {
+    throw new Error(`Not a brief version: "${version}". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.`);
+  }
+  return { major: Number.parseInt(match[1], 10), minor: Number.parseInt(match[2], 10) };
+}
+
+export function formatVersion(version: ParsedVersion): string {
+  return `${version.major}.${version.minor}`;
+}
+
+export function displayVersion(version: string): string {
+  return `v${formatVersion(parseVersion(version))}`;
+}
+
+export function nextVersion(current: string, bump: AmendmentBump): string {
+  const { major, minor } = parseVersion(current);
+  return bump === 'major' ? formatVersion({ major: major + 1, minor: 0 }) : formatVersion({ major, minor: minor + 1 });
+}
+
+/** Major when any changed row is a shape field; unknown ids count as not shape. */
+export function bumpForChanges(changedFieldIds: readonly string[]): AmendmentBump {
+  return changedFieldIds.some((id) => findField(id)?.shapeField === true) ? 'major' : 'minor';
+}
+
+export function nextVersionForChanges(
+  current: string,
+  changedFieldIds: readonly string[],
+): { readonly version: string; readonly bump: AmendmentBump } {
+  const bump = bumpForChanges(changedFieldIds);
+  return { version: nextVersion(current, bump), bump };
+}
+
+/** Numeric order by major, then minor: "1.10" sorts after "1.9". */
+export function compareVersions(a: string, b: string): number {
+  const left = parseVersion(a);
+  const right = parseVersion(b);
+  return left.major - right.major || left.minor - right.minor;
+}
