@@ -213,7 +213,7 @@ describe('the structural hash', () => {
     expect(reworded).toBe(SPEC_SKELETON_SHA);
     const reordered = edit((spec) =>
       mapFields(spec, 'commercial.build_tier', {
-        kind: { kind: 'choice', options: [...(getField('commercial.build_tier').kind as { options: [] }).options].reverse() },
+        kind: { kind: 'choice', options: [...(getField('commercial.build_tier').kind as unknown as { options: readonly object[] }).options].reverse() },
       }),
     );
     expect(reordered).toBe(SPEC_SKELETON_SHA);
