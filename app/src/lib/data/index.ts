@@ -1,0 +1,6 @@
+// The data layer's public surface: every data module except `internal`,
+// which only modules inside lib/data import.
+export * from './errors';
+export * from './policy';
+export * from './studioPolicy';
+export * from './keys';
