@@ -1,0 +1,446 @@
+#include "commands/git_branches.hpp"
+#include "commands/git_checks.hpp"
+#include "commands/git_diff_commit.hpp"
+#include "commands/git_pr_url.hpp"
+#include "commands/git_status.hpp"
+#include "fake_shell.hpp"
+#include "git_repo.hpp"
+#include "utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plim::test::GitRepo;
+using plim::test::sh;
+
+std::string code_of(const plim::GitError& e) { return plim::git_error_code_name(e.code); }
+
+class GitCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { shell.store = &store; }
+  plim::test::FakeShell shell;
+  plim::test::MemorySettingsStore store;
+};
+
+TEST_F(GitCommands, StatusReportsEveryKindOfChangeAndTracking) {
+  plim::test::TempDir top;
+  sh(top.path(), "git init -q --bare -b main remote.git");
+  GitRepo repo;
+  repo.write("base.txt", "base\n");
+  repo.write("conflict.txt", "c\n");
+  repo.write("torename.txt", "r\n");
+  repo.write("mod.txt", "m\n");
+  const std::string remote = (top / "remote.git").string();
+  const std::string other = (top / "other").string();
+  repo.run("git add . && git commit -qm base && git remote add origin " + remote + " && git push -qu origin main");
+  sh(top.path(), "git clone -q " + remote + " other && cd other && git config user.email o@x && "
+                             "git config user.name O && echo up > up.txt && git add . && git commit -qm up && git push -q");
+  // One commit ahead, one behind, then a conflicted merge and more changes.
+  repo.run("git fetch -q && echo l > local.txt && git add local.txt && git commit -qm local");
+  repo.run("git checkout -qb side && echo side > conflict.txt && git commit -qam side && git checkout -q main "
+           "&& echo mine > conflict.txt && git commit -qam mine && (git merge side >/dev/null 2>&1; true)");
+  repo.run("git mv torename.txt renamed.txt && echo s >> mod.txt && git add mod.txt && echo w >> mod.txt "
+           "&& echo n > 'new file.txt' && git add 'new file.txt' && rm base.txt");
+  repo.write("sub/deeper/u.txt", "u\n");
+
+  auto status = plim::git_status(shell, repo.str());
+  ASSERT_TRUE(status) << status.error().message;
+  nlohmann::json expected = nlohmann::json::parse(R"({
+    "branch":"main","upstream":"origin/main","ahead":2,"behind":1,"clean":false,
+    "entries":[
+      {"path":"base.txt","origPath":null,"staged":false,"kind":"DELETED"},
+      {"path":"mod.txt","origPath":null,"staged":true,"kind":"MODIFIED"},
+      {"path":"mod.txt","origPath":null,"staged":false,"kind":"MODIFIED"},
+      {"path":"new file.txt","origPath":null,"staged":true,"kind":"ADDED"},
+      {"path":"renamed.txt","origPath":"torename.txt","staged":true,"kind":"RENAMED"},
+      {"path":"conflict.txt","origPath":null,"staged":false,"kind":"UNMERGED"},
+      {"path":"sub/deeper/u.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}
+    ]})");
+  EXPECT_EQ(plim::to_json(*status), expected);
+}
+
+TEST_F(GitCommands, StatusOfFreshDetachedAndUnusableFolders) {
+  GitRepo fresh(true);
+  auto status = plim::git_status(shell, fresh.str());
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(plim::to_json(*status).dump(),
+            R"({"ahead":0,"behind":0,"branch":"main","clean":true,"entries":[],"upstream":null})");
+
+  GitRepo repo;
+  repo.run("git checkout -q --detach");
+  status = plim::git_status(shell, repo.str());
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->branch, std::nullopt);
+
+  plim::test::TempDir plain;
+  status = plim::git_status(shell, plain.path().string());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(code_of(status.error()), "NOT_A_REPO");
+
+  store.set(plim::PLIM_REPO_PATH_KEY, repo.str());
+  status = plim::git_status(shell, repo.str());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(code_of(status.error()), "INSIDE_PLIM_REPO");
+
+  shell.store = nullptr;
+  status = plim::git_status(shell, "relative");
+  ASSERT_FALSE(status);
+  EXPECT_EQ(code_of(status.error()), "STORE_UNREADABLE");  // before any folder check
+}
+
+TEST_F(GitCommands, DiffSidesCapsAndBinaryFiles) {
+  GitRepo repo;
+  repo.write("README.md", "hello\nworld\n");
+  auto unstaged = plim::git_diff(shell, repo.str(), "README.md", false);
+  ASSERT_TRUE(unstaged) << unstaged.error().message;
+  EXPECT_NE(unstaged->text.find("+world"), std::string::npos);
+  EXPECT_FALSE(unstaged->truncated);
+  EXPECT_FALSE(unstaged->binary);
+  auto staged = plim::git_diff(shell, repo.str(), "README.md", true);
+  ASSERT_TRUE(staged);
+  EXPECT_EQ(staged->text, "");  // nothing staged yet
+
+  // A big diff of two-byte characters is cut on a character boundary.
+  std::string big;
+  while (big.size() < 400000) big += "\xc3\xa9\xc3\xa9\xc3\xa9 line\n";
+  repo.write("big.txt", "x" + big);
+  repo.run("git add big.txt");
+  auto cut = plim::git_diff(shell, repo.str(), "big.txt", true);
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->truncated);
+  EXPECT_LE(cut->text.size(), plim::DIFF_MAX_BYTES);
+  EXPECT_GT(cut->text.size(), plim::DIFF_MAX_BYTES - 4);
+  EXPECT_TRUE(plim::is_valid_utf8(cut->text));
+  const std::string full = repo.run("git --no-pager diff --cached -- big.txt");
+  EXPECT_EQ(full.compare(0, cut->text.size(), cut->text), 0);
+
+  // Past the runner's capture limit the diff is not read at all.
+  repo.write("huge.txt", std::string(9 * 1024 * 1024, 'a') + "\n");
+  repo.run("git add huge.txt");
+  auto huge = plim::git_diff(shell, repo.str(), "huge.txt", true);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(code_of(huge.error()), "DIFF_TOO_LARGE");
+  EXPECT_EQ(huge.error().message, "That file's diff is larger than this app will read. Open it in a terminal.");
+
+  repo.write("logo.bin", std::string("\x89PNG\0\0\x01\x02", 8));
+  repo.run("git add logo.bin");
+  auto binary = plim::git_diff(shell, repo.str(), "logo.bin", true);
+  ASSERT_TRUE(binary);
+  EXPECT_TRUE(binary->binary);
+  EXPECT_NE(binary->text.find("Binary files /dev/null and b/logo.bin differ"), std::string::npos);
+
+  for (const char* bad : {"-p", "sub/../../etc/passwd"}) {
+    auto refused = plim::git_diff(shell, repo.str(), bad, false);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(code_of(refused.error()), "INVALID_ARGUMENT");
+    EXPECT_EQ(refused.error().message.rfind(std::string("path \"") + bad + "\" is not usable: ", 0), 0u);
+  }
+}
+
+TEST_F(GitCommands, DiffAtExactlyTheCap) {
+  GitRepo repo;
+  // Size the file so that the whole staged diff is exactly DIFF_MAX_BYTES.
+  repo.write("f.txt", "a\n");
+  repo.run("git add f.txt");
+  const std::size_t overhead = repo.run("git --no-pager diff --cached -- f.txt").size() - 2;
+  repo.write("f.txt", std::string(plim::DIFF_MAX_BYTES - overhead - 1, 'a') + "\n");
+  repo.run("git add f.txt");
+  auto whole = plim::git_diff(shell, repo.str(), "f.txt", true);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->text.size(), plim::DIFF_MAX_BYTES);
+  EXPECT_FALSE(whole->truncated);
+
+  repo.write("f.txt", std::string(plim::DIFF_MAX_BYTES - overhead, 'a') + "\n");
+  repo.run("git add f.txt");
+  auto over = plim::git_diff(shell, repo.str(), "f.txt", true);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->text.size(), plim::DIFF_MAX_BYTES);
+  EXPECT_TRUE(over->truncated);
+}
+
+TEST_F(GitCommands, CommitTakesExactlyTheChosenPaths) {
+  GitRepo repo;
+  repo.write("a.txt", "a\n");
+  repo.write("b.txt", "b\n");
+  repo.write("a*", "star\n");
+  repo.write("ab", "ab\n");
+  auto result = plim::git_commit(shell, repo.str(), "  \n Add a and a-star \n\n", {"a.txt", "a*", "unchanged-but-named"});
+  // A named path git knows nothing of fails in git itself.
+  ASSERT_FALSE(result);
+  EXPECT_EQ(code_of(result.error()), "NONZERO_EXIT");
+
+  result = plim::git_commit(shell, repo.str(), "  \n Add a and a-star \n\n", {"a.txt", "a*", "README.md"});
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->files, 3u);  // README.md had no change and still counts
+  EXPECT_EQ(result->sha, plim::trim_whitespace(repo.run("git rev-parse HEAD")));
+  EXPECT_EQ(repo.run("git log -1 --format=%B"), "Add a and a-star\n\n");
+  // "*" was taken literally: ab and b.txt were neither staged nor committed.
+  EXPECT_EQ(repo.run("git show --name-only --format= HEAD"), "a*\na.txt\n");
+  EXPECT_EQ(repo.run("git status --porcelain"), "?? ab\n?? b.txt\n");
+}
+
+TEST_F(GitCommands, CommitRecordsDeletionsAndRenames) {
+  GitRepo repo;
+  repo.write("old.txt", "old\n");
+  repo.write("gone.txt", "gone\n");
+  repo.write("deleted-on-disk.txt", "d\n");
+  repo.run("git add . && git commit -qm files");
+  repo.run("git rm -q gone.txt && git mv old.txt new.txt && rm deleted-on-disk.txt");
+  auto result = plim::git_commit(shell, repo.str(), "Tidy", {"gone.txt", "new.txt", "old.txt", "deleted-on-disk.txt"});
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(repo.run("git status --porcelain"), "");
+  EXPECT_EQ(repo.run("git show --name-status --format= -M HEAD"),
+            "D\tdeleted-on-disk.txt\nD\tgone.txt\nR100\told.txt\tnew.txt\n");
+}
+
+TEST_F(GitCommands, CommitRefusalsAndEmptyCommits) {
+  GitRepo repo;
+  const std::string r = repo.str();
+  struct Case {
+    std::string message;
+    std::vector<std::string> paths;
+    std::string code;
+    std::string sentence;
+  };
+  std::vector<std::string> too_many(1001, "a.txt");
+  const Case cases[] = {
+      {"m", {}, "EMPTY_COMMIT", "Nothing was selected, so there is nothing to commit."},
+      {"m", too_many, "INVALID_ARGUMENT", "A commit may name at most 1000 files."},
+      {"m", {"ok", "/abs"}, "INVALID_ARGUMENT",
+       "path \"/abs\" is not usable: a pathspec is relative to the repository root."},
+      {" \n\t ", {"README.md"}, "INVALID_ARGUMENT", "commit message \"\" is not usable: git refuses an empty message."},
+      {std::string("a\0b", 3), {"README.md"}, "INVALID_ARGUMENT",
+       "commit message \"a\\0b\" is not usable: it contains a NUL byte."},
+      {std::string(8193, 'm'), {"README.md"}, "INVALID_ARGUMENT",
+       "commit message \"" + std::string(8193, 'm') + "\" is not usable: it is longer than 8 KiB."},
+      // git says "nothing to commit" on its standard output.
+      {"m", {"README.md"}, "EMPTY_COMMIT", "git ended with exit code 1. It said: nothing to commit, working tree clean"},
+  };
+  for (const auto& c : cases) {
+    auto result = plim::git_commit(shell, r, c.message, c.paths);
+    ASSERT_FALSE(result) << c.sentence;
+    EXPECT_EQ(code_of(result.error()), c.code) << c.sentence;
+    EXPECT_EQ(result.error().message, c.sentence);
+  }
+  repo.write("README.md", "changed\n");
+  auto longest = plim::git_commit(shell, r, " " + std::string(8192, 'm') + "\n", {"README.md"});
+  EXPECT_TRUE(longest) << longest.error().message;
+}
+
+TEST_F(GitCommands, CommitOfAThousandPaths) {
+  GitRepo repo;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 1000; ++i) {
+    paths.push_back("f" + std::to_string(i));
+    repo.write(paths.back(), "x\n");
+  }
+  auto result = plim::git_commit(shell, repo.str(), "many", paths);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->files, 1000u);
+  EXPECT_EQ(repo.run("git status --porcelain"), "");
+}
+
+TEST_F(GitCommands, BranchesWithUpstreamsAndDetachedHead) {
+  plim::test::TempDir top;
+  sh(top.path(), "git init -q --bare -b main remote.git");
+  GitRepo repo;
+  repo.run("git remote add origin " + (top / "remote.git").string() +
+           " && git push -qu origin main && git branch feature/x && git branch zeta");
+  auto branches = plim::git_branches(shell, repo.str());
+  ASSERT_TRUE(branches) << branches.error().message;
+  EXPECT_EQ(plim::to_json(*branches), nlohmann::json::parse(R"({"current":"main","branches":[
+      {"name":"feature/x","upstream":null,"current":false},
+      {"name":"main","upstream":"origin/main","current":true},
+      {"name":"zeta","upstream":null,"current":false}]})"));
+
+  repo.run("git checkout -q --detach");
+  branches = plim::git_branches(shell, repo.str());
+  ASSERT_TRUE(branches);
+  EXPECT_EQ(branches->current, std::nullopt);
+  for (const auto& b : branches->branches) EXPECT_FALSE(b.current) << b.name;
+}
+
+TEST_F(GitCommands, SwitchRefusesADirtyTreeAndCreatesBranches) {
+  GitRepo repo;
+  const std::string r = repo.str();
+  repo.run("git branch other");
+
+  repo.write("untracked.txt", "u\n");
+  auto switched = plim::git_switch(shell, r, "  other \t", false);
+  ASSERT_TRUE(switched) << switched.error().message;
+  EXPECT_EQ(plim::to_json(*switched).dump(), R"({"branch":"other","setUpstream":false})");
+  EXPECT_EQ(plim::trim_whitespace(repo.run("git branch --show-current")), "other");
+
+  repo.write("README.md", "dirty\n");
+  auto dirty = plim::git_switch(shell, r, "-not a name", false);  // dirtiness is tested first
+  ASSERT_FALSE(dirty);
+  EXPECT_EQ(code_of(dirty.error()), "DIRTY_WORKTREE");
+  EXPECT_EQ(dirty.error().message,
+            "There is 1 uncommitted change here. Commit or discard it before switching branches — "
+            "this app will not stash your work behind your back.");
+
+  repo.run("git add README.md");
+  repo.write("README.md", "dirtier\n");
+  dirty = plim::git_switch(shell, r, "main", false);
+  ASSERT_FALSE(dirty);
+  EXPECT_EQ(dirty.error().message,
+            "There are 2 uncommitted changes here. Commit or discard them before switching branches "
+            "— this app will not stash your work behind your back.");
+  repo.run("git reset -q --hard");
+
+  auto bad = plim::git_switch(shell, r, "two words", false);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(code_of(bad.error()), "INVALID_ARGUMENT");
+  EXPECT_EQ(bad.error().message,
+            "branch or revision \"two words\" is not usable: only letters, digits and - _ . / + are allowed.");
+
+  auto created = plim::git_switch(shell, r, "feature/new", true);
+  ASSERT_TRUE(created) << created.error().message;
+  EXPECT_EQ(plim::trim_whitespace(repo.run("git branch --show-current")), "feature/new");
+
+  auto again = plim::git_switch(shell, r, "feature/new", true);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(code_of(again.error()), "NONZERO_EXIT");
+  EXPECT_EQ(again.error().message,
+            "git ended with exit code 128. It said: fatal: a branch named 'feature/new' already exists");
+  EXPECT_EQ(again.error().exit_code, 128);
+
+  auto missing = plim::git_switch(shell, r, "nowhere", false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(code_of(missing.error()), "NONZERO_EXIT");
+}
+
+TEST_F(GitCommands, BindCheckFindsTheRootAndComparesOrigins) {
+  GitRepo repo;
+  const std::string root = fs::canonical(repo.path()).string();
+  fs::create_directories(repo / "sub" / "dir");
+  plim::test::TempDir links;
+  fs::create_directory_symlink(repo.path(), links / "repo-link");
+
+  auto bound = plim::git_bind_check(shell, (repo / "sub" / "dir").string(), std::nullopt);
+  ASSERT_TRUE(bound) << bound.error().message;
+  EXPECT_EQ(plim::to_json(*bound), (nlohmann::json{{"root", root}, {"currentBranch", "main"}, {"originUrl", nullptr}}));
+
+  bound = plim::git_bind_check(shell, (links / "repo-link").string(), std::string("  \t"));
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->root, root);
+
+  auto unset = plim::git_bind_check(shell, repo.str(), std::string(" https://github.com/acme/web "));
+  ASSERT_FALSE(unset);
+  EXPECT_EQ(code_of(unset.error()), "REMOTE_MISMATCH");
+  EXPECT_EQ(unset.error().message,
+            "This folder's origin is not set but the project record says https://github.com/acme/web. "
+            "Bind the repository the project is actually in, or fix the project's repo URL.");
+
+  repo.run("git remote add origin git@github.com:Acme/Web.git");
+  bound = plim::git_bind_check(shell, repo.str(), std::string("https://www.github.com/acme/web"));
+  ASSERT_TRUE(bound) << bound.error().message;
+  EXPECT_EQ(bound->origin_url, "git@github.com:Acme/Web.git");
+
+  auto other = plim::git_bind_check(shell, repo.str(), std::string("https://github.com/acme/other.git"));
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().message,
+            "This folder's origin is git@github.com:Acme/Web.git but the project record says "
+            "https://github.com/acme/other.git. Bind the repository the project is actually in, or fix "
+            "the project's repo URL.");
+  // An expected URL that does not normalise is not compared.
+  EXPECT_TRUE(plim::git_bind_check(shell, repo.str(), std::string("not a url")));
+
+  plim::test::TempDir plain;
+  auto outside = plim::git_bind_check(shell, plain.path().string(), std::nullopt);
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(code_of(outside.error()), "NOT_A_REPO");
+  EXPECT_EQ(outside.error().message,
+            fs::canonical(plain.path()).string() +
+                " is not inside a git repository. Clone the project first, or pick the folder that holds it.");
+  EXPECT_FALSE(outside.error().exit_code);
+
+  // The working copy holds the Plim clone, though the chosen folder does not.
+  fs::create_directories(repo / "vendor" / "plim");
+  store.set(plim::PLIM_REPO_PATH_KEY, (repo / "vendor" / "plim").string());
+  auto holds = plim::git_bind_check(shell, (repo / "sub").string(), std::nullopt);
+  ASSERT_FALSE(holds);
+  EXPECT_EQ(code_of(holds.error()), "INSIDE_PLIM_REPO");
+  EXPECT_NE(holds.error().message.find(root + " contains the tolvaran-plim repo"), std::string::npos);
+}
+
+TEST_F(GitCommands, BindCheckOnAnUnbornBranch) {
+  GitRepo fresh(true);
+  fresh.run("git symbolic-ref HEAD refs/heads/trunk");
+  auto bound = plim::git_bind_check(shell, fresh.str(), std::nullopt);
+  ASSERT_TRUE(bound) << bound.error().message;
+  EXPECT_EQ(bound->current_branch, "trunk");
+}
+
+TEST_F(GitCommands, EnvCheckReportsTheVersion) {
+  auto check = plim::git_env_check();
+  ASSERT_TRUE(check) << check.error().message;
+  EXPECT_TRUE(check->found);
+  const std::string banner = plim::trim_whitespace(plim::test::sh("/", "git --version"));
+  EXPECT_EQ(check->banner, banner);
+  EXPECT_EQ(check->version, banner.substr(banner.rfind(' ') + 1));
+}
+
+TEST_F(GitCommands, EnvCheckRejectsAGitThatFails) {
+  plim::test::TempDir bin;
+  plim::test::write_file(bin / "git", "#!/bin/sh\necho broken >&2\nexit 3\n");
+  fs::permissions(bin / "git", fs::perms::owner_all);
+  const std::string old = std::getenv("PATH");
+  ::setenv("PATH", (bin.path().string() + ":" + old).c_str(), 1);
+  auto check = plim::git_env_check();
+  ::setenv("PATH", old.c_str(), 1);
+  ASSERT_FALSE(check);
+  EXPECT_EQ(code_of(check.error()), "NONZERO_EXIT");
+  EXPECT_EQ(check.error().message, "git ended with exit code 3. It said: broken");
+  EXPECT_EQ(plim::to_json(plim::GitEnvCheck{}).dump(), R"({"banner":null,"found":false,"version":null})");
+}
+
+TEST_F(GitCommands, PullRequestLinks) {
+  struct Case {
+    std::string origin;  // empty: none
+    std::string branch;  // empty: detached
+    std::string code;    // empty: success
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"https://github.com/Acme/Web-App.git", "feature/a+b#1", "",
+       "https://github.com/acme/web-app/compare/feature/a%2Bb%231?expand=1"},
+      {"git@github.com:acme/web-app.git", "main", "", "https://github.com/acme/web-app/compare/main?expand=1"},
+      {"ssh://git@github.com:22/acme/web-app", "fix/100%", "",
+       "https://github.com/acme/web-app/compare/fix/100%25?expand=1"},
+      {"", "main", "NO_REMOTE", "This repository has no origin remote, so there is no pull request to open."},
+      {"https://gitlab.com/acme/web-app.git", "main", "NOT_GITHUB",
+       "https://gitlab.com/acme/web-app.git is not a github.com repository, so this app cannot build a pull "
+       "request link for it."},
+      {"https://github.com/acme/web-app/extra", "main", "NOT_GITHUB",
+       "https://github.com/acme/web-app/extra is not a github.com repository, so this app cannot build a pull "
+       "request link for it."},
+      // The remote is looked at before the branch.
+      {"/srv/git/web-app.git", "", "NOT_GITHUB",
+       "/srv/git/web-app.git is not a github.com repository, so this app cannot build a pull request link for it."},
+      {"https://github.com/acme/web-app", "", "DETACHED_HEAD",
+       "This repository is not on a branch, so there is nothing to open a pull request for."},
+  };
+  for (const auto& c : cases) {
+    GitRepo repo;
+    if (!c.origin.empty()) repo.run("git remote add origin '" + c.origin + "'");
+    if (c.branch.empty()) repo.run("git checkout -q --detach");
+    else repo.run("git checkout -q -B '" + c.branch + "'");
+    auto url = plim::git_pr_url(shell, repo.str());
+    if (c.code.empty()) {
+      ASSERT_TRUE(url) << url.error().message;
+      EXPECT_EQ(*url, c.expected);
+    } else {
+      ASSERT_FALSE(url) << c.origin;
+      EXPECT_EQ(code_of(url.error()), c.code);
+      EXPECT_EQ(url.error().message, c.expected);
+    }
+  }
+}
+
+}  // namespace

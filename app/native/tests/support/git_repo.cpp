@@ -1,0 +1,48 @@
+#include "git_repo.hpp"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace plim::test {
+
+namespace {
+std::string quote_for_sh(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+}  // namespace
+
+std::string sh(const std::filesystem::path& cwd, const std::string& script) {
+  const std::string command = "cd " + quote_for_sh(cwd.string()) + " && (" + script + ") 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("popen failed");
+  std::string out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("shell step failed: " + script + "\n" + out);
+  return out;
+}
+
+GitRepo::GitRepo(bool empty) {
+  run("git init -q -b main . && git config user.email dev@studio.test && git config user.name Dev "
+      "&& git config commit.gpgsign false");
+  if (!empty) {
+    write("README.md", "hello\n");
+    run("git add README.md && git commit -qm init");
+  }
+}
+
+void GitRepo::write(const std::string& rel, const std::string& contents) const {
+  write_file(path() / rel, contents);
+}
+
+}  // namespace plim::test
