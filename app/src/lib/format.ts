@@ -111,7 +111,9 @@ export function timeAgo(text: string, now: number = Date.now()): string {
   const delta = date.getTime() - now;
   const magnitude = Math.abs(delta);
   const step = RELATIVE_STEPS.find((row) => magnitude < row.below)!;
-  // Math.round rounds halves up; adding 0 turns a negative zero into zero.
-  const count = Math.round(delta / step.divisor) + 0;
+  // Math.round rounds halves toward positive infinity. A count that rounds to
+  // zero keeps the sign of the past (negative zero), so "now" reads "0 seconds ago".
+  const rounded = Math.round(delta / step.divisor);
+  const count = rounded === 0 && delta <= 0 ? -0 : rounded;
   return new Intl.RelativeTimeFormat(LOCALE, { numeric: 'always' }).format(count, step.unit);
 }
