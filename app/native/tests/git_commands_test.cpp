@@ -93,6 +93,32 @@ TEST_F(GitCommands, StatusOfFreshDetachedAndUnusableFolders) {
   EXPECT_EQ(code_of(status.error()), "STORE_UNREADABLE");  // before any folder check
 }
 
+TEST_F(GitCommands, TheAppsOwnGitVariablesNeverRedirectACommand) {
+  GitRepo repo;
+  GitRepo elsewhere;
+  elsewhere.write("elsewhere.txt", "x\n");
+  ::setenv("GIT_DIR", (elsewhere / ".git").c_str(), 1);
+  ::setenv("GIT_WORK_TREE", elsewhere.str().c_str(), 1);
+  auto status = plim::git_status(shell, repo.str());
+  ::unsetenv("GIT_DIR");
+  ::unsetenv("GIT_WORK_TREE");
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_TRUE(status->clean);
+}
+
+TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {
+  auto relative = plim::check_work_folder("rel/dir");
+  ASSERT_FALSE(relative);
+  EXPECT_EQ(code_of(relative.error()), "PATH_NOT_ABSOLUTE");
+  EXPECT_EQ(relative.error().message,
+            "rel/dir is a relative path. The folder to run in must be absolute — a desktop app has no "
+            "meaningful current directory.");
+  auto missing = plim::run_git("/nonexistent/plim", plim::GitOp::status());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(code_of(missing.error()), "PATH_NOT_FOUND");
+  EXPECT_EQ(missing.error().message, "Nothing exists at /nonexistent/plim (No such file or directory).");
+}
+
 TEST_F(GitCommands, DiffSidesCapsAndBinaryFiles) {
   GitRepo repo;
   repo.write("README.md", "hello\nworld\n");
