@@ -67,9 +67,13 @@ export function useNativeDialog(
       pendingClose.current = null;
       // Unmounted while shown: the element leaves the document with focus
       // inside it; hand focus back once the removal has happened.
+      // (A development double-run of effects leaves the element in place, and
+      // must not pull focus out of a dialog that is still open.)
       if (el.open || el.dataset.state === 'open') {
         const opener = openerRef.current;
-        queueMicrotask(() => restoreStrandedFocus(el, opener));
+        queueMicrotask(() => {
+          if (!el.isConnected) restoreStrandedFocus(el, opener);
+        });
       }
     };
   }, [ref]);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { useState } from 'react';
+import { StrictMode, useState } from 'react';
 import { Dialog, Drawer } from './Dialog';
 import { ToastProvider, useToast, type ToastApi } from './Toast';
 import { Tooltip } from './Tooltip';
@@ -162,6 +162,36 @@ describe('Dialog on the native element', () => {
     expect(el.open).toBe(true);
     // Our own exit path does not report a second time.
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('a dialog removed while open still hands focus back; one mounted open keeps focus under a development double-run', async () => {
+    vi.useRealTimers();
+    function Conditional() {
+      const [shown, setShown] = useState(false);
+      return (
+        <>
+          <button onClick={() => setShown(true)}>Rename</button>
+          {shown && (
+            <Dialog open onClose={() => setShown(false)} title="Rename">
+              <button onClick={() => setShown(false)}>Done</button>
+            </Dialog>
+          )}
+        </>
+      );
+    }
+    render(
+      <StrictMode>
+        <Conditional />
+      </StrictMode>,
+    );
+    const opener = screen.getByText('Rename');
+    opener.focus();
+    fireEvent.click(opener);
+    await act(async () => {});
+    expect(dialogEl().contains(document.activeElement)).toBe(true);
+    fireEvent.click(screen.getByText('Done'));
+    await act(async () => {});
+    expect(document.activeElement).toBe(opener);
   });
 
   it('a drawer uses the same mechanism', () => {
