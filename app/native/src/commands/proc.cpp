@@ -216,7 +216,11 @@ void hand_on(RunShared& shared, ProcStream stream, std::string& pending) {
     shared.stderr_tail = text;
   }
   ProcLine line{shared.seq.fetch_add(1), stream, std::move(text)};
-  shared.sink(std::move(line));
+  try {
+    shared.sink(std::move(line));
+  } catch (...) {
+    // A sink that throws loses its line; the reader keeps draining the pipe.
+  }
 }
 
 Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream) {
