@@ -23,6 +23,17 @@ describe('boot', () => {
     }
   });
 
+  it('a live build boots against its backend without page errors or policy violations', async () => {
+    const app = await openApp(browser, 'live');
+    try {
+      assert.deepEqual(app.errors, []);
+      assert.deepEqual(await app.cspViolations(), []);
+      assert.doesNotMatch(await app.page.locator('body').innerText(), /Refused to start/);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('a build pointed at a denied backend refuses to start and asks nothing of it', async () => {
     const app = await openApp(browser, 'refused');
     try {

@@ -18,10 +18,7 @@ export const PRIVILEGED_KEY = (() => {
 /** A denylisted backend: the refused build must never reach it. */
 export const DENIED_URL = 'https://tolvaran-crm.supabase.co';
 
-/**
- * name -> build variables. `live` points at the fake hosted backend, whose
- * origin run.mjs fills in once it listens.
- */
+/** name -> build variables. The `live` build is added by run.mjs, pointed at the fake backend once it listens. */
 export const BUILDS = {
   demo: {},
   refused: { BUILD_SUPABASE_URL: DENIED_URL, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-a-denied-project' },

@@ -7,7 +7,8 @@ import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { BUILDS, PRIVILEGED_KEY, DENIED_URL, buildVariant } from './builds.mjs';
-import { serveBuild } from './support.mjs';
+import { pageCsp, serveBuild } from './support.mjs';
+import { startFakeBackend } from './fake-backend.mjs';
 
 const E2E_DIR = path.dirname(new URL(import.meta.url).pathname);
 
@@ -35,16 +36,23 @@ async function main() {
   const servers = [];
   const urls = {};
   try {
-    for (const [name, variables] of Object.entries(BUILDS)) {
+    const backend = await startFakeBackend();
+    servers.push(backend);
+    const builds = {
+      ...BUILDS,
+      live: { BUILD_SUPABASE_URL: backend.url, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-the-fake-backend' },
+    };
+    for (const [name, variables] of Object.entries(builds)) {
       const started = Date.now();
       const dir = await buildVariant(name, variables);
-      const server = await serveBuild(dir);
+      const csp = name === 'live' ? pageCsp({ extraConnect: [backend.url] }) : pageCsp();
+      const server = await serveBuild(dir, { csp });
       servers.push(server);
       urls[name] = server.url;
       console.log(`built ${name} in ${Date.now() - started} ms, serving at ${server.url}`);
     }
 
-    const facts = { privilegedKey: PRIVILEGED_KEY, deniedUrl: DENIED_URL };
+    const facts = { privilegedKey: PRIVILEGED_KEY, deniedUrl: DENIED_URL, backendUrl: backend.url };
     return await new Promise((resolve) => {
       // Two files at a time: each drives its own browser, and the machine is shared.
       const child = spawn(process.execPath, ['--test', '--test-concurrency=2', ...tests], {

@@ -95,7 +95,12 @@ export function serveBuild(dir, { csp = pageCsp() } = {}) {
   });
 }
 
-/** The address of a build served by run.mjs ("demo", "refused", "privileged", "live"). */
+/**
+ * The address of a build served by run.mjs: "demo" (no backend settings),
+ * "refused" (a denied backend URL), "privileged" (an elevated key) or "live"
+ * (the fake hosted backend of fake-backend.mjs, whose address is
+ * `buildFacts().backendUrl`).
+ */
 export function buildUrl(name) {
   const urls = JSON.parse(process.env.PLIM_E2E_URLS ?? '{}');
   const url = urls[name];
@@ -103,7 +108,7 @@ export function buildUrl(name) {
   return url;
 }
 
-/** Details run.mjs hands the tests (such as the keys a build was made with). */
+/** Details run.mjs hands the tests: `privilegedKey`, `deniedUrl`, `backendUrl`. */
 export function buildFacts() {
   return JSON.parse(process.env.PLIM_E2E_FACTS ?? '{}');
 }
@@ -158,4 +163,15 @@ export async function openApp(browser, build, { hash = '', waitFor = '#root > *'
     cspViolations: () => page.evaluate(() => window.__cspViolations.slice()),
     close: () => page.close(),
   };
+}
+
+/** What the fake backend of the live build has been asked, oldest first. */
+export async function backendRequests() {
+  const response = await fetch(`${buildFacts().backendUrl}/__requests`);
+  return response.json();
+}
+
+/** Forgets the fake backend's recorded requests. */
+export async function resetBackendRequests() {
+  await fetch(`${buildFacts().backendUrl}/__reset`, { method: 'POST' });
 }

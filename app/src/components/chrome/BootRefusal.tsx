@@ -1,7 +1,8 @@
 import { ShieldAlert } from 'lucide-react';
 import type { RefusedEnv } from '@/lib/env';
 import { APP_VERSION } from '@/lib/version';
-import { MONO_LABEL, MONO_NUM, TONE_BORDER, TONE_TEXT } from '@/components/ui/variants';
+import { Badge } from '@/components/ui/Badge';
+import { MONO_LABEL, MONO_NUM, TONE_TEXT } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 
 export interface BootRefusalProps {
@@ -27,16 +28,9 @@ export function BootRefusal({ status }: BootRefusalProps) {
       <main className="flex w-full max-w-[36rem] -translate-y-[4%] flex-col gap-5" aria-labelledby="boot-refusal-title">
         <div className="flex items-center gap-3">
           <ShieldAlert aria-hidden="true" className={cn('size-6', TONE_TEXT.danger)} />
-          <span
-            className={cn(
-              'inline-flex items-center rounded-pill border px-2 py-0.5',
-              MONO_LABEL,
-              TONE_BORDER.danger,
-              TONE_TEXT.danger,
-            )}
-          >
+          <Badge tone="danger" variant="outline">
             Refused to start
-          </span>
+          </Badge>
         </div>
         <h1 id="boot-refusal-title" className="text-2xl leading-tight font-medium text-fg">
           {status.title}
