@@ -91,6 +91,27 @@ describe('Dialog on the native element', () => {
     expect(document.activeElement).toBe(elsewhere);
   });
 
+  it('hands focus to the main region when the opener has left the document', () => {
+    function Owned() {
+      const [open, setOpen] = useState(false);
+      return (
+        <main id="main" tabIndex={-1}>
+          {!open && <button onClick={() => setOpen(true)}>Bounce</button>}
+          <Dialog open={open} onClose={() => setOpen(false)} title="Bounce to Build">
+            body
+          </Dialog>
+        </main>
+      );
+    }
+    render(<Owned />);
+    const opener = screen.getByText('Bounce');
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    act(() => vi.advanceTimersByTime(400));
+    expect(document.activeElement).toBe(document.getElementById('main'));
+  });
+
   it('reopening before the close completes keeps the element open', () => {
     render(<DialogHarness />);
     fireEvent.click(screen.getByText('Open'));
