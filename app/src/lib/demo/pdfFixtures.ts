@@ -1,0 +1,19 @@
+// The three contract PDFs attached to the seeded agreements: minimal one-page
+// documents (catalog, pages, one empty A4 page, a trailer whose information
+// dictionary names the document). Each SHA constant is the SHA-256 of exactly
+// these bytes, so the signed screen's tamper check shows a genuine match.
+
+export const DEMO_PDF_PLANNING_BASE64 =
+  'JVBERi0xLjcKMSAwIG9iajw8L1R5cGUvQ2F0YWxvZy9QYWdlcyAyIDAgUj4+ZW5kb2JqCjIgMCBvYmo8PC9UeXBlL1BhZ2VzL0tpZHNbMyAwIFJdL0NvdW50IDE+PmVuZG9iagozIDAgb2JqPDwvVHlwZS9QYWdlL1BhcmVudCAyIDAgUi9NZWRpYUJveFswIDAgNTk1IDg0Ml0+PmVuZG9iagp0cmFpbGVyPDwvUm9vdCAxIDAgUi9JbmZvPDwvVGl0bGUoS2V0dGxlICYgQ3J1bWIgYWdyZWVtZW50IChkZW1vKSk+Pj4+CiUlRU9GCg==';
+export const DEMO_PDF_RELEASE_BASE64 =
+  'JVBERi0xLjcKMSAwIG9iajw8L1R5cGUvQ2F0YWxvZy9QYWdlcyAyIDAgUj4+ZW5kb2JqCjIgMCBvYmo8PC9UeXBlL1BhZ2VzL0tpZHNbMyAwIFJdL0NvdW50IDE+PmVuZG9iagozIDAgb2JqPDwvVHlwZS9QYWdlL1BhcmVudCAyIDAgUi9NZWRpYUJveFswIDAgNTk1IDg0Ml0+PmVuZG9iagp0cmFpbGVyPDwvUm9vdCAxIDAgUi9JbmZvPDwvVGl0bGUoU2FmZnJvbiBTdHJlZXQgb3JkZXJpbmcgKGRlbW8pKT4+Pj4KJSVFT0YK';
+export const DEMO_PDF_PARTNER_BASE64 =
+  'JVBERi0xLjcKMSAwIG9iajw8L1R5cGUvQ2F0YWxvZy9QYWdlcyAyIDAgUj4+ZW5kb2JqCjIgMCBvYmo8PC9UeXBlL1BhZ2VzL0tpZHNbMyAwIFJdL0NvdW50IDE+PmVuZG9iagozIDAgb2JqPDwvVHlwZS9QYWdlL1BhcmVudCAyIDAgUi9NZWRpYUJveFswIDAgNTk1IDg0Ml0+PmVuZG9iagp0cmFpbGVyPDwvUm9vdCAxIDAgUi9JbmZvPDwvVGl0bGUoUmVmZXJyYWwgUGFydG5lciBBZ3JlZW1lbnQsIFRvbHZhcmFuIChkZW1vKSk+Pj4+CiUlRU9GCg==';
+
+export const DEMO_AGREEMENT_SHA_PLANNING = '81606609a08f3afa43a7e43e04465ce01994efe6fcd3a92c7934569d545a64e3';
+export const DEMO_AGREEMENT_SHA_RELEASE = '7bb44b44e978949b0ee9ad3cca64c1ad9b0d76329ea7d45ca17c9581330eb8c1';
+export const DEMO_AGREEMENT_SHA_PARTNER = '0933c778322e26388087af20a32e8125f6d5f6bbe76b89c8744751db1dacfe92';
+
+/** A 1 by 1 transparent PNG: the seeded client signature. */
+export const DEMO_SIGNATURE_PNG_BASE64 =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=';
