@@ -5,6 +5,7 @@ import {
   asTable,
   beyondAWebsite,
   bumpForChanges,
+  byVersionNewestFirst,
   compareVersions,
   displayVersion,
   getField,
@@ -188,6 +189,11 @@ describe('versions', () => {
     [['scope.retired_row'], 'minor'],
   ])('bumpForChanges(%j) is %s', (ids, bump) => {
     expect(bumpForChanges(ids)).toBe(bump);
+  });
+
+  it('orders brief rows newest first by number, a malformed version last', () => {
+    const rows = ['1.2', 'draft', '1.10', '2.0', '1.9'].map((version) => ({ version }));
+    expect(rows.sort(byVersionNewestFirst).map((row) => row.version)).toEqual(['2.0', '1.10', '1.9', '1.2', 'draft']);
   });
 
   it('proposes the version and bump together', () => {

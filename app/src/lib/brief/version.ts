@@ -51,3 +51,22 @@ export function compareVersions(a: string, b: string): number {
   const right = parseVersion(b);
   return left.major - right.major || left.minor - right.minor;
 }
+
+/**
+ * Newest version first by number, for lists of brief rows. A stored version
+ * that does not parse sorts after every real one instead of breaking the list.
+ */
+export function byVersionNewestFirst(a: { readonly version: string }, b: { readonly version: string }): number {
+  const parse = (version: string): ParsedVersion | null => {
+    try {
+      return parseVersion(version);
+    } catch {
+      return null;
+    }
+  };
+  const left = parse(a.version);
+  const right = parse(b.version);
+  if (left && right) return right.major - left.major || right.minor - left.minor;
+  if (!left && !right) return b.version.localeCompare(a.version);
+  return left ? -1 : 1;
+}

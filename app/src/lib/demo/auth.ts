@@ -1,19 +1,18 @@
 // The demo's authentication surface: the seeded accounts, any non-empty
 // password until a demo recovery sets one, and recovery by code or link with
 // the imaginary mail handed over through the demo surface.
-import {
-  APP_ROLE_NAMES,
-  AUTH_MESSAGES,
-  AuthFailure,
-  MIN_PASSWORD_LENGTH,
-  RecoveryFailure,
-  type AppRoleName,
-  type AppSession,
-  type AuthSurface,
-  type DemoRecoveryHint,
-  type DemoSurface,
-  type RecoveryChallenge,
-  type RecoveryTicket,
+// Runtime values come from the seam's own modules, not its index: the seam's
+// client factory imports this store, and the index would be a cycle.
+import { APP_ROLE_NAMES } from '@/lib/supabase/rows';
+import { AUTH_MESSAGES, AuthFailure, MIN_PASSWORD_LENGTH, RecoveryFailure } from '@/lib/supabase/failures';
+import type {
+  AppRoleName,
+  AppSession,
+  AuthSurface,
+  DemoRecoveryHint,
+  DemoSurface,
+  RecoveryChallenge,
+  RecoveryTicket,
 } from '@/lib/supabase';
 import { DEMO_CM_EMAIL, DEMO_OWNER_EMAIL, DEMO_PARTNER_EMAIL } from './fixtures';
 import { addAuthListener, currentSession, demoState, notifyAuthListeners, resetState } from './state';

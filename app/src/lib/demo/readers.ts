@@ -1,15 +1,15 @@
 // The demo read surface: every reader filters and orders exactly as the live
 // reader does, so a screen designed against the demo shows the live order.
 // Readers hand out new arrays; the row objects in them are the stored ones.
-import { compareVersions } from '@/lib/brief';
-import {
-  AUDIT_PAGE_SIZE,
-  type AuditLogQuery,
-  type DataSurface,
-  type PartnerProjectStatsRow,
-  type PaymentFilter,
-  type PlimAuditLogRow,
-  type ProjectRow,
+import { byVersionNewestFirst } from '@/lib/brief/version';
+import { AUDIT_PAGE_SIZE } from '@/lib/supabase/rows';
+import type {
+  AuditLogQuery,
+  DataSurface,
+  PartnerProjectStatsRow,
+  PaymentFilter,
+  PlimAuditLogRow,
+  ProjectRow,
 } from '@/lib/supabase';
 import { DEMO_PARTNER_PROFILE_ID } from './ids';
 import { demoState } from './state';
@@ -38,15 +38,6 @@ function sorted<T>(rows: readonly T[], orders: readonly Order<T>[]): T[] {
     }
     return 0;
   });
-}
-
-/** Newest version first by number ("1.10" above "1.9"); a malformed version falls back to text. */
-function byVersionDesc(a: { version: string }, b: { version: string }): number {
-  try {
-    return compareVersions(b.version, a.version);
-  } catch {
-    return b.version.localeCompare(a.version);
-  }
 }
 
 /** Hands a value over on a later microtask: demo answers are never synchronous. */
@@ -120,7 +111,7 @@ export function createDemoDataSurface(): DataSurface {
     getProject: (id) => later(s().projects.find((r) => r.id === id) ?? null),
     listTransitions: (projectId) =>
       later(sorted(s().transitions.filter((r) => r.project_id === projectId), [{ key: (r) => r.created_at, desc: true }])),
-    listBriefs: (projectId) => later(s().briefs.filter((r) => r.project_id === projectId).sort(byVersionDesc)),
+    listBriefs: (projectId) => later(s().briefs.filter((r) => r.project_id === projectId).sort(byVersionNewestFirst)),
     getBrief: (id) => later(s().briefs.find((r) => r.id === id) ?? null),
     listBriefAssets: (briefId) =>
       later(sorted(s().briefAssets.filter((r) => r.brief_id === briefId), [{ key: (r) => r.created_at }])),

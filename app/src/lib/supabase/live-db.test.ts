@@ -97,6 +97,12 @@ describe('live read surface', () => {
     expect(await db.getProject(C)).toEqual({ id: C, slug: 'other' });
   });
 
+  it('lists brief versions newest first by number, not in the backend text order', async () => {
+    // "version.desc" on text puts 1.9 above 1.10.
+    backend.tables.briefs = ['1.9', '1.2', '1.10'].map((version) => ({ id: version, project_id: P, version }));
+    expect((await db.listBriefs(P)).map((row) => row.version)).toEqual(['1.10', '1.9', '1.2']);
+  });
+
   it('hands rows out as the backend sent them, and an empty list when it sent none', async () => {
     backend.tables.docs = [{ id: 'a', is_archived: true }, { id: 'b', is_archived: false }];
     expect(await db.listDocs()).toEqual([{ id: 'a', is_archived: true }, { id: 'b', is_archived: false }]);

@@ -3,6 +3,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { AUDIT_PAGE_SIZE, type AuditCursor, type AuditLogQuery, type PaymentFilter } from './rows';
 import type { DataSurface } from './types';
+import type { BriefRow } from './rows';
+import { byVersionNewestFirst } from '@/lib/brief/version';
 
 /** A failed read; its message is the backend's own. */
 export class ReadFailure extends Error {
@@ -92,7 +94,12 @@ export function createLiveDataSurface(raw: SupabaseClient): DataSurface {
     listProjects: () => list('projects', [asc('stage'), asc('deadline', true)]),
     getProject: (projectId) => one('projects', 'id', projectId),
     listTransitions: (projectId) => list('stage_transitions', [desc('created_at')], { project_id: projectId }),
-    listBriefs: (projectId) => list('briefs', [desc('version')], { project_id: projectId }),
+    // The backend orders versions as text ("1.9" above "1.10"); the list is
+    // re-sorted by number so the newest version always comes first.
+    listBriefs: (projectId) =>
+      list<BriefRow>('briefs', [desc('version')], { project_id: projectId }).then((rows) =>
+        [...rows].sort(byVersionNewestFirst),
+      ),
     getBrief: (briefId) => one('briefs', 'id', briefId),
     listBriefAssets: (briefId) => list('brief_assets', [asc('created_at')], { brief_id: briefId }),
     listBriefAmendments: (projectId) => list('brief_amendments', [desc('created_at')], { project_id: projectId }),
