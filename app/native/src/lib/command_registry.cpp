@@ -1,12 +1,15 @@
 #include "command_registry.hpp"
 #include "commands/git.hpp"
 
+#include "commands/plimlib.hpp"
+
 namespace plim {
 
 CommandTable build_command_table() {
   CommandTable table;
   // Each family adds its commands as their bodies are built.
   register_git_commands(table);
+  register_plimlib_commands(table);
   return table;
 }
 

@@ -1,0 +1,196 @@
+#include "builtin_config.hpp"
+
+#include <stdexcept>
+
+namespace plim {
+
+namespace generated {
+// Written by cmake/embed_config.cmake from the configuration files and the
+// build's cache settings.
+extern const char* const SHELL_CONF_JSON;
+extern const char* const CAPABILITY_JSON;
+extern const char* const BACKEND_DOMAIN;
+extern const char* const BACKEND_URL;
+extern const char* const UPDATER_PUBKEY;
+}  // namespace generated
+
+namespace {
+
+[[noreturn]] void bad(const std::string& what) {
+  throw std::runtime_error("built-in configuration: " + what);
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string fill(const std::string& text, const BuildSettings& s) {
+  std::string out = replace_all(text, "{backendDomain}", s.backend_domain);
+  out = replace_all(out, "{backendUrl}", s.backend_url);
+  return replace_all(out, "{updaterPubkey}", s.updater_pubkey);
+}
+
+const Json& member(const Json& obj, const char* key, const char* where) {
+  if (!obj.is_object()) bad(std::string(where) + " is not an object");
+  auto it = obj.find(key);
+  if (it == obj.end()) bad(std::string(where) + " lacks \"" + key + "\"");
+  return *it;
+}
+
+std::string text(const Json& obj, const char* key, const char* where) {
+  const Json& v = member(obj, key, where);
+  if (!v.is_string()) bad(std::string(where) + "." + key + " is not a string");
+  return v.get<std::string>();
+}
+
+int number(const Json& obj, const char* key, const char* where) {
+  const Json& v = member(obj, key, where);
+  if (!v.is_number_integer() || v.get<long long>() <= 0 || v.get<long long>() > 100000)
+    bad(std::string(where) + "." + key + " is not a positive size");
+  return v.get<int>();
+}
+
+std::vector<std::string> texts(const Json& v, const std::string& where) {
+  if (!v.is_array()) bad(where + " is not a list");
+  std::vector<std::string> out;
+  for (const Json& item : v) {
+    if (!item.is_string()) bad(where + " holds a value that is not a string");
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+Rgba colour(const Json& v) {
+  if (!v.is_array() || v.size() != 4) bad("window.backgroundColor is not [r, g, b, a]");
+  std::array<std::uint8_t, 4> c{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 255)
+      bad("window.backgroundColor holds a value outside 0..255");
+    c[i] = static_cast<std::uint8_t>(v[i].get<int>());
+  }
+  return {c[0], c[1], c[2], c[3]};
+}
+
+Capability parse_capability(const Json& cap) {
+  Capability out;
+  out.identifier = text(cap, "identifier", "capability");
+  out.windows = texts(member(cap, "windows", "capability"), "capability.windows");
+  const Json& services = member(cap, "services", "capability");
+  if (!services.is_object()) bad("capability.services is not an object");
+  for (const auto& [service, rules] : services.items()) {
+    const std::string where = "capability.services." + service;
+    for (const std::string& op : texts(member(rules, "allow", where.c_str()), where + ".allow"))
+      out.allow[service].insert(op);
+    if (service == "opener" && rules.contains("urls"))
+      out.opener_urls = texts(rules["urls"], where + ".urls");
+    if (service == "fs" && rules.contains("scope"))
+      out.fs_scope = texts(rules["scope"], where + ".scope");
+  }
+  return out;
+}
+
+}  // namespace
+
+bool glob_match(const std::string& pattern, const std::string& text) {
+  // Iterative match with one backtrack point per star.
+  std::size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool Capability::allows(const std::string& service, const std::string& operation) const {
+  auto it = allow.find(service);
+  return it != allow.end() && it->second.count(operation) > 0;
+}
+
+bool Capability::applies_to(const std::string& window_label) const {
+  for (const auto& w : windows)
+    if (w == window_label) return true;
+  return false;
+}
+
+bool Capability::opener_allows(const std::string& url) const {
+  for (const auto& pattern : opener_urls)
+    if (glob_match(pattern, url)) return true;
+  return false;
+}
+
+AppContext parse_app_context(const std::string& shell_conf, const std::string& capability,
+                             const BuildSettings& settings) {
+  Json conf = Json::parse(shell_conf, nullptr, false);
+  if (conf.is_discarded()) bad("shell.conf.json is not JSON");
+  Json cap = Json::parse(capability, nullptr, false);
+  if (cap.is_discarded()) bad("capabilities/default.json is not JSON");
+
+  AppContext ctx;
+  ctx.product_name = text(conf, "productName", "shell.conf");
+  ctx.version = text(conf, "version", "shell.conf");
+  ctx.identifier = text(conf, "identifier", "shell.conf");
+  if (ctx.identifier.empty() || ctx.identifier.find('/') != std::string::npos ||
+      ctx.identifier.front() == '.')
+    bad("the identifier cannot name a data folder");
+
+  const Json& w = member(conf, "window", "shell.conf");
+  ctx.window.label = text(w, "label", "window");
+  ctx.window.url = text(w, "url", "window");
+  ctx.window.title = text(w, "title", "window");
+  ctx.window.width = number(w, "width", "window");
+  ctx.window.height = number(w, "height", "window");
+  ctx.window.min_width = number(w, "minWidth", "window");
+  ctx.window.min_height = number(w, "minHeight", "window");
+  ctx.window.center = w.value("center", true);
+  ctx.window.resizable = w.value("resizable", true);
+  ctx.window.background = colour(member(w, "backgroundColor", "window"));
+
+  const Json& csp = member(member(conf, "security", "shell.conf"), "csp", "security");
+  if (!csp.is_object() || csp.empty()) bad("security.csp holds no directive");
+  for (const auto& [directive, sources] : csp.items()) {
+    if (!sources.is_string()) bad("security.csp." + directive + " is not a string");
+    if (!ctx.csp.empty()) ctx.csp += "; ";
+    ctx.csp += directive + " " + fill(sources.get<std::string>(), settings);
+  }
+
+  const Json& up = member(conf, "updater", "shell.conf");
+  // Without a backend there is no feed to ask.
+  if (!settings.backend_url.empty())
+    for (const std::string& e : texts(member(up, "endpoints", "updater"), "updater.endpoints"))
+      ctx.updater.endpoints.push_back(fill(e, settings));
+  ctx.updater.pubkey = fill(text(up, "pubkey", "updater"), settings);
+
+  ctx.capability = parse_capability(cap);
+  const Json& enabled = member(member(conf, "build", "shell.conf"), "capabilities", "build");
+  auto names = texts(enabled, "build.capabilities");
+  if (names.size() != 1 || names[0] != ctx.capability.identifier)
+    bad("the build must enable exactly the capability \"" + ctx.capability.identifier + "\"");
+  if (!ctx.capability.applies_to(ctx.window.label))
+    bad("the capability does not apply to the window \"" + ctx.window.label + "\"");
+  return ctx;
+}
+
+BuildSettings builtin_build_settings() {
+  return {generated::BACKEND_DOMAIN, generated::BACKEND_URL, generated::UPDATER_PUBKEY};
+}
+
+AppContext produce_app_context() {
+  return parse_app_context(generated::SHELL_CONF_JSON, generated::CAPABILITY_JSON,
+                           builtin_build_settings());
+}
+
+}  // namespace plim

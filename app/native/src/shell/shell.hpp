@@ -1,0 +1,211 @@
+#pragma once
+// The desktop shell over GTK 3 and WebKitGTK: the window `main`, the app's
+// own URI scheme serving the embedded front end, the page bridge with its
+// event queue, and the plug-in services the page may call under the
+// capability. This header and src/shell are the only places that name GTK
+// or WebKit types.
+#include "builtin_config.hpp"
+#include "dispatcher.hpp"
+#include "setup_hook.hpp"
+#include "shell/assets.hpp"
+#include "shell/fs_scope.hpp"
+#include "settings_file_store.hpp"
+#include "task_pool.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plim::shell {
+
+inline constexpr const char* APP_SCHEME = "app";
+inline constexpr const char* APP_HOST = "localhost";
+inline constexpr const char* APP_ORIGIN = "app://localhost";
+// The bridge's global on the page's window.
+inline constexpr const char* BRIDGE_GLOBAL = "__PLIM_SHELL__";
+
+class Shell;
+
+// A plug-in service. `call` runs on the main thread once the capability
+// has allowed the operation, and answers through the responder exactly once.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string name() const = 0;
+  virtual void start(Shell&) {}
+  virtual void call(Shell& shell, const std::string& operation, const Json& args,
+                    std::shared_ptr<Responder> reply) = 0;
+};
+
+std::unique_ptr<Plugin> fs_plugin();
+std::unique_ptr<Plugin> dialog_plugin();
+std::unique_ptr<Plugin> store_plugin();
+std::unique_ptr<Plugin> opener_plugin();
+std::unique_ptr<Plugin> process_plugin();
+
+using SetupFn = std::function<std::optional<std::string>(SetupHost&)>;
+// The application's own commands; false leaves the name unhandled.
+using InvokeHandler =
+    std::function<bool(ShellServices&, const std::string&, Json, std::shared_ptr<Responder>)>;
+
+// Seams for the test and automation builds; the shipped build sets none.
+struct ShellHooks {
+  bool automation = false;  // the view is created as controlled by automation
+  std::function<void(Shell&, WebKitWebContext*)> on_context;
+  std::function<void(Shell&, WebKitSettings*)> on_settings;
+  std::function<void(Shell&)> on_first_request;
+  std::function<bool(Shell&, const std::string&, const Json&, std::shared_ptr<Responder>)>
+      extra_commands;
+  std::string start_path;  // replaces the window's address (a path of the assets)
+};
+
+class ShellBuilder {
+ public:
+  ShellBuilder& args(int argc, char** argv);
+  ShellBuilder& plugin(std::unique_ptr<Plugin> plugin);
+  ShellBuilder& setup(SetupFn fn);
+  ShellBuilder& invoke_handler(InvokeHandler handler);
+  ShellBuilder& assets(AssetTable table);
+  ShellBuilder& hooks(ShellHooks hooks);
+  // Starts the toolkit and the plug-in services; nothing and the reason
+  // when the application cannot be built.
+  std::unique_ptr<Shell> build(AppContext context, std::string* error);
+
+ private:
+  std::vector<std::string> argv_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  SetupFn setup_;
+  InvokeHandler invoke_;
+  AssetTable assets_;
+  ShellHooks hooks_;
+};
+
+struct DialogOptions {
+  std::string title;
+  bool directory = false;
+  bool multiple = false;
+  std::vector<FileFilter> filters;
+  std::optional<std::string> start;
+};
+
+// Paths chosen, or nothing when dismissed.
+using DialogAnswer = std::optional<std::vector<std::string>>;
+
+class Shell : public ShellServices, public SetupHost {
+ public:
+  ~Shell() override;
+
+  // Creates the window on the loop's first turn, runs the set-up hook and
+  // loads the page. Ends the process when the loop ends.
+  [[noreturn]] void run();
+
+  // ShellServices: callable from any thread.
+  ShellResult emit(const std::string& event, const Json& payload) override;
+  std::optional<DialogPick> pick_file(const std::string& title,
+                                      const std::vector<FileFilter>& filters) override;
+  std::optional<DialogPick> pick_folder(const std::string& title,
+                                        const std::optional<std::string>& start) override;
+  ShellResult grant_read_scope(const std::string& folder) override;
+  std::optional<std::string> home_dir(std::string* error) override;
+  std::optional<std::string> executable_path() override;
+  SettingsStore* settings(std::string* error) override;
+
+  // SetupHost: main thread.
+  SettingsStore* open_settings_store(std::string* error) override;
+  bool has_main_window() override { return window_ != nullptr; }
+  bool set_theme(std::optional<WindowTheme> explicit_theme) override;
+  std::optional<WindowTheme> system_theme() override;
+  bool set_window_background(Rgba colour) override;
+  bool set_webview_background(Rgba colour) override;
+
+  // For the plug-in services.
+  const AppContext& context() const { return context_; }
+  FsScope& scope() { return scope_; }
+  TaskPool& io() { return io_; }
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  const std::vector<std::string>& argv() const { return argv_; }
+  std::shared_ptr<FileSettingsStore> store_named(const std::string& file, std::string* error);
+  // Opens a native dialog on the main thread; `done` gets the answer there.
+  void open_dialog(const DialogOptions& options, std::function<void(DialogAnswer)> done);
+  // Hands a URL to the desktop's default handler (main thread).
+  void open_external(const std::string& url, std::function<void(std::optional<std::string>)> done);
+  // Quits the loop; the process ends after the stores are flushed.
+  void quit(int status = 0);
+
+ private:
+  friend class ShellBuilder;
+  Shell() = default;
+
+  void create_window();
+  void load_page();
+  void serve(WebKitURISchemeRequest* request);
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void dispatch(const std::string& command, Json args, std::shared_ptr<Responder> reply);
+  void flush_events();
+  bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  std::string page_origin_uri() const;
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_download(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  AppContext context_;
+  std::vector<std::string> argv_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  SetupFn setup_;
+  InvokeHandler invoke_;
+  AssetTable assets_;
+  ShellHooks hooks_;
+  std::string token_;
+  std::filesystem::path data_dir_;
+
+  FsScope scope_;
+  TaskPool io_{"shell-io"};
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkCssProvider* ground_ = nullptr;
+  bool first_request_seen_ = false;
+  int exit_status_ = 0;
+
+  std::mutex store_mu_;
+  std::shared_ptr<FileSettingsStore> settings_;
+
+  // Events wait here until the page's bridge says it is ready; main thread
+  // drains them in order.
+  std::mutex events_mu_;
+  std::deque<std::pair<std::string, std::string>> events_;  // name, payload JSON
+  bool flush_scheduled_ = false;
+  bool page_ready_ = false;  // main thread only
+};
+
+// Runs `job` on the main thread (at once when already there).
+void run_on_main(std::function<void()> job);
+bool on_main_thread();
+
+// True for a name of letters, digits, "-", "/", ":" and "_".
+bool valid_event_name(const std::string& name);
+
+// The bridge and click-interception scripts, with the bridge's token.
+std::string bridge_script(const std::string& token);
+std::string opener_script();
+
+// A responder whose answer reaches the page as the bridge's envelope.
+std::shared_ptr<Responder> page_responder(JSCValue* message, WebKitScriptMessageReply* reply);
+
+}  // namespace plim::shell

@@ -1,0 +1,69 @@
+// Seams for the end-to-end suite, built only into the test executable:
+//   PLIM_TEST_START       path of the embedded page to open instead of the index
+//   PLIM_TEST_TIMEOUT_MS  ends the process with status 3 when it runs longer
+// Page console messages go to stdout; the first request prints the paint.
+#include "shell/extras.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace plim::shell {
+
+namespace {
+
+std::string hex(const GdkRGBA& c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(c.red * 255 + 0.5),
+                static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5));
+  return buf;
+}
+
+bool test_command(Shell& shell, const std::string& name, const Json& args,
+                  std::shared_ptr<Responder> reply) {
+  if (name == "test_emit") {
+    // Emits from another thread, as a command task would.
+    std::string event = args.value("event", "");
+    int count = args.value("count", 0);
+    std::thread([&shell, event, count, reply] {
+      for (int i = 0; i < count; ++i) {
+        ShellResult r = shell.emit(event, Json{{"seq", i}, {"text", "line " + std::to_string(i)}});
+        if (!r.ok) return reply->reject(Json(r.error));
+      }
+      reply->resolve(Json{{"emitted", count}});
+    }).detach();
+    return true;
+  }
+  if (name == "test_quit") {
+    int code = args.value("code", 0);
+    reply->resolve(nullptr);
+    run_on_main([&shell, code] { shell.quit(code); });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void add_test_hooks(ShellHooks& hooks) {
+  if (const char* start = std::getenv("PLIM_TEST_START")) hooks.start_path = start;
+  hooks.on_settings = [](Shell&, WebKitSettings* settings) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  };
+  hooks.on_first_request = [](Shell& shell) {
+    GdkRGBA c{};
+    if (shell.view()) webkit_web_view_get_background_color(shell.view(), &c);
+    std::printf("PLIM-TEST {\"firstRequest\":{\"background\":\"%s\"}}\n", hex(c).c_str());
+    std::fflush(stdout);
+  };
+  hooks.extra_commands = test_command;
+  if (const char* ms = std::getenv("PLIM_TEST_TIMEOUT_MS")) {
+    g_timeout_add(static_cast<guint>(std::atoi(ms)), [](gpointer) -> gboolean {
+      std::printf("PLIM-TEST {\"timeout\":true}\n");
+      std::fflush(stdout);
+      std::_Exit(3);
+    }, nullptr);
+  }
+}
+
+}  // namespace plim::shell
