@@ -1,0 +1,184 @@
+// The page's one road to the native side. Every call looks the shell's
+// global up afresh, so a page outside the desktop shell (a browser, jsdom)
+// never touches it and tests can install a fake one.
+
+/** The name of the global the shell places on `window` before any page script. */
+export const SHELL_GLOBAL = '__PLIM_SHELL__';
+
+/** The shell's answer to one call: a value, or the error exactly as sent. */
+export type ShellEnvelope<T = unknown> = { ok: true; value: T } | { ok: false; error: unknown };
+
+/** What the shell's global offers the page. */
+export interface ShellGlobal {
+  invoke(command: string, args: Record<string, unknown>): Promise<ShellEnvelope>;
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+export type UnlistenFn = () => void;
+
+type ShellWindow = Window & { [SHELL_GLOBAL]?: ShellGlobal };
+
+function shellGlobal(): ShellGlobal | undefined {
+  if (typeof window === 'undefined') return undefined;
+  return (window as ShellWindow)[SHELL_GLOBAL] ?? undefined;
+}
+
+/** True when the page runs inside the desktop shell; read on every call. */
+export function isDesktopShell(): boolean {
+  return shellGlobal() !== undefined;
+}
+
+/** Thrown when a shell-only call is made outside the shell. */
+export class NotInShellError extends Error {
+  constructor() {
+    super('This needs the desktop app: the page is not running inside its shell.');
+    this.name = 'NotInShellError';
+  }
+}
+
+function requireShell(): ShellGlobal {
+  const shell = shellGlobal();
+  if (!shell) throw new NotInShellError();
+  return shell;
+}
+
+/**
+ * Invokes a native command by name with one object of camelCase arguments.
+ * Resolves with its result; rejects with exactly the error the native side
+ * sent: the family's error record, or a plain string for a shell refusal.
+ */
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const envelope = await requireShell().invoke(command, args);
+  if (envelope.ok) return envelope.value as T;
+  throw envelope.error;
+}
+
+/** Subscribes to an event; the handler gets each payload, in order. */
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<UnlistenFn> {
+  return requireShell().listen(event, handler as (payload: unknown) => void);
+}
+
+function plugin<T>(service: string, operation: string, args: Record<string, unknown>): Promise<T> {
+  return invoke<T>(`plugin:${service}|${operation}`, args);
+}
+
+// ---- file system (read-only; picked files and granted folders only) ----
+
+export interface FileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  /** Modification time, milliseconds since the epoch. */
+  mtime: number;
+  mode: number;
+}
+
+export interface DirEntry {
+  name: string;
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+}
+
+function decodeBase64(text: string): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+export const fs = {
+  async readFile(path: string): Promise<Uint8Array> {
+    const answer = await plugin<{ base64: string }>('fs', 'read_file', { path });
+    return decodeBase64(answer.base64);
+  },
+  readTextFile(path: string): Promise<string> {
+    return plugin<string>('fs', 'read_text_file', { path });
+  },
+  exists(path: string): Promise<boolean> {
+    return plugin<boolean>('fs', 'exists', { path });
+  },
+  stat(path: string): Promise<FileInfo> {
+    return plugin<FileInfo>('fs', 'stat', { path });
+  },
+  readDir(path: string): Promise<DirEntry[]> {
+    return plugin<DirEntry[]>('fs', 'read_dir', { path });
+  },
+};
+
+// ---- dialogs ----
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  directory?: boolean;
+  multiple?: boolean;
+  filters?: DialogFilter[];
+  defaultPath?: string;
+}
+
+/** A picked path, several with `multiple`, or null when dismissed. A picked path becomes readable. */
+export function openDialog(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
+export function openDialog(options?: OpenDialogOptions): Promise<string | null>;
+export function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  return plugin<string | string[] | null>('dialog', 'open', { ...options });
+}
+
+export const dialog = { open: openDialog };
+
+// ---- key-value store ----
+
+/** One store file of the shell, shared with the native side. */
+export interface ShellStore {
+  get<T = unknown>(key: string): Promise<T | null>;
+  set(key: string, value: unknown): Promise<void>;
+  /** True when the key was there. */
+  remove(key: string): Promise<boolean>;
+  /** Writes the file now, whole. */
+  save(): Promise<void>;
+}
+
+export function loadStore(path: string): ShellStore {
+  return {
+    async get<T>(key: string): Promise<T | null> {
+      const answer = await plugin<{ exists: boolean; value: T }>('store', 'get', { path, key });
+      return answer.exists ? answer.value : null;
+    },
+    async set(key: string, value: unknown): Promise<void> {
+      await plugin<null>('store', 'set', { path, key, value });
+    },
+    remove(key: string): Promise<boolean> {
+      return plugin<boolean>('store', 'delete', { path, key });
+    },
+    async save(): Promise<void> {
+      await plugin<null>('store', 'save', { path });
+    },
+  };
+}
+
+// ---- opener ----
+
+export const opener = {
+  /** Opens an http, https, mailto or tel address in the desktop's handler. */
+  async openUrl(url: string): Promise<void> {
+    await plugin<null>('opener', 'open_url', { url });
+  },
+  /** Shows the item selected in the file manager. */
+  async revealItemInDir(path: string): Promise<void> {
+    await plugin<null>('opener', 'reveal_item_in_dir', { path });
+  },
+};
+
+// ---- process ----
+
+export const appProcess = {
+  /** Restarts the application (after an update was installed). */
+  async relaunch(): Promise<void> {
+    await plugin<null>('process', 'restart', {});
+  },
+};

@@ -1,0 +1,23 @@
+export {
+  SHELL_GLOBAL,
+  NotInShellError,
+  dialog,
+  fs,
+  invoke,
+  isDesktopShell,
+  listen,
+  loadStore,
+  openDialog,
+  opener,
+  appProcess,
+} from './bridge';
+export type {
+  DialogFilter,
+  DirEntry,
+  FileInfo,
+  OpenDialogOptions,
+  ShellEnvelope,
+  ShellGlobal,
+  ShellStore,
+  UnlistenFn,
+} from './bridge';
