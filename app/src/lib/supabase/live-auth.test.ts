@@ -3,7 +3,7 @@ import { createLiveClient } from './client';
 import { AUTH_MESSAGES, AuthFailure, RecoveryFailure, RECOVERY_MESSAGES } from './failures';
 import type { LiveTolvaranClient } from './types';
 import type { ProfileRow } from './rows';
-import { authError, memoryStorage, startFakeBackend, type FakeBackend } from './testing/fakeBackend';
+import { authError, memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from './testing/fakeBackend';
 
 const OWNER = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0001', email: 'ada@studio.test', password: 'correct horse' };
 const NEWCOMER = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0002', email: 'new@studio.test', password: 'pw-newcomer' };
@@ -26,6 +26,7 @@ let storage: ReturnType<typeof memoryStorage>;
 let client: LiveTolvaranClient;
 
 beforeEach(async () => {
+  quietenClientWarnings();
   backend = await startFakeBackend({
     accounts: [OWNER, NEWCOMER, DORMANT],
     tables: { profiles: [profile(OWNER.id, true), profile(DORMANT.id, false)] },

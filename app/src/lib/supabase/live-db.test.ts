@@ -2,12 +2,13 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createLiveClient } from './client';
 import { ReadFailure } from './live-db';
 import type { DataSurface } from './types';
-import { memoryStorage, startFakeBackend, type FakeBackend } from './testing/fakeBackend';
+import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from './testing/fakeBackend';
 
 let backend: FakeBackend;
 let db: DataSurface;
 
 beforeEach(async () => {
+  quietenClientWarnings();
   backend = await startFakeBackend();
   db = createLiveClient({ mode: 'live', url: backend.url, anonKey: 'anon-key', projectRef: null }, { storage: memoryStorage() }).db;
 });

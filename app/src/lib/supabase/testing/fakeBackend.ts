@@ -1,6 +1,7 @@
 // A small stand-in for the hosted backend on 127.0.0.1: the auth endpoints
 // and table reads answer the way the hosted service does, and every request
 // is recorded so tests can pin what the client sends.
+import { vi } from 'vitest';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
@@ -211,4 +212,20 @@ export function memoryStorage() {
     setItem: (key: string, value: string) => void items.set(key, value),
     removeItem: (key: string) => void items.delete(key),
   };
+}
+
+/**
+ * Each test builds a fresh client under the same storage key, which the
+ * client library warns about; that warning, and the library's own report of
+ * a refused connection, are expected here. Call from a beforeEach (the spy
+ * is restored after each test).
+ */
+export function quietenClientWarnings(): void {
+  const expected = /Multiple GoTrueClient instances|fetch failed|NetworkError/;
+  for (const method of ['warn', 'error', 'log'] as const) {
+    const original = console[method].bind(console);
+    vi.spyOn(console, method).mockImplementation((...args: unknown[]) => {
+      if (!args.some((arg) => expected.test(String(arg)))) original(...args);
+    });
+  }
 }
