@@ -4,3 +4,4 @@ export * from './errors';
 export * from './policy';
 export * from './studioPolicy';
 export * from './keys';
+export * from './retainer';

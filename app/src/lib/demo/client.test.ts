@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { getClient, resetClientForTests } from '@/lib/supabase/client';
 import type { EnvStatus } from '@/lib/env';
 import { createDemoClient, demoState } from '.';
@@ -38,5 +38,26 @@ describe('the demo client behind getClient', () => {
     expect(demoState().actingRole).toBe('qa');
     b.demo.reset();
     expect(demoState().actingRole).toBe('owner');
+  });
+});
+
+describe('reset', () => {
+  it('revokes the object URLs of stored asset files and hands out a new state', () => {
+    const revoke = vi.fn();
+    vi.stubGlobal('URL', Object.assign(function () {}, { revokeObjectURL: revoke }));
+    try {
+      const before = demoState();
+      before.assetObjects.push(
+        { path: 'p/b/1.png', filename: 'logo.png', mime: 'image/png', bytes: 10, url: 'blob:app://host/1' },
+        { path: 'p/b/2.svg', filename: 'mark.svg', mime: 'image/svg+xml', bytes: 10, url: 'demo-asset:mark.svg' },
+      );
+      createDemoClient().demo.reset();
+      expect(revoke).toHaveBeenCalledTimes(1);
+      expect(revoke).toHaveBeenCalledWith('blob:app://host/1');
+      expect(demoState()).not.toBe(before);
+      expect(demoState().assetObjects).toEqual([]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

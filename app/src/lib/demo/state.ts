@@ -184,10 +184,9 @@ export function currentSession(): import('@/lib/supabase').AppSession | null {
 
 /** Every ephemeral write back to the seed; object URLs die with the store they belonged to. */
 export function resetState(): void {
-  const revoke = typeof URL !== 'undefined' ? URL.revokeObjectURL : undefined;
-  if (typeof revoke === 'function') {
+  if (typeof URL !== 'undefined' && typeof URL.revokeObjectURL === 'function') {
     for (const object of state.assetObjects) {
-      if (object.url.startsWith('blob:')) revoke(object.url);
+      if (object.url.startsWith('blob:')) URL.revokeObjectURL(object.url);
     }
   }
   state = seed();
