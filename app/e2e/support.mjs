@@ -18,26 +18,22 @@ export const CHROMIUM_ARGS = [
   '--disable-quic',
 ];
 
+const SHELL_CONF = new URL('../native/shell.conf.json', import.meta.url);
+/** The hosted backend's domain, as the shell's configuration is filled in for a build. */
+export const BACKEND_DOMAIN = 'supabase.co';
+
 /**
- * The content-security policy the desktop shell serves the page with.
+ * The content-security policy the desktop shell serves the page with, read
+ * from the shell's own configuration so the two cannot drift apart.
  * `extraConnect` adds origins a test backend listens on.
  */
 export function pageCsp({ extraConnect = [] } = {}) {
-  const hosted = ['https://*.supabase.co', 'wss://*.supabase.co'];
-  const directives = {
-    'base-uri': ["'self'"],
-    'connect-src': ["'self'", 'ipc:', 'http://ipc.localhost', ...hosted, ...extraConnect],
-    'default-src': ["'self'"],
-    'font-src': ["'self'", 'data:'],
-    'form-action': ["'none'"],
-    'frame-src': ["'none'"],
-    'img-src': ["'self'", 'data:', 'blob:', 'asset:', 'http://asset.localhost', 'https://*.supabase.co'],
-    'object-src': ["'none'"],
-    'script-src': ["'self'"],
-    'style-src': ["'self'", "'unsafe-inline'"],
-  };
-  return Object.entries(directives)
-    .map(([name, sources]) => `${name} ${sources.join(' ')}`)
+  const conf = JSON.parse(readFileSync(SHELL_CONF, 'utf8'));
+  return Object.entries(conf.security.csp)
+    .map(([name, sources]) => {
+      const filled = sources.replaceAll('{backendDomain}', BACKEND_DOMAIN);
+      return name === 'connect-src' && extraConnect.length > 0 ? `${name} ${filled} ${extraConnect.join(' ')}` : `${name} ${filled}`;
+    })
     .join('; ');
 }
 
