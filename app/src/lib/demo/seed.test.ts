@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { DOCS_12_SHA256, SPEC_VERSION, parseBriefData, runLint } from '@/lib/brief';
 import { AUDITED_TABLES } from '@/lib/data';
 import { businessToday } from '@/lib/data/retainer';
-import { gateMoveRoles, isBounce, isInternalTestHollow } from '@/lib/gates';
+import { gateMoveRoles, isBounce, isInternalTestHollow, predictGate, type GateEvidence } from '@/lib/gates';
 import { createDemoClient, demoState, resetDemoStore } from '.';
 import * as F from './fixtures';
 
@@ -40,6 +40,26 @@ describe('the demo seed', () => {
       expect(data.specSha).toBe(DOCS_12_SHA256);
       expect(data.signOff?.brief_version).toBe(brief.version);
       expect(brief.sign_statement).toBe(data.signOff?.statement);
+    }
+  });
+
+  it('gives every seeded brief a stage-2 gate that would let it through', () => {
+    for (const brief of F.DEMO_BRIEFS) {
+      const project = F.DEMO_PROJECTS.find((row) => row.id === brief.project_id)!;
+      const evidence: GateEvidence = {
+        role: 'cm',
+        project: { ...project, stage: 1, status: 'active' },
+        signedBrief: brief,
+        specRegistry: F.DEMO_SPEC_REGISTRY,
+        latestInternalTest: null,
+        latestQaReport: null,
+        latestReleaseHandoff: null,
+        signedAgreement: null,
+        paperAttestation: null,
+        note: null,
+      };
+      expect(predictGate(2, evidence), brief.id).toMatchObject({ ok: true });
+      expect(predictGate(2, { ...evidence, specRegistry: [] }), brief.id).toMatchObject({ ok: false, code: 'GATE_SPEC_UNREGISTERED' });
     }
   });
 
