@@ -272,6 +272,16 @@ describe('live password recovery', () => {
     expect((await failureOf(client.auth.updatePassword('another one'))).code).toBe('not_verified');
   });
 
+  it('abandons a verified recovery session by signing it out locally, so the next update must verify again', async () => {
+    await client.auth.abandonRecovery!();
+    expect(backend.requestsTo('/auth/v1/logout')).toEqual([]);
+    await client.auth.verifyRecovery({ tokenHash: 'hash' });
+    await client.auth.abandonRecovery!();
+    expect(backend.requestsTo('/auth/v1/logout').map((r) => r.query.get('scope'))).toEqual(['local']);
+    expect((await failureOf(client.auth.updatePassword('long enough'))).code).toBe('not_verified');
+    expect(backend.requestsTo('/auth/v1/user', 'PUT')).toEqual([]);
+  });
+
   it('keeps the recovery session after a failed update so the user may retry', async () => {
     await client.auth.verifyRecovery({ tokenHash: 'hash' });
     backend.on('PUT', '/auth/v1/user', () => authError(422, 'same_password', 'New password should be different from the old password.'));

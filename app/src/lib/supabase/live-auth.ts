@@ -186,5 +186,14 @@ export function createLiveAuth(raw: SupabaseClient, options: LiveAuthOptions): A
       await client.auth.signOut({ scope: 'local' }).catch(() => undefined);
       if (recovery === client) recovery = null;
     },
+
+    async abandonRecovery() {
+      const client = recovery;
+      if (!client) return;
+      recovery = null;
+      // Local scope, as after a completed update; a failure leaves nothing
+      // behind since the client is dropped and never persisted its session.
+      await client.auth.signOut({ scope: 'local' }).catch(() => undefined);
+    },
   };
 }

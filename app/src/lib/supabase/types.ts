@@ -77,6 +77,12 @@ export interface AuthSurface {
   verifyRecovery(challenge: RecoveryChallenge): Promise<RecoveryTicket>;
   /** Sets the password on the verified recovery session, then closes it. Fails with `RecoveryFailure`. */
   updatePassword(newPassword: string): Promise<void>;
+  /**
+   * Closes a verified recovery session without using it (the user backed out
+   * of choosing a password), so no live key to the account is left open.
+   * Never fails.
+   */
+  abandonRecovery?(): Promise<void>;
 }
 
 /** The read surface: table-shaped reads, rows exactly as stored. Lists are possibly empty, never refused by role. */

@@ -1,0 +1,43 @@
+import { useState, type ReactNode } from 'react';
+import { cn } from '@/lib/cn';
+import { isMac } from '@/lib/platform';
+import type { AppRoleName } from '@/lib/supabase';
+import { NavRail } from './NavRail';
+import { TopBar } from './TopBar';
+
+export interface AppFrameProps {
+  pathname: string;
+  title: string;
+  subtitle?: string;
+  /** The screen owns its edges and gets no page padding. */
+  bleed?: boolean;
+  role: AppRoleName | null;
+  children: ReactNode;
+}
+
+/**
+ * What surrounds every signed-in screen: the rail, the bar, and the one
+ * region in which screens scroll (the window itself never does).
+ */
+export function AppFrame({ pathname, title, subtitle, bleed = false, role, children }: AppFrameProps) {
+  // Lives with the frame: survives moving between screens, not a restart.
+  const [collapsed, setCollapsed] = useState(false);
+  return (
+    <div className="flex h-screen w-full overflow-hidden bg-bg text-fg">
+      <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
+        <main
+          id="main"
+          tabIndex={-1}
+          className={cn(
+            'mx-auto min-h-0 w-full max-w-[var(--content-max)] flex-1 overflow-auto outline-none',
+            !bleed && 'px-[var(--gutter)] py-[var(--gutter-block)]',
+          )}
+        >
+          {children}
+        </main>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+import { useId } from 'react';
+import { Select } from '@/components/ui/Select';
+import { MONO_LABEL } from '@/components/ui/variants';
+import { useSession } from '@/features/auth/session';
+import { cn } from '@/lib/cn';
+import { ROLE_LABELS } from '@/lib/roles';
+import type { AppRoleName } from '@/lib/supabase';
+
+/**
+ * The demo's acting-role switch. It exists only where the client carries the
+ * demo surface, so it can never appear against a real backend.
+ */
+export function RoleSwitcher() {
+  const { setActingRole, demoRoles, session } = useSession();
+  const id = useId();
+  if (!setActingRole || demoRoles.length === 0 || !session) return null;
+  return (
+    <div className="flex items-center gap-2">
+      <label htmlFor={id} className={cn(MONO_LABEL, 'whitespace-nowrap text-warn-text')}>
+        Demo role
+      </label>
+      <Select
+        id={id}
+        size="sm"
+        value={session.profile.role}
+        options={demoRoles.map((r) => ({ value: r, label: ROLE_LABELS[r] }))}
+        onChange={(e) => setActingRole(e.target.value as AppRoleName)}
+      />
+    </div>
+  );
+}

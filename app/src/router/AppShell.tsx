@@ -1,0 +1,85 @@
+import { skipToken, useQuery } from '@tanstack/react-query';
+import { Outlet, useRouterState } from '@tanstack/react-router';
+import type { ReactNode } from 'react';
+import { AppFrame } from '@/components/chrome/AppFrame';
+import { RouteConfinement } from '@/components/roles/RouteConfinement';
+import { AuthGate } from '@/features/auth/AuthGate';
+import { useRole } from '@/features/auth/session';
+import { dataKeys } from '@/lib/data';
+import type { ClientRow, ProjectRow } from '@/lib/supabase';
+import { DEFAULT_TITLE, NOT_FOUND_TITLE } from './context';
+import { NotFoundScreen } from './NotFoundScreen';
+
+/** The first path segment after a prefix such as "/projects/", or empty. */
+export function recordIdAfter(pathname: string, prefix: string): string {
+  if (!pathname.startsWith(prefix)) return '';
+  return pathname.slice(prefix.length).split('/')[0] ?? '';
+}
+
+/**
+ * The name of the record the address names, read from the query cache and
+ * never fetched: the screen below puts the row there. Both observers are
+ * always registered so their order never changes between routes.
+ */
+export function useRecordSubtitle(pathname: string): string | undefined {
+  const projectId = recordIdAfter(pathname, '/projects/');
+  const clientId = recordIdAfter(pathname, '/clients/');
+  const project = useQuery<ProjectRow | null>({ queryKey: dataKeys.projects.detail(projectId), queryFn: skipToken });
+  const client = useQuery<ClientRow | null>({ queryKey: dataKeys.clients.detail(clientId), queryFn: skipToken });
+  if (projectId) return project.data?.name || undefined;
+  if (clientId) return client.data?.business_name || undefined;
+  return undefined;
+}
+
+function useFrameFacts() {
+  return useRouterState({
+    select: (s) => {
+      let title: string = DEFAULT_TITLE;
+      let bleed = false;
+      let notFound = false;
+      for (const m of s.matches) {
+        if (m.staticData?.title) title = m.staticData.title;
+        if (m.staticData?.bleed !== undefined) bleed = m.staticData.bleed;
+        if (m.status === 'notFound' || (m as { globalNotFound?: boolean }).globalNotFound) notFound = true;
+      }
+      // The path of what is drawn, not of a navigation still pending: while a
+      // redirect is under way the old screen stays mounted and must stay judged.
+      const pathname = (s.resolvedLocation ?? s.location).pathname;
+      return { pathname, title: notFound ? NOT_FOUND_TITLE : title, bleed };
+    },
+    structuralSharing: true,
+  });
+}
+
+function GatedFrame({ children, title: forcedTitle }: { children: ReactNode; title?: string }) {
+  const { pathname, title, bleed } = useFrameFacts();
+  const subtitle = useRecordSubtitle(pathname);
+  const role = useRole();
+  return (
+    <AuthGate>
+      <RouteConfinement path={pathname}>
+        <AppFrame pathname={pathname} title={forcedTitle ?? title} {...(subtitle ? { subtitle } : {})} bleed={bleed} role={role}>
+          {children}
+        </AppFrame>
+      </RouteConfinement>
+    </AuthGate>
+  );
+}
+
+/** The frame of every gated route: sign-in gate, confinement, then the frame. */
+export function AppShell() {
+  return (
+    <GatedFrame>
+      <Outlet />
+    </GatedFrame>
+  );
+}
+
+/** An address the table does not match, still gated and confined. */
+export function NotFoundShell() {
+  return (
+    <GatedFrame title={NOT_FOUND_TITLE}>
+      <NotFoundScreen />
+    </GatedFrame>
+  );
+}

@@ -1,0 +1,194 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { createMemoryHistory } from '@tanstack/react-router';
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { ToastProvider } from '@/components/ui/Toast';
+import { SessionProvider } from '@/features/auth/session';
+import type { AppSession } from '@/lib/supabase';
+import { fakeClient, profileRow, sessionFor, type FakeClient } from '@/test/fakeClient';
+import { createAppRouter, ROUTE_PATHS, RoutedApp } from './index';
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+function mount(path: string, fake: FakeClient, queryClient = new QueryClient()) {
+  const history = createMemoryHistory({ initialEntries: [path] });
+  const router = createAppRouter({ history });
+  render(
+    <QueryClientProvider client={queryClient}>
+      <ToastProvider>
+        <SessionProvider client={fake.client}>
+          <RoutedApp router={router} />
+        </SessionProvider>
+      </ToastProvider>
+    </QueryClientProvider>,
+  );
+  return { router, history };
+}
+
+const homeOrGuide = (s: AppSession) => (s.profile.role === 'partner' ? '/portal' : '/guide');
+const heading = () => screen.getByRole('heading', { level: 1 }).textContent;
+
+describe('ROUTE_PATHS', () => {
+  it('lists the root and the gated paths in declaration order, and nothing else', () => {
+    expect(ROUTE_PATHS).toEqual([
+      '/',
+      '/pipeline',
+      '/projects',
+      '/projects/$projectId',
+      '/projects/$projectId/brief',
+      '/briefs',
+      '/briefs/new',
+      '/briefs/$briefId',
+      '/evidence',
+      '/evidence/$projectId',
+      '/library',
+      '/library/$',
+      '/guide',
+      '/guide/$sectionId',
+      '/settings',
+      '/portal',
+      '/economics',
+      '/team',
+      '/clients',
+      '/clients/$clientId',
+      '/costs',
+      '/insights',
+      '/brain',
+      '/brain/$slug',
+      '/reference',
+      '/audit',
+      '/contracts',
+      '/contracts/$agreementId',
+      '/home',
+    ]);
+  });
+});
+
+describe('landing and confinement', () => {
+  it.each<[string, AppSession, string]>([
+    ['/', sessionFor('cm'), '/home'],
+    ['/', sessionFor('partner'), '/portal'],
+    ['/projects', sessionFor('dev'), '/pipeline'],
+    ['/team', sessionFor('cm'), '/home'],
+    ['/portal', sessionFor('owner'), '/home'],
+    ['/contracts/a1', sessionFor('dev'), '/home'],
+    ['/settings', sessionFor('partner'), '/portal'],
+    ['/nowhere', sessionFor('partner'), '/portal'],
+    ['/economics', sessionFor('cm'), '/economics'],
+  ])('%s lands a known role on the right screen, replacing the entry', async (path, session, want) => {
+    const fake = fakeClient({ session });
+    const { router, history } = mount('/guide', fake);
+    const start = homeOrGuide(session);
+    await waitFor(() => expect(router.state.location.pathname).toBe(start));
+    const before = history.length;
+    await act(async () => history.push(path));
+    await waitFor(() => expect(router.state.location.pathname).toBe(want));
+    expect(history.length).toBe(before + 1);
+  });
+
+  it('sends a cold start on / to the board, then a late partner role to the portal without painting a staff screen', async () => {
+    const fake = fakeClient();
+    const first = deferred<AppSession | null>();
+    fake.auth.getSession.mockReturnValue(first.promise);
+    const painted: string[] = [];
+    const observer = new MutationObserver(() => {
+      if (screen.queryByText('Pipeline is not in this build yet')) painted.push('pipeline');
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    const { router } = mount('/', fake);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/pipeline'));
+    expect(screen.getByText('Restoring session')).toBeTruthy();
+    await act(async () => first.resolve(sessionFor('partner')));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
+    await screen.findByText('Portal is not in this build yet');
+    observer.disconnect();
+    expect(painted).toEqual([]);
+  });
+
+  it('follows the demo role switch at once', async () => {
+    const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
+    const { router } = mount('/pipeline', fake);
+    await screen.findByText('Pipeline is not in this build yet');
+    act(() => fake.emit({ ...sessionFor('owner'), profile: profileRow('u1', 'partner') }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
+    act(() => fake.emit(sessionFor('owner')));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/home'));
+  });
+});
+
+describe('search on the address', () => {
+  it.each<[string, Record<string, string>]>([
+    ['/pipeline?new=project', { new: 'project' }],
+    ['/pipeline?new=client', {}],
+    ['/projects/abc?focus=advance&x=1', { focus: 'advance' }],
+    ['/projects/abc?focus=delete', {}],
+    ['/settings?focus=updates&theme=dark', { focus: 'updates' }],
+    ['/library/docs/a.md?h=2024&q=x', { h: '2024' }],
+    ['/briefs?anything=1', {}],
+    ['/audit?table=projects&action=merge', { table: 'projects' }],
+  ])('%s keeps %o', async (path, want) => {
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const { router } = mount(path, fake);
+    await waitFor(() => expect(router.state.status).toBe('idle'));
+    await waitFor(() => expect(router.state.location.search).toEqual(want));
+    expect(router.state.matches.at(-1)?.search).toEqual(want);
+  });
+});
+
+describe('the frame', () => {
+  it('titles a project address and adds the name once the screen cached the row', async () => {
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const qc = new QueryClient();
+    mount('/projects/p1', fake, qc);
+    await waitFor(() => expect(heading()).toBe('Project'));
+    act(() => qc.setQueryData(['projects', 'detail', 'p1'], { id: 'p1', name: 'Blue Lake Shop' }));
+    expect(await screen.findByText('Blue Lake Shop')).toBeTruthy();
+  });
+
+  it('shows a brief address without a subtitle', async () => {
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const qc = new QueryClient();
+    qc.setQueryData(['projects', 'detail', 'p1'], { id: 'p1', name: 'Blue Lake Shop' });
+    mount('/briefs/b1', fake, qc);
+    await waitFor(() => expect(heading()).toBe('Brief builder'));
+    expect(screen.queryByText('Blue Lake Shop')).toBeNull();
+  });
+
+  it('shows an unknown address inside the frame', async () => {
+    const fake = fakeClient({ session: sessionFor('dev') });
+    mount('/nowhere', fake);
+    expect(await screen.findByText('No screen at that address')).toBeTruthy();
+    expect(heading()).toBe('Not found');
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy();
+  });
+
+  it('catches a screen that throws and runs it again on Try again', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const { router } = mount('/briefs', fake);
+    await screen.findByText('Briefs is not in this build yet');
+    let fail = true;
+    const route = router.routesByPath['/briefs'];
+    const original = route.options.component!;
+    route.update({
+      component: () => {
+        if (fail) throw new Error('The brief list broke.');
+        return <p>brief list</p>;
+      },
+    });
+    await act(() => router.invalidate());
+    await act(() => router.navigate({ to: '/briefs', search: {} }));
+    expect(await screen.findByText('This screen stopped')).toBeTruthy();
+    expect(screen.getByText('The brief list broke.')).toBeTruthy();
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy();
+    fail = false;
+    act(() => screen.getByRole('button', { name: 'Try again' }).click());
+    expect(await screen.findByText('brief list')).toBeTruthy();
+    route.update({ component: original });
+  });
+});

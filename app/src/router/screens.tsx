@@ -1,0 +1,47 @@
+import { Hammer } from 'lucide-react';
+import { Placeholder } from '@/components/layout/Placeholder';
+
+export { NotFoundScreen } from './NotFoundScreen';
+
+// The screens table: one named component per address, each rendering its
+// feature component with no properties. A screen whose feature has not
+// joined this build yet shows a placeholder under the route's title.
+
+function pending(title: string) {
+  function PendingScreen() {
+    return (
+      <Placeholder
+        heading={title}
+        icon={Hammer}
+        title={`${title} is not in this build yet`}
+        description="This screen joins the application in a later build. Every other screen on the rail works as usual."
+      />
+    );
+  }
+  PendingScreen.displayName = `Pending(${title})`;
+  return PendingScreen;
+}
+
+export const PipelineScreen = pending('Pipeline');
+export const ProjectScreen = pending('Project');
+export const BriefsScreen = pending('Briefs');
+export const BriefBuilderScreen = pending('Brief builder');
+export const EvidenceScreen = pending('Evidence');
+export const LibraryScreen = pending('Playbook');
+export const LibraryDocScreen = pending('Playbook');
+export const GuideScreen = pending('How to use');
+export const GuideSectionScreen = pending('How to use');
+export const SettingsScreen = pending('Settings');
+export const PortalScreen = pending('Portal');
+export const EconomicsScreen = pending('Economics');
+export const TeamScreen = pending('Team');
+export const ClientsScreen = pending('Clients');
+export const ClientScreen = pending('Client');
+export const CostsScreen = pending('Costs');
+export const InsightsScreen = pending('Insights');
+export const BrainScreen = pending('Knowledge base');
+export const BrainDocScreen = pending('Knowledge base');
+export const ReferenceScreen = pending('Pricing & Stack');
+export const AuditScreen = pending('Audit');
+export const ContractsScreen = pending('Contracts');
+export const HomeScreen = pending('Home');
