@@ -19,10 +19,11 @@ describe('App', () => {
     expect(screen.queryByText(/^Tolvaran Plim/)).toBeNull();
   });
 
-  it('mounts the provider stack for a demo build', () => {
+  it('mounts the provider stack for a demo build, signed in as the seeded owner', async () => {
     render(<App env={{ mode: 'demo', reason: 'missing_both', missing: ['BUILD_SUPABASE_URL', 'BUILD_SUPABASE_ANON_KEY'] }} />);
     expect(screen.queryByText('Refused to start')).toBeNull();
-    expect(screen.getByRole('heading', { level: 1 }).textContent).toMatch(/Tolvaran Plim/);
+    expect(await screen.findByRole('navigation', { name: 'Main' })).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'Sign out' })).toBeTruthy();
   });
 
   it('gives every query the house defaults', () => {

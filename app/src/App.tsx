@@ -1,9 +1,10 @@
 import { useState, type ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { ENV, type EnvStatus } from '@/lib/env';
-import { APP_VERSION } from '@/lib/version';
 import { BootRefusal } from '@/components/chrome/BootRefusal';
 import { ToastProvider } from '@/components/ui/Toast';
+import { SessionProvider } from '@/features/auth/session';
+import { RoutedApp } from '@/router';
 
 /**
  * Query defaults for every read: fresh for 30 s, refetched when the window
@@ -17,22 +18,9 @@ export function createQueryClient(): QueryClient {
   });
 }
 
-// Pass-through providers until the updates and session providers and the
-// router land; each is replaced by its own module.
+// Pass-through provider until the updates provider lands.
 function UpdatesProvider({ children }: { children: ReactNode }) {
   return <>{children}</>;
-}
-function SessionProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
-}
-function RoutedApp() {
-  return (
-    <main className="flex min-h-screen items-center justify-center bg-bg text-fg">
-      <h1 className="text-xl font-medium">
-        Tolvaran Plim <span className="font-mono text-sm text-fg-muted">v{APP_VERSION}</span>
-      </h1>
-    </main>
-  );
 }
 
 /**

@@ -1,14 +1,11 @@
-// The environment is evaluated first, as its module loads, before anything renders.
+// First of all: no module may build a schema before zod is told not to probe for eval.
+import './lib/zodSetup';
+// The environment is evaluated next, as its module loads, before anything renders.
 import { ENV } from '@/lib/env';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { z } from 'zod';
 import './styles/index.css';
 import { App } from './App';
-
-// zod probes for eval support once unless told not to, which the page's
-// content-security policy reports as a violation.
-z.config({ jitless: true });
 
 const root = document.getElementById('root');
 if (!root) {

@@ -144,6 +144,17 @@ describe('demo password recovery', () => {
     else expect(await failure(outcome)).toMatchObject({ code: 'invalid_code' });
   });
 
+  it('gives up a verification when the flow backs out, and verifies the same request again', async () => {
+    const demo = client();
+    await demo.auth.requestPasswordReset(DEMO_CM_EMAIL);
+    await demo.auth.verifyRecovery({ code: DEMO_RECOVERY_CODE, email: DEMO_CM_EMAIL });
+    await demo.auth.abandonRecovery();
+    expect(await failure(demo.auth.updatePassword('long enough'))).toMatchObject({ code: 'not_verified' });
+    await demo.auth.verifyRecovery({ tokenHash: DEMO_RECOVERY_TOKEN_HASH });
+    await demo.auth.updatePassword('long enough');
+    await expect(demo.auth.signIn(DEMO_CM_EMAIL, 'long enough')).resolves.toMatchObject({ email: DEMO_CM_EMAIL });
+  });
+
   it('sets a password that from then on is the only one that profile accepts, until a reset', async () => {
     const demo = client();
     const listener = vi.fn();

@@ -108,6 +108,14 @@ async function updatePassword(newPassword: string): Promise<void> {
   state.recovery = null;
 }
 
+async function abandonRecovery(): Promise<void> {
+  await yieldOnce();
+  const state = demoState();
+  // The request stands, so the same message can be verified again; only the
+  // verification is given up.
+  if (state.recovery?.verifiedProfileId) state.recovery = { ...state.recovery, verifiedProfileId: null };
+}
+
 export function createDemoAuthSurface(): AuthSurface {
   return {
     getSession: async () => {
@@ -125,6 +133,7 @@ export function createDemoAuthSurface(): AuthSurface {
     requestPasswordReset,
     verifyRecovery,
     updatePassword,
+    abandonRecovery,
   };
 }
 

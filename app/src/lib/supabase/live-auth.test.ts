@@ -273,10 +273,10 @@ describe('live password recovery', () => {
   });
 
   it('abandons a verified recovery session by signing it out locally, so the next update must verify again', async () => {
-    await client.auth.abandonRecovery!();
+    await client.auth.abandonRecovery();
     expect(backend.requestsTo('/auth/v1/logout')).toEqual([]);
     await client.auth.verifyRecovery({ tokenHash: 'hash' });
-    await client.auth.abandonRecovery!();
+    await client.auth.abandonRecovery();
     expect(backend.requestsTo('/auth/v1/logout').map((r) => r.query.get('scope'))).toEqual(['local']);
     expect((await failureOf(client.auth.updatePassword('long enough'))).code).toBe('not_verified');
     expect(backend.requestsTo('/auth/v1/user', 'PUT')).toEqual([]);

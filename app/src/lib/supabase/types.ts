@@ -82,7 +82,7 @@ export interface AuthSurface {
    * of choosing a password), so no live key to the account is left open.
    * Never fails.
    */
-  abandonRecovery?(): Promise<void>;
+  abandonRecovery(): Promise<void>;
 }
 
 /** The read surface: table-shaped reads, rows exactly as stored. Lists are possibly empty, never refused by role. */

@@ -127,7 +127,7 @@ export function Recovery({ initialEmail = '', onLeave }: RecoveryProps) {
     if (flow.step === 'password') {
       // Backing out of step 3 abandons the verified recovery session; the
       // flow verifies again rather than leave a live key to the account open.
-      void client.auth.abandonRecovery?.().catch(() => {});
+      void client.auth.abandonRecovery().catch(() => {});
     }
     setError(null);
     dispatch({ type: 'back' });
