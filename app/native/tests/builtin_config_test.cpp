@@ -1,0 +1,97 @@
+#include "builtin_config.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+TEST(BuiltinConfig, CompiledInValues) {
+  AppContext ctx = produce_app_context();
+  EXPECT_EQ(ctx.product_name, "Tolvaran Plim");
+  EXPECT_EQ(ctx.version, "0.8.0");
+  EXPECT_EQ(ctx.identifier, "io.tolvaran.plim");
+  EXPECT_EQ(ctx.window.label, "main");
+  EXPECT_EQ(ctx.window.title, "Tolvaran Plim");
+  EXPECT_EQ(ctx.window.url, "index.html");
+  EXPECT_EQ(std::make_pair(ctx.window.width, ctx.window.height), std::make_pair(1280, 800));
+  EXPECT_EQ(std::make_pair(ctx.window.min_width, ctx.window.min_height), std::make_pair(1024, 640));
+  EXPECT_EQ(ctx.window.background, (Rgba{250, 247, 242, 255}));
+  EXPECT_EQ(ctx.capability.identifier, "default");
+  EXPECT_TRUE(ctx.capability.fs_scope.empty()) << "no static read scope";
+}
+
+TEST(BuiltinConfig, PolicyHasTheTenDirectivesWithTheBackendFilledIn) {
+  AppContext ctx = parse_app_context(
+      R"({"productName":"P","version":"1","identifier":"x.y","build":{"capabilities":["default"]},
+          "window":{"label":"main","url":"index.html","title":"P","width":10,"height":10,"minWidth":5,
+                    "minHeight":5,"backgroundColor":[1,2,3,255]},
+          "security":{"csp":{"default-src":"'self'","connect-src":"'self' https://*.{backendDomain}"}},
+          "updater":{"endpoints":["{backendUrl}/feed.json"],"pubkey":"{updaterPubkey}"}})",
+      R"({"identifier":"default","windows":["main"],"services":{}})",
+      {"example.co", "https://abc.example.co", "KEY"});
+  EXPECT_EQ(ctx.csp, "connect-src 'self' https://*.example.co; default-src 'self'");
+  EXPECT_EQ(ctx.updater.endpoints, std::vector<std::string>{"https://abc.example.co/feed.json"});
+  EXPECT_EQ(ctx.updater.pubkey, "KEY");
+
+  AppContext shipped = produce_app_context();
+  for (const char* directive : {"base-uri 'self'", "default-src 'self'", "font-src 'self' data:",
+                                "form-action 'none'", "frame-src 'none'", "object-src 'none'",
+                                "script-src 'self';", "style-src 'self' 'unsafe-inline'"})
+    EXPECT_NE(shipped.csp.find(directive), std::string::npos) << directive;
+  EXPECT_NE(shipped.csp.find("wss://*." + builtin_build_settings().backend_domain), std::string::npos);
+}
+
+TEST(BuiltinConfig, NoFeedWithoutABackend) {
+  AppContext ctx = parse_app_context(
+      R"({"productName":"P","version":"1","identifier":"x.y","build":{"capabilities":["default"]},
+          "window":{"label":"main","url":"i","title":"P","width":1,"height":1,"minWidth":1,"minHeight":1,
+                    "backgroundColor":[0,0,0,0]},
+          "security":{"csp":{"default-src":"'self'"}},
+          "updater":{"endpoints":["{backendUrl}/feed.json"],"pubkey":""}})",
+      R"({"identifier":"default","windows":["main"],"services":{}})", {"d", "", ""});
+  EXPECT_TRUE(ctx.updater.endpoints.empty());
+}
+
+TEST(Capability, GateOfThePage) {
+  const Capability& cap = produce_app_context().capability;
+  struct Case {
+    const char* service;
+    const char* op;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"fs", "read_file", true},        {"fs", "read_text_file", true}, {"fs", "stat", true},
+           {"fs", "write_file", false},      {"fs", "remove", false},        {"fs", "mkdir", false},
+           {"dialog", "open", true},         {"dialog", "message", true},    {"store", "set", true},
+           {"store", "save", true},          {"opener", "open_url", true},   {"opener", "open_path", false},
+           {"process", "restart", true},     {"process", "exit", false},     {"shell", "execute", false},
+           {"deep-link", "register", false},
+       })
+    EXPECT_EQ(cap.allows(c.service, c.op), c.allowed) << c.service << "." << c.op;
+}
+
+TEST(Capability, OpenerAddresses) {
+  const Capability& cap = produce_app_context().capability;
+  for (const char* url : {"https://github.com/x", "http://localhost:3000/", "mailto:a@b.c", "tel:+972"})
+    EXPECT_TRUE(cap.opener_allows(url)) << url;
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "app://localhost/", "HTTPS:",
+                          "smb://host/share", ""})
+    EXPECT_FALSE(cap.opener_allows(url)) << url;
+}
+
+TEST(GlobMatch, StarsMatchAnyRun) {
+  EXPECT_TRUE(glob_match("a*c", "abbbc"));
+  EXPECT_TRUE(glob_match("*", ""));
+  EXPECT_TRUE(glob_match("a**", "a"));
+  EXPECT_FALSE(glob_match("a*c", "abcd"));
+  EXPECT_FALSE(glob_match("abc", "ab"));
+}
+
+TEST(BuiltinConfig, RefusesAConfigurationItCannotUse) {
+  const std::string cap = R"({"identifier":"default","windows":["main"],"services":{}})";
+  EXPECT_THROW(parse_app_context("{", cap, {}), std::runtime_error);
+  EXPECT_THROW(parse_app_context(R"({"productName":"P"})", cap, {}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace plim

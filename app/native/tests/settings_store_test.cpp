@@ -1,0 +1,146 @@
+#include "settings_file_store.hpp"
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace plim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+std::vector<fs::path> set_aside_files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+TEST(SettingsStore, SavesPrettyJsonWholeAndPrivate) {
+  TempDir dir;
+  std::string error;
+  auto store = FileSettingsStore::open(dir / "settings.json", &error);
+  ASSERT_TRUE(store) << error;
+  store->set("theme", "dark");
+  store->set("github_identity", Json{{"login", "ana"}});
+  ASSERT_FALSE(store->save());
+  EXPECT_EQ(read_file(dir / "settings.json"),
+            "{\n  \"github_identity\": {\n    \"login\": \"ana\"\n  },\n  \"theme\": \"dark\"\n}\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "settings.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST(SettingsStore, ReopenReadsWhatWasSaved) {
+  TempDir dir;
+  std::string error;
+  {
+    auto store = FileSettingsStore::open(dir / "settings.json", &error);
+    store->set("plim_repo_path", "/srv/plim");
+    store->set("drop", 1);
+    EXPECT_TRUE(store->remove("drop"));
+    EXPECT_FALSE(store->remove("drop"));
+    store->save();
+  }
+  auto again = FileSettingsStore::open(dir / "settings.json", &error);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get("plim_repo_path"), Json("/srv/plim"));
+  EXPECT_FALSE(again->get("drop"));
+  EXPECT_TRUE(again->set_aside().empty());
+}
+
+TEST(SettingsStore, UnusableFileIsSetAsideAndStoreStartsEmpty) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"not JSON", "{\"theme\": \"dark\""},
+      {"a JSON array", "[1, 2]"},
+      {"a JSON string", "\"dark\""},
+      {"empty", ""},
+  };
+  for (const auto& [what, content] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    write_file(dir / "settings.json", content);
+    std::string error;
+    auto store = FileSettingsStore::open(dir / "settings.json", &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->entries(), Json::object());
+    auto aside = set_aside_files(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(aside[0]), content) << "the unreadable file is kept as it was";
+    EXPECT_EQ(store->set_aside(), aside[0]);
+    EXPECT_FALSE(fs::exists(dir / "settings.json"));
+  }
+}
+
+TEST(SettingsStore, AutosavesShortlyAfterAChange) {
+  TempDir dir;
+  std::string error;
+  auto store = FileSettingsStore::open(dir / "settings.json", &error);
+  store->set("theme", "light");
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "not written at once";
+  for (int i = 0; i < 100 && !fs::exists(dir / "settings.json"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(dir / "settings.json"));
+  EXPECT_EQ(Json::parse(read_file(dir / "settings.json")), (Json{{"theme", "light"}}));
+}
+
+TEST(SettingsStore, OneSharedInstancePerFile) {
+  TempDir dir;
+  std::string error;
+  auto a = open_settings_store(dir.path(), &error);
+  auto b = open_settings_store(dir.path(), &error);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.get(), b.get());
+  a->set("theme", "dark");
+  EXPECT_EQ(b->get("theme"), Json("dark"));
+  auto other = open_settings_store(dir.path(), &error, "other.json");
+  EXPECT_NE(other.get(), a.get());
+}
+
+TEST(SettingsStore, StoreNamesArePlainFileNames) {
+  TempDir dir;
+  for (const char* name : {"../escape.json", "/etc/passwd", "", "..", "a/b.json"}) {
+    std::string error;
+    EXPECT_FALSE(open_settings_store(dir.path(), &error, name)) << name;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(SettingsStore, ReloadTakesTheFileAsItIsNow) {
+  TempDir dir;
+  std::string error;
+  auto store = FileSettingsStore::open(dir / "settings.json", &error);
+  write_file(dir / "settings.json", R"({"theme":"dark"})");
+  ASSERT_FALSE(store->reload());
+  EXPECT_EQ(store->get("theme"), Json("dark"));
+  write_file(dir / "settings.json", "garbage");
+  EXPECT_TRUE(store->reload());
+  EXPECT_EQ(store->get("theme"), Json("dark")) << "a failed reload keeps what was there";
+}
+
+TEST(AppDataDir, IsCreatedPrivateUnderXdgDataHome) {
+  TempDir dir;
+  ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  fs::create_directories(dir / "io.tolvaran.plim");
+  fs::permissions(dir / "io.tolvaran.plim", fs::perms::all);
+  std::string error;
+  auto data = app_data_dir("io.tolvaran.plim", &error);
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(data) << error;
+  EXPECT_EQ(*data, dir / "io.tolvaran.plim");
+  struct stat st {};
+  ASSERT_EQ(::stat(data->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace plim
