@@ -1,1 +1,80 @@
-console.log('PLIM-TEST ' + JSON.stringify({hello: typeof window.__PLIM_SHELL__}));
+// The end-to-end suite's page. It talks to the shell only through the
+// bridge global and reports one JSON line per run on the console, which
+// the test build copies to stdout.
+const bridgeAtStart = typeof window.__PLIM_SHELL__;
+const params = new URLSearchParams(location.search);
+const shell = window.__PLIM_SHELL__;
+
+function report(result) {
+  console.log('PLIM-TEST ' + JSON.stringify(result));
+}
+function quit() {
+  return shell.invoke('test_quit', { code: 0 });
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function fetchFacts(path) {
+  const r = await fetch(path);
+  return { status: r.status, csp: r.headers.get('content-security-policy'), type: r.headers.get('content-type') };
+}
+
+async function bridgeCase() {
+  const out = { bridgeAtStart, inlineScriptRan: window.inlineScriptRan === true };
+  out.index = await fetchFacts('/index.html');
+  out.script = await fetchFacts('/e2e.js');
+  out.missing = await fetchFacts('/nope.js');
+  out.valid = await shell.invoke('validate_plim_repo', { path: params.get('repo') });
+  out.empty = await shell.invoke('validate_plim_repo', { path: '   ' });
+  out.noArgs = await shell.invoke('validate_plim_repo', {});
+  out.unknown = await shell.invoke('no_such_command', {});
+
+  const seqs = [];
+  const unlisten = shell.listen('run/e2e:1', (p) => seqs.push(p.seq));
+  out.emitted = await shell.invoke('test_emit', { event: 'run/e2e:1', count: 300 });
+  for (let i = 0; i < 100 && seqs.length < 300; i++) await sleep(20);
+  unlisten();
+  out.events = { count: seqs.length, ordered: seqs.every((s, i) => s === i) };
+  out.badEvent = await shell.invoke('test_emit', { event: 'bad name!', count: 1 });
+
+  const repo = params.get('repo');
+  out.readGranted = await shell.invoke('plugin:fs|read_text_file', { path: repo + '/README.md' });
+  out.readOutside = await shell.invoke('plugin:fs|read_text_file', { path: params.get('outside') });
+  out.readDotDot = await shell.invoke('plugin:fs|read_text_file', { path: repo + '/../outside/secret.txt' });
+  out.readLinkOut = await shell.invoke('plugin:fs|read_text_file', { path: repo + '/docs/link-out.txt' });
+  out.writeFile = await shell.invoke('plugin:fs|write_file', { path: repo + '/x', contents: [] });
+  out.openFile = await shell.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+
+  out.storeSet = await shell.invoke('plugin:store|set', { path: 'settings.json', key: 'e2e', value: 'yes' });
+  out.storeSave = await shell.invoke('plugin:store|save', { path: 'settings.json' });
+  out.storeTheme = await shell.invoke('plugin:store|get', { path: 'settings.json', key: 'theme' });
+  localStorage.setItem('persist', 'kept');
+  report(out);
+}
+
+async function navigateCase() {
+  const before = location.href;
+  let opened;
+  try {
+    opened = window.open('https://example.com/', '_blank') === null;
+  } catch (e) {
+    opened = String(e);
+  }
+  location.href = 'https://example.com/';
+  await sleep(1500);
+  report({ before, after: location.href, windowOpenRefused: opened });
+}
+
+async function run() {
+  const which = params.get('case') || 'paint';
+  try {
+    if (which === 'bridge') await bridgeCase();
+    else if (which === 'navigate') await navigateCase();
+    else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
+    else report({ loaded: true, title: document.title });
+  } catch (e) {
+    report({ crashed: String(e && e.stack ? e.stack : e) });
+  }
+  if (params.get('stay') !== '1') await quit();
+}
+
+if (shell) run();

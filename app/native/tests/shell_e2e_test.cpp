@@ -1,0 +1,302 @@
+// The real application under a virtual display: the test build is the
+// shipped code plus small hooks (its own start page, console to stdout,
+// two test commands, a paint report and a watchdog).
+#include "child_process.hpp"
+#include "http_client.hpp"
+#include "temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+namespace plim {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using test::TempDir;
+using test::write_file;
+
+struct AppRun {
+  test::ChildResult child;
+  std::vector<Json> reports;
+};
+
+std::string encode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.') out += static_cast<char>(c);
+    else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> app_env(const fs::path& home, const std::string& start) {
+  return {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+          {"HOME", home.string()},
+          {"XDG_DATA_HOME", (home / "data").string()},
+          {"XDG_CACHE_HOME", (home / "cache").string()},
+          {"XDG_RUNTIME_DIR", (home / "run").string()},
+          {"PLIM_TEST_START", start},
+          {"PLIM_TEST_TIMEOUT_MS", "25000"}};
+}
+
+AppRun run_app(const fs::path& home, const std::string& start) {
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all);
+  AppRun r;
+  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", PLIM_TEST_EXE},
+                            app_env(home, start));
+  // The page's console goes to stderr, the native reports to stdout.
+  std::istringstream lines(r.child.out + "\n" + r.child.err);
+  std::string line;
+  const std::string marker = "PLIM-TEST ";
+  while (std::getline(lines, line)) {
+    auto at = line.find(marker);
+    if (at == std::string::npos) continue;
+    Json j = Json::parse(line.substr(at + marker.size()), nullptr, false);
+    if (!j.is_discarded()) r.reports.push_back(j);
+  }
+  return r;
+}
+
+// The one report with `key`, or null.
+Json report_with(const AppRun& r, const std::string& key) {
+  for (const auto& j : r.reports)
+    if (j.contains(key)) return j;
+  return nullptr;
+}
+
+std::string diagnostics(const AppRun& r) {
+  return "exit " + std::to_string(r.child.exit_code) + "\nstdout:\n" + r.child.out + "\nstderr:\n" +
+         r.child.err.substr(0, 4000);
+}
+
+void make_clone(const fs::path& root) {
+  write_file(root / "README.md", "# Plim handbook\n");
+  write_file(root / "docs/00-start-here.md", "# Start\n");
+  write_file(root / "templates/brief.md", "# Brief\n");
+  fs::create_directories(root / "skills");
+  fs::create_directories(root / "lessons");
+  write_file(root / ".git/HEAD", "ref: refs/heads/main\n");
+}
+
+TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
+  TempDir home;
+  const fs::path repo = home / "plim";
+  make_clone(repo);
+  write_file(home / "outside/secret.txt", "secret");
+  fs::create_symlink(home / "outside/secret.txt", repo / "docs/link-out.txt");
+  write_file(home / "data/io.tolvaran.plim/settings.json",
+             Json{{"plim_repo_path", repo.string()}, {"theme", "light"}}.dump());
+
+  AppRun r = run_app(home.path(), "/index.html?case=bridge&repo=" + encode(repo.string()) +
+                                   "&outside=" + encode((home / "outside/secret.txt").string()));
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "bridgeAtStart");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+  ASSERT_FALSE(out.contains("crashed")) << out.dump(2);
+
+  EXPECT_EQ(out["bridgeAtStart"], "object") << "the global is there before any page script";
+  EXPECT_EQ(out["inlineScriptRan"], false) << "the policy refuses inline script";
+  EXPECT_EQ(out["index"]["status"], 200);
+  EXPECT_EQ(out["index"]["type"], "text/html; charset=utf-8");
+  EXPECT_NE(out["index"]["csp"].get<std::string>().find("script-src 'self'"), std::string::npos);
+  EXPECT_EQ(out["script"]["type"], "text/javascript; charset=utf-8");
+  EXPECT_EQ(out["missing"]["status"], 404);
+  EXPECT_TRUE(out["missing"]["csp"].is_string()) << "every answer carries the policy";
+
+  EXPECT_EQ(out["valid"]["ok"], true);
+  EXPECT_EQ(out["valid"]["value"]["root"], fs::canonical(repo).string());
+  EXPECT_EQ(out["empty"], (Json{{"ok", false},
+                                {"error", {{"code", "PATH_EMPTY"},
+                                           {"message", "No Plim repo path is configured. Set it in Settings."},
+                                           {"missing", Json::array()}}}}));
+  EXPECT_EQ(out["noArgs"]["ok"], false);
+  EXPECT_TRUE(out["noArgs"]["error"].is_string()) << "an argument refusal is plain text";
+  EXPECT_EQ(out["unknown"], (Json{{"ok", false}, {"error", "Command no_such_command not found"}}));
+
+  EXPECT_EQ(out["emitted"]["ok"], true);
+  EXPECT_EQ(out["events"], (Json{{"count", 300}, {"ordered", true}}));
+  EXPECT_EQ(out["badEvent"]["ok"], false);
+
+  EXPECT_EQ(out["readGranted"], (Json{{"ok", true}, {"value", "# Plim handbook\n"}}))
+      << "the set-up hook granted the stored clone";
+  for (const char* refused : {"readOutside", "readDotDot", "readLinkOut", "writeFile", "openFile"}) {
+    EXPECT_EQ(out[refused]["ok"], false) << refused;
+    EXPECT_TRUE(out[refused]["error"].is_string()) << refused;
+  }
+  EXPECT_EQ(out["storeTheme"]["value"], (Json{{"exists", true}, {"value", "light"}}));
+  EXPECT_EQ(out["storeSave"]["ok"], true);
+  const std::string saved = test::read_file(home / "data/io.tolvaran.plim/settings.json");
+  EXPECT_EQ(Json::parse(saved)["e2e"], "yes");
+  EXPECT_NE(saved.find("\n  \"e2e\": \"yes\""), std::string::npos) << saved;
+}
+
+TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {
+  TempDir home;
+  AppRun r = run_app(home.path(), "/index.html?case=navigate");
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "after");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+  EXPECT_EQ(out["after"], out["before"]);
+  EXPECT_EQ(out["after"].get<std::string>().rfind("app://localhost/", 0), 0u);
+  EXPECT_EQ(out["windowOpenRefused"], true);
+}
+
+TEST(ShellEndToEnd, StoredThemeIsPaintedBeforeThePageLoads) {
+  struct Case {
+    const char* settings;
+    const char* background;
+  };
+  for (const Case& c : {Case{R"({"theme":"dark"})", "#0a0a0a"}, Case{nullptr, "#faf7f2"},
+                        Case{"{ not json", "#faf7f2"}}) {
+    SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+    TempDir home;
+    const fs::path file = home / "data/io.tolvaran.plim/settings.json";
+    if (c.settings) write_file(file, c.settings);
+    AppRun r = run_app(home.path(), "/index.html?case=paint");
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    EXPECT_EQ(report_with(r, "firstRequest")["firstRequest"]["background"], c.background) << diagnostics(r);
+    EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
+    if (c.settings && std::string(c.settings) == "{ not json") {
+      bool kept = false;
+      for (const auto& e : fs::directory_iterator(file.parent_path()))
+        kept |= e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0 &&
+                test::read_file(e.path()) == c.settings;
+      EXPECT_TRUE(kept) << "the corrupt file is set aside, not lost";
+    }
+  }
+}
+
+TEST(ShellEndToEnd, PageStoragePersistsAcrossRuns) {
+  TempDir home;
+  make_clone(home / "plim");
+  AppRun first = run_app(home.path(), "/index.html?case=bridge&repo=" + encode((home / "plim").string()) +
+                                       "&outside=/etc/hostname");
+  ASSERT_EQ(first.child.exit_code, 0) << diagnostics(first);
+  AppRun second = run_app(home.path(), "/index.html?case=persist");
+  ASSERT_EQ(second.child.exit_code, 0) << diagnostics(second);
+  EXPECT_EQ(report_with(second, "persisted")["persisted"], "kept");
+}
+
+TEST(ShellEndToEnd, ServesFromTheExecutableAloneAfterTheFrontEndFolderIsGone) {
+  const fs::path dist = PLIM_TEST_DIST;
+  fs::path moved = dist;
+  moved += ".moved-" + std::to_string(::getpid());
+  fs::rename(dist, moved);
+  struct Restore {
+    fs::path from, to;
+    ~Restore() { fs::rename(from, to); }
+  } restore{moved, dist};
+  TempDir home;
+  AppRun r = run_app(home.path(), "/index.html?case=paint");
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
+}
+
+// ---- WebDriver ----
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+Json webdriver(const std::string& method, const std::string& url, const Json& body = nullptr) {
+  HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
+  settings.allow_plain_http = true;
+  settings.timeout = std::chrono::seconds(30);
+  HttpRequest req;
+  req.method = method;
+  req.url = url;
+  req.headers = {{"Content-Type", "application/json"}};
+  if (!body.is_null()) req.body = body.dump();
+  HttpResult r = http_send(req, settings);
+  if (auto* err = std::get_if<HttpTransportError>(&r)) return Json{{"transport", err->message}};
+  Json j = Json::parse(std::get<HttpResponse>(r).body, nullptr, false);
+  return j.is_discarded() ? Json{{"body", std::get<HttpResponse>(r).body}} : j;
+}
+
+TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
+  TempDir home;
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all);
+  const int port = free_port();
+  auto env = app_env(home.path(), "/index.html?case=paint&stay=1");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    const std::string port_arg = "--port=" + std::to_string(port);
+    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/usr/bin/WebKitWebDriver",
+            port_arg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(-pid, SIGTERM);
+      int status;
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{pid};
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  Json status;
+  for (int i = 0; i < 100; ++i) {
+    status = webdriver("GET", base + "/status");
+    if (status.contains("value")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(status.contains("value")) << status.dump();
+
+  Json caps = {{"capabilities",
+                {{"alwaysMatch",
+                  {{"webkitgtk:browserOptions", {{"binary", PLIM_TEST_EXE}, {"args", {"--automation"}}}}}}}}};
+  Json session = webdriver("POST", base + "/session", caps);
+  ASSERT_TRUE(session["value"].contains("sessionId")) << session.dump();
+  const std::string id = session["value"]["sessionId"];
+  const std::string s = base + "/session/" + id;
+
+  Json title;
+  for (int i = 0; i < 50; ++i) {
+    title = webdriver("GET", s + "/title");
+    if (title["value"] == "Shell test page") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(title["value"], "Shell test page") << title.dump();
+  Json answer = webdriver(
+      "POST", s + "/execute/async",
+      {{"script", "const done = arguments[arguments.length - 1];"
+                  "window.__PLIM_SHELL__.invoke('validate_plim_repo', {path: ' '}).then(done);"},
+       {"args", Json::array()}});
+  EXPECT_EQ(answer["value"]["error"]["code"], "PATH_EMPTY") << answer.dump();
+  webdriver("DELETE", s);
+}
+
+}  // namespace
+}  // namespace plim
