@@ -34,7 +34,7 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
   const Icon = entry.icon;
   const className = cn(
     'relative flex h-8 items-center gap-2.5 rounded-pill px-2.5 text-base outline-none',
-    collapsed && 'justify-center px-0',
+    collapsed && 'w-10 justify-center px-0',
     active ? 'bg-bg-selected font-medium text-fg' : 'text-fg-muted hover:bg-bg-hover',
   );
   const body = (
@@ -79,10 +79,10 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
 
 function Band({ band, pathname, collapsed, badges }: { band: NavBand; pathname: string; collapsed: boolean; badges: Readonly<Record<string, number>> }) {
   return (
-    <div className="flex flex-col gap-0.5">
+    <div className={cn('flex flex-col gap-0.5', collapsed && 'items-center')}>
       {band.label ? (
         collapsed ? (
-          <hr aria-hidden className="mx-2 my-2 border-line" />
+          <hr aria-hidden className="mx-2 my-2 self-stretch border-line" />
         ) : (
           <p className={cn(MONO_LABEL, 'px-2.5 pt-3 pb-1 text-fg-muted')}>{band.label}</p>
         )
@@ -110,7 +110,9 @@ export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role
           {collapsed ? PRODUCT_NAME[0] : PRODUCT_NAME}
         </span>
       </div>
-      <div className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto px-2">
+      {/* Collapsed, the rows' tooltips open beside the rail, which a scrolling
+          column would clip; the sixteen narrow rows fit the smallest window. */}
+      <div className={cn('flex min-h-0 flex-1 flex-col gap-1 px-2', collapsed ? 'overflow-visible' : 'overflow-y-auto')}>
         {scrolling.map((b) => (
           <Band key={b.id} band={b} pathname={pathname} collapsed={collapsed} badges={badges} />
         ))}

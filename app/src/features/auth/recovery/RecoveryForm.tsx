@@ -92,7 +92,7 @@ export function RecoveryForm({ state, values, error, busy, demoHint, outcome, on
                 whether it does.
               </p>
               {demoHint ? (
-                <div className="flex flex-col gap-2 rounded-md border border-warn-wash bg-warn-surface/40 px-3 py-2 text-sm">
+                <div className="flex flex-col items-start gap-2 rounded-md border border-warn-wash bg-warn-surface/40 px-3 py-2 text-sm">
                   <Badge tone="warn" variant="outline">
                     Demo — no mail was sent
                   </Badge>
