@@ -31,7 +31,7 @@ void free_main_job(gpointer data) { delete static_cast<MainJob*>(data); }
 bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
 void run_on_main(std::function<void()> job) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_main_job, new MainJob{std::move(job)},
+  g_main_context_invoke_full(nullptr, G_PRIORITY_HIGH, run_main_job, new MainJob{std::move(job)},
                              free_main_job);
 }
 
