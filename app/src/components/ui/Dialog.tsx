@@ -63,19 +63,35 @@ function backdropClose(dismissible: boolean, onClose: () => void) {
   };
 }
 
-/** A modal question on the platform's native dialog element. */
-export function Dialog({
+interface OverlaySurfaceProps {
+  open: boolean;
+  onClose: () => void;
+  title: string;
+  description?: ReactNode;
+  dismissible: boolean;
+  /** The element's own placement and skin. */
+  surfaceClassName: string;
+  /** The column inside the element. */
+  columnClassName: string;
+  toolbar?: ReactNode;
+  footer?: ReactNode;
+  children?: ReactNode;
+}
+
+// The native modal element with its header, scrolling body and footer;
+// Dialog and Drawer differ only in where the element sits.
+function OverlaySurface({
   open,
   onClose,
   title,
   description,
-  size = 'md',
+  dismissible,
+  surfaceClassName,
+  columnClassName,
   toolbar,
   footer,
-  dismissible = true,
-  className,
   children,
-}: DialogProps) {
+}: OverlaySurfaceProps) {
   const ref = useRef<HTMLDialogElement>(null);
   const titleId = useId();
   const descriptionId = useId();
@@ -87,15 +103,9 @@ export function Dialog({
       aria-labelledby={titleId}
       aria-describedby={description !== undefined ? descriptionId : undefined}
       onClick={backdropClose(dismissible, onClose)}
-      className={cn(
-        'ui-dialog fixed inset-0 m-auto max-h-[calc(100dvh-6rem)] w-[calc(100vw-4rem)] overflow-hidden p-0',
-        'rounded-lg border border-line-strong bg-bg-panel text-fg shadow-lg',
-        'outline-none focus:outline-none focus-visible:outline-none open:flex open:flex-col',
-        DIALOG_WIDTH[size],
-        className,
-      )}
+      className={surfaceClassName}
     >
-      <div className="flex min-h-0 flex-auto flex-col">
+      <div className={columnClassName}>
         <OverlayHeader
           titleId={titleId}
           descriptionId={descriptionId}
@@ -109,6 +119,42 @@ export function Dialog({
         {footer !== undefined && <OverlayFooter>{footer}</OverlayFooter>}
       </div>
     </dialog>
+  );
+}
+
+/** A modal question on the platform's native dialog element. */
+export function Dialog({
+  open,
+  onClose,
+  title,
+  description,
+  size = 'md',
+  toolbar,
+  footer,
+  dismissible = true,
+  className,
+  children,
+}: DialogProps) {
+  return (
+    <OverlaySurface
+      open={open}
+      onClose={onClose}
+      title={title}
+      description={description}
+      dismissible={dismissible}
+      toolbar={toolbar}
+      footer={footer}
+      columnClassName="flex min-h-0 flex-auto flex-col"
+      surfaceClassName={cn(
+        'ui-dialog fixed inset-0 m-auto max-h-[calc(100dvh-6rem)] w-[calc(100vw-4rem)] overflow-hidden p-0',
+        'rounded-lg border border-line-strong bg-bg-panel text-fg shadow-lg',
+        'outline-none focus:outline-none focus-visible:outline-none open:flex open:flex-col',
+        DIALOG_WIDTH[size],
+        className,
+      )}
+    >
+      {children}
+    </OverlaySurface>
   );
 }
 
@@ -138,18 +184,16 @@ export function Drawer({
   className,
   children,
 }: DrawerProps) {
-  const ref = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
-  const descriptionId = useId();
-  useNativeDialog(ref, open, onClose, dismissible);
   return (
-    <dialog
-      ref={ref}
-      tabIndex={-1}
-      aria-labelledby={titleId}
-      aria-describedby={description !== undefined ? descriptionId : undefined}
-      onClick={backdropClose(dismissible, onClose)}
-      className={cn(
+    <OverlaySurface
+      open={open}
+      onClose={onClose}
+      title={title}
+      description={description}
+      dismissible={dismissible}
+      footer={footer}
+      columnClassName="flex h-full min-h-0 flex-col"
+      surfaceClassName={cn(
         // The inline-start inset is released, or the platform's centring pins the drawer to the start edge.
         'ui-drawer fixed inset-y-0 start-auto end-0 m-0 h-full max-h-none w-[calc(100vw-3rem)] p-0',
         'rounded-none border-0 border-s border-line-strong bg-bg-panel text-fg shadow-lg',
@@ -158,18 +202,7 @@ export function Drawer({
         className,
       )}
     >
-      <div className="flex h-full min-h-0 flex-col">
-        <OverlayHeader
-          titleId={titleId}
-          descriptionId={descriptionId}
-          title={title}
-          description={description}
-          dismissible={dismissible}
-          onClose={onClose}
-        />
-        <div className="selectable min-h-0 flex-auto overflow-y-auto px-5 py-4">{children}</div>
-        {footer !== undefined && <OverlayFooter>{footer}</OverlayFooter>}
-      </div>
-    </dialog>
+      {children}
+    </OverlaySurface>
   );
 }
