@@ -620,6 +620,8 @@ DialogPick to_pick(const std::string& path) { return {true, path}; }
 
 std::optional<DialogPick> Shell::pick_file(const std::string& title,
                                            const std::vector<FileFilter>& filters) {
+  // Waiting on the main thread for a dialog that needs it would never end.
+  if (on_main_thread()) return std::nullopt;
   DialogOptions o;
   o.title = title;
   o.filters = filters;
@@ -633,6 +635,7 @@ std::optional<DialogPick> Shell::pick_file(const std::string& title,
 
 std::optional<DialogPick> Shell::pick_folder(const std::string& title,
                                              const std::optional<std::string>& start) {
+  if (on_main_thread()) return std::nullopt;
   DialogOptions o;
   o.title = title;
   o.directory = true;
