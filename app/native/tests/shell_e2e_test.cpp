@@ -53,11 +53,16 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
           {"PLIM_TEST_TIMEOUT_MS", "25000"}};
 }
 
+// Where xvfb-run starts looking for a free display: spread by process, so
+// tests run in parallel do not race for the same number.
+std::string first_display() { return std::to_string(100 + ::getpid() % 800); }
+
 AppRun run_app(const fs::path& home, const std::string& start) {
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
   AppRun r;
-  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", PLIM_TEST_EXE},
+  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24",
+                             PLIM_TEST_EXE},
                             app_env(home, start));
   // The page's console goes to stderr, the native reports to stdout.
   std::istringstream lines(r.child.out + "\n" + r.child.err);
@@ -251,7 +256,8 @@ TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
     const std::string port_arg = "--port=" + std::to_string(port);
-    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/usr/bin/WebKitWebDriver",
+    const std::string display = first_display();
+    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-n", display.c_str(), "-s", "-screen 0 1280x800x24", "/usr/bin/WebKitWebDriver",
             port_arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
