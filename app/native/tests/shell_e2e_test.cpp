@@ -143,6 +143,8 @@ TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
     EXPECT_EQ(out[refused]["ok"], false) << refused;
     EXPECT_TRUE(out[refused]["error"].is_string()) << refused;
   }
+  EXPECT_EQ(out["clicks"], (Json{{"blank", true}, {"ctrl", true}, {"metaBlank", false}, {"altBlank", false},
+                                 {"plain", false}}));
   EXPECT_EQ(out["storeTheme"]["value"], (Json{{"exists", true}, {"value", "light"}}));
   EXPECT_EQ(out["storeSave"]["ok"], true);
   const std::string saved = test::read_file(home / "data/io.tolvaran.plim/settings.json");

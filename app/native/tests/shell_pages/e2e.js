@@ -48,6 +48,26 @@ async function bridgeCase() {
   out.storeSave = await shell.invoke('plugin:store|save', { path: 'settings.json' });
   out.storeTheme = await shell.invoke('plugin:store|get', { path: 'settings.json', key: 'theme' });
   localStorage.setItem('persist', 'kept');
+
+  // The opener's click script takes new-context links (or Ctrl/Shift
+  // clicks) of its schemes; Meta and Alt clicks stay with the web view.
+  const taken = (target, init) => {
+    const a = document.createElement('a');
+    a.href = 'mailto:qa@example.invalid';
+    if (target) a.target = target;
+    document.body.appendChild(a);
+    const ev = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init });
+    a.dispatchEvent(ev);
+    a.remove();
+    return ev.defaultPrevented;
+  };
+  out.clicks = {
+    blank: taken('_blank', {}),
+    ctrl: taken('', { ctrlKey: true }),
+    metaBlank: taken('_blank', { metaKey: true }),
+    altBlank: taken('_blank', { altKey: true }),
+    plain: taken('', {}),
+  };
   report(out);
 }
 
