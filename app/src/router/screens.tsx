@@ -14,7 +14,7 @@ function pending(title: string) {
         heading={title}
         icon={Hammer}
         title={`${title} is not in this build yet`}
-        description="This screen joins the application in a later build. Every other screen on the rail works as usual."
+        description="This screen joins the application in a later build."
       />
     );
   }
