@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { AppRoleName } from '@/lib/supabase';
 import { attestation, attestationRecordedAt, attestationsFor, mayRecord, type AttestationId } from './attestations';
 
-const bare = {
+type Cols = Record<'plan_approved_at' | 'plan_url' | 'permission_asks_surfaced_at' | 'v1_verified_at' | 'v1_verified_note' | 'launched_at', string | null>;
+const bare: Cols = {
   plan_approved_at: null,
   plan_url: null,
   permission_asks_surfaced_at: null,
@@ -13,7 +14,7 @@ const bare = {
 const AT = '2026-08-01T09:00:00Z';
 
 describe('attestationRecordedAt', () => {
-  it.each<[AttestationId, Partial<typeof bare>, string | null]>([
+  it.each<[AttestationId, Partial<Cols>, string | null]>([
     ['plan', { plan_approved_at: AT, plan_url: 'https://plans.example/p1' }, AT],
     ['plan', { plan_approved_at: AT, plan_url: '  ' }, null],
     ['plan', { plan_url: 'https://plans.example/p1' }, null],

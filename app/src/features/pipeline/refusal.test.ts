@@ -6,6 +6,7 @@ import {
   gateChecks,
   type GateCode,
   type GateEvidence,
+  type ProjectGateRow,
 } from '@/lib/gates';
 import { ROLE_LABELS } from '@/lib/roles';
 import {
@@ -19,11 +20,11 @@ import {
   type RefusalContext,
 } from './refusal';
 
-const project = {
+const project: ProjectGateRow = {
   id: 'p1',
   slug: 'olive-row',
   stage: 5,
-  status: 'active' as const,
+  status: 'active',
   plan_approved_at: null,
   plan_url: null,
   permission_asks_surfaced_at: null,
