@@ -50,14 +50,18 @@ function prepare(command: Command): Prepared {
   return p;
 }
 
-/** Whether the token begins a word of the text at or after `from`. */
-function beginsWord(text: string, token: string, from: number): boolean {
-  let at = text.indexOf(token, from);
+/**
+ * How the token sits in the text: 2 when it begins a word (at the start or
+ * after a separator), 1 when it is only inside, 0 when absent.
+ */
+function placement(text: string, token: string): 0 | 1 | 2 {
+  let at = text.indexOf(token);
+  if (at === -1) return 0;
   while (at !== -1) {
-    if (at === 0 || WORD_SEPARATORS.has(text[at - 1]!)) return true;
+    if (at === 0 || WORD_SEPARATORS.has(text[at - 1]!)) return 2;
     at = text.indexOf(token, at + 1);
   }
-  return false;
+  return 1;
 }
 
 /** Greedy leftmost: each letter at the first place after the last; gaps summed between matches. */
@@ -75,10 +79,16 @@ function subsequenceGap(text: string, token: string): number | null {
 
 function scoreToken(p: Prepared, token: string): number | null {
   if (p.title.startsWith(token)) return TITLE_PREFIX;
-  if (beginsWord(p.title, token, 1)) return TITLE_WORD;
-  if (p.title.includes(token)) return TITLE_CONTAINS;
-  if (p.keywords.some((k) => beginsWord(k, token, 0))) return KEYWORD_WORD;
-  if (p.keywords.some((k) => k.includes(token))) return KEYWORD_CONTAINS;
+  const inTitle = placement(p.title, token);
+  if (inTitle === 2) return TITLE_WORD;
+  if (inTitle === 1) return TITLE_CONTAINS;
+  let inKeywords = 0;
+  for (const keyword of p.keywords) {
+    const at = placement(keyword, token);
+    if (at === 2) return KEYWORD_WORD;
+    if (at === 1) inKeywords = 1;
+  }
+  if (inKeywords === 1) return KEYWORD_CONTAINS;
   if (p.subtitle.includes(token)) return SUBTITLE_CONTAINS;
   const gap = subsequenceGap(p.title, token);
   if (gap === null) return null;
@@ -109,17 +119,29 @@ export interface RankOptions {
 export function rankCommands(commands: readonly Command[], query: string, options: RankOptions = {}): Command[] {
   const tokens = queryTokens(query);
   const recents = tokens.length === 0 ? (options.recents ?? []) : [];
-  const scored: { command: Command; score: number }[] = [];
+  const limit = options.limit ?? RANK_LIMIT;
+  // Only the best `limit` are kept, best first: a stable sort of every match
+  // cut afterwards gives the same list, at a cost that grows with the matches.
+  const top: { command: Command; score: number }[] = [];
+  if (limit <= 0) return [];
   for (const command of commands) {
     let score = scoreCommand(command, tokens);
     if (score === null) continue;
     const i = recents.indexOf(command.id);
     if (i !== -1) score += RECENT_BONUS - i;
-    scored.push({ command, score });
+    if (top.length === limit && score <= top[limit - 1]!.score) continue;
+    // After every kept command of an equal score: ties keep the registry's (group) order.
+    let lo = 0;
+    let hi = top.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (top[mid]!.score >= score) lo = mid + 1;
+      else hi = mid;
+    }
+    top.splice(lo, 0, { command, score });
+    if (top.length > limit) top.pop();
   }
-  // Array sort is stable: equal scores keep the registry's (group) order.
-  scored.sort((a, b) => b.score - a.score);
-  return scored.slice(0, options.limit ?? RANK_LIMIT).map((s) => s.command);
+  return top.map((s) => s.command);
 }
 
 export interface CommandBucket {
