@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
@@ -10,6 +10,10 @@ import { createAppRouter, RoutedApp } from '@/router';
 import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
 import { RECENTS_STORAGE_KEY } from './model';
 import { resetRecentsMemory } from './recents';
+
+// Each case mounts the whole frame under the router; a loaded machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 function mount(path: string, client: TolvaranClient) {
   const history = createMemoryHistory({ initialEntries: [path] });

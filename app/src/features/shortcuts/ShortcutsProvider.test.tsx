@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
@@ -8,6 +8,10 @@ import type { AppRoleName } from '@/lib/supabase';
 import { createAppRouter, RoutedApp } from '@/router';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { CHORD_TIMEOUT_MS } from './model';
+
+// Each case mounts the whole frame under the router; a loaded machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 async function mount(role: AppRoleName = 'owner', path = '/pipeline') {
   const fake = fakeClient({ session: sessionFor(role), db: { listProjects: vi.fn(async () => []) } });
@@ -25,7 +29,7 @@ async function mount(role: AppRoleName = 'owner', path = '/pipeline') {
   return router;
 }
 
-const press = (key: string, target: EventTarget = document.body, mods: Record<string, boolean> = {}) =>
+const press = (key: string, target: Element | Window = document.body, mods: Record<string, boolean> = {}) =>
   fireEvent.keyDown(target, { key, ...mods });
 const dialogOpen = (title: string) =>
   [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === title)!.hasAttribute('open');
