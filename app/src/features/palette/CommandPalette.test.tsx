@@ -1,13 +1,10 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { createMemoryHistory } from '@tanstack/react-router';
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
+import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import { createDemoClient, demoState, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
-import { createAppRouter, RoutedApp } from '@/router';
 import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
+import { mountApp } from '@/test/mountApp';
 import { RECENTS_STORAGE_KEY } from './model';
 import { resetRecentsMemory } from './recents';
 
@@ -16,18 +13,7 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
 function mount(path: string, client: TolvaranClient) {
-  const history = createMemoryHistory({ initialEntries: [path] });
-  const router = createAppRouter({ history });
-  render(
-    <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
-      <ToastProvider>
-        <SessionProvider client={client}>
-          <RoutedApp router={router} />
-        </SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>,
-  );
-  return { router };
+  return mountApp(path, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
 }
 
 function project(id: string, name: string, stage: number): ProjectRow {

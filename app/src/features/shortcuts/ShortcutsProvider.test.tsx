@@ -1,12 +1,8 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { createMemoryHistory } from '@tanstack/react-router';
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import type { AppRoleName } from '@/lib/supabase';
-import { createAppRouter, RoutedApp } from '@/router';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
+import { mountApp } from '@/test/mountApp';
 import { CHORD_TIMEOUT_MS } from './model';
 
 // Each case mounts the whole frame under the router; a loaded machine needs the room.
@@ -15,16 +11,7 @@ configure({ asyncUtilTimeout: 5_000 });
 
 async function mount(role: AppRoleName = 'owner', path = '/pipeline') {
   const fake = fakeClient({ session: sessionFor(role), db: { listProjects: vi.fn(async () => []) } });
-  const router = createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
-  render(
-    <QueryClientProvider client={new QueryClient()}>
-      <ToastProvider>
-        <SessionProvider client={fake.client}>
-          <RoutedApp router={router} />
-        </SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>,
-  );
+  const { router } = mountApp(path, fake.client);
   await screen.findByRole('button', { name: /Command/ });
   return router;
 }
