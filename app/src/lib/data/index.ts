@@ -5,3 +5,6 @@ export * from './policy';
 export * from './studioPolicy';
 export * from './keys';
 export * from './retainer';
+export * from './agreements';
+export * from './archived';
+export * from './stage';
