@@ -7,4 +7,5 @@ export * from './keys';
 export * from './retainer';
 export * from './agreements';
 export * from './archived';
+export * from './briefs';
 export * from './stage';
