@@ -6,3 +6,6 @@ export * from './studioPolicy';
 export * from './keys';
 export * from './retainer';
 export * from './briefs';
+export * from './agreements';
+export * from './archived';
+export * from './stage';
