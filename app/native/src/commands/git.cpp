@@ -1,5 +1,6 @@
 #include "git.hpp"
 #include "command_error.hpp"
+#include "paths.hpp"
 #include "settings_store.hpp"
 #include "utf8.hpp"
 
@@ -95,28 +96,9 @@ std::optional<std::string> line_with_phrase(const std::string& out,
   return std::nullopt;
 }
 
-std::optional<std::string> canonical(const std::string& path, std::string* error = nullptr) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) {
-    if (error) *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
-}
-
 bool is_dir(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// `path` equals `base` or lies below it, compared by whole components.
-bool at_or_below(const std::string& path, const std::string& base) {
-  if (path == base) return true;
-  if (base == "/") return !path.empty() && path[0] == '/';
-  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-         path[base.size()] == '/';
 }
 
 bool is_ascii_alnum(char c) {
@@ -215,20 +197,18 @@ Expected<RemoteName, ProcError> RemoteName::parse(std::string_view text) {
 }
 
 GitResult<std::optional<std::string>> read_plim_repo_path(ShellServices& shell) {
-  std::string error;
-  SettingsStore* store = shell.settings(&error);
-  if (!store)
+  auto setting = read_plim_repo_setting(shell);
+  if (!setting.readable)
     return GitError::make(GitErrorCode::STORE_UNREADABLE,
-                          "Could not read the app settings to check the Plim repo path: " + error);
-  auto value = store->get(PLIM_REPO_PATH_KEY);
-  if (value && value->is_string()) return std::optional<std::string>(value->get<std::string>());
-  return std::optional<std::string>();
+                          "Could not read the app settings to check the Plim repo path: " +
+                              setting.error);
+  return setting.path;
 }
 
 std::optional<GitError> plim_clone_guard(const std::string& folder,
                                          const std::optional<std::string>& plim) {
   if (!plim) return std::nullopt;
-  auto clone = canonical(*plim);
+  auto clone = canonical_path(*plim);
   if (!clone) return std::nullopt;
   if (at_or_below(folder, *clone))
     return GitError::make(GitErrorCode::INSIDE_PLIM_REPO,
@@ -251,7 +231,7 @@ GitResult<std::string> check_project_folder(const std::string& path,
     return GitError::make(GitErrorCode::PATH_NOT_ABSOLUTE,
                           path + " is a relative path, and a desktop app has no current directory.");
   std::string error;
-  auto resolved = canonical(path, &error);
+  auto resolved = canonical_path(path, &error);
   if (!resolved)
     return GitError::make(GitErrorCode::PATH_NOT_FOUND,
                           "Nothing exists at " + path + " (" + error + "). The folder may have been moved.");

@@ -2,6 +2,7 @@
 #include "commands/git.hpp"
 
 #include "commands/plimlib.hpp"
+#include "commands/qa.hpp"
 
 namespace plim {
 
@@ -10,6 +11,7 @@ CommandTable build_command_table() {
   // Each family adds its commands as their bodies are built.
   register_git_commands(table);
   register_plimlib_commands(table);
+  register_qa_commands(table);
   return table;
 }
 
