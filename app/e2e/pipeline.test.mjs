@@ -202,3 +202,34 @@ describe('the pipeline in the demo build', () => {
     }
   });
 });
+
+describe('the pipeline in a live build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('prints the backend gate refusal with the live footnote, its short sentence made specific', async () => {
+    const app = await openApp(browser, 'live', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByLabel('Email').fill('owner@studio.test');
+      await page.getByLabel('Password').fill('owner-password');
+      await page.getByRole('button', { name: 'Sign in' }).click();
+      await openProject(page, 'Harbour kiosk');
+      await page.getByRole('button', { name: 'Advance to 6 — Release' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Advance to 6' });
+      await dialog.getByRole('button', { name: 'Advance to 6' }).click();
+      await dialog.getByText('Stage 6 refused').waitFor();
+      await dialog.getByText('QA run 3 still has 2 open blocker(s) — zero blockers is the Stage 5 gate.').waitFor();
+      await dialog.getByText('This board was looking at: QA run 3 BLOCKED, 2 open').waitFor();
+      await dialog.getByText('The gate refused. The UI predicts; the database decides.').waitFor();
+      assert.equal(await dialog.getByText(/no backend is configured/).count(), 0);
+    } finally {
+      await app.close();
+    }
+  });
+});
