@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -103,22 +105,92 @@ TEST(HttpClient, GithubSettingsFollowRedirects) {
 
 namespace {
 
-TEST(HttpClient, CredentialsAreNotForwardedToAnotherHost) {
+// Every header the caller set stays with the origin it was meant for: a
+// redirect to another host or port arrives without any of them.
+TEST(HttpClient, ARedirectToAnotherOriginDropsEveryHeaderTheCallerSet) {
   LocalHttpServer other([](const RecordedRequest&) { return CannedResponse{200, "other"}; });
-  // Same machine, another host name: a redirect there must drop the token.
-  const std::string elsewhere = "http://localhost:" + std::to_string(other.port()) + "/landed";
-  LocalHttpServer first([&](const RecordedRequest&) {
-    return CannedResponse{302, "", {{"Location", elsewhere}}};
+  const std::string other_port = std::to_string(other.port());
+  struct Case {
+    const char* name;
+    std::function<std::string(const LocalHttpServer&)> location;
+    bool headers_kept;
+  };
+  const Case cases[] = {
+      {"same origin", [](const LocalHttpServer& self) { return self.url("/landed"); }, true},
+      {"another host", [&](const LocalHttpServer&) { return "http://localhost:" + other_port + "/landed"; },
+       false},
+      {"another port", [&](const LocalHttpServer&) { return "http://127.0.0.1:" + other_port + "/landed"; },
+       false},
+  };
+  const std::vector<std::pair<std::string, std::string>> sent = {
+      {"Authorization", "Bearer secret-token"}, {"apikey", "anon-key"}, {"X-Client-Info", "plim"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string location;
+    LocalHttpServer first([&](const RecordedRequest& req) {
+      if (req.target == "/landed") return CannedResponse{200, "same"};
+      return CannedResponse{302, "", {{"Location", location}}};
+    });
+    location = c.location(first);
+    const auto before = other.requests().size();
+    auto result = plim::http_send({"GET", first.url("/user"), sent, {}},
+                                  local(plim::HttpClientSettings::github()));
+    ASSERT_TRUE(std::holds_alternative<plim::HttpResponse>(result));
+    auto requests = first.requests();
+    if (!c.headers_kept) {
+      auto landed = other.requests();
+      ASSERT_EQ(landed.size(), before + 1);
+      requests.push_back(landed.back());
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers["apikey"], "anon-key");
+    for (const char* name : {"authorization", "apikey", "x-client-info"})
+      EXPECT_EQ(requests[1].headers.count(name), c.headers_kept ? 1u : 0u) << name;
+    EXPECT_EQ(requests[1].headers["user-agent"], "tolvaran-plim/0.8.0") << "the client's own header stays";
+  }
+}
+
+// A body past the call's cap is a bad answer of its own: never a transport
+// failure, never the part that was read.
+TEST(HttpClient, ABodyPastTheCapIsABadAnswerNotAPartialOne) {
+  const std::size_t cap = 64 * 1024;
+  struct Case {
+    std::size_t size;
+    int status;
+    bool fits;
+  };
+  const Case cases[] = {{cap, 200, true}, {cap + 1, 200, false}, {5 * 1024 * 1024, 200, false},
+                        {cap + 1, 500, false}, {0, 204, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, status " + std::to_string(c.status));
+    LocalHttpServer server([&](const RecordedRequest&) {
+      return CannedResponse{c.status, std::string(c.size, 'x')};
+    });
+    auto settings = local(plim::HttpClientSettings::no_redirects());
+    settings.max_body_bytes = cap;
+    auto result = plim::http_send({"GET", server.url("/"), {}, {}}, settings);
+    if (c.fits) {
+      ASSERT_TRUE(std::holds_alternative<plim::HttpResponse>(result));
+      EXPECT_EQ(std::get<plim::HttpResponse>(result).body.size(), c.size);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<plim::HttpBodyTooLarge>(result));
+      EXPECT_EQ(std::get<plim::HttpBodyTooLarge>(result).limit, cap);
+      EXPECT_EQ(std::get<plim::HttpBodyTooLarge>(result).status, c.status);
+    }
+  }
+  EXPECT_EQ(plim::HttpClientSettings::github().max_body_bytes, plim::HTTP_BODY_MAX_BYTES);
+}
+
+TEST(HttpClient, RedirectsStopAtTheLimit) {
+  int hits = 0;
+  LocalHttpServer server([&](const RecordedRequest&) {
+    ++hits;
+    return CannedResponse{302, "", {{"Location", "/again"}}};
   });
-  auto result = plim::http_send(
-      {"GET", first.url("/user"), {{"Authorization", "Bearer secret-token"}}, {}},
-      local(plim::HttpClientSettings::github()));
-  ASSERT_TRUE(std::holds_alternative<plim::HttpResponse>(result));
-  EXPECT_EQ(std::get<plim::HttpResponse>(result).body, "other");
-  ASSERT_EQ(first.requests().size(), 1u);
-  EXPECT_EQ(first.requests()[0].headers["authorization"], "Bearer secret-token");
-  ASSERT_EQ(other.requests().size(), 1u);
-  EXPECT_EQ(other.requests()[0].headers.count("authorization"), 0u);
+  auto result = plim::http_send({"GET", server.url("/start"), {}, {}},
+                                local(plim::HttpClientSettings::github()));
+  ASSERT_TRUE(std::holds_alternative<plim::HttpTransportError>(result));
+  EXPECT_EQ(hits, 11);
 }
 
 }  // namespace

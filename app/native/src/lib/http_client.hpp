@@ -4,6 +4,7 @@
 // the caller to judge; only a failure to connect, send or receive, or the
 // timeout, is a transport error.
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,17 +15,23 @@ namespace plim {
 
 inline constexpr const char* USER_AGENT = "tolvaran-plim/0.8.0";
 inline constexpr std::chrono::milliseconds HTTP_TIMEOUT{20000};
+// The most body bytes read of one answer unless a call sets its own cap.
+inline constexpr std::size_t HTTP_BODY_MAX_BYTES = 1024 * 1024;
 
 struct HttpClientSettings {
   std::string user_agent;
   std::chrono::milliseconds timeout = HTTP_TIMEOUT;
   int max_redirects = 0;  // 0: follow none
+  // A longer body is not read on: the answer is HttpBodyTooLarge. Each
+  // command sets the cap its replies need.
+  std::size_t max_body_bytes = HTTP_BODY_MAX_BYTES;
   // Test seam: also allow plain http on 127.0.0.1 (tests' local servers).
   bool allow_plain_http = false;
 
   // Exchange-rate and invitation calls: no redirect.
   static HttpClientSettings no_redirects();
-  // GitHub: up to 10 redirects, https only, credentials never forwarded.
+  // GitHub: up to 10 redirects, https only. A redirect to another scheme,
+  // host or port drops every header the caller set.
   static HttpClientSettings github();
 };
 
@@ -50,7 +57,14 @@ struct HttpTransportError {
   bool timed_out = false;
 };
 
-using HttpResult = std::variant<HttpResponse, HttpTransportError>;
+// The server answered with more body than the call's cap: a bad answer,
+// not a transport failure, and nothing of the body is kept.
+struct HttpBodyTooLarge {
+  long status = 0;
+  std::size_t limit = 0;
+};
+
+using HttpResult = std::variant<HttpResponse, HttpTransportError, HttpBodyTooLarge>;
 
 HttpResult http_send(const HttpRequest& request, const HttpClientSettings& settings);
 
