@@ -31,7 +31,12 @@ export function pageCsp({ extraConnect = [] } = {}) {
   const conf = JSON.parse(readFileSync(SHELL_CONF, 'utf8'));
   return Object.entries(conf.security.csp)
     .map(([name, sources]) => {
-      const filled = sources.replaceAll('{backendDomain}', BACKEND_DOMAIN);
+      // A build without a backend URL admits the domain's projects; browser
+      // tests add their own backend's origin below.
+      const filled = sources
+        .replaceAll('{backendConnect}', `https://*.${BACKEND_DOMAIN} wss://*.${BACKEND_DOMAIN}`)
+        .replaceAll('{backendImages}', `https://*.${BACKEND_DOMAIN}`)
+        .replaceAll('{backendDomain}', BACKEND_DOMAIN);
       return name === 'connect-src' && extraConnect.length > 0 ? `${name} ${filled} ${extraConnect.join(' ')}` : `${name} ${filled}`;
     })
     .join('; ');

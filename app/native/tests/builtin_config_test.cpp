@@ -38,7 +38,34 @@ TEST(BuiltinConfig, PolicyHasTheTenDirectivesWithTheBackendFilledIn) {
                                 "form-action 'none'", "frame-src 'none'", "object-src 'none'",
                                 "script-src 'self';", "style-src 'self' 'unsafe-inline'"})
     EXPECT_NE(shipped.csp.find(directive), std::string::npos) << directive;
-  EXPECT_NE(shipped.csp.find("wss://*." + builtin_build_settings().backend_domain), std::string::npos);
+  for (const char* unserved : {"ipc:", "ipc.localhost", "asset:", "asset.localhost"})
+    EXPECT_EQ(shipped.csp.find(unserved), std::string::npos) << unserved;
+}
+
+// A build that names its backend project admits that project alone; one
+// without a backend keeps the domain's projects.
+TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
+  struct Case {
+    std::string url;
+    std::string connect, img;
+  };
+  const Case cases[] = {
+      {"https://abcdefghijklmnopqrst.supabase.co",
+       "connect-src 'self' https://abcdefghijklmnopqrst.supabase.co wss://abcdefghijklmnopqrst.supabase.co;",
+       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co;"},
+      {"https://abcdefghijklmnopqrst.supabase.co/",
+       "connect-src 'self' https://abcdefghijklmnopqrst.supabase.co wss://abcdefghijklmnopqrst.supabase.co;",
+       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co;"},
+      {"", "connect-src 'self' https://*.supabase.co wss://*.supabase.co;",
+       "img-src 'self' data: blob: https://*.supabase.co;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::string csp = produce_app_context({"supabase.co", c.url, ""}).csp + ";";
+    EXPECT_NE(csp.find(c.connect), std::string::npos) << csp;
+    EXPECT_NE(csp.find(c.img), std::string::npos) << csp;
+    if (!c.url.empty()) EXPECT_EQ(csp.find("*."), std::string::npos) << csp;
+  }
 }
 
 TEST(BuiltinConfig, NoFeedWithoutABackend) {
@@ -77,6 +104,18 @@ TEST(Capability, OpenerAddresses) {
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "app://localhost/", "HTTPS:",
                           "smb://host/share", ""})
     EXPECT_FALSE(cap.opener_allows(url)) << url;
+  // Addresses that could trick the desktop's handler.
+  for (const char* url : {"https://bank.example@evil.example/", "http://user:pass@host/x",
+                          "HTTPS://a@b/", "https://x:y@github.com",
+                          "mailto:a@b.c?attach=/home/me/.ssh/id_rsa",
+                          "mailto:a@b.c?subject=hi&Attachment=%2Fetc%2Fpasswd",
+                          "mailto:a@b.c?%61ttach=/etc/passwd", "https://example.com/a b",
+                          "https://example.com/\tx", "https://example.com/\nx", "tel:+972\r",
+                          "mailto:a@b.c\x7f"})
+    EXPECT_FALSE(cap.opener_allows(url)) << url;
+  for (const char* url : {"https://example.com/a@b", "https://example.com/?q=a@b", "mailto:a@b.c?subject=attach",
+                          "mailto:a@b.c?cc=d@e.f&body=see%20attached", "https://example.com/a%20b"})
+    EXPECT_TRUE(cap.opener_allows(url)) << url;
 }
 
 TEST(GlobMatch, StarsMatchAnyRun) {

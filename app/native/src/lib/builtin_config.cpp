@@ -1,5 +1,7 @@
 #include "builtin_config.hpp"
 
+#include <cctype>
+
 #include <stdexcept>
 
 namespace plim {
@@ -27,8 +29,35 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
+// The backend origin of a URL: scheme, host and port, nothing after.
+std::string origin_of(const std::string& url) {
+  auto scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return url;
+  auto path = url.find_first_of("/?#", scheme_end + 3);
+  return path == std::string::npos ? url : url.substr(0, path);
+}
+
+// What the page may reach of the backend: exactly the build's own project
+// (its HTTPS and WebSocket forms) when the build names one; without one,
+// any project of the backend's domain.
+std::string backend_sources(const BuildSettings& s, bool websocket) {
+  if (s.backend_url.empty()) {
+    std::string out = "https://*." + s.backend_domain;
+    if (websocket) out += " wss://*." + s.backend_domain;
+    return out;
+  }
+  const std::string origin = origin_of(s.backend_url);
+  if (!websocket) return origin;
+  std::string ws = origin;
+  if (ws.rfind("https://", 0) == 0) ws.replace(0, 5, "wss");
+  else if (ws.rfind("http://", 0) == 0) ws.replace(0, 4, "ws");
+  return origin + " " + ws;
+}
+
 std::string fill(const std::string& text, const BuildSettings& s) {
-  std::string out = replace_all(text, "{backendDomain}", s.backend_domain);
+  std::string out = replace_all(text, "{backendConnect}", backend_sources(s, true));
+  out = replace_all(out, "{backendImages}", backend_sources(s, false));
+  out = replace_all(out, "{backendDomain}", s.backend_domain);
   out = replace_all(out, "{backendUrl}", s.backend_url);
   return replace_all(out, "{updaterPubkey}", s.updater_pubkey);
 }
@@ -126,7 +155,63 @@ bool Capability::applies_to(const std::string& window_label) const {
   return false;
 }
 
+namespace {
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string percent_decoded(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool opener_url_is_safe(const std::string& url) {
+  // Raw white space or control characters: the handler may read the
+  // address differently from how it was checked.
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  const std::string lowered = ascii_lower(url);
+  if (lowered.rfind("http://", 0) == 0 || lowered.rfind("https://", 0) == 0) {
+    // A user name or password in the address: the host shown is not the
+    // host reached ("https://bank.example@evil.example/").
+    const std::size_t start = lowered.find("//") + 2;
+    const std::size_t end = lowered.find_first_of("/?#\\", start);
+    return lowered.substr(start, end == std::string::npos ? std::string::npos : end - start)
+               .find('@') == std::string::npos;
+  }
+  if (lowered.rfind("mailto:", 0) == 0) {
+    // Mail programs attach the named local file to the draft.
+    const std::size_t query = lowered.find('?');
+    if (query == std::string::npos) return true;
+    std::size_t at = query + 1;
+    while (at <= lowered.size()) {
+      std::size_t amp = lowered.find('&', at);
+      if (amp == std::string::npos) amp = lowered.size();
+      const std::string field = lowered.substr(at, amp - at);
+      const std::string name = ascii_lower(percent_decoded(field.substr(0, field.find('='))));
+      if (name == "attach" || name == "attachment") return false;
+      at = amp + 1;
+    }
+  }
+  return true;
+}
+
 bool Capability::opener_allows(const std::string& url) const {
+  if (!opener_url_is_safe(url)) return false;
   for (const auto& pattern : opener_urls)
     if (glob_match(pattern, url)) return true;
   return false;
@@ -188,9 +273,10 @@ BuildSettings builtin_build_settings() {
   return {generated::BACKEND_DOMAIN, generated::BACKEND_URL, generated::UPDATER_PUBKEY};
 }
 
-AppContext produce_app_context() {
-  return parse_app_context(generated::SHELL_CONF_JSON, generated::CAPABILITY_JSON,
-                           builtin_build_settings());
+AppContext produce_app_context() { return produce_app_context(builtin_build_settings()); }
+
+AppContext produce_app_context(const BuildSettings& settings) {
+  return parse_app_context(generated::SHELL_CONF_JSON, generated::CAPABILITY_JSON, settings);
 }
 
 }  // namespace plim

@@ -47,8 +47,14 @@ struct Capability {
 
   bool allows(const std::string& service, const std::string& operation) const;
   bool applies_to(const std::string& window_label) const;
+  // Matches one of the opener's patterns and passes opener_url_is_safe.
   bool opener_allows(const std::string& url) const;
 };
+
+// False for addresses the desktop's handler could be tricked with: a user
+// name or password in a web address, a mail link that attaches a file, and
+// raw white space or control characters anywhere.
+bool opener_url_is_safe(const std::string& url);
 
 struct AppContext {
   std::string product_name;
@@ -78,6 +84,8 @@ AppContext parse_app_context(const std::string& shell_conf, const std::string& c
 // The compiled-in configuration, parsed. Throws when the embedded files are
 // unusable (a build defect).
 AppContext produce_app_context();
+// The compiled-in files with other build settings (for tests).
+AppContext produce_app_context(const BuildSettings& settings);
 
 // The compiled-in build settings (for tests).
 BuildSettings builtin_build_settings();
