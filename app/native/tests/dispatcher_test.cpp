@@ -274,4 +274,28 @@ TEST(TaskPool, NeverGrowsPastItsCap) {
   EXPECT_EQ(pool.worker_count(), 3u);
 }
 
+TEST(Dispatcher, MessageDepthIsFoundWithoutBuildingTheValue) {
+  auto nested = [](std::size_t levels, char open, char close) {
+    return std::string(levels, open) + std::string(levels, close);
+  };
+  struct Case {
+    std::string text;
+    bool too_deep;
+  };
+  const Case cases[] = {
+      {nested(512, '[', ']'), false},
+      {nested(513, '[', ']'), true},
+      {nested(100000, '[', ']'), true},
+      {"{\"a\":" + nested(600, '[', ']') + "}", true},
+      // Brackets inside strings, escaped quotes included, do not count.
+      {"{\"t\":\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}", false},
+      {"[\"\\\\\"" + nested(600, '[', ']') + "]", true},
+      {"{\"k\":\"ready\"}", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plim::json_nested_deeper_than(c.text, plim::MESSAGE_DEPTH_MAX), c.too_deep)
+        << c.text.substr(0, 40);
+  EXPECT_EQ(plim::message_too_deep(), "The bridge refused a message nested deeper than 512 levels.");
+}
+
 }  // namespace

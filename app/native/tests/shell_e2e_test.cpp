@@ -155,6 +155,44 @@ TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
   EXPECT_NE(saved.find("\n  \"e2e\": \"yes\""), std::string::npos) << saved;
 }
 
+// The stored clone path reaches the clone through a link in the home
+// folder and back up with "..": only the clone becomes readable. The page
+// then tries to get past the bridge.
+TEST(ShellEndToEnd, PageCodeCannotGetPastTheBridgeOrWidenTheScope) {
+  TempDir home;
+  const fs::path repo = home / "plim";
+  make_clone(repo);
+  write_file(home / "outside/secret.txt", "secret");
+  fs::create_symlink(repo / "docs", home / "into-clone");
+  write_file(home / "data/io.tolvaran.plim/settings.json",
+             Json{{"plim_repo_path", (home / "into-clone/..").string()}}.dump());
+
+  AppRun r = run_app(home.path(), "/index.html?case=guard&repo=" + encode(repo.string()) +
+                                   "&outside=" + encode((home / "outside/secret.txt").string()));
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "tokenSeen");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+  ASSERT_FALSE(out.contains("crashed")) << out.dump(2);
+
+  EXPECT_EQ(out["viaForgedToJson"]["error"]["code"], "PATH_EMPTY") << "the call itself still works";
+  EXPECT_EQ(out["tokenSeen"], false) << "the envelope never passes through page code";
+  // The engine settles a message left unanswered with undefined; what
+  // must never come back is the bridge's envelope.
+  EXPECT_EQ(out["frameAnswer"].get<std::string>().find('{'), std::string::npos) << out.dump(2);
+  EXPECT_EQ(out["frameCommandRan"], false);
+
+  EXPECT_EQ(out["deep"]["ok"], false);
+  EXPECT_TRUE(out["deep"]["error"].is_string()) << out["deep"].dump();
+  EXPECT_EQ(out["afterDeep"]["error"]["code"], "PATH_EMPTY") << "the application is still answering";
+
+  const std::string outside = (home / "outside/secret.txt").string();
+  EXPECT_EQ(out["revealOutside"], (Json{{"ok", false}, {"error", "Nothing exists at " + outside + " to show."}}));
+  EXPECT_EQ(out["revealMissing"]["error"], "Nothing exists at " + outside + ".gone to show.");
+  EXPECT_EQ(out["readGranted"], (Json{{"ok", true}, {"value", "# Plim handbook\n"}}));
+  EXPECT_EQ(out["readOutside"]["ok"], false) << "the home folder was not granted";
+  EXPECT_EQ(out["existsOutside"], (Json{{"ok", true}, {"value", false}}));
+}
+
 TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {
   TempDir home;
   AppRun r = run_app(home.path(), "/index.html?case=navigate");

@@ -176,6 +176,30 @@ std::string command_not_found(const std::string& name) {
   return "Command " + name + " not found";
 }
 
+bool json_nested_deeper_than(std::string_view text, std::size_t bound) {
+  std::size_t depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > bound) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::string message_too_deep() {
+  return "The bridge refused a message nested deeper than " + std::to_string(MESSAGE_DEPTH_MAX) +
+         " levels.";
+}
+
 Dispatcher::Dispatcher(const CommandTable& table, ShellServices& shell, Executor& executor)
     : table_(table), shell_(shell), executor_(executor) {}
 

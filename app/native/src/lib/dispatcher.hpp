@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -151,5 +152,16 @@ class Dispatcher {
 
 // The shell's plain-text refusal for a name no one handles.
 std::string command_not_found(const std::string& name);
+
+// Deepest nesting of arrays and objects a page's message may have. Values
+// are copied and freed recursively, so deeper input would exhaust the stack.
+inline constexpr std::size_t MESSAGE_DEPTH_MAX = 512;
+
+// Whether JSON text nests deeper than `bound`, found by a scan of the text
+// before anything is built from it.
+bool json_nested_deeper_than(std::string_view text, std::size_t bound);
+
+// The shell's plain-text refusal of a message nested too deeply.
+std::string message_too_deep();
 
 }  // namespace plim

@@ -24,13 +24,20 @@ const char* BRIDGE = R"js((function () {
   var post = channel.postMessage.bind(channel);
   var stringify = JSON.stringify;
   var parse = JSON.parse;
-  var TOKEN = '@TOKEN@';
+  var toText = String;
+  // The envelope is written as text here, never built as an object the
+  // page's prototypes could see (a toJSON of the page's would be handed
+  // the token). Only the page's own arguments pass through JSON.stringify.
+  var HEAD = '{"t":"@TOKEN@","k":';
   var listeners = new Map();
 
-  function send(kind, extra) {
-    var message = { t: TOKEN, k: kind };
-    if (extra) { message.c = extra.c; message.a = extra.a; }
-    return post(stringify(message));
+  function send(kind, command, args) {
+    var text = HEAD + '"' + kind + '"';
+    if (kind === 'invoke') {
+      var encoded = stringify(args);
+      text += ',"c":' + stringify(toText(command)) + ',"a":' + (typeof encoded === 'string' ? encoded : '{}');
+    }
+    return post(text + '}');
   }
 
   function failure(error) {
@@ -40,7 +47,7 @@ const char* BRIDGE = R"js((function () {
   function invoke(command, args) {
     var sent;
     try {
-      sent = send('invoke', { c: String(command), a: args === undefined ? {} : args });
+      sent = send('invoke', command, args === undefined ? {} : args);
     } catch (e) {
       return Promise.resolve(failure(e));
     }

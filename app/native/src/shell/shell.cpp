@@ -450,6 +450,11 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   const std::string origin = std::string(APP_ORIGIN) + "/";
   if (page_origin_uri().rfind(origin, 0) != 0 || !jsc_value_is_string(value)) return;
   char* raw = jsc_value_to_string(value);
+  if (raw && json_nested_deeper_than(raw, MESSAGE_DEPTH_MAX)) {
+    g_free(raw);
+    page_responder(value, reply)->reject(Json(message_too_deep()));
+    return;
+  }
   Json message = Json::parse(raw ? raw : "", nullptr, false);
   g_free(raw);
   if (!message.is_object() || message.value("t", "") != token_) return;

@@ -91,11 +91,59 @@ function hookedCommitCase() {
   report({ commitStarted: true });
 }
 
+// Page code that tries to get past the bridge: a forged toJSON to catch
+// the envelope, an about:blank frame posting to the native handler itself,
+// a deeply nested argument, and a reveal of a path outside the scope.
+async function guardCase() {
+  const out = {};
+  let token = 'forged-token';
+  Object.defineProperty(Object.prototype, 'toJSON', {
+    configurable: true,
+    value() {
+      if (typeof this.t === 'string') token = this.t;
+      return this;
+    },
+  });
+  out.viaForgedToJson = await shell.invoke('validate_plim_repo', { path: ' ' });
+  delete Object.prototype.toJSON;
+  out.tokenSeen = token !== 'forged-token';
+
+  const heard = [];
+  const unlisten = shell.listen('run/frame:1', (p) => heard.push(p));
+  const frame = document.createElement('iframe');
+  document.body.appendChild(frame);
+  const handler = frame.contentWindow.webkit && frame.contentWindow.webkit.messageHandlers.plim;
+  out.frameHasHandler = !!handler;
+  if (handler) {
+    const message = JSON.stringify({ t: token, k: 'invoke', c: 'test_emit', a: { event: 'run/frame:1', count: 1 } });
+    out.frameAnswer = await Promise.race([
+      handler.postMessage(message).then((v) => 'answered ' + v, (e) => 'rejected'),
+      sleep(1500).then(() => 'none'),
+    ]);
+  }
+  await sleep(300);
+  unlisten();
+  out.frameCommandRan = heard.length > 0;
+
+  let deep = [];
+  for (let i = 0; i < 100000; i++) deep = [deep];
+  out.deep = await shell.invoke('validate_plim_repo', { path: deep });
+  out.afterDeep = await shell.invoke('validate_plim_repo', { path: ' ' });
+
+  out.revealOutside = await shell.invoke('plugin:opener|reveal_item_in_dir', { path: params.get('outside') });
+  out.revealMissing = await shell.invoke('plugin:opener|reveal_item_in_dir', { path: params.get('outside') + '.gone' });
+  out.readGranted = await shell.invoke('plugin:fs|read_text_file', { path: params.get('repo') + '/README.md' });
+  out.readOutside = await shell.invoke('plugin:fs|read_text_file', { path: params.get('outside') });
+  out.existsOutside = await shell.invoke('plugin:fs|exists', { path: params.get('outside') });
+  report(out);
+}
+
 async function run() {
   const which = params.get('case') || 'paint';
   try {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
+    else if (which === 'guard') await guardCase();
     else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });
