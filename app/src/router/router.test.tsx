@@ -1,12 +1,10 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { createMemoryHistory } from '@tanstack/react-router';
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
+import { act, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import type { AppSession } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor, type FakeClient } from '@/test/fakeClient';
-import { createAppRouter, ROUTE_PATHS, RoutedApp } from './index';
+import { mountApp } from '@/test/mountApp';
+import { ROUTE_PATHS } from './index';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -15,18 +13,7 @@ function deferred<T>() {
 }
 
 function mount(path: string, fake: FakeClient, queryClient = new QueryClient()) {
-  const history = createMemoryHistory({ initialEntries: [path] });
-  const router = createAppRouter({ history });
-  render(
-    <QueryClientProvider client={queryClient}>
-      <ToastProvider>
-        <SessionProvider client={fake.client}>
-          <RoutedApp router={router} />
-        </SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>,
-  );
-  return { router, history };
+  return mountApp(path, fake.client, queryClient);
 }
 
 const homeOrGuide = (s: AppSession) => (s.profile.role === 'partner' ? '/portal' : '/guide');
