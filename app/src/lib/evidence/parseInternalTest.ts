@@ -205,25 +205,26 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const i of second.unmatched) if (firstDisplaced.has(i)) displacedKey.set(i, firstDisplaced.get(i)!);
   for (const d of second.displaced) displacedKey.set(d.source, firstDisplaced.get(d.source) ?? d.key);
 
+  const lowerTexts = list.map((c) => plain(c.text).toLowerCase());
   const notes: Problem[] = [];
   let items: InternalTestItem[] = FLOOR_ITEMS.map((floor) => {
     const win = won.get(floor.key);
     if (!win)
       return { key: floor.key, label: floor.label, claimed: false, evidence: '', matchedFrom: null, confidence: null, line: null };
     const c = list[win.source]!;
-    const enrichment: string[] = [];
+    const enrichment = new Set<string>();
     list.forEach((other, i) => {
-      if (i === win.source || other.evidence === '') return;
-      const text = plain(other.text).toLowerCase();
+      if (i === win.source || other.evidence === '' || enrichment.has(other.evidence)) return;
+      const text = lowerTexts[i]!;
       if (!floor.anchors.some((a) => text.includes(a))) return;
-      if (c.evidence.includes(other.evidence) || enrichment.includes(other.evidence)) return;
-      enrichment.push(other.evidence);
+      if (c.evidence.includes(other.evidence)) return;
+      enrichment.add(other.evidence);
     });
     return {
       key: floor.key,
       label: floor.label,
       claimed: c.claimed,
-      evidence: joinEvidence([c.evidence, joinEvidence(enrichment)]),
+      evidence: joinEvidence([c.evidence, joinEvidence([...enrichment])]),
       matchedFrom: plain(c.text),
       confidence: win.match.confidence,
       line: c.line,
