@@ -106,12 +106,20 @@ async function updateCase() {
   }
 }
 
+// Starts a commit whose hook never finishes; the test ends the application
+// while it runs.
+function hookedCommitCase() {
+  shell.invoke('git_commit', { path: params.get('repo'), message: 'Hooked', paths: ['a.txt'] });
+  report({ commitStarted: true });
+}
+
 async function run() {
   const which = params.get('case') || 'paint';
   try {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
     else if (which === 'update') await updateCase();
+    else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });
   } catch (e) {

@@ -8,4 +8,5 @@ export * from './retainer';
 export * from './agreements';
 export * from './archived';
 export * from './briefs';
+export * from './deletion';
 export * from './stage';
