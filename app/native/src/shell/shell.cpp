@@ -1,10 +1,7 @@
 #include "shell/shell.hpp"
 
-<<<<<<< HEAD
-#include "self_path.hpp"
-=======
 #include "commands/proc.hpp"
->>>>>>> main
+#include "self_path.hpp"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
