@@ -120,13 +120,19 @@ TEST(SetupHook, RegrantsOnlyAStoredPlimClone) {
   fs::create_directories(clone / "lessons");
   write_file(clone / ".git/HEAD", "ref: refs/heads/main\n");
   write_file(dir / "not-a-clone/README.md", "#");
+  // A home folder holding a link into the clone: "<home>/<link>/.." passes
+  // the clone check yet, read lexically, names the whole home folder.
+  write_file(dir / "home/.ssh/id_rsa", "key");
+  fs::create_symlink(clone / "docs", dir / "home/into-clone");
 
   struct Case {
     std::string settings;
     std::vector<std::string> granted;
   };
   const std::vector<Case> cases = {
-      {Json{{"plim_repo_path", clone.string()}}.dump(), {clone.string()}},
+      {Json{{"plim_repo_path", clone.string()}}.dump(), {fs::canonical(clone).string()}},
+      {Json{{"plim_repo_path", (dir / "home/into-clone/..").string()}}.dump(),
+       {fs::canonical(clone).string()}},
       {Json{{"plim_repo_path", (dir / "gone").string()}}.dump(), {}},
       {Json{{"plim_repo_path", (dir / "not-a-clone").string()}}.dump(), {}},
       {R"({"plim_repo_path": 12})", {}},
