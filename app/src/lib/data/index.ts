@@ -10,3 +10,7 @@ export * from './archived';
 export * from './briefs';
 export * from './deletion';
 export * from './stage';
+export * from './activity';
+export * from './audit';
+export * from './partner';
+export * from './profiles';
