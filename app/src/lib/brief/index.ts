@@ -9,5 +9,8 @@ export * from './hash';
 export * from './lint';
 export * from './domIds';
 export * from './signStatement';
+export * from './sign';
+export * from './exportTypes';
+export * from './export';
 export * from './demo';
 export { FIELD_PROSE, type FieldProse } from './prose';
