@@ -1,5 +1,6 @@
 #include "git.hpp"
 #include "command_error.hpp"
+#include "fs_paths.hpp"
 #include "settings_store.hpp"
 #include "utf8.hpp"
 
@@ -95,28 +96,9 @@ std::optional<std::string> line_with_phrase(const std::string& out,
   return std::nullopt;
 }
 
-std::optional<std::string> canonical(const std::string& path, std::string* error = nullptr) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) {
-    if (error) *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
-}
-
 bool is_dir(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// `path` equals `base` or lies below it, compared by whole components.
-bool at_or_below(const std::string& path, const std::string& base) {
-  if (path == base) return true;
-  if (base == "/") return !path.empty() && path[0] == '/';
-  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-         path[base.size()] == '/';
 }
 
 bool is_ascii_alnum(char c) {
@@ -228,7 +210,7 @@ GitResult<std::optional<std::string>> read_plim_repo_path(ShellServices& shell) 
 std::optional<GitError> plim_clone_guard(const std::string& folder,
                                          const std::optional<std::string>& plim) {
   if (!plim) return std::nullopt;
-  auto clone = canonical(*plim);
+  auto clone = canonical_path(*plim);
   if (!clone) return std::nullopt;
   if (at_or_below(folder, *clone))
     return GitError::make(GitErrorCode::INSIDE_PLIM_REPO,
@@ -251,7 +233,7 @@ GitResult<std::string> check_project_folder(const std::string& path,
     return GitError::make(GitErrorCode::PATH_NOT_ABSOLUTE,
                           path + " is a relative path, and a desktop app has no current directory.");
   std::string error;
-  auto resolved = canonical(path, &error);
+  auto resolved = canonical_path(path, &error);
   if (!resolved)
     return GitError::make(GitErrorCode::PATH_NOT_FOUND,
                           "Nothing exists at " + path + " (" + error + "). The folder may have been moved.");

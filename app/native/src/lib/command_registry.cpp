@@ -1,6 +1,7 @@
 #include "command_registry.hpp"
 #include "commands/git.hpp"
 
+#include "commands/export.hpp"
 #include "commands/plimlib.hpp"
 
 namespace plim {
@@ -10,6 +11,7 @@ CommandTable build_command_table() {
   // Each family adds its commands as their bodies are built.
   register_git_commands(table);
   register_plimlib_commands(table);
+  register_export_commands(table);
   return table;
 }
 
