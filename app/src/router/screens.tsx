@@ -1,25 +1,19 @@
-import { Hammer } from 'lucide-react';
-import { Placeholder } from '@/components/layout/Placeholder';
+import { lazyRouteComponent } from '@tanstack/react-router';
 
 export { NotFoundScreen } from './NotFoundScreen';
 
 // The screens table: one named component per address, each rendering its
-// feature component with no properties. A screen whose feature has not
-// joined this build yet shows a placeholder under the route's title.
+// feature component with no properties. Every screen is its own chunk,
+// fetched when its route is first matched (or hovered, by intent preload),
+// so the first screen's script does not grow as screens join:
+//
+//   export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineScreen'), 'PipelineScreen');
+//
+// Nothing here may import a feature statically. A screen whose feature has
+// not joined this build yet shows a placeholder under the route's title.
 
 function pending(title: string) {
-  function PendingScreen() {
-    return (
-      <Placeholder
-        heading={title}
-        icon={Hammer}
-        title={`${title} is not in this build yet`}
-        description="This screen joins the application in a later build."
-      />
-    );
-  }
-  PendingScreen.displayName = `Pending(${title})`;
-  return PendingScreen;
+  return lazyRouteComponent(() => import('./PendingScreen').then((m) => ({ default: m.pendingScreen(title) })));
 }
 
 export const PipelineScreen = pending('Pipeline');

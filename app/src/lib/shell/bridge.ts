@@ -161,6 +161,26 @@ export function loadStore(path: string): ShellStore {
   };
 }
 
+// One opening per store file and shell: the shell's global lives as long as
+// the page, so this is once per page life, and a failed opening stays failed.
+const openedStores = new WeakMap<ShellGlobal, Map<string, Promise<ShellStore>>>();
+
+/**
+ * Opens a store file once, with automatic saving off: the caller saves after
+ * each change. Rejects with the service's error when the file cannot be opened.
+ */
+export function openStore(path: string): Promise<ShellStore> {
+  const shell = requireShell();
+  let byPath = openedStores.get(shell);
+  if (!byPath) openedStores.set(shell, (byPath = new Map()));
+  let opened = byPath.get(path);
+  if (!opened) {
+    opened = plugin<string>('store', 'load', { path, options: { autoSave: false } }).then(() => loadStore(path));
+    byPath.set(path, opened);
+  }
+  return opened;
+}
+
 // ---- opener ----
 
 export const opener = {

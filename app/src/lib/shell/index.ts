@@ -7,6 +7,7 @@ export {
   isDesktopShell,
   listen,
   loadStore,
+  openStore,
   openDialog,
   opener,
   appProcess,

@@ -2,7 +2,7 @@
 // page is painted in the right palette before the interface exists and follows
 // the machine's appearance live when the preference is `system`.
 import { useSyncExternalStore } from 'react';
-import { isDesktopShell, loadStore } from '@/lib/shell';
+import { getSettingsStorage, localStorageKey } from '@/lib/settings';
 
 export type ThemePreference = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';
@@ -17,9 +17,8 @@ export const THEME_LABELS: Record<ThemePreference, string> = {
   dark: 'Dark',
 };
 
-/** The browser-local copy read before first paint. */
-export const THEME_CACHE_KEY = `tolvaran-plim:${THEME_KEY}`;
-const SETTINGS_FILE = 'settings.json';
+/** The browser-local copy read before first paint; outside the shell it is the settings entry itself. */
+export const THEME_CACHE_KEY = localStorageKey(THEME_KEY);
 
 export interface ThemeState {
   preference: ThemePreference;
@@ -95,24 +94,11 @@ function writeCache(preference: ThemePreference): void {
   }
 }
 
-// The settings store is the authority: the shell's settings file inside the
-// desktop shell, the same browser-local entry as the cache outside it.
-async function readSavedPreference(): Promise<unknown> {
-  if (isDesktopShell()) return loadStore(SETTINGS_FILE).get(THEME_KEY);
-  return window.localStorage.getItem(THEME_CACHE_KEY);
-}
-
-async function savePreference(preference: ThemePreference): Promise<void> {
-  if (!isDesktopShell()) return; // the cache is the browser's store
-  const store = loadStore(SETTINGS_FILE);
-  await store.set(THEME_KEY, preference);
-  await store.save();
-}
-
+// The settings store is the authority; the cache only gives the first paint.
 async function reconcile(): Promise<void> {
   let saved: unknown;
   try {
-    saved = await readSavedPreference();
+    saved = await getSettingsStorage().get(THEME_KEY);
   } catch {
     return; // an unreadable store is no reason not to paint
   }
@@ -144,7 +130,8 @@ export function bootTheme(): void {
 export function setThemePreference(preference: ThemePreference): void {
   commit({ preference });
   writeCache(preference);
-  savePreference(preference).catch(() => {
+  // The settings store is the authority; the paint never waits for it.
+  getSettingsStorage().set(THEME_KEY, preference).catch(() => {
     // The cache still holds it, so the next start paints correctly.
   });
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SHELL_GLOBAL, type ShellEnvelope, type ShellGlobal } from '@/lib/shell';
+import { SHELL_GLOBAL } from '@/lib/shell';
+import { installFakeShell, removeFakeShell } from '@/test/fakeShell';
 import {
   THEME_CACHE_KEY,
   bootTheme,
@@ -27,23 +28,7 @@ function installSystem(light: boolean) {
 }
 
 // A fake desktop shell whose settings file holds `stored`.
-function installShellStore(stored: Record<string, unknown>) {
-  const calls: { command: string; args: Record<string, unknown> }[] = [];
-  const shell: ShellGlobal = {
-    invoke: async (command, args): Promise<ShellEnvelope> => {
-      calls.push({ command, args });
-      if (command === 'plugin:store|get') {
-        const key = String(args.key);
-        return { ok: true, value: { exists: key in stored, value: stored[key] ?? null } };
-      }
-      if (command === 'plugin:store|set') stored[String(args.key)] = args.value;
-      return { ok: true, value: null };
-    },
-    listen: () => () => {},
-  };
-  (window as unknown as Record<string, unknown>)[SHELL_GLOBAL] = shell;
-  return calls;
-}
+const installShellStore = (stored: Record<string, unknown>) => installFakeShell(undefined, stored).calls;
 
 const attribute = () => document.documentElement.getAttribute('data-theme');
 const flush = () => new Promise((r) => setTimeout(r, 0));
@@ -54,9 +39,7 @@ beforeEach(() => {
   document.documentElement.removeAttribute('data-theme');
 });
 
-afterEach(() => {
-  delete (window as unknown as Record<string, unknown>)[SHELL_GLOBAL];
-});
+afterEach(removeFakeShell);
 
 describe('bootTheme', () => {
   it.each([
