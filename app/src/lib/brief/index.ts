@@ -12,5 +12,6 @@ export * from './signStatement';
 export * from './sign';
 export * from './exportTypes';
 export * from './export';
+export * from './assetFiles';
 export * from './demo';
 export { FIELD_PROSE, type FieldProse } from './prose';

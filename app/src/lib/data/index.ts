@@ -5,3 +5,5 @@ export * from './policy';
 export * from './studioPolicy';
 export * from './keys';
 export * from './retainer';
+export * from './briefs';
+export * from './briefAssets';
