@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { EMPTY_BRIEF_DATA, parseBriefData, type BriefData } from '@/lib/brief';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, BriefRow, TolvaranClient } from '@/lib/supabase';
@@ -28,6 +28,16 @@ beforeEach(() => {
   resetDemoStore();
   const s = demoState();
   s.projects.push({ ...s.projects[0], id: EMPTY_PROJECT, slug: 'empty', name: 'Empty project', status: 'active' });
+});
+
+describe('getBriefVersions', () => {
+  it('orders versions by number, newest first, never by text', async () => {
+    const rows = ['1.9', '1.10', '1.0', '2.0'].map((version) => ({ id: version, version }) as BriefRow);
+    const listBriefs = vi.fn(async () => rows);
+    const stub = { db: { listBriefs } } as unknown as TolvaranClient;
+    expect((await getBriefVersions(stub, 'p1')).map((b) => b.version)).toEqual(['2.0', '1.10', '1.9', '1.0']);
+    expect(listBriefs).toHaveBeenCalledWith('p1');
+  });
 });
 
 describe('createDraft', () => {
