@@ -193,4 +193,85 @@ TEST(Dispatcher, SlowBlockingBodyDoesNotHoldUpQuickCalls) {
   ASSERT_TRUE(slow->wait(5s));
 }
 
+// Each pool at its cap: the call that finds no worker is answered at once
+// with its family's record, and the pool takes calls again once one frees.
+TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
+  struct Case {
+    const char* name;
+    Placement placement;
+    plim::UnfinishedFamily family;
+    std::size_t task_cap, blocking_cap;
+    Json refusal;
+  };
+  const Case cases[] = {
+      {"git_status", Placement::Pool, plim::UnfinishedFamily::Git, 8, 1,
+       Json{{"code", "INTERNAL"},
+            {"message", "The git step did not finish (all 1 blocking workers are busy)."}}},
+      {"fetch_fx_rates", Placement::Pool, plim::UnfinishedFamily::Fx, 8, 1,
+       Json{{"code", "INTERNAL"},
+            {"message", "The rate refresh did not finish (all 1 blocking workers are busy)."}}},
+      {"qa_status", Placement::Task, plim::UnfinishedFamily::Generic, 1, 8,
+       Json{{"code", "INTERNAL"},
+            {"message", "The command did not finish (all 1 task workers are busy)."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> release{false};
+    plim::CommandTable table;
+    table.add({c.name, {}, c.placement, c.family,
+               [&](const plim::Args&, plim::CommandContext&) {
+                 while (!release) std::this_thread::sleep_for(2ms);
+                 return plim::Outcome::success("done");
+               }});
+    plim::test::FakeShell shell;
+    plim::Executor executor(c.task_cap, c.blocking_cap);
+    plim::Dispatcher dispatcher(table, shell, executor);
+
+    auto busy = std::make_shared<WaitingResponder>();
+    ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), busy));
+    // The first call holds the only worker once its body has started.
+    std::this_thread::sleep_for(100ms);
+    auto refused = std::make_shared<WaitingResponder>();
+    ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), refused));
+    auto answer = refused->wait(5s);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->first);
+    EXPECT_EQ(answer->second, c.refusal);
+    EXPECT_EQ(refused->answers(), 1);
+
+    release = true;
+    ASSERT_TRUE(busy->wait(5s));
+    EXPECT_EQ(busy->wait()->second, "done");
+    std::this_thread::sleep_for(100ms);  // the worker is back among the idle
+    auto again = std::make_shared<WaitingResponder>();
+    ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), again));
+    ASSERT_TRUE(again->wait(5s));
+    EXPECT_TRUE(again->wait()->first);
+  }
+}
+
+TEST(TaskPool, NeverGrowsPastItsCap) {
+  std::atomic<bool> release{false};
+  std::atomic<int> ran{0};
+  plim::TaskPool pool("probe", 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(pool.spawn([&] {
+      while (!release) std::this_thread::sleep_for(2ms);
+      ++ran;
+    }));
+  auto refused = pool.spawn([&] { ++ran; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, "all 3 probe workers are busy");
+  EXPECT_EQ(pool.worker_count(), 3u);
+  release = true;
+  for (int i = 0; i < 500 && ran < 3; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(ran, 3);
+  // Idle workers take new jobs without starting more threads.
+  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(pool.spawn([&] { ++ran; }));
+  for (int i = 0; i < 500 && ran < 4; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(ran, 4);
+  EXPECT_EQ(pool.worker_count(), 3u);
+}
+
 }  // namespace

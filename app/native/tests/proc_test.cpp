@@ -252,6 +252,11 @@ bool has_name(const std::set<std::string>& env, const std::string& name) {
 
 TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   for (const auto& name : plim::SCRUBBED_GIT_ENV) ::setenv(name.c_str(), "/leak", 1);
+  // A shell that traces git into a file and names its own prompt helpers.
+  const char* secret_env[] = {"GIT_TRACE",        "GIT_TRACE_CURL", "GIT_TRACE_PACKET",
+                              "GIT_TRACE_REDACT", "GIT_CURL_VERBOSE", "GIT_ASKPASS",
+                              "SSH_ASKPASS"};
+  for (const char* name : secret_env) ::setenv(name, "/tmp/trace-leak", 1);
   ::setenv("CLAUDECODE", "1", 1);
   ::setenv("TR_ASKPASS", "1", 1);
   ::setenv("TR_ASKPASS_TOKEN", "leaked-token", 1);
@@ -263,6 +268,7 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   ASSERT_TRUE(plain) << plain.error().message;
   auto env = env_lines(plain->out);
   for (const auto& name : plim::SCRUBBED_GIT_ENV) EXPECT_FALSE(has_name(env, name)) << name;
+  for (const char* name : secret_env) EXPECT_FALSE(has_name(env, name)) << name;
   EXPECT_FALSE(has_name(env, "TR_ASKPASS"));
   EXPECT_FALSE(has_name(env, "TR_ASKPASS_TOKEN"));
   EXPECT_FALSE(has_name(env, "GIT_ASKPASS"));
@@ -279,6 +285,8 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   EXPECT_TRUE(env.count("GIT_ASKPASS=/opt/plim/helper"));
   EXPECT_TRUE(env.count("TR_ASKPASS=1"));
   EXPECT_TRUE(env.count("TR_ASKPASS_TOKEN=tok123"));
+  EXPECT_FALSE(has_name(env, "SSH_ASKPASS"));
+  EXPECT_FALSE(has_name(env, "GIT_TRACE_CURL"));
 
   ::unsetenv("GIT_TERMINAL_PROMPT");
   auto claude_run = plim::run_captured(spec(ProcProgram::Claude), plim::RunControl::create());
@@ -286,10 +294,12 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   env = env_lines(claude_run->out);
   EXPECT_FALSE(has_name(env, "CLAUDECODE"));
   EXPECT_FALSE(has_name(env, "GIT_DIR"));
+  for (const char* name : secret_env) EXPECT_FALSE(has_name(env, name)) << name;
   EXPECT_FALSE(has_name(env, "GIT_TERMINAL_PROMPT"));
   EXPECT_TRUE(env.count("TR_ASKPASS_TOKEN=leaked-token"));  // git-only scrubbing
 
   for (const auto& name : plim::SCRUBBED_GIT_ENV) ::unsetenv(name.c_str());
+  for (const char* name : secret_env) ::unsetenv(name);
   for (const char* name : {"CLAUDECODE", "TR_ASKPASS", "TR_ASKPASS_TOKEN", "PLIM_KEEP_ME"}) ::unsetenv(name);
 }
 

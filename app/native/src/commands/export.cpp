@@ -1,7 +1,6 @@
 #include "export.hpp"
 #include "command_error.hpp"
-#include "fs_paths.hpp"
-#include "settings_store.hpp"
+#include "paths.hpp"
 #include "utf8.hpp"
 
 #include <atomic>
@@ -73,12 +72,10 @@ class Fd {
 
 // The destination checks, in order; the canonical destination on success.
 std::variant<std::string, Failure> check_destination(ShellServices& shell, const std::string& dest_dir) {
-  std::string store_error;
-  SettingsStore* store = shell.settings(&store_error);
-  if (!store)
-    return fail("STORE_UNREADABLE", "Could not read the app settings to check the Plim repo path: " + store_error);
-  std::optional<std::string> plim;
-  if (auto value = store->get(PLIM_REPO_PATH_KEY); value && value->is_string()) plim = value->get<std::string>();
+  PlimRepoSetting setting = read_plim_repo_setting(shell);
+  if (!setting.readable)
+    return fail("STORE_UNREADABLE", "Could not read the app settings to check the Plim repo path: " + setting.error);
+  const std::optional<std::string>& plim = setting.path;
 
   if (blank(dest_dir))
     return fail("DEST_EMPTY", "No destination folder was chosen. Pick the project repo's root folder and try again.");

@@ -1,6 +1,6 @@
 #include "git.hpp"
 #include "command_error.hpp"
-#include "fs_paths.hpp"
+#include "paths.hpp"
 #include "settings_store.hpp"
 #include "utf8.hpp"
 
@@ -197,14 +197,12 @@ Expected<RemoteName, ProcError> RemoteName::parse(std::string_view text) {
 }
 
 GitResult<std::optional<std::string>> read_plim_repo_path(ShellServices& shell) {
-  std::string error;
-  SettingsStore* store = shell.settings(&error);
-  if (!store)
+  auto setting = read_plim_repo_setting(shell);
+  if (!setting.readable)
     return GitError::make(GitErrorCode::STORE_UNREADABLE,
-                          "Could not read the app settings to check the Plim repo path: " + error);
-  auto value = store->get(PLIM_REPO_PATH_KEY);
-  if (value && value->is_string()) return std::optional<std::string>(value->get<std::string>());
-  return std::optional<std::string>();
+                          "Could not read the app settings to check the Plim repo path: " +
+                              setting.error);
+  return setting.path;
 }
 
 std::optional<GitError> plim_clone_guard(const std::string& folder,

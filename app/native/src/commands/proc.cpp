@@ -28,6 +28,11 @@ const std::vector<std::string> SCRUBBED_GIT_ENV = {
     "GIT_CONFIG_COUNT",  "GIT_CONFIG_PARAMETERS",
 };
 
+const std::vector<std::string> SCRUBBED_SECRET_ENV = {
+    "GIT_TRACE",       "GIT_TRACE_CURL", "GIT_TRACE_PACKET", "GIT_TRACE_REDACT",
+    "GIT_CURL_VERBOSE", "GIT_ASKPASS",   "SSH_ASKPASS",
+};
+
 const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS = {"/opt/homebrew/bin", "/usr/local/bin",
                                                          "/usr/bin", "/bin"};
 
@@ -112,6 +117,7 @@ void env_set(EnvList& env, const std::string& name, const std::string& value) {
 
 EnvList child_environment(const ProcSpec& spec, EnvList env) {
   for (const auto& name : SCRUBBED_GIT_ENV) env_remove(env, name);
+  for (const auto& name : SCRUBBED_SECRET_ENV) env_remove(env, name);
   if (spec.program == ProcProgram::Claude) {
     env_remove(env, "CLAUDECODE");
   } else {

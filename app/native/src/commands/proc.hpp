@@ -165,6 +165,10 @@ inline constexpr std::chrono::milliseconds STDIN_POLL_INTERVAL{100};
 
 // Removed from every child's environment, in this order.
 extern const std::vector<std::string> SCRUBBED_GIT_ENV;
+// Also removed from every child: the settings of a user's shell that make
+// git write its traffic (and with it a token) to a trace, and an inherited
+// prompt helper that would be asked for credentials instead of ours.
+extern const std::vector<std::string> SCRUBBED_SECRET_ENV;
 
 // Runs one child to its end. Without a sink both streams are captured; with
 // one both are streamed line by line and nothing is captured.

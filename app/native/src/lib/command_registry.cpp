@@ -3,6 +3,7 @@
 
 #include "commands/export.hpp"
 #include "commands/plimlib.hpp"
+#include "commands/qa.hpp"
 
 namespace plim {
 
@@ -11,6 +12,7 @@ CommandTable build_command_table() {
   // Each family adds its commands as their bodies are built.
   register_git_commands(table);
   register_plimlib_commands(table);
+  register_qa_commands(table);
   register_export_commands(table);
   return table;
 }

@@ -129,7 +129,8 @@ const std::vector<ExportFile>& Args::export_files(const std::string& key) const 
   return get_as<std::vector<ExportFile>>(values_, key);
 }
 
-Executor::Executor() : tasks_("task"), blocking_("blocking") {}
+Executor::Executor(std::size_t task_cap, std::size_t blocking_cap)
+    : tasks_("task", task_cap), blocking_("blocking", blocking_cap) {}
 
 void CommandTable::add(CommandSpec spec) {
   const std::string name = spec.name;
@@ -206,8 +207,9 @@ bool Dispatcher::invoke_handler(const std::string& name, Json args,
   if (!spec) return false;
   ShellServices* shell = &shell_;
   Executor* executor = &executor_;
-  executor_.spawn_task([spec, shell, executor, args = std::move(args),
-                        responder = std::move(responder)]() mutable {
+  // A call no worker can take still gets its family's answer.
+  auto refused = executor_.spawn_task([spec, shell, executor, args = std::move(args),
+                                       responder]() mutable {
     Args decoded;
     if (auto refusal = decode_args(*spec, args, decoded)) {
       responder->reject(Json(*refusal));
@@ -218,12 +220,14 @@ bool Dispatcher::invoke_handler(const std::string& name, Json args,
       answer(*responder, run_body(*spec, decoded, ctx));
       return;
     }
-    executor->spawn_blocking([spec, shell, executor, decoded = std::move(decoded),
-                              responder = std::move(responder)]() mutable {
-      CommandContext ctx{*shell, *executor};
-      answer(*responder, run_body(*spec, decoded, ctx));
-    });
+    auto unplaced = executor->spawn_blocking(
+        [spec, shell, executor, decoded = std::move(decoded), responder]() mutable {
+          CommandContext ctx{*shell, *executor};
+          answer(*responder, run_body(*spec, decoded, ctx));
+        });
+    if (unplaced) responder->reject(unfinished_error(spec->family, *unplaced));
   });
+  if (refused) responder->reject(unfinished_error(spec->family, *refused));
   return true;
 }
 

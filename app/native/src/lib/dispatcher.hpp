@@ -96,12 +96,25 @@ struct CommandSpec {
   Body body;
 };
 
-// Async tasks and the blocking pool. Both grow under load.
+// Most command tasks alive at once. A task only decodes and hands its body
+// on, unless the body runs in the task (pickers, walks of a folder).
+inline constexpr std::size_t TASK_WORKERS_MAX = 64;
+// Most blocking bodies alive at once: git and network calls, and the QA and
+// interview workers that hold a worker for a whole run.
+inline constexpr std::size_t BLOCKING_WORKERS_MAX = 128;
+
+// Async tasks and the blocking pool. Both grow under load up to their cap;
+// a job that cannot be placed comes back as the reason.
 class Executor {
  public:
-  Executor();
-  void spawn_task(std::function<void()> job) { tasks_.spawn(std::move(job)); }
-  void spawn_blocking(std::function<void()> job) { blocking_.spawn(std::move(job)); }
+  explicit Executor(std::size_t task_cap = TASK_WORKERS_MAX,
+                    std::size_t blocking_cap = BLOCKING_WORKERS_MAX);
+  [[nodiscard]] std::optional<std::string> spawn_task(std::function<void()> job) {
+    return tasks_.spawn(std::move(job));
+  }
+  [[nodiscard]] std::optional<std::string> spawn_blocking(std::function<void()> job) {
+    return blocking_.spawn(std::move(job));
+  }
 
  private:
   TaskPool tasks_;

@@ -1,9 +1,12 @@
 #include "task_pool.hpp"
 
+#include <system_error>
+
 namespace plim {
 
-TaskPool::TaskPool(std::string name, std::chrono::milliseconds idle_timeout)
-    : name_(std::move(name)), idle_timeout_(idle_timeout) {}
+TaskPool::TaskPool(std::string name, std::size_t max_workers,
+                   std::chrono::milliseconds idle_timeout)
+    : name_(std::move(name)), max_workers_(max_workers), idle_timeout_(idle_timeout) {}
 
 TaskPool::~TaskPool() {
   std::unique_lock lock(mu_);
@@ -12,15 +15,23 @@ TaskPool::~TaskPool() {
   drained_.wait(lock, [this] { return workers_ == 0; });
 }
 
-void TaskPool::spawn(std::function<void()> job) {
+std::optional<std::string> TaskPool::spawn(std::function<void()> job) {
   std::lock_guard lock(mu_);
-  jobs_.push_back(std::move(job));
-  if (idle_ >= jobs_.size()) {
+  if (idle_ > jobs_.size()) {
+    jobs_.push_back(std::move(job));
     cv_.notify_one();
-    return;
+    return std::nullopt;
+  }
+  if (workers_ >= max_workers_)
+    return "all " + std::to_string(max_workers_) + " " + name_ + " workers are busy";
+  try {
+    std::thread([this] { worker_loop(); }).detach();
+  } catch (const std::system_error& e) {
+    return "no " + name_ + " worker could be started: " + e.what();
   }
   ++workers_;
-  std::thread([this] { worker_loop(); }).detach();
+  jobs_.push_back(std::move(job));
+  return std::nullopt;
 }
 
 std::size_t TaskPool::worker_count() const {

@@ -1,13 +1,17 @@
 #pragma once
 // A pool of worker threads that grows under load: a job never waits for a
 // busy worker, and idle workers retire after a while. Command tasks and
-// blocking bodies each get one, so neither can starve the other.
+// blocking bodies each get one, so neither can starve the other. The pool
+// never grows past its cap: a job that would need one more worker, or a
+// thread the system will not start, is refused instead of queued behind
+// work that may run for minutes.
 #include <condition_variable>
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,14 +20,15 @@ namespace plim {
 
 class TaskPool {
  public:
-  explicit TaskPool(std::string name,
+  explicit TaskPool(std::string name, std::size_t max_workers,
                     std::chrono::milliseconds idle_timeout = std::chrono::seconds(10));
   ~TaskPool();
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  // Queues a job; starts a new worker when none is idle.
-  void spawn(std::function<void()> job);
+  // Queues a job; starts a new worker when none is idle. When the job
+  // cannot be placed it is dropped and the reason comes back.
+  [[nodiscard]] std::optional<std::string> spawn(std::function<void()> job);
 
   // Worker threads alive now (for tests).
   std::size_t worker_count() const;
@@ -32,6 +37,7 @@ class TaskPool {
   void worker_loop();
 
   std::string name_;
+  std::size_t max_workers_;
   std::chrono::milliseconds idle_timeout_;
   mutable std::mutex mu_;
   std::condition_variable cv_;

@@ -49,7 +49,7 @@ class FsPlugin : public Plugin {
       std::string path = text_arg(args, "path");
       // Reads may be large or slow; keep them off the main thread.
       FsScope* scope = &shell.scope();
-      shell.io().spawn([scope, op, path, reply] {
+      auto refused = shell.io().spawn([scope, op, path, reply] {
         if (op == "read_file" || op == "read_text_file") {
           auto r = scoped_read_file(*scope, path);
           if (auto* err = std::get_if<std::string>(&r)) return reply->reject(Json(*err));
@@ -84,6 +84,7 @@ class FsPlugin : public Plugin {
         }
         reply->reject(Json("The fs service has no operation " + op + "."));
       });
+      if (refused) reply->reject(Json("The file could not be read now (" + *refused + ")."));
     });
   }
 };

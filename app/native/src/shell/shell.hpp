@@ -174,7 +174,7 @@ class Shell : public ShellServices, public SetupHost {
   std::filesystem::path data_dir_;
 
   FsScope scope_;
-  TaskPool io_{"shell-io"};
+  TaskPool io_{"shell-io", 32};
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWindow* window_ = nullptr;

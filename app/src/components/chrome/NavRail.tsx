@@ -33,7 +33,7 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
   const active = isNavActive(entry, pathname);
   const Icon = entry.icon;
   const className = cn(
-    'relative flex h-8 items-center gap-2.5 rounded-pill px-2.5 text-base outline-none',
+    'relative flex h-8 items-center gap-2.5 rounded-pill px-2.5 text-base',
     collapsed && 'w-10 justify-center px-0',
     active ? 'bg-bg-selected font-medium text-fg' : 'text-fg-muted hover:bg-bg-hover',
   );
@@ -69,7 +69,7 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
       </Link>
     );
   return collapsed ? (
-    <Tooltip content={railTooltip(entry, count)} placement="end">
+    <Tooltip content={railTooltip(entry, count)} placement="end" floating>
       {link}
     </Tooltip>
   ) : (
@@ -110,9 +110,9 @@ export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role
           {collapsed ? PRODUCT_NAME[0] : PRODUCT_NAME}
         </span>
       </div>
-      {/* Collapsed, the rows' tooltips open beside the rail, which a scrolling
-          column would clip; the sixteen narrow rows fit the smallest window. */}
-      <div className={cn('flex min-h-0 flex-1 flex-col gap-1 px-2', collapsed ? 'overflow-visible' : 'overflow-y-auto')}>
+      {/* Scrolls in both widths, so in a short window no row slides under the
+          pinned band; the collapsed rows' tooltips float above the clip. */}
+      <div className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto px-2 py-1">
         {scrolling.map((b) => (
           <Band key={b.id} band={b} pathname={pathname} collapsed={collapsed} badges={badges} />
         ))}

@@ -19,6 +19,11 @@ export interface TooltipProps {
   disabled?: boolean;
   /** Goes to the bubble, not the wrapper. */
   className?: string;
+  /**
+   * Placed on the viewport from the trigger's box when it opens, so a
+   * scrolling ancestor (the rail's column) cannot clip it.
+   */
+  floating?: boolean;
 }
 
 const PLACEMENT = {
@@ -28,10 +33,38 @@ const PLACEMENT = {
   end: 'start-full top-1/2 ms-2 -translate-y-1/2',
 } as const;
 
+// Floating bubbles carry only the centring shift; the offset is computed.
+const FLOATING_SHIFT = {
+  top: '-translate-x-1/2 -translate-y-full',
+  bottom: '-translate-x-1/2',
+  start: '-translate-x-full -translate-y-1/2',
+  end: '-translate-y-1/2',
+} as const;
+
+const GAP_PX = 8;
+
+/** Where a floating bubble's anchor point sits, from the trigger's box on the viewport. */
+export function floatingAnchor(box: DOMRect, placement: keyof typeof PLACEMENT): { top: number; left: number } {
+  const midX = box.left + box.width / 2;
+  const midY = box.top + box.height / 2;
+  switch (placement) {
+    case 'top':
+      return { top: box.top - GAP_PX, left: midX };
+    case 'bottom':
+      return { top: box.bottom + GAP_PX, left: midX };
+    case 'start':
+      return { top: midY, left: box.left - GAP_PX };
+    case 'end':
+      return { top: midY, left: box.right + GAP_PX };
+  }
+}
+
 /** A supplement to a control's name, on hover after a delay or at once on focus. */
-export function Tooltip({ content, children, placement = 'top', delay = 400, disabled = false, className }: TooltipProps) {
+export function Tooltip({ content, children, placement = 'top', delay = 400, disabled = false, className, floating = false }: TooltipProps) {
   const bubbleId = useId();
   const [open, setOpen] = useState(false);
+  const [anchor, setAnchor] = useState<{ top: number; left: number } | null>(null);
+  const wrapper = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const cancelPending = useCallback(() => {
@@ -57,17 +90,21 @@ export function Tooltip({ content, children, placement = 'top', delay = 400, dis
     return () => document.removeEventListener('keydown', onKey);
   }, [open, close]);
 
+  const show = () => {
+    if (floating && wrapper.current) setAnchor(floatingAnchor(wrapper.current.getBoundingClientRect(), placement));
+    setOpen(true);
+  };
   const openAfterDelay = () => {
     cancelPending();
     if (disabled) return;
     timer.current = setTimeout(() => {
       timer.current = undefined;
-      setOpen(true);
+      show();
     }, delay);
   };
   const openNow = () => {
     cancelPending();
-    if (!disabled) setOpen(true);
+    if (!disabled) show();
   };
 
   const own = children.props['aria-describedby'];
@@ -77,6 +114,7 @@ export function Tooltip({ content, children, placement = 'top', delay = 400, dis
 
   return (
     <span
+      ref={wrapper}
       className="relative inline-flex"
       onPointerEnter={openAfterDelay}
       onPointerLeave={close}
@@ -90,10 +128,11 @@ export function Tooltip({ content, children, placement = 'top', delay = 400, dis
           id={bubbleId}
           role="tooltip"
           className={cn(
-            'ui-pop pointer-events-none absolute z-(--z-tooltip) w-max max-w-56 rounded-md border border-line-strong bg-bg-panel px-2 py-1 text-sm leading-snug text-fg shadow-lg',
-            PLACEMENT[placement],
+            'ui-pop pointer-events-none z-(--z-tooltip) w-max max-w-56 rounded-md border border-line-strong bg-bg-panel px-2 py-1 text-sm leading-snug text-fg shadow-lg',
+            floating ? ['fixed', FLOATING_SHIFT[placement]] : ['absolute', PLACEMENT[placement]],
             className,
           )}
+          style={floating && anchor ? anchor : undefined}
         >
           {content}
         </span>

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { StrictMode, useState } from 'react';
 import { Dialog, Drawer } from './Dialog';
 import { ToastProvider, useToast, type ToastApi } from './Toast';
-import { Tooltip } from './Tooltip';
+import { Tooltip, floatingAnchor } from './Tooltip';
 import { Tabs, TabPanel, type TabItem } from './Tabs';
 
 function raiseCancel(el: HTMLElement) {
@@ -388,6 +388,34 @@ describe('Tooltip', () => {
     expect(screen.getByRole('tooltip')).not.toBeNull();
     fireEvent.keyDown(document, { key: 'Escape' });
     expect(screen.queryByRole('tooltip')).toBeNull();
+  });
+
+  it('a floating bubble is fixed beside the trigger box it opened from', () => {
+    render(
+      <Tooltip content="Pipeline — every project" placement="end" floating>
+        <a href="#/pipeline">Pipeline</a>
+      </Tooltip>,
+    );
+    const link = screen.getByText('Pipeline');
+    const wrapper = link.parentElement as HTMLElement;
+    wrapper.getBoundingClientRect = () => new DOMRect(8, 300, 40, 32);
+    fireEvent.focus(link);
+    const bubble = screen.getByRole('tooltip');
+    expect(bubble.className).toContain('fixed');
+    expect(bubble.className).not.toContain('absolute');
+    expect(bubble.style.top).toBe('316px');
+    expect(bubble.style.left).toBe('56px');
+  });
+});
+
+describe('floatingAnchor', () => {
+  it.each([
+    ['top', { top: 92, left: 70 }],
+    ['bottom', { top: 148, left: 70 }],
+    ['start', { top: 120, left: 42 }],
+    ['end', { top: 120, left: 98 }],
+  ] as const)('%s', (placement, expected) => {
+    expect(floatingAnchor(new DOMRect(50, 100, 40, 40), placement)).toEqual(expected);
   });
 });
 

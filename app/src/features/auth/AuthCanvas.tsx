@@ -15,15 +15,21 @@ export interface AuthCanvasProps {
  */
 export function AuthCanvas({ eyebrow, children }: AuthCanvasProps) {
   return (
-    <main className="flex h-full min-h-screen items-center justify-center overflow-auto bg-bg px-6 text-fg">
-      {/* Raised by 6% of its own height: dead centre reads as low. */}
-      <div className="flex w-full max-w-[22rem] -translate-y-[6%] flex-col gap-4">
-        <p className={cn(MONO_LABEL, 'text-fg-muted')}>{eyebrow}</p>
-        <h1 aria-label="Tolvaran Plim" className="font-mono text-display font-medium tracking-[0.16em] uppercase">
-          <span aria-hidden>Tolvaran{'\u00a0'}Plim</span>
-        </h1>
-        <hr className="border-line" />
-        <Panel padding="lg">{children}</Panel>
+    // The canvas scrolls itself (the window never does). Centring is done by
+    // a full-height inner box, not by the scroller: a centred flex scroller
+    // pushes a tall column off its top, where it can never be scrolled back.
+    <main className="h-full overflow-y-auto bg-bg px-6 py-12 text-fg">
+      <div className="flex min-h-full items-center justify-center">
+        {/* Raised by 6% of its own height (dead centre reads as low), never by
+            more than the canvas's top padding, so the top is never clipped. */}
+        <div className="flex w-full max-w-[22rem] translate-y-[max(-6%,-3rem)] flex-col gap-4">
+          <p className={cn(MONO_LABEL, 'text-fg-muted')}>{eyebrow}</p>
+          <h1 aria-label="Tolvaran Plim" className="font-mono text-display font-medium tracking-[0.16em] uppercase">
+            <span aria-hidden>Tolvaran{'\u00a0'}Plim</span>
+          </h1>
+          <hr className="border-line" />
+          <Panel padding="lg">{children}</Panel>
+        </div>
       </div>
     </main>
   );

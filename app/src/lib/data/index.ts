@@ -5,5 +5,8 @@ export * from './policy';
 export * from './studioPolicy';
 export * from './keys';
 export * from './retainer';
+export * from './agreements';
+export * from './archived';
 export * from './briefs';
 export * from './briefAssets';
+export * from './stage';

@@ -177,3 +177,25 @@ export function newUuid(): string {
 export function isBlank(text: string | null | undefined): boolean {
   return text == null || text.trim() === '';
 }
+
+// ---- Demo rows -----------------------------------------------------------
+
+/**
+ * The demo half of an update by id: the stored row is replaced by a merged
+ * copy (seeded rows are shared with the fixtures, so none is edited in place)
+ * with `updated_at` restamped. An unknown id is the backend's zero-row update,
+ * said as a refusal.
+ */
+export function replaceById<Row extends { readonly id: string; readonly updated_at: string }>(
+  rows: Row[],
+  id: string,
+  patch: Partial<Row>,
+  thing: string,
+): Row {
+  const index = rows.findIndex((candidate) => candidate.id === id);
+  const current = index < 0 ? undefined : rows[index];
+  if (current === undefined) throw new DataRefusal('NOT_FOUND', `No ${thing} with id ${id}.`);
+  const next: Row = { ...current, ...patch, updated_at: nowIso() };
+  rows[index] = next;
+  return next;
+}

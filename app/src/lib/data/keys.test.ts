@@ -5,6 +5,7 @@ import {
   invalidateAfterDeletion,
   invalidateAgreements,
   invalidateClient,
+  invalidateProfiles,
   invalidateProject,
   invalidateStage,
   type QueryInvalidator,
@@ -59,6 +60,7 @@ describe('invalidators', () => {
     k.projects.detail('p2'),
     k.stage.transitions('p1'),
     k.stage.transitions('p2'),
+    k.stage.workspaceTransitions(),
     k.clients.payments(),
     k.clients.payments('c1'),
     k.clients.interactions('c1'),
@@ -73,9 +75,18 @@ describe('invalidators', () => {
     k.costs.list(),
   ];
 
-  it('a stage move refreshes the history, the project with its predictions, and the board', async () => {
+  it('a stage move refreshes the history, the workspace transitions, the project with its predictions, the board and the audit log', async () => {
     expect(await staleAfter(cached, (qc) => invalidateStage(qc, 'p1'))).toEqual(
-      [k.projects.list(), k.projects.detail('p1'), k.projects.gate('p1', 5), k.stage.transitions('p1')].map(s).sort(),
+      [
+        k.projects.list(),
+        k.projects.detail('p1'),
+        k.projects.gate('p1', 5),
+        k.stage.transitions('p1'),
+        k.stage.workspaceTransitions(),
+        k.audit.page(),
+      ]
+        .map(s)
+        .sort(),
     );
   });
 
@@ -83,6 +94,12 @@ describe('invalidators', () => {
     const stale = await staleAfter(cached, (qc) => invalidateProject(qc, 'p1'));
     expect(stale).not.toContain(s(k.stage.transitions('p1')));
     expect(stale).toContain(s(k.projects.list()));
+    expect(stale).toContain(s(k.audit.page()));
+  });
+
+  it('a profile write sweeps the directory, the partner picker and the audit log, not the partner portal', async () => {
+    const stale = await staleAfter([...cached, k.profiles.list(), k.partner.options()], invalidateProfiles);
+    expect(stale).toEqual([k.profiles.list(), k.partner.options(), k.audit.page()].map(s).sort());
   });
 
   it('a client write sweeps both payments keys and the audit log', async () => {
@@ -107,11 +124,21 @@ describe('invalidators', () => {
     );
   });
 
-  it('a deletion sweeps every root a project row could sit under, but not the studio registers', async () => {
+  it('a deletion sweeps every root a project row could sit under, client rollups included, but not the costs register', async () => {
     const stale = await staleAfter(cached, invalidateAfterDeletion);
     expect(stale).not.toContain(s(k.costs.list()));
-    expect(stale).not.toContain(s(k.clients.files('c1')));
-    expect(stale).toEqual(expect.arrayContaining([k.partner.projects(), k.repo.status('p1'), k.audit.page(), k.projects.detail('p2')].map(s)));
+    expect(stale).toEqual(
+      expect.arrayContaining(
+        [
+          k.partner.projects(),
+          k.repo.status('p1'),
+          k.audit.page(),
+          k.projects.detail('p2'),
+          k.clients.payments('c1'),
+          k.clients.files('c1'),
+        ].map(s),
+      ),
+    );
   });
 
   it('starts every invalidation together and rejects when one rejects', async () => {
@@ -123,6 +150,6 @@ describe('invalidators', () => {
       },
     };
     await expect(invalidateStage(qc, 'p1')).rejects.toThrow('cache gone');
-    expect(started).toHaveLength(3);
+    expect(started).toHaveLength(5);
   });
 });

@@ -155,8 +155,9 @@ const k = dataKeys;
 
 export const invalidateProjects = (qc: QueryInvalidator) => sweep(qc, [k.projects.all()]);
 
+// Projects and profiles are audited in live mode, so their writes sweep the audit log too.
 export const invalidateProject = (qc: QueryInvalidator, projectId: string) =>
-  sweep(qc, [k.projects.list(), k.projects.detail(projectId)]);
+  sweep(qc, [k.projects.list(), k.projects.detail(projectId), k.audit.all()]);
 
 // A brief chip shows on the pipeline card, hence the project's detail key.
 export const invalidateBriefs = (qc: QueryInvalidator, projectId: string) =>
@@ -175,14 +176,25 @@ export const invalidateAssets = (qc: QueryInvalidator, briefId: string) => sweep
 export const invalidateEvidence = (qc: QueryInvalidator, projectId: string) =>
   sweep(qc, [k.evidence.byProject(projectId), k.projects.detail(projectId)]);
 
+// The workspace transitions are the hub's read; left stale, the hub and its badge would contradict the board.
 export const invalidateStage = (qc: QueryInvalidator, projectId: string) =>
-  sweep(qc, [k.stage.transitions(projectId), k.projects.detail(projectId), k.projects.list()]);
+  sweep(qc, [
+    k.stage.transitions(projectId),
+    k.stage.workspaceTransitions(),
+    k.projects.detail(projectId),
+    k.projects.list(),
+    k.audit.all(),
+  ]);
 
 export const invalidateSpecRegistry = (qc: QueryInvalidator) => sweep(qc, [k.spec.all()]);
 
 // Reassigning a referral moves a row between partners' portals.
 export const invalidateCommercialTerms = (qc: QueryInvalidator, projectId: string) =>
-  sweep(qc, [k.projects.detail(projectId), k.projects.list(), k.partner.all()]);
+  sweep(qc, [k.projects.detail(projectId), k.projects.list(), k.partner.all(), k.audit.all()]);
+
+// The partner picker is derived from the profile directory, so a role change to or from partner moves it.
+export const invalidateProfiles = (qc: QueryInvalidator) =>
+  sweep(qc, [k.profiles.all(), k.partner.options(), k.audit.all()]);
 
 export const invalidateAgreements = (qc: QueryInvalidator, projectId?: string) =>
   projectId === undefined
@@ -201,10 +213,14 @@ export const invalidateRepo = (qc: QueryInvalidator, projectId: string) =>
 export const invalidateSessionMetrics = (qc: QueryInvalidator, projectId: string) =>
   sweep(qc, [k.metrics.byProject(projectId), k.metrics.workspace()]);
 
-// A deletion sweeps every root a deleted project's rows could sit under.
+// A deletion sweeps every root a deleted project's rows could sit under;
+// payments and change orders name projects, and the client screens roll them up.
 export const invalidateAfterDeletion = (qc: QueryInvalidator) =>
   sweep(qc, [
     k.projects.all(),
+    k.clients.all(),
+    k.payments.all(),
+    k.changeOrders.all(),
     k.briefs.all(),
     k.assets.all(),
     k.evidence.all(),

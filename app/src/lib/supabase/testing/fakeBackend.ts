@@ -1,6 +1,7 @@
-// A small stand-in for the hosted backend on 127.0.0.1: the auth endpoints
-// and table reads answer the way the hosted service does, and every request
-// is recorded so tests can pin what the client sends.
+// A small stand-in for the hosted backend on 127.0.0.1: the auth endpoints,
+// table reads, updates and inserts, and stored procedures answer the way the
+// hosted service does, and every request is recorded so tests can pin what the
+// client sends.
 import { vi } from 'vitest';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -71,6 +72,19 @@ export function authError(status: number, errorCode: string | undefined, msg: st
   return { status, body: { code: status, ...(errorCode ? { error_code: errorCode } : {}), msg } };
 }
 
+/** A PostgREST error answer: 400 with state P0001 for a raised refusal, 403 with 42501 for a privilege wall. */
+export function pgError(
+  status: number,
+  code: string,
+  message: string,
+  extra: { hint?: string | null; details?: string | null } = {},
+): FakeAnswer {
+  return { status, body: { code, message, hint: extra.hint ?? null, details: extra.details ?? null } };
+}
+
+/** Answers a stored-procedure call from its named arguments. */
+export type FakeRpc = (args: Record<string, unknown>, request: RecordedRequest) => FakeAnswer;
+
 export interface FakeBackend {
   readonly url: string;
   readonly requests: RecordedRequest[];
@@ -78,6 +92,8 @@ export interface FakeBackend {
   readonly accounts: FakeAccount[];
   /** Answers a method and path (first registered wins) before the defaults; return undefined to fall through. */
   on(method: string, path: string, handler: FakeHandler): void;
+  /** Answers POST /rest/v1/rpc/<name>; an unregistered procedure answers PostgREST's 404. */
+  rpc(name: string, handler: FakeRpc): void;
   /** Requests to a path, optionally of one method. */
   requestsTo(path: string, method?: string): RecordedRequest[];
   close(): Promise<void>;
@@ -104,16 +120,36 @@ async function readBody(req: IncomingMessage): Promise<unknown> {
   }
 }
 
-/** PostgREST's equality filters, the only ones the readers send besides the keyset. */
+const NOT_FILTERS = ['select', 'order', 'limit', 'or', 'offset', 'columns', 'on_conflict'];
+
+// One PostgREST filter: eq.<value>, or in.(<a>,<b>) as the client writes a list.
+function matches(row: object, column: string, filter: string): boolean {
+  const value = String((row as Record<string, unknown>)[column]);
+  if (filter.startsWith('eq.')) return value === filter.slice(3);
+  if (filter.startsWith('in.(') && filter.endsWith(')')) {
+    const wanted = filter.slice(4, -1).split(',').map((item) => item.replace(/^"|"$/g, ''));
+    return wanted.includes(value);
+  }
+  return true;
+}
+
+/** PostgREST's equality and list filters, the only ones the data layer sends besides the keyset. */
 function filterRows(rows: readonly object[], query: URLSearchParams): readonly object[] {
   let out = rows;
-  for (const [column, value] of query) {
-    if (['select', 'order', 'limit', 'or', 'offset'].includes(column)) continue;
-    if (!value.startsWith('eq.')) continue;
-    const wanted = value.slice(3);
-    out = out.filter((row) => String((row as Record<string, unknown>)[column]) === wanted);
+  for (const [column, filter] of query) {
+    if (NOT_FILTERS.includes(column)) continue;
+    out = out.filter((row) => matches(row, column, filter));
   }
   return out;
+}
+
+// A single-object request (`.single()`) gets the object itself, or PostgREST's 406 when not exactly one row matched.
+function representation(rows: readonly object[], headers: IncomingMessage['headers']): FakeAnswer {
+  if (!String(headers.accept ?? '').includes('application/vnd.pgrst.object+json')) return { status: 200, body: rows };
+  if (rows.length === 1) return { status: 200, body: rows[0] };
+  return pgError(406, 'PGRST116', 'JSON object requested, multiple (or no) rows returned', {
+    details: `The result contains ${rows.length} rows`,
+  });
 }
 
 export async function startFakeBackend(
@@ -123,6 +159,7 @@ export async function startFakeBackend(
   const handlers: { method: string; path: string; handler: FakeHandler }[] = [];
   const accounts = [...(seed.accounts ?? [])];
   const tables: Record<string, readonly object[]> = { ...(seed.tables ?? {}) };
+  const procedures = new Map<string, FakeRpc>();
 
   function defaultAnswer(request: RecordedRequest): FakeAnswer {
     const { method, path, query, body, headers } = request;
@@ -144,9 +181,38 @@ export async function startFakeBackend(
     if (path === '/auth/v1/user' && (method === 'GET' || method === 'PUT')) {
       return accountOfToken ? { status: 200, body: userOf(accountOfToken) } : authError(401, 'bad_jwt', 'invalid JWT');
     }
-    if (method === 'GET' && path.startsWith('/rest/v1/')) {
+    if (method === 'POST' && path.startsWith('/rest/v1/rpc/')) {
+      const name = path.slice('/rest/v1/rpc/'.length);
+      const procedure = procedures.get(name);
+      if (!procedure) {
+        return pgError(404, 'PGRST202', `Could not find the function public.${name} in the schema cache`);
+      }
+      return procedure((body ?? {}) as Record<string, unknown>, request);
+    }
+    if (path.startsWith('/rest/v1/')) {
       const table = path.slice('/rest/v1/'.length);
-      return { status: 200, body: filterRows(tables[table] ?? [], query) };
+      const stored = tables[table] ?? [];
+      if (method === 'GET') return { status: 200, body: filterRows(stored, query) };
+      if (method === 'PATCH') {
+        const hit = new Set(filterRows(stored, query));
+        const patch = fields;
+        const updated: object[] = [];
+        tables[table] = stored.map((row) => {
+          if (!hit.has(row)) return row;
+          const next = { ...row, ...patch };
+          updated.push(next);
+          return next;
+        });
+        return representation(updated, headers);
+      }
+      if (method === 'POST') {
+        const inserted = (Array.isArray(body) ? body : [body]).map((row: object) => ({
+          id: `00000000-0000-4000-8000-${String(stored.length + 1).padStart(12, '0')}`,
+          ...row,
+        }));
+        tables[table] = [...stored, ...inserted];
+        return representation(inserted, headers);
+      }
     }
     return { status: 404, body: { message: `no route for ${method} ${path}` } };
   }
@@ -191,6 +257,9 @@ export async function startFakeBackend(
     accounts,
     on(method, path, handler) {
       handlers.push({ method, path, handler });
+    },
+    rpc(name, handler) {
+      procedures.set(name, handler);
     },
     requestsTo(path, method) {
       return requests.filter((r) => r.path === path && (method === undefined || r.method === method));

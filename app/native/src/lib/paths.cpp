@@ -1,4 +1,6 @@
-#include "fs_paths.hpp"
+#include "paths.hpp"
+#include "settings_store.hpp"
+#include "shell_services.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,10 +19,23 @@ std::optional<std::string> canonical_path(const std::string& path, std::string* 
   return out;
 }
 
+PlimRepoSetting read_plim_repo_setting(ShellServices& shell) {
+  PlimRepoSetting out;
+  SettingsStore* store = shell.settings(&out.error);
+  if (!store) {
+    out.readable = false;
+    return out;
+  }
+  auto value = store->get(PLIM_REPO_PATH_KEY);
+  if (value && value->is_string()) out.path = value->get<std::string>();
+  return out;
+}
+
 bool at_or_below(const std::string& path, const std::string& base) {
   if (path == base) return true;
   if (base == "/") return !path.empty() && path[0] == '/';
-  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/';
+  return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+         path[base.size()] == '/';
 }
 
 }  // namespace plim
