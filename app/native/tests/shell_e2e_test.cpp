@@ -2,6 +2,7 @@
 // shipped code plus small hooks (its own start page, console to stdout,
 // two test commands, a paint report and a watchdog).
 #include "child_process.hpp"
+#include "git_repo.hpp"
 #include "http_client.hpp"
 #include "temp_dir.hpp"
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -212,6 +215,105 @@ TEST(ShellEndToEnd, ServesFromTheExecutableAloneAfterTheFrontEndFolderIsGone) {
   AppRun r = run_app(home.path(), "/index.html?case=paint");
   ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
   EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
+}
+
+// ---- children at the application's end ----
+
+struct ProcStat {
+  char state = '?';
+  pid_t ppid = 0;
+  pid_t pgrp = 0;
+};
+
+std::optional<ProcStat> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 2));
+  ProcStat st;
+  rest >> st.state >> st.ppid >> st.pgrp;
+  return st;
+}
+
+// Live (not zombie) processes of a process group.
+std::vector<pid_t> live_members(pid_t group) {
+  std::vector<pid_t> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(name));
+    auto st = proc_stat(pid);
+    if (st && st->pgrp == group && st->state != 'Z' && st->state != 'X') out.push_back(pid);
+  }
+  return out;
+}
+
+std::vector<pid_t> live_members_after(pid_t group, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  std::vector<pid_t> left = live_members(group);
+  while (!left.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = live_members(group);
+  }
+  return left;
+}
+
+// The application runs a commit whose pre-commit hook sleeps, deaf to SIGTERM
+// and SIGINT; the hook says who it is, and the test ends the application with
+// `signal` while git and the hook still run. Returns git's process group and the application's run.
+struct HookedRun {
+  pid_t git = 0;
+  AppRun app;
+};
+
+HookedRun end_app_during_hooked_commit(int signal) {
+  TempDir home;
+  test::GitRepo repo;
+  repo.write("a.txt", "a\n");
+  const fs::path mark = home / "hook.pids";
+  repo.write(".git/hooks/pre-commit", "#!/bin/sh\necho \"$$ $PPID\" > " + mark.string() + ".tmp\nmv " +
+                                          mark.string() + ".tmp " + mark.string() + "\ntrap '' TERM INT\nexec sleep 60\n");
+  fs::permissions(repo / ".git/hooks/pre-commit", fs::perms::owner_all);
+
+  HookedRun result;
+  std::thread app([&] {
+    result.app = run_app(home.path(), "/index.html?stay=1&case=hooked-commit&repo=" + encode(repo.str()));
+  });
+  for (int i = 0; i < 400 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
+  pid_t hook = 0;
+  pids >> hook >> result.git;
+  auto git = result.git > 0 ? proc_stat(result.git) : std::nullopt;
+  if (git && git->ppid > 1) ::kill(git->ppid, signal);
+  app.join();
+  return result;
+}
+
+TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    HookedRun r = end_app_during_hooked_commit(signal);
+    ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
+    EXPECT_EQ(r.app.child.exit_code, 0) << diagnostics(r.app);
+    auto left = live_members_after(r.git, std::chrono::milliseconds(500));
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the application";
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+  }
+}
+
+TEST(ShellEndToEnd, AKilledApplicationTakesItsDirectChildrenWithIt) {
+  HookedRun r = end_app_during_hooked_commit(SIGKILL);
+  ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
+  bool git_gone = false;
+  for (int i = 0; i < 40 && !git_gone; ++i) {
+    auto st = proc_stat(r.git);
+    git_gone = !st || st->state == 'Z' || st->state == 'X' || st->pgrp != r.git;
+    if (!git_gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(git_gone) << "git kept running after the application was killed";
+  // What git itself started is beyond the parent-death signal; clean it up.
+  ::killpg(r.git, SIGKILL);
 }
 
 // ---- WebDriver ----

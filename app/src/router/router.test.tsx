@@ -1,12 +1,10 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { createMemoryHistory } from '@tanstack/react-router';
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
+import { act, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import type { AppSession } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor, type FakeClient } from '@/test/fakeClient';
-import { createAppRouter, ROUTE_PATHS, RoutedApp } from './index';
+import { mountApp } from '@/test/mountApp';
+import { ROUTE_PATHS } from './index';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -15,18 +13,7 @@ function deferred<T>() {
 }
 
 function mount(path: string, fake: FakeClient, queryClient = new QueryClient()) {
-  const history = createMemoryHistory({ initialEntries: [path] });
-  const router = createAppRouter({ history });
-  render(
-    <QueryClientProvider client={queryClient}>
-      <ToastProvider>
-        <SessionProvider client={fake.client}>
-          <RoutedApp router={router} />
-        </SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>,
-  );
-  return { router, history };
+  return mountApp(path, fake.client, queryClient);
 }
 
 const homeOrGuide = (s: AppSession) => (s.profile.role === 'partner' ? '/portal' : '/guide');
@@ -96,12 +83,12 @@ describe('landing and confinement', () => {
     fake.auth.getSession.mockReturnValue(first.promise);
     const painted: string[] = [];
     const observer = new MutationObserver(() => {
-      if (screen.queryByText('Pipeline is not in this build yet')) painted.push('pipeline');
+      if (screen.queryByText(/^The pipeline · /)) painted.push('pipeline');
     });
     observer.observe(document.body, { childList: true, subtree: true });
     const { router } = mount('/', fake);
     await waitFor(() => expect(router.state.location.pathname).toBe('/pipeline'));
-    expect(screen.getByText('Restoring session')).toBeTruthy();
+    expect(await screen.findByText('Restoring session')).toBeTruthy();
     await act(async () => first.resolve(sessionFor('partner')));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
     await screen.findByText('Portal is not in this build yet');
@@ -112,7 +99,7 @@ describe('landing and confinement', () => {
   it('follows the demo role switch at once', async () => {
     const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
     const { router } = mount('/pipeline', fake);
-    await screen.findByText('Pipeline is not in this build yet');
+    await screen.findByText(/^The pipeline · /);
     act(() => fake.emit({ ...sessionFor('owner'), profile: profileRow('u1', 'partner') }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
     act(() => fake.emit(sessionFor('owner')));

@@ -1,5 +1,5 @@
 import { vi } from 'vitest';
-import type { AppRoleName, AppSession, AuthStateListener, DemoRecoveryHint, ProfileRow, TolvaranClient } from '@/lib/supabase';
+import type { AppRoleName, AppSession, AuthStateListener, DataSurface, DemoRecoveryHint, ProfileRow, TolvaranClient } from '@/lib/supabase';
 
 export function profileRow(id: string, role: AppRoleName, over: Partial<ProfileRow> = {}): ProfileRow {
   return {
@@ -36,7 +36,15 @@ export interface FakeClient {
 }
 
 /** A client whose every auth and profile answer the test decides. */
-export function fakeClient(opts: { mode?: 'live' | 'demo'; session?: AppSession | null; hint?: DemoRecoveryHint | null } = {}): FakeClient {
+export function fakeClient(
+  opts: {
+    mode?: 'live' | 'demo';
+    session?: AppSession | null;
+    hint?: DemoRecoveryHint | null;
+    /** Further readers the test answers itself. */
+    db?: Partial<DataSurface>;
+  } = {},
+): FakeClient {
   const listeners = new Set<AuthStateListener>();
   const auth = {
     getSession: vi.fn(async () => opts.session ?? null),
@@ -65,7 +73,7 @@ export function fakeClient(opts: { mode?: 'live' | 'demo'; session?: AppSession 
   const client = {
     mode: opts.mode ?? 'live',
     auth: { ...auth, onAuthStateChange },
-    db: { listProfiles },
+    db: { listProfiles, ...opts.db },
     demo,
     raw: null,
   } as unknown as TolvaranClient;

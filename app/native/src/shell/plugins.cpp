@@ -2,6 +2,8 @@
 // read-only file system, dialogs, key-value store, opener and process.
 #include "shell/shell.hpp"
 
+#include "commands/proc.hpp"
+
 #include <gio/gio.h>
 #include <glib.h>
 #include <unistd.h>
@@ -324,8 +326,10 @@ class ProcessPlugin : public Plugin {
   void call(Shell& shell, const std::string& op, const Json&,
             std::shared_ptr<Responder> reply) override {
     if (op != "restart") return reply->reject(Json("The process service has no operation " + op + "."));
-    // Settings first, so the new process reads what this one wrote.
+    // Settings first, so the new process reads what this one wrote; no run
+    // of this process carries on into the next.
     flush_settings_stores();
+    stop_running_children();
     std::vector<char*> argv;
     for (const auto& a : shell.argv()) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

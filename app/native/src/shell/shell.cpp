@@ -1,6 +1,9 @@
 #include "shell/shell.hpp"
 
+#include "commands/proc.hpp"
+
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
 
@@ -219,8 +222,22 @@ void Shell::run() {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
+  // SIGTERM and SIGINT end the loop like closing the window, so the exit
+  // below runs for them too.
+  for (int sig : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        sig,
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
   gtk_main();
   flush_settings_stores();
+  // No git or claude run may outlive the application (a commit hook could
+  // land a commit after it is gone).
+  stop_running_children();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(exit_status_);

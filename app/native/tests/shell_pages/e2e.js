@@ -84,11 +84,19 @@ async function navigateCase() {
   report({ before, after: location.href, windowOpenRefused: opened });
 }
 
+// Starts a commit whose hook never finishes; the test ends the application
+// while it runs.
+function hookedCommitCase() {
+  shell.invoke('git_commit', { path: params.get('repo'), message: 'Hooked', paths: ['a.txt'] });
+  report({ commitStarted: true });
+}
+
 async function run() {
   const which = params.get('case') || 'paint';
   try {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
+    else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });
   } catch (e) {

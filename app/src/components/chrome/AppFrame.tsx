@@ -1,4 +1,6 @@
 import { useState, type ReactNode } from 'react';
+import { PaletteProvider } from '@/features/palette/PaletteProvider';
+import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
 import { isMac } from '@/lib/platform';
 import type { AppRoleName } from '@/lib/supabase';
@@ -17,9 +19,20 @@ export interface AppFrameProps {
 
 /**
  * What surrounds every signed-in screen: the rail, the bar, and the one
- * region in which screens scroll (the window itself never does).
+ * region in which screens scroll (the window itself never does). The
+ * shortcuts sit inside the palette, because they stand aside while it is open.
  */
-export function AppFrame({ pathname, title, subtitle, bleed = false, role, children }: AppFrameProps) {
+export function AppFrame(props: AppFrameProps) {
+  return (
+    <PaletteProvider>
+      <ShortcutsProvider>
+        <FrameLayout {...props} />
+      </ShortcutsProvider>
+    </PaletteProvider>
+  );
+}
+
+function FrameLayout({ pathname, title, subtitle, bleed = false, role, children }: AppFrameProps) {
   // Lives with the frame: survives moving between screens, not a restart.
   const [collapsed, setCollapsed] = useState(false);
   return (

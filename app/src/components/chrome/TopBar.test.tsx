@@ -45,4 +45,11 @@ describe('TopBar', () => {
     await userEvent.selectOptions(select, 'partner');
     expect(demo.setActingRole).toHaveBeenCalledWith('partner');
   });
+
+  it('draws the palette button without the frame, where pressing it does nothing', async () => {
+    renderBar(fakeClient({ session: sessionFor('owner') }));
+    const button = await screen.findByRole('button', { name: /^Command/ });
+    await userEvent.click(button);
+    expect(document.querySelector('dialog')).toBeNull();
+  });
 });

@@ -1,6 +1,7 @@
-import { LogOut } from 'lucide-react';
+import { LogOut, Search } from 'lucide-react';
 import { Avatar } from '@/components/ui/Avatar';
 import { Button } from '@/components/ui/Button';
+import { Kbd } from '@/components/ui/Kbd';
 import { useToast } from '@/components/ui/Toast';
 import { MONO_LABEL } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
@@ -8,6 +9,7 @@ import { cn } from '@/lib/cn';
 import { ROLE_LABELS } from '@/lib/roles';
 import { DemoChip } from './DemoChip';
 import { RoleSwitcher } from './RoleSwitcher';
+import { useCommandShortcut } from './useCommandShortcut';
 
 export interface TopBarProps {
   title: string;
@@ -19,6 +21,7 @@ export interface TopBarProps {
 export function TopBar({ title, subtitle }: TopBarProps) {
   const { session, signOut } = useSession();
   const { toast } = useToast();
+  const command = useCommandShortcut();
   const onSignOut = () => {
     signOut().catch(() => toast({ title: 'Could not sign out', tone: 'danger' }));
   };
@@ -33,6 +36,15 @@ export function TopBar({ title, subtitle }: TopBarProps) {
         ) : null}
       </div>
       <div className="flex-1" />
+      <button
+        type="button"
+        onClick={command.open}
+        className="flex h-8 shrink-0 items-center gap-2 rounded-full border border-line bg-bg-sunken ps-3 pe-1.5 text-fg-muted hover:bg-bg-hover hover:text-fg"
+      >
+        <Search size={14} strokeWidth={1.75} aria-hidden="true" />
+        <span className={MONO_LABEL}>Command</span>
+        <Kbd keys="mod+k" />
+      </button>
       <div className="flex shrink-0 items-center gap-3">
         <DemoChip />
         <RoleSwitcher />

@@ -9,4 +9,5 @@ export * from './agreements';
 export * from './archived';
 export * from './briefs';
 export * from './briefAssets';
+export * from './deletion';
 export * from './stage';

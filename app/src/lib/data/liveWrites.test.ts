@@ -12,7 +12,10 @@ import {
   type FakeBackend,
   type RecordedRequest,
 } from '@/lib/supabase/testing/fakeBackend';
+import { describePurgeFailure } from '@/lib/purge';
 import { listAgreementAttestations, listAgreements } from './agreements';
+import { deleteBriefDraft, deleteProject } from './deletion';
+import { BackendError } from './internal';
 import {
   advanceStage,
   createProject,
@@ -176,16 +179,9 @@ describe('the live stage move', () => {
     backend.rpc('advance_stage', () =>
       pgError(400, 'P0001', 'GATE_PLAN_NOT_APPROVED: plan for shop is not approved', { hint: 'Record the approval.', details: 'x' }),
     );
-    const raw = client.raw;
-    const original = raw.rpc.bind(raw);
-    let answered: unknown;
-    vi.spyOn(raw, 'rpc').mockImplementation(((...args: Parameters<typeof raw.rpc>) =>
-      original(...args).then((response) => {
-        answered = response.error;
-        return response;
-      })) as unknown as typeof raw.rpc);
+    const answered = captureRpcError(client);
     const thrown = await advanceStage(client, P, 3).catch((error: unknown) => error);
-    expect(thrown).toBe(answered);
+    expect(thrown).toBe(answered());
     expect(thrown).toEqual({
       code: 'P0001',
       message: 'GATE_PLAN_NOT_APPROVED: plan for shop is not approved',
@@ -193,6 +189,58 @@ describe('the live stage move', () => {
       details: 'x',
     });
     expect(parseGateError(thrown)).toMatchObject({ knownCode: 'GATE_PLAN_NOT_APPROVED', message: 'plan for shop is not approved' });
+  });
+});
+
+// The error object the client library handed back for the last call of a procedure.
+function captureRpcError(c: LiveTolvaranClient): () => unknown {
+  const raw = c.raw;
+  const original = raw.rpc.bind(raw);
+  let answered: unknown;
+  vi.spyOn(raw, 'rpc').mockImplementation(((...args: Parameters<typeof raw.rpc>) =>
+    original(...args).then((response) => {
+      answered = response.error;
+      return response;
+    })) as unknown as typeof raw.rpc);
+  return () => answered;
+}
+
+describe('live deletion', () => {
+  it('asks delete_project with the typed slug and nothing before it, answering the tombstone', async () => {
+    backend.rpc('delete_project', (args) => ({ status: 200, body: { id: 'd1', kind: 'project', slug: args.p_confirm_slug } }));
+    expect(await deleteProject(client, P, 'shop')).toEqual({ id: 'd1', kind: 'project', slug: 'shop' });
+    expect(backend.requests.map((r) => `${r.method} ${r.path}`)).toEqual(['POST /rest/v1/rpc/delete_project']);
+    expect(backend.requests[0]!.body).toEqual({ p_project_id: P, p_confirm_slug: 'shop' });
+  });
+
+  it('rethrows a refusal as the very object received, read by describePurgeFailure', async () => {
+    backend.rpc('delete_project', () =>
+      pgError(400, 'P0001', 'PURGE_SLUG_MISMATCH: this deletes shop, and the confirmation reads Shop — they have to match.', {
+        hint: 'Type the project slug exactly.',
+      }),
+    );
+    const answered = captureRpcError(client);
+    const thrown = await deleteProject(client, P, 'Shop').catch((error: unknown) => error);
+    expect(thrown).toBe(answered());
+    expect(describePurgeFailure(thrown)).toEqual({
+      code: 'PURGE_SLUG_MISMATCH',
+      message: 'this deletes shop, and the confirmation reads Shop — they have to match.',
+      hint: 'Type the project slug exactly.',
+    });
+  });
+
+  it('asks delete_brief_draft and fails as a BackendError that keeps the refusal', async () => {
+    backend.rpc('delete_brief_draft', () => pgError(400, 'P0001', 'PURGE_BRIEF_NOT_DRAFT: brief v1.0 is signed', { hint: 'Delete the project.' }));
+    const thrown = await deleteBriefDraft(client, C).catch((error: unknown) => error);
+    expect(backend.requests[0]!.body).toEqual({ p_brief_id: C });
+    expect(thrown).toBeInstanceOf(BackendError);
+    expect(describePurgeFailure(thrown)).toEqual({ code: 'PURGE_BRIEF_NOT_DRAFT', message: 'brief v1.0 is signed', hint: 'Delete the project.' });
+  });
+
+  it('shows a privilege wall as no refusal at all', async () => {
+    backend.rpc('delete_project', () => pgError(403, '42501', 'permission denied for function delete_project'));
+    const thrown = await deleteProject(client, P, 'shop').catch((error: unknown) => error);
+    expect(describePurgeFailure(thrown)).toEqual({ code: null, message: 'permission denied for function delete_project', hint: null });
   });
 });
 

@@ -1,0 +1,194 @@
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openApp } from './support.mjs';
+
+// The seeded project at QA review (stage 5).
+const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
+const RECENTS_KEY = 'tolvaran-plim:palette-recents';
+
+const paletteDialog = (page) => page.getByRole('dialog', { name: 'Command' });
+const field = (page) => page.getByRole('combobox', { name: 'Search commands' });
+
+async function waitForHash(page, want) {
+  await page.waitForFunction((w) => window.location.hash === w, want, { timeout: 10_000 });
+}
+
+async function openPalette(page) {
+  await page.keyboard.press('Control+k');
+  await paletteDialog(page).waitFor();
+  await field(page).waitFor();
+}
+
+async function groupTitles(page, group) {
+  return paletteDialog(page).getByRole('group', { name: group }).getByRole('option').evaluateAll((options) =>
+    options.map((o) => o.querySelector('span').textContent),
+  );
+}
+
+async function activeTitle(page) {
+  return page.evaluate(() => {
+    const input = document.querySelector('[role="combobox"]');
+    const id = input?.getAttribute('aria-activedescendant');
+    return id ? document.getElementById(id)?.querySelector('span')?.textContent : null;
+  });
+}
+
+async function switchRole(page, role) {
+  await page.getByLabel('Demo role').selectOption(role);
+  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
+}
+
+async function settled(page) {
+  await page.getByRole('navigation', { name: 'Main' }).getByRole('link').first().waitFor();
+}
+
+describe('command palette and shortcuts in the demo build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('opens on Control-K, runs one navigation, remembers it, and keys clear then close', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      for (const combo of ['Meta+k', 'Control+Shift+k', 'Control+Alt+k']) {
+        await page.keyboard.press(combo);
+        await page.waitForTimeout(150);
+        assert.equal(await paletteDialog(page).count(), 0, `${combo} opens nothing`);
+      }
+      await openPalette(page);
+      assert.equal(await page.getByText('Go anywhere in the app, or open a Plim document. Nothing here changes anything.').count(), 1);
+      assert.ok(await field(page).evaluate((el) => el === document.activeElement));
+
+      await page.keyboard.type('nb');
+      assert.deepEqual(await groupTitles(page, 'New'), ['New brief']);
+      while ((await activeTitle(page)) !== 'New brief') await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await waitForHash(page, '#/briefs/new');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
+      assert.deepEqual(JSON.parse(await page.evaluate((k) => localStorage.getItem(k), RECENTS_KEY)), ['new:brief']);
+
+      await openPalette(page);
+      assert.equal(await field(page).inputValue(), '');
+      assert.equal((await groupTitles(page, 'New'))[0], 'New brief');
+
+      await page.keyboard.type('zzz qqq');
+      await page
+        .getByText(
+          'Nothing matches “zzz qqq”. The palette searches screens, projects, clients, briefs, contracts, costs, team members, the Knowledge base and the Plim Library — by name, not by the words inside a document.',
+        )
+        .waitFor();
+      await page.keyboard.press('Escape');
+      assert.equal(await field(page).inputValue(), '');
+      assert.ok(await paletteDialog(page).isVisible());
+      await page.keyboard.press('Escape');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
+      assert.equal(await page.evaluate(() => window.location.hash), '#/briefs/new');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('offers both moves on a stage-5 project and only lands on the control', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/projects/${REVIEW_PROJECT}` });
+    try {
+      const { page } = app;
+      await settled(page);
+      await page.getByRole('button', { name: /^Command/ }).click();
+      await paletteDialog(page).getByRole('group', { name: 'This project' }).waitFor();
+      const here = await groupTitles(page, 'This project');
+      assert.ok(here.includes('Advance stage') && here.includes('Send back a stage'), here.join(', '));
+      assert.equal((await groupTitles(page, 'Projects')).includes('Olive Row Bistro website'), false);
+      await page.keyboard.type('advance');
+      await paletteDialog(page).getByRole('option', { name: /Advance stage/ }).click();
+      await waitForHash(page, `#/projects/${REVIEW_PROJECT}?focus=advance`);
+
+      await openPalette(page);
+      await page.keyboard.type('check for updates');
+      await page.keyboard.press('Enter');
+      await waitForHash(page, '#/settings?focus=updates');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('leaves a partner only the portal', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      await switchRole(page, 'partner');
+      await waitForHash(page, '#/portal');
+      await openPalette(page);
+      const titles = await paletteDialog(page).getByRole('option').evaluateAll((o) => o.map((x) => x.querySelector('span').textContent));
+      assert.deepEqual(titles, ['Portal']);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('jumps on "g" chords, shows the list on "?", and types both into fields', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      await page.keyboard.press('g');
+      await page.keyboard.press('h');
+      await waitForHash(page, '#/home');
+
+      await page.evaluate(() => (window.location.hash = '#/pipeline'));
+      await waitForHash(page, '#/pipeline');
+      await page.keyboard.press('g');
+      await page.waitForTimeout(1000);
+      await page.keyboard.press('h');
+      await page.waitForTimeout(200);
+      assert.equal(await page.evaluate(() => window.location.hash), '#/pipeline');
+
+      await page.keyboard.press('?');
+      const help = page.getByRole('dialog', { name: 'Shortcuts' });
+      await help.waitFor();
+      await help.getByText('Every keyboard shortcut this app has — nothing here changes anything.').waitFor();
+      await page.keyboard.press('?');
+      await help.waitFor({ state: 'hidden' });
+
+      // With the palette open, "g" is a character of its search.
+      await openPalette(page);
+      await page.keyboard.press('g');
+      assert.equal(await field(page).inputValue(), 'g');
+      await page.keyboard.press('?');
+      assert.equal(await field(page).inputValue(), 'g?');
+      assert.equal(await page.getByRole('dialog', { name: 'Shortcuts' }).count(), 0);
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Escape');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
+
+      // "?" typed into a text field stays there.
+      await page.getByLabel('Demo role').waitFor();
+      await page.evaluate(() => {
+        const input = document.createElement('input');
+        input.id = 'typing-probe';
+        document.querySelector('main').append(input);
+        input.focus();
+      });
+      await page.keyboard.type('?g');
+      assert.equal(await page.locator('#typing-probe').inputValue(), '?g');
+      assert.equal(await page.getByRole('dialog', { name: 'Shortcuts' }).count(), 0);
+      await page.evaluate(() => document.getElementById('typing-probe').remove());
+
+      await switchRole(page, 'dev');
+      await page.keyboard.press('g');
+      await page.keyboard.press('k');
+      await waitForHash(page, '#/home');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});

@@ -1,0 +1,186 @@
+import { QueryClient } from '@tanstack/react-query';
+import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { createDemoClient, demoState, DEMO_IDS, resetDemoStore } from '@/lib/demo';
+import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
+import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
+import { mountApp } from '@/test/mountApp';
+import { RECENTS_STORAGE_KEY } from './model';
+import { resetRecentsMemory } from './recents';
+
+// Each case mounts the whole frame under the router; a loaded machine needs the room.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
+
+function mount(path: string, client: TolvaranClient) {
+  return mountApp(path, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
+}
+
+function project(id: string, name: string, stage: number): ProjectRow {
+  return { id, name, stage, client_name: 'Acme' } as ProjectRow;
+}
+
+/** A client that counts the palette's reads. */
+function countingClient(role: AppRoleName) {
+  const listProjects = vi.fn(async () => [project('p1', 'Harbour app', 5), project('p2', 'Kiosk', 1)]);
+  const fake = fakeClient({ session: sessionFor(role), db: { listProjects } });
+  fake.listProfiles.mockImplementation(async () => [profileRow('u1', role), profileRow('u2', 'qa', { display_name: 'Noa' })]);
+  return { ...fake, listProjects };
+}
+
+const pressCtrlK = () => fireEvent.keyDown(window, { key: 'k', ctrlKey: true });
+const field = () => screen.getByRole('combobox', { name: 'Search commands' });
+const group = (name: string) => screen.queryByRole('group', { name });
+const optionTitles = (name: string) =>
+  within(group(name)!)
+    .getAllByRole('option')
+    .map((o) => o.querySelector('span')!.textContent);
+const paletteOpen = () =>
+  [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === 'Command')!.hasAttribute('open');
+
+beforeEach(() => {
+  window.localStorage.clear();
+  resetRecentsMemory();
+});
+
+describe('the command palette in the frame', () => {
+  it('reads nothing while closed, then the projects but no profiles for a developer', async () => {
+    const fake = countingClient('dev');
+    // A screen of its own that reads neither projects nor profiles, so every read counted is the palette's.
+    mount('/guide', fake.client);
+    await screen.findByRole('button', { name: /Command/ });
+    expect(fake.listProjects).not.toHaveBeenCalled();
+    pressCtrlK();
+    await waitFor(() => expect(group('Projects')).not.toBeNull());
+    expect(optionTitles('Projects')).toEqual(['Harbour app', 'Kiosk']);
+    expect(fake.listProjects).toHaveBeenCalledTimes(1);
+    expect(fake.listProfiles).not.toHaveBeenCalled();
+    expect(group('Team')).toBeNull();
+  });
+
+  it('lists the team for the owner, and the focused project’s moves on its address', async () => {
+    const fake = countingClient('owner');
+    mount('/projects/p1', fake.client);
+    await screen.findByRole('button', { name: /Command/ });
+    pressCtrlK();
+    await waitFor(() => expect(group('Team')).not.toBeNull());
+    expect(optionTitles('Team')).toEqual(['Person u1', 'Noa']);
+    expect(optionTitles('This project')).toEqual([
+      'Open Harbour app',
+      'Open the brief',
+      'Open the evidence',
+      'Open the stage history',
+      'Advance stage',
+      'Send back a stage',
+    ]);
+    expect(optionTitles('Projects')).toEqual(['Kiosk']);
+    expect(fake.listProfiles).toHaveBeenCalledTimes(1);
+  });
+
+  it('walks with the keys, keeps focus in the field, runs a navigation and remembers it', async () => {
+    const fake = countingClient('owner');
+    const { router } = mount('/pipeline', fake.client);
+    await userOpens();
+    await waitFor(() => expect(group('Team')).not.toBeNull());
+    const input = field();
+    expect(document.activeElement).toBe(input);
+    expect(input.getAttribute('aria-activedescendant')).toBe('command-palette-option-0');
+    fireEvent.keyDown(input, { key: 'ArrowUp' });
+    const count = screen.getAllByRole('option').length;
+    expect(input.getAttribute('aria-activedescendant')).toBe(`command-palette-option-${count - 1}`);
+    fireEvent.keyDown(input, { key: 'n', ctrlKey: true });
+    expect(input.getAttribute('aria-activedescendant')).toBe('command-palette-option-0');
+
+    // "nb" finds "New brief" by its letters; rows of "Go to" that hold them
+    // too stand above it, because groups keep their order.
+    fireEvent.change(input, { target: { value: 'nb' } });
+    expect(optionTitles('New')).toEqual(['New brief']);
+    expect(optionTitles('Go to')).toEqual(['Pipeline', 'How to use', 'Knowledge base']);
+    expect(input.getAttribute('aria-activedescendant')).toBe('command-palette-option-0');
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(input, { key: 'ArrowDown' });
+    fireEvent.keyDown(input, { key: 'Enter' });
+    await waitFor(() => expect(router.state.location.pathname).toBe('/briefs/new'));
+    expect(JSON.parse(window.localStorage.getItem(RECENTS_STORAGE_KEY)!)).toEqual(['new:brief']);
+    await waitFor(() => expect(paletteOpen()).toBe(false));
+
+    pressCtrlK();
+    await waitFor(() => expect(paletteOpen()).toBe(true));
+    expect(field()).toHaveProperty('value', '');
+    expect(optionTitles('New')[0]).toBe('New brief');
+  });
+
+  it('says when nothing matches, clears on the first Escape and closes on the second', async () => {
+    mount('/pipeline', countingClient('owner').client);
+    await userOpens();
+    fireEvent.change(field(), { target: { value: 'zzz qqq' } });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(screen.getByText(/^Nothing matches “zzz qqq”\. The palette searches screens/)).toBeDefined();
+    expect(screen.getByRole('status').textContent).toBe('No commands match zzz qqq');
+    expect(screen.getByText('clear')).toBeDefined();
+    fireEvent.keyDown(field(), { key: 'Enter' });
+    expect(field()).toHaveProperty('value', 'zzz qqq');
+    fireEvent.keyDown(field(), { key: 'Escape' });
+    expect(field()).toHaveProperty('value', '');
+    expect(paletteOpen()).toBe(true);
+    expect(screen.getByText('close')).toBeDefined();
+    fireEvent.keyDown(field(), { key: 'Escape' });
+    await waitFor(() => expect(paletteOpen()).toBe(false));
+  });
+
+  it('moves the one highlight with the mouse and runs a clicked row', async () => {
+    const { router } = mount('/pipeline', countingClient('owner').client);
+    await userOpens();
+    const options = screen.getAllByRole('option');
+    fireEvent.mouseMove(options[2]!);
+    expect(options.filter((o) => o.getAttribute('aria-selected') === 'true')).toEqual([options[2]]);
+    expect(field().getAttribute('aria-activedescendant')).toBe('command-palette-option-2');
+    const updates = screen.getByText('Check for updates').closest('[role="option"]')!;
+    fireEvent.click(updates);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/settings'));
+    expect(router.state.location.search).toEqual({ focus: 'updates' });
+  });
+
+  it('toggles with the shortcut and leaves other modified keys alone', async () => {
+    mount('/pipeline', countingClient('owner').client);
+    await screen.findByRole('button', { name: /Command/ });
+    for (const mods of [{ metaKey: true }, { ctrlKey: true, shiftKey: true }, { ctrlKey: true, altKey: true }]) {
+      fireEvent.keyDown(window, { key: 'k', ...mods });
+      expect(paletteOpen()).toBe(false);
+    }
+    pressCtrlK();
+    expect(paletteOpen()).toBe(true);
+    pressCtrlK();
+    await waitFor(() => expect(paletteOpen()).toBe(false));
+    const button = screen.getByRole('button', { name: /Command/ });
+    expect(button.querySelector('kbd')!.getAttribute('aria-label')).toBe('Control K');
+    fireEvent.click(button);
+    expect(paletteOpen()).toBe(true);
+  });
+});
+
+describe('on the demo store', () => {
+  beforeEach(() => resetDemoStore());
+
+  it('sends a stage move to the project screen and changes nothing', async () => {
+    const id = DEMO_IDS.projectReview;
+    const before = { audit: demoState().auditLog.length, stage: demoState().projects.find((p) => p.id === id)!.stage };
+    expect(before.stage).toBe(5);
+    const { router } = mount(`/projects/${id}`, createDemoClient());
+    await userOpens();
+    await waitFor(() => expect(group('This project')).not.toBeNull());
+    fireEvent.click(screen.getByText('Advance stage'));
+    await waitFor(() => expect(router.state.location.search).toEqual({ focus: 'advance' }));
+    expect(router.state.location.pathname).toBe(`/projects/${id}`);
+    await act(async () => {
+      await new Promise((r) => setTimeout(r, 20));
+    });
+    expect(demoState().auditLog.length).toBe(before.audit);
+    expect(demoState().projects.find((p) => p.id === id)!.stage).toBe(5);
+  });
+});
+
+async function userOpens() {
+  await screen.findByRole('button', { name: /Command/ });
+  pressCtrlK();
+  await waitFor(() => expect(screen.getAllByRole('option').length).toBeGreaterThan(0));
+}

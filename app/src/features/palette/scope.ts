@@ -1,0 +1,47 @@
+import { movesFrom } from '@/features/pipeline/model';
+import { ROLE_LABELS } from '@/lib/roles';
+import type { BriefRow, ProfileRow, ProjectRow } from '@/lib/supabase';
+import type { PaletteFocus, PaletteProject, PaletteTeamMember } from './registry';
+
+// The reductions of the scope's reads to the few fields a command needs,
+// and the focus, worked out from the route and the cache alone.
+
+export function paletteProjects(rows: readonly ProjectRow[]): PaletteProject[] {
+  return rows.map((p) => ({ id: p.id, name: p.name, clientName: p.client_name, stage: p.stage }));
+}
+
+export function paletteTeam(rows: readonly ProfileRow[]): PaletteTeamMember[] {
+  return rows.map((p) => ({ id: p.id, name: p.display_name, roleLabel: ROLE_LABELS[p.role], email: p.email }));
+}
+
+export interface RouteFocusFacts {
+  /** The route's `projectId` parameter, when it has one. */
+  readonly projectId?: string | undefined;
+  /** The route's `briefId` parameter, when it has one. */
+  readonly briefId?: string | undefined;
+}
+
+/**
+ * The project the palette is opened about: the route's project, or on a
+ * brief's own address the project of the brief row the editor has cached.
+ * None while the project list is not loaded or does not hold the project;
+ * whether the role may make a move is the project screen's answer.
+ */
+export function paletteFocus(
+  route: RouteFocusFacts,
+  projects: readonly PaletteProject[],
+  cachedBrief: Pick<BriefRow, 'id' | 'project_id'> | null | undefined,
+): PaletteFocus | null {
+  const brief = route.briefId && cachedBrief?.id === route.briefId ? cachedBrief : null;
+  const projectId = route.projectId || brief?.project_id;
+  if (!projectId) return null;
+  const project = projects.find((p) => p.id === projectId);
+  if (!project) return null;
+  const moves = movesFrom(project.stage);
+  return {
+    ...project,
+    briefId: brief && brief.project_id === project.id ? brief.id : null,
+    canAdvance: moves.some((m) => !m.bounce),
+    canBounce: moves.some((m) => m.bounce),
+  };
+}

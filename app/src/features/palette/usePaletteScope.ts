@@ -1,0 +1,68 @@
+import { skipToken, useQuery, type QueryKey } from '@tanstack/react-query';
+import { useRouterState } from '@tanstack/react-router';
+import { useMemo } from 'react';
+import { useSession } from '@/features/auth/session';
+import { dataKeys, listProjects } from '@/lib/data';
+import { can } from '@/lib/roles';
+import type { BriefRow } from '@/lib/supabase';
+import { EMPTY_SCOPE, type PaletteScope } from './registry';
+import { paletteFocus, paletteProjects, paletteTeam } from './scope';
+
+const NONE: readonly never[] = [];
+
+/**
+ * One scope read: on the key of the screen that shows the same data, so a
+ * visited screen leaves the palette warm, and only while `enabled`. A read
+ * not answered yet, disabled or failed contributes nothing.
+ */
+function useScopeRead<Row, Out>(
+  enabled: boolean,
+  queryKey: QueryKey,
+  load: () => Promise<readonly Row[]>,
+  reduce: (rows: readonly Row[]) => Out[],
+): readonly Out[] {
+  const query = useQuery({ queryKey, queryFn: load, enabled });
+  const rows = enabled && query.status === 'success' ? query.data : null;
+  return useMemo(() => (rows ? reduce(rows) : NONE), [rows, reduce]);
+}
+
+function useRouteFocusFacts() {
+  return useRouterState({
+    select: (s) => {
+      const params = (s.matches[s.matches.length - 1]?.params ?? {}) as Record<string, string | undefined>;
+      return { projectId: params.projectId, briefId: params.briefId };
+    },
+    structuralSharing: true,
+  });
+}
+
+/** What the palette knows while open; nothing is read while it is closed. */
+export function usePaletteScope(open: boolean): PaletteScope {
+  const { client, session } = useSession();
+  const role = session?.profile.role ?? null;
+
+  const projects = useScopeRead(open, dataKeys.projects.list(), () => listProjects(client), paletteProjects);
+  const team = useScopeRead(
+    open && can(role, 'team.manage'),
+    dataKeys.profiles.list(),
+    () => client.db.listProfiles(),
+    paletteTeam,
+  );
+
+  // The focus is read from the route every time, never remembered; the
+  // brief row is the one the editor cached, observed and never fetched.
+  const route = useRouteFocusFacts();
+  const brief = useQuery<BriefRow | null>({ queryKey: dataKeys.briefs.detail(route.briefId ?? ''), queryFn: skipToken });
+  const cachedBrief = route.briefId ? brief.data : null;
+
+  return useMemo<PaletteScope>(() => {
+    if (!open) return { ...EMPTY_SCOPE, role };
+    return {
+      ...EMPTY_SCOPE,
+      role,
+      projects,
+      team,
+      focus: paletteFocus(route, projects, cachedBrief),
+    };
+  }, [open, role, projects, team, route, cachedBrief]);
+}
