@@ -107,7 +107,9 @@ describe('command palette and shortcuts in the demo build', () => {
       assert.equal((await groupTitles(page, 'Projects')).includes('Olive Row Bistro website'), false);
       await page.keyboard.type('advance');
       await paletteDialog(page).getByRole('option', { name: /Advance stage/ }).click();
-      await waitForHash(page, `#/projects/${REVIEW_PROJECT}?focus=advance`);
+      // The project screen lands on the Advance control, focuses it and spends the parameter.
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 6 — Release', null, { timeout: 10_000 });
+      await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
 
       // The project screen takes the landing: its advance control has the focus.
       await page.waitForFunction(() => document.activeElement?.tagName === 'BUTTON' && !!document.activeElement.closest('main'));
