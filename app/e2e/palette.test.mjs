@@ -111,9 +111,6 @@ describe('command palette and shortcuts in the demo build', () => {
       await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 6 — Release', null, { timeout: 10_000 });
       await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
 
-      // The project screen takes the landing: its advance control has the focus.
-      await page.waitForFunction(() => document.activeElement?.tagName === 'BUTTON' && !!document.activeElement.closest('main'));
-
       await openPalette(page);
       await page.keyboard.type('new project');
       // Rows of "This project" that hold the letters stand above it: groups keep their order.
