@@ -70,7 +70,7 @@ describe('the pipeline in the demo build', () => {
     }
   });
 
-  it('creates a project that lands on its own page with one receipt, and Back does not reopen the dialog', async () => {
+  it('creates a project that lands on its own page with one receipt, Back does not reopen the dialog, and the owner deletes it', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
     try {
       const { page } = app;
@@ -95,6 +95,20 @@ describe('the pipeline in the demo build', () => {
       await waitForHash(page, /^#\/pipeline$/);
       await main(page).getByRole('link', { name: 'Blue Lake — Shop' }).waitFor();
       assert.equal(await page.getByRole('dialog', { name: 'New project' }).count(), 0);
+
+      // The owner deletes it again: the board first, then the tombstone's toast.
+      await openProject(page, 'Blue Lake — Shop');
+      await page.getByRole('button', { name: 'Delete this project…' }).click();
+      const confirm = page.getByRole('dialog', { name: 'Delete this project' });
+      await confirm.getByText('stage transition', { exact: true }).waitFor();
+      assert.match(await confirm.locator('li', { hasText: 'stage transition' }).innerText(), /^1\s+stage transition$/);
+      await confirm.getByLabel(/Type the project slug to confirm/).fill('blue-lake-shop');
+      await confirm.getByRole('button', { name: 'Delete blue-lake-shop' }).click();
+      await waitForHash(page, /^#\/pipeline$/);
+      await toast(page, 'Deleted blue-lake-shop');
+      await page.getByText('The project and everything under it is gone. A tombstone records who deleted it, when, and how much went.').waitFor();
+      await main(page).getByRole('link', { name: 'Kettle & Crumb website' }).waitFor();
+      assert.equal(await main(page).getByRole('link', { name: 'Blue Lake — Shop' }).count(), 0);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
@@ -183,6 +197,37 @@ describe('the pipeline in the demo build', () => {
       await page.waitForFunction(() => document.querySelector('main header')?.textContent?.includes('7 · Retrospective'));
       await page.locator('#project-advance').getByText(/^Stage 7 is the end of the pipeline\./).waitFor();
       assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the pipeline in a live build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('prints the backend gate refusal with the live footnote, its short sentence made specific', async () => {
+    const app = await openApp(browser, 'live', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByLabel('Email').fill('owner@studio.test');
+      await page.getByLabel('Password').fill('owner-password');
+      await page.getByRole('button', { name: 'Sign in' }).click();
+      await openProject(page, 'Harbour kiosk');
+      await page.getByRole('button', { name: 'Advance to 6 — Release' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Advance to 6' });
+      await dialog.getByRole('button', { name: 'Advance to 6' }).click();
+      await dialog.getByText('Stage 6 refused').waitFor();
+      await dialog.getByText('QA run 3 still has 2 open blocker(s) — zero blockers is the Stage 5 gate.').waitFor();
+      await dialog.getByText('This board was looking at: QA run 3 BLOCKED, 2 open').waitFor();
+      await dialog.getByText('The gate refused. The UI predicts; the database decides.').waitFor();
+      assert.equal(await dialog.getByText(/no backend is configured/).count(), 0);
     } finally {
       await app.close();
     }

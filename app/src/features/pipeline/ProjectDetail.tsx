@@ -40,6 +40,7 @@ import {
 } from './model';
 import { MoveDialog } from './MoveDialog';
 import { ProjectBriefTab } from './ProjectBriefTab';
+import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
 import type { AdvanceFailure } from './refusal';
@@ -298,6 +299,7 @@ export function ProjectDetail() {
           />
         </TabPanel>
       </SectionTabs>
+      <ProjectDangerZone key={project.id} project={project} role={role} />
       <MoveDialog
         project={project}
         move={picked}

@@ -8,6 +8,7 @@ export * from './retainer';
 export * from './agreements';
 export * from './archived';
 export * from './briefs';
+export * from './briefAssets';
 export * from './deletion';
 export * from './stage';
 export * from './activity';
