@@ -11,6 +11,55 @@ export const FAKE_ACCOUNTS = [
   { id: '7d1f0c6e-0000-4000-8000-000000000003', email: 'dormant@studio.test', password: 'dormant-password', role: 'dev', active: false, display_name: 'Dormant Dev' },
 ];
 
+// One project at QA review with a blocked QA run, for the live build's stage move.
+export const FAKE_PROJECT = {
+  id: '7d1f0c6e-0000-4000-8000-0000000000a1',
+  slug: 'harbour-kiosk',
+  name: 'Harbour kiosk',
+  client_name: 'Harbour Ferries',
+  repo_url: null,
+  stage: 5,
+  status: 'active',
+  build_tier: null,
+  deadline: null,
+  cm_id: null,
+  dev_id: null,
+  plan_approved_at: null,
+  plan_approved_by: null,
+  plan_url: null,
+  permission_asks_surfaced_at: null,
+  v1_verified_at: null,
+  v1_verified_by: null,
+  v1_verified_note: null,
+  launched_at: null,
+  launched_by: null,
+  created_by: null,
+  created_at: '2026-08-01T09:00:00Z',
+  updated_at: '2026-08-01T09:00:00Z',
+};
+
+const FAKE_QA_REPORT = {
+  id: '7d1f0c6e-0000-4000-8000-0000000000b1',
+  project_id: FAKE_PROJECT.id,
+  run_number: 3,
+  verdict: 'BLOCKED',
+  blockers_open: 2,
+  internal_test_id: null,
+  created_at: '2026-08-20T09:00:00Z',
+};
+
+const FAKE_TABLES = { projects: [FAKE_PROJECT], qa_reports: [FAKE_QA_REPORT] };
+
+// The short sentence the gate's own table carries: the page composes the specific one from what it read.
+const ADVANCE_REFUSAL = { code: 'P0001', message: 'GATE_QA_BLOCKED: The latest QA run still has open blockers.', hint: null, details: null };
+
+/** Rows of a fake table that pass every "eq." filter of the query. */
+function filtered(rows, params) {
+  return rows.filter((row) =>
+    [...params.entries()].every(([key, value]) => !value.startsWith('eq.') || !(key in row) || String(row[key]) === value.slice(3)),
+  );
+}
+
 const b64 = (value) => Buffer.from(JSON.stringify(value)).toString('base64url');
 
 function tokenFor(account) {
@@ -83,6 +132,13 @@ export function startFakeBackend() {
       const id = url.searchParams.get('id');
       const rows = FAKE_ACCOUNTS.map(profileOf).filter((row) => !id || `eq.${row.id}` === id);
       return send(200, rows);
+    }
+    if (req.method === 'POST' && url.pathname === '/rest/v1/rpc/advance_stage') return send(400, ADVANCE_REFUSAL);
+    const table = url.pathname.slice('/rest/v1/'.length);
+    if (req.method === 'GET' && FAKE_TABLES[table]) {
+      const rows = filtered(FAKE_TABLES[table], url.searchParams);
+      const one = String(req.headers.accept ?? '').includes('vnd.pgrst.object');
+      return one ? (rows.length === 1 ? send(200, rows[0]) : send(406, { code: 'PGRST116', message: 'no single row' })) : send(200, rows);
     }
     if (req.method === 'GET' && url.pathname.startsWith('/rest/v1/')) return send(200, []);
     return send(404, { message: `no route for ${req.method} ${url.pathname}` });

@@ -107,7 +107,19 @@ describe('command palette and shortcuts in the demo build', () => {
       assert.equal((await groupTitles(page, 'Projects')).includes('Olive Row Bistro website'), false);
       await page.keyboard.type('advance');
       await paletteDialog(page).getByRole('option', { name: /Advance stage/ }).click();
-      await waitForHash(page, `#/projects/${REVIEW_PROJECT}?focus=advance`);
+      // The project screen lands on the Advance control, focuses it and spends the parameter.
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 6 — Release', null, { timeout: 10_000 });
+      await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
+
+      await openPalette(page);
+      await page.keyboard.type('new project');
+      // Rows of "This project" that hold the letters stand above it: groups keep their order.
+      while ((await activeTitle(page)) !== 'New project') await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog', { name: 'New project' }).waitFor();
+      assert.match(await page.evaluate(() => window.location.hash), /^#\/pipeline\?new=project/);
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog', { name: 'New project' }).waitFor({ state: 'hidden' });
 
       await openPalette(page);
       await page.keyboard.type('check for updates');

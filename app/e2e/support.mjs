@@ -128,10 +128,12 @@ export async function launchBrowser() {
  * Opens a build in a new page and records what went wrong there:
  * `errors` (uncaught errors and console errors), `cspViolations` (every
  * securitypolicyviolation event) and `requests` (every URL the page asked for).
- * `hash` is the route, such as "#/pipeline".
+ * `hash` is the route, such as "#/pipeline"; `setup` runs on the page before
+ * it loads (to freeze its clock, say).
  */
-export async function openApp(browser, build, { hash = '', waitFor = '#root > *' } = {}) {
+export async function openApp(browser, build, { hash = '', waitFor = '#root > *', setup } = {}) {
   const page = await browser.context.newPage();
+  if (setup) await setup(page);
   const errors = [];
   const requests = [];
   page.on('pageerror', (error) => errors.push(`pageerror: ${error.message}`));

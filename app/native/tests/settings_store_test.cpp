@@ -2,7 +2,12 @@
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <thread>
 
@@ -125,6 +130,62 @@ TEST(SettingsStore, ReloadTakesTheFileAsItIsNow) {
   write_file(dir / "settings.json", "garbage");
   EXPECT_TRUE(store->reload());
   EXPECT_EQ(store->get("theme"), Json("dark")) << "a failed reload keeps what was there";
+}
+
+std::vector<std::string> folder_names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(SettingsStore, AKillDuringASaveLeavesNothingBehindAtTheNextOpen) {
+  TempDir dir;
+  const fs::path file = dir / "settings.json";
+  const std::string tmp_prefix = "settings.json.tmp-";
+  // A writer in its own process saves a large store over and over; it is
+  // killed the moment its temporary file is seen, in the middle of a save.
+  for (int round = 0; round < 3; ++round) {
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      std::string error;
+      auto store = FileSettingsStore::open(file, &error);
+      if (!store) ::_exit(3);
+      for (int i = 0;; ++i) {
+        store->set("plim_repo_path", std::string(2 << 20, static_cast<char>('a' + i % 26)));
+        store->save();
+      }
+    }
+    // Killed during a save that follows a finished one, so the store file exists.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      for (const auto& name : folder_names(dir.path()))
+        if (name.rfind(tmp_prefix, 0) == 0 && fs::exists(file)) seen = true;
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(seen) << "the writer never got as far as a save";
+  }
+
+  // Names that are not a dead save's temporary file stay: another store's,
+  // a name of another shape, and one of a process that is still running.
+  write_file(dir / "other.json.tmp-999999", "x");
+  write_file(dir / "settings.json.tmp-12ab", "x");
+  const std::string live = tmp_prefix + std::to_string(::getppid());
+  write_file(dir / live, "x");
+
+  std::string error;
+  auto store = FileSettingsStore::open(file, &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_TRUE(store->set_aside().empty()) << "the store file was whole";
+  const std::string saved = store->get("plim_repo_path").value_or(Json("")).get<std::string>();
+  EXPECT_EQ(saved.size(), 2u << 20);
+  EXPECT_TRUE(!saved.empty() && saved.find_first_not_of(saved.front()) == std::string::npos) << "saved whole";
+  EXPECT_EQ(folder_names(dir.path()),
+            (std::vector<std::string>{"other.json.tmp-999999", "settings.json", "settings.json.tmp-12ab", live}));
 }
 
 TEST(AppDataDir, IsCreatedPrivateUnderXdgDataHome) {

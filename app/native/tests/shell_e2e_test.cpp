@@ -2,7 +2,10 @@
 // shipped code plus small hooks (its own start page, console to stdout,
 // two test commands, a paint report and a watchdog).
 #include "child_process.hpp"
+#include "git_repo.hpp"
 #include "http_client.hpp"
+#include "local_http_server.hpp"
+#include "minisign_tool.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,8 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -57,13 +62,16 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
 // tests run in parallel do not race for the same number.
 std::string first_display() { return std::to_string(100 + ::getpid() % 800); }
 
-AppRun run_app(const fs::path& home, const std::string& start) {
+AppRun run_app(const fs::path& home, const std::string& start,
+               const std::map<std::string, std::string>& extra_env = {},
+               const std::string& exe = PLIM_TEST_EXE) {
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
   AppRun r;
-  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24",
-                             PLIM_TEST_EXE},
-                            app_env(home, start));
+  auto env = app_env(home, start);
+  env.insert(extra_env.begin(), extra_env.end());
+  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24", exe},
+                            env);
   // The page's console goes to stderr, the native reports to stdout.
   std::istringstream lines(r.child.out + "\n" + r.child.err);
   std::string line;
@@ -214,6 +222,105 @@ TEST(ShellEndToEnd, ServesFromTheExecutableAloneAfterTheFrontEndFolderIsGone) {
   EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
 }
 
+// ---- children at the application's end ----
+
+struct ProcStat {
+  char state = '?';
+  pid_t ppid = 0;
+  pid_t pgrp = 0;
+};
+
+std::optional<ProcStat> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 2));
+  ProcStat st;
+  rest >> st.state >> st.ppid >> st.pgrp;
+  return st;
+}
+
+// Live (not zombie) processes of a process group.
+std::vector<pid_t> live_members(pid_t group) {
+  std::vector<pid_t> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(name));
+    auto st = proc_stat(pid);
+    if (st && st->pgrp == group && st->state != 'Z' && st->state != 'X') out.push_back(pid);
+  }
+  return out;
+}
+
+std::vector<pid_t> live_members_after(pid_t group, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  std::vector<pid_t> left = live_members(group);
+  while (!left.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = live_members(group);
+  }
+  return left;
+}
+
+// The application runs a commit whose pre-commit hook sleeps, deaf to SIGTERM
+// and SIGINT; the hook says who it is, and the test ends the application with
+// `signal` while git and the hook still run. Returns git's process group and the application's run.
+struct HookedRun {
+  pid_t git = 0;
+  AppRun app;
+};
+
+HookedRun end_app_during_hooked_commit(int signal) {
+  TempDir home;
+  test::GitRepo repo;
+  repo.write("a.txt", "a\n");
+  const fs::path mark = home / "hook.pids";
+  repo.write(".git/hooks/pre-commit", "#!/bin/sh\necho \"$$ $PPID\" > " + mark.string() + ".tmp\nmv " +
+                                          mark.string() + ".tmp " + mark.string() + "\ntrap '' TERM INT\nexec sleep 60\n");
+  fs::permissions(repo / ".git/hooks/pre-commit", fs::perms::owner_all);
+
+  HookedRun result;
+  std::thread app([&] {
+    result.app = run_app(home.path(), "/index.html?stay=1&case=hooked-commit&repo=" + encode(repo.str()));
+  });
+  for (int i = 0; i < 400 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
+  pid_t hook = 0;
+  pids >> hook >> result.git;
+  auto git = result.git > 0 ? proc_stat(result.git) : std::nullopt;
+  if (git && git->ppid > 1) ::kill(git->ppid, signal);
+  app.join();
+  return result;
+}
+
+TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    HookedRun r = end_app_during_hooked_commit(signal);
+    ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
+    EXPECT_EQ(r.app.child.exit_code, 0) << diagnostics(r.app);
+    auto left = live_members_after(r.git, std::chrono::milliseconds(500));
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the application";
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+  }
+}
+
+TEST(ShellEndToEnd, AKilledApplicationTakesItsDirectChildrenWithIt) {
+  HookedRun r = end_app_during_hooked_commit(SIGKILL);
+  ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
+  bool git_gone = false;
+  for (int i = 0; i < 40 && !git_gone; ++i) {
+    auto st = proc_stat(r.git);
+    git_gone = !st || st->state == 'Z' || st->state == 'X' || st->pgrp != r.git;
+    if (!git_gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(git_gone) << "git kept running after the application was killed";
+  // What git itself started is beyond the parent-death signal; clean it up.
+  ::killpg(r.git, SIGKILL);
+}
+
 // ---- WebDriver ----
 
 int free_port() {
@@ -304,6 +411,81 @@ TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
        {"args", Json::array()}});
   EXPECT_EQ(answer["value"]["error"]["code"], "PATH_EMPTY") << answer.dump();
   webdriver("DELETE", s);
+}
+
+// A copy of the test build in a folder of its own, so that installing over
+// it replaces the copy and never the build under test.
+fs::path copy_of_test_build(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path exe = folder / "tolvaran-plim";
+  fs::copy_file(PLIM_TEST_EXE, exe);
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  return exe;
+}
+
+TEST(ShellEndToEnd, UpdatesCheckDownloadInstallAndRelaunch) {
+  TempDir home;
+  auto keys = test::minisign_keys(home, "release");
+  const fs::path marker = home / "relaunched.txt";
+  const std::string script = "#!/bin/sh\necho \"relaunched $#\" > \"$PLIM_TEST_MARKER\"\n";
+  const std::string signature = test::minisign_sign(home, keys, script);
+  std::string served = script;
+  std::string manifest;  // set below, once the server's port is known, before any request
+  test::LocalHttpServer feed([&](const test::RecordedRequest& r) {
+    if (r.target == "/pkg") return test::CannedResponse{200, served, {}};
+    if (r.target == "/latest.json") return test::CannedResponse{200, manifest, {}};
+    return test::CannedResponse{404, "", {}};
+  });
+  manifest = Json{{"version", "v0.9.0"},
+                  {"notes", "Signed test build."},
+                  {"platforms",
+                   {{"linux-x86_64", {{"url", feed.url("/pkg")}, {"signature", test::base64_encode(signature)}}}}}}
+                 .dump();
+  const std::map<std::string, std::string> env = {
+      {"PLIM_TEST_UPDATER_ENDPOINT", feed.url("/latest.json")},
+      {"PLIM_TEST_UPDATER_PUBKEY", keys.pubkey},
+      {"PLIM_TEST_MARKER", marker.string()}};
+
+  {
+    SCOPED_TRACE("a signed build installs and the relaunch runs it");
+    const fs::path exe = copy_of_test_build(home / "signed");
+    AppRun r = run_app(home.path(), "/index.html?case=update&relaunch=1", env, exe.string());
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    Json out = report_with(r, "check");
+    ASSERT_TRUE(out.is_object()) << diagnostics(r);
+    EXPECT_EQ(out["check"]["value"]["version"], "0.9.0") << out.dump(2);
+    EXPECT_EQ(out["check"]["value"]["currentVersion"], "0.8.0");
+    EXPECT_EQ(out["download"]["ok"], true) << out.dump(2);
+    ASSERT_GE(out["events"].size(), 3u);
+    EXPECT_EQ(out["events"].front()["event"], "Started");
+    EXPECT_EQ(out["events"].front()["data"]["contentLength"], script.size());
+    EXPECT_EQ(out["events"].back()["event"], "Finished");
+    std::size_t sum = 0;
+    for (std::size_t i = 1; i + 1 < out["events"].size(); ++i) {
+      EXPECT_EQ(out["events"][i]["event"], "Progress");
+      sum += out["events"][i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(sum, script.size());
+    EXPECT_EQ(out["install"]["ok"], true) << out.dump(2);
+    EXPECT_EQ(test::read_file(exe), script);
+    ASSERT_TRUE(fs::exists(marker)) << diagnostics(r);
+    EXPECT_EQ(test::read_file(marker), "relaunched 0\n");
+  }
+  {
+    SCOPED_TRACE("a tampered package is refused and nothing changes");
+    served = script + "rm -rf \"$HOME\"\n";
+    fs::remove(marker);
+    const fs::path exe = copy_of_test_build(home / "tampered");
+    AppRun r = run_app(home.path(), "/index.html?case=update&relaunch=1", env, exe.string());
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    Json out = report_with(r, "check");
+    ASSERT_TRUE(out.is_object()) << diagnostics(r);
+    EXPECT_EQ(out["download"]["ok"], false);
+    EXPECT_NE(out["download"]["error"].get<std::string>().find("signature"), std::string::npos) << out.dump(2);
+    EXPECT_EQ(out["install"]["ok"], false);
+    EXPECT_EQ(test::read_file(exe), test::read_file(PLIM_TEST_EXE));
+    EXPECT_FALSE(fs::exists(marker));
+  }
 }
 
 }  // namespace

@@ -83,12 +83,12 @@ describe('landing and confinement', () => {
     fake.auth.getSession.mockReturnValue(first.promise);
     const painted: string[] = [];
     const observer = new MutationObserver(() => {
-      if (screen.queryByText('Pipeline is not in this build yet')) painted.push('pipeline');
+      if (screen.queryByText(/^The pipeline · /)) painted.push('pipeline');
     });
     observer.observe(document.body, { childList: true, subtree: true });
     const { router } = mount('/', fake);
     await waitFor(() => expect(router.state.location.pathname).toBe('/pipeline'));
-    expect(screen.getByText('Restoring session')).toBeTruthy();
+    expect(await screen.findByText('Restoring session')).toBeTruthy();
     await act(async () => first.resolve(sessionFor('partner')));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
     await screen.findByText('Portal is not in this build yet');
@@ -99,7 +99,7 @@ describe('landing and confinement', () => {
   it('follows the demo role switch at once', async () => {
     const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
     const { router } = mount('/pipeline', fake);
-    await screen.findByText('Pipeline is not in this build yet');
+    await screen.findByText(/^The pipeline · /);
     act(() => fake.emit({ ...sessionFor('owner'), profile: profileRow('u1', 'partner') }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
     act(() => fake.emit(sessionFor('owner')));

@@ -16,8 +16,8 @@ function pending(title: string) {
   return lazyRouteComponent(() => import('./PendingScreen').then((m) => ({ default: m.pendingScreen(title) })));
 }
 
-export const PipelineScreen = pending('Pipeline');
-export const ProjectScreen = pending('Project');
+export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineBoard'), 'PipelineBoard');
+export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
 export const BriefsScreen = pending('Briefs');
 export const BriefBuilderScreen = pending('Brief builder');
 export const EvidenceScreen = pending('Evidence');

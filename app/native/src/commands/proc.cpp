@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -362,6 +365,119 @@ int open_pidfd(pid_t pid) {
   return -1;
 }
 
+// --- starting a child ------------------------------------------------------------
+
+// What the started child needs, prepared before it exists: between clone and
+// exec it may only make system calls.
+struct ChildStart {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* cwd;
+  int in_fd;  // -1: the null device
+  int out_fd;
+  int err_fd;
+  pid_t parent;
+  int err;  // written by the child when a step before exec fails
+};
+
+constexpr std::size_t CHILD_STACK_BYTES = 64 * 1024;
+
+int child_main(void* data) {
+  auto* start = static_cast<ChildStart*>(data);
+  auto fail = [start] {
+    start->err = errno;
+    ::_exit(127);
+  };
+  // A child outlives a killed application only until its parent thread is
+  // gone; a parent that died before this line is caught by the check after.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent) fail();
+  // The child leads a new session, so its id is its process-group id and a
+  // group kill reaches everything it started.
+  if (::setsid() < 0) fail();
+  // The application's handlers must not run here, and its ignored SIGPIPE
+  // must not reach the program.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction action {};
+    if (sig == SIGKILL || sig == SIGSTOP || ::sigaction(sig, nullptr, &action) != 0) continue;
+    if (action.sa_handler == SIG_DFL || (action.sa_handler == SIG_IGN && sig != SIGPIPE)) continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(sig, &action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail();
+  int in = start->in_fd >= 0 ? start->in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(start->out_fd, STDOUT_FILENO) < 0 ||
+      ::dup2(start->err_fd, STDERR_FILENO) < 0 || ::chdir(start->cwd) != 0)
+    fail();
+  ::execve(start->path, start->argv, start->envp);
+  fail();
+  return 127;
+}
+
+// Starts the program as posix_spawn would (a borrowed address space, the
+// parent waiting until exec), which cannot ask for a parent-death signal.
+// The child's id, or -1 with the failing step's error.
+pid_t start_child(ChildStart& start, int& err) {
+  void* stack = ::mmap(nullptr, CHILD_STACK_BYTES, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) {
+    err = errno;
+    return -1;
+  }
+  start.parent = ::getpid();
+  start.err = 0;
+  // No signal may be handled in the child before its handlers are reset.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid_t pid = ::clone(child_main, static_cast<char*>(stack) + CHILD_STACK_BYTES,
+                      CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  err = pid < 0 ? errno : 0;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::munmap(stack, CHILD_STACK_BYTES);
+  if (pid > 0 && start.err != 0) {
+    err = start.err;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return pid;
+}
+
+// The groups of every child started and not yet reaped, so that the
+// application's exit can stop them.
+struct RunningGroups {
+  std::mutex mu;
+  std::vector<pid_t> groups;
+  bool closing = false;
+};
+
+RunningGroups& running_groups() {
+  static auto* groups = new RunningGroups();  // outlives every static destructor
+  return *groups;
+}
+
+void track_group(pid_t group) {
+  RunningGroups& r = running_groups();
+  std::lock_guard lock(r.mu);
+  // Started while the application is already stopping its children.
+  if (r.closing) kill_process_group(group);
+  r.groups.push_back(group);
+}
+
+// Before the reap, so no id is kept after it may have been reused.
+void untrack_group(pid_t group) {
+  RunningGroups& r = running_groups();
+  std::lock_guard lock(r.mu);
+  std::erase(r.groups, group);
+}
+
+bool group_alive(pid_t group) { return ::killpg(group, 0) == 0 || errno != ESRCH; }
+
 std::string not_found_sentence(const std::string& name, const std::vector<std::string>& folders) {
   std::string listed;
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -586,6 +702,29 @@ std::optional<std::string> kill_process_group(pid_t group) {
   return os_error_text(errno);
 }
 
+void stop_running_children(std::chrono::milliseconds grace) {
+  std::vector<pid_t> groups;
+  {
+    RunningGroups& r = running_groups();
+    std::lock_guard lock(r.mu);
+    r.closing = true;
+    groups = r.groups;
+  }
+  if (groups.empty()) return;
+  for (pid_t g : groups) ::killpg(g, SIGTERM);
+  auto wait_gone = [&](std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      bool any = std::any_of(groups.begin(), groups.end(), group_alive);
+      if (!any || std::chrono::steady_clock::now() >= until) return !any;
+      std::this_thread::sleep_for(WAIT_POLL_INTERVAL);
+    }
+  };
+  if (wait_gone(grace)) return;
+  for (pid_t g : groups) kill_process_group(g);
+  wait_gone(grace);
+}
+
 ProcError exit_failure_message(const std::string& name, int wait_status, const std::string& tail) {
   ProcError error{ProcErrorKind::NonzeroExit, {}, {}, {}};
   std::string how;
@@ -638,40 +777,18 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (piped_input)
-    posix_spawn_file_actions_adddup2(&actions, in_read.fd, STDIN_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str());
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t no_signals, default_signals;
-  sigemptyset(&no_signals);
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &no_signals);
-  posix_spawnattr_setsigdefault(&attr, &default_signals);
-  // The child leads a new session, so its id is its process-group id and a
-  // group kill reaches everything it started.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = -1;
-  int spawn_err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawn_err != 0) {
+  ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
+                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
+  int spawn_err = 0;
+  const pid_t pid = start_child(start, spawn_err);
+  if (pid < 0) {
     // ENOENT also comes from a run folder that vanished; only a missing
     // program is "vanished".
     if (spawn_err == ENOENT && !is_executable(path))
       return fail(ProcErrorKind::BinNotFound, path + " vanished between being found and being run.");
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error_text(spawn_err) + ").");
   }
+  track_group(pid);
   in_read.reset();
   out_write.reset();
   err_write.reset();
@@ -702,6 +819,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     control->kill_child();
     shared->cancel();
     control->clear_child();
+    untrack_group(pid);
     int status = 0, err = 0;
     reap(pid, status, err);
     if (writer.joinable()) writer.join();
@@ -734,6 +852,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     if (state == Check::Failed) {
       control->kill_child();
       control->clear_child();
+      untrack_group(pid);
       int status = 0, reap_err = 0;
       reap(pid, status, reap_err);
       if (pidfd >= 0) ::close(pidfd);
@@ -758,6 +877,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
 
   // The slot lets go of the id before the reap frees it for reuse.
   control->clear_child();
+  untrack_group(pid);
   int status = 0, reap_err = 0;
   if (!reap(pid, status, reap_err)) {
     shared->cancel();

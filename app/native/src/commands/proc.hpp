@@ -206,6 +206,13 @@ Expected<std::string, ProcError> validate_cwd(const std::string& path);
 // SIGKILL to the group; "no such process" counts as success. The error text otherwise.
 std::optional<std::string> kill_process_group(pid_t group);
 
+// At the application's orderly exit: every running child's group gets
+// SIGTERM, and SIGKILL when anything of it is left after `grace`. Children
+// started from then on are killed at once. Each child also carries a
+// parent-death SIGKILL, for an application that is killed outright.
+inline constexpr std::chrono::milliseconds CHILD_STOP_GRACE{1000};
+void stop_running_children(std::chrono::milliseconds grace = CHILD_STOP_GRACE);
+
 // The NonzeroExit error for a wait status (as from waitpid) and a stderr tail.
 ProcError exit_failure_message(const std::string& name, int wait_status,
                                const std::string& tail);

@@ -1,6 +1,7 @@
 #include "settings_file_store.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,11 +63,33 @@ Registry& registry() {
   return *r;
 }
 
+constexpr const char* TEMP_MARK = ".tmp-";
+
+// A temporary file of write_file_atomically beside `file` is stale when the
+// process named in it is gone (or is this one, which has not written yet):
+// a kill during a save leaves it behind for ever otherwise. Only names of
+// exactly that pattern are touched, and never a live process's.
+void remove_stale_temporaries(const fs::path& file) {
+  const std::string prefix = file.filename().string() + TEMP_MARK;
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    const bool gone = pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH);
+    std::error_code kind;
+    if (!gone || !it->is_regular_file(kind)) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> write_file_atomically(const fs::path& file, const std::string& content) {
   fs::path tmp = file;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += TEMP_MARK + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno_text("cannot create " + tmp.string(), errno);
   const char* p = content.data();
@@ -120,6 +143,7 @@ FileSettingsStore::~FileSettingsStore() {
 }
 
 std::shared_ptr<FileSettingsStore> FileSettingsStore::open(const fs::path& file, std::string* error) {
+  remove_stale_temporaries(file);
   Json data = Json::object();
   fs::path aside;
   switch (read_object(file, data)) {

@@ -21,7 +21,8 @@ class FileSettingsStore : public SettingsStore {
  public:
   // Loads `file`. A file that is not a JSON object, or cannot be read, is
   // renamed aside to "<name>.corrupt-<UTC time>" and the store starts
-  // empty; only a failure to do even that is an error.
+  // empty; only a failure to do even that is an error. Temporary files a
+  // killed save left beside it are removed first.
   static std::shared_ptr<FileSettingsStore> open(const std::filesystem::path& file,
                                                  std::string* error);
   ~FileSettingsStore() override;

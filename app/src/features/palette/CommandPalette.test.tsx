@@ -46,7 +46,8 @@ beforeEach(() => {
 describe('the command palette in the frame', () => {
   it('reads nothing while closed, then the projects but no profiles for a developer', async () => {
     const fake = countingClient('dev');
-    mount('/pipeline', fake.client);
+    // A screen of its own that reads neither projects nor profiles, so every read counted is the palette's.
+    mount('/guide', fake.client);
     await screen.findByRole('button', { name: /Command/ });
     expect(fake.listProjects).not.toHaveBeenCalled();
     pressCtrlK();

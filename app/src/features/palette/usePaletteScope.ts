@@ -2,7 +2,7 @@ import { skipToken, useQuery, type QueryKey } from '@tanstack/react-query';
 import { useRouterState } from '@tanstack/react-router';
 import { useMemo } from 'react';
 import { useSession } from '@/features/auth/session';
-import { dataKeys } from '@/lib/data';
+import { dataKeys, listProjects } from '@/lib/data';
 import { can } from '@/lib/roles';
 import type { BriefRow } from '@/lib/supabase';
 import { EMPTY_SCOPE, type PaletteScope } from './registry';
@@ -41,7 +41,7 @@ export function usePaletteScope(open: boolean): PaletteScope {
   const { client, session } = useSession();
   const role = session?.profile.role ?? null;
 
-  const projects = useScopeRead(open, dataKeys.projects.list(), () => client.db.listProjects(), paletteProjects);
+  const projects = useScopeRead(open, dataKeys.projects.list(), () => listProjects(client), paletteProjects);
   const team = useScopeRead(
     open && can(role, 'team.manage'),
     dataKeys.profiles.list(),

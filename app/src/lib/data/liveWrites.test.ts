@@ -12,7 +12,13 @@ import {
   type FakeBackend,
   type RecordedRequest,
 } from '@/lib/supabase/testing/fakeBackend';
+import { describePurgeFailure } from '@/lib/purge';
 import { listAgreementAttestations, listAgreements } from './agreements';
+import { deleteBriefDraft, deleteProject } from './deletion';
+import { parseTriggerRefusal } from './errors';
+import { BackendError } from './internal';
+import { setCommercialTerms } from './partner';
+import { setProfileActive, setProfileRole } from './profiles';
 import {
   advanceStage,
   createProject,
@@ -25,6 +31,7 @@ import {
 
 const ME = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0001', email: 'maya@studio.test', password: 'pw' };
 const P = '11111111-1111-4111-8111-111111111111';
+const DEV = '33333333-3333-4333-8333-333333333333';
 const C = '22222222-2222-4222-8222-222222222222';
 const ISO = expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
@@ -45,7 +52,10 @@ beforeEach(async () => {
   quietenClientWarnings();
   backend = await startFakeBackend({
     accounts: [ME],
-    tables: { profiles: [me], projects: [{ id: P, slug: 'shop', name: 'Shop', stage: 2 }] },
+    tables: {
+      profiles: [me, { ...me, id: DEV, email: 'dev@studio.test', display_name: 'Dana', role: 'dev' }],
+      projects: [{ id: P, slug: 'shop', name: 'Shop', stage: 2, currency: 'ILS', partner_commission_rate: 10 }],
+    },
   });
   client = createLiveClient({ mode: 'live', url: backend.url, anonKey: 'anon-key', projectRef: null }, { storage: memoryStorage() });
   await client.auth.signIn(ME.email, ME.password);
@@ -129,6 +139,37 @@ const WRITES: readonly WriteCase[] = [
     filter: { id: `eq.${P}`, select: '*' },
     body: { launched_at: ISO, launched_by: ME.id, status: 'launched' },
   },
+  {
+    name: 'setProfileActive',
+    call: (c) => setProfileActive(c, DEV, false),
+    method: 'PATCH',
+    path: '/rest/v1/profiles',
+    filter: { id: `eq.${DEV}`, select: '*' },
+    body: { active: false },
+  },
+  {
+    name: 'setProfileRole',
+    call: (c) => setProfileRole(c, DEV, 'qa'),
+    method: 'PATCH',
+    path: '/rest/v1/profiles',
+    filter: { id: `eq.${DEV}`, select: '*' },
+    body: { role: 'qa' },
+  },
+  {
+    name: 'setCommercialTerms, all six columns of the merged row',
+    call: (c) => setCommercialTerms(c, P, { currency: ' eur ', clientSetupPrice: 5000 }),
+    method: 'PATCH',
+    path: '/rest/v1/projects',
+    filter: { id: `eq.${P}`, select: '*' },
+    body: {
+      partner_id: null,
+      client_setup_price: 5000,
+      client_monthly_price: null,
+      currency: 'EUR',
+      partner_commission_rate: 10,
+      partner_commission_amount: null,
+    },
+  },
 ];
 
 describe('live writers send one request', () => {
@@ -159,6 +200,19 @@ describe('live writers send one request', () => {
   });
 });
 
+describe('live profile refusals', () => {
+  it('reads a trigger wall the prediction did not see back through the same token', async () => {
+    backend.tables.profiles = [...backend.tables.profiles!, { ...me, id: 'ghost-owner' }];
+    backend.on('PATCH', '/rest/v1/profiles', () =>
+      pgError(403, '42501', 'LAST_ACTIVE_OWNER: this workspace would be left with no active owner', { hint: 'Promote another profile first.' }),
+    );
+    const thrown = await setProfileActive(client, ME.id, false).catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(BackendError);
+    expect(thrown).toMatchObject({ code: '42501', hint: 'Promote another profile first.' });
+    expect(parseTriggerRefusal(thrown)).toBe('LAST_ACTIVE_OWNER');
+  });
+});
+
 describe('the live stage move', () => {
   it.each([
     ['a note of spaces goes as null', '   ', null],
@@ -176,16 +230,9 @@ describe('the live stage move', () => {
     backend.rpc('advance_stage', () =>
       pgError(400, 'P0001', 'GATE_PLAN_NOT_APPROVED: plan for shop is not approved', { hint: 'Record the approval.', details: 'x' }),
     );
-    const raw = client.raw;
-    const original = raw.rpc.bind(raw);
-    let answered: unknown;
-    vi.spyOn(raw, 'rpc').mockImplementation(((...args: Parameters<typeof raw.rpc>) =>
-      original(...args).then((response) => {
-        answered = response.error;
-        return response;
-      })) as unknown as typeof raw.rpc);
+    const answered = captureRpcError(client);
     const thrown = await advanceStage(client, P, 3).catch((error: unknown) => error);
-    expect(thrown).toBe(answered);
+    expect(thrown).toBe(answered());
     expect(thrown).toEqual({
       code: 'P0001',
       message: 'GATE_PLAN_NOT_APPROVED: plan for shop is not approved',
@@ -193,6 +240,58 @@ describe('the live stage move', () => {
       details: 'x',
     });
     expect(parseGateError(thrown)).toMatchObject({ knownCode: 'GATE_PLAN_NOT_APPROVED', message: 'plan for shop is not approved' });
+  });
+});
+
+// The error object the client library handed back for the last call of a procedure.
+function captureRpcError(c: LiveTolvaranClient): () => unknown {
+  const raw = c.raw;
+  const original = raw.rpc.bind(raw);
+  let answered: unknown;
+  vi.spyOn(raw, 'rpc').mockImplementation(((...args: Parameters<typeof raw.rpc>) =>
+    original(...args).then((response) => {
+      answered = response.error;
+      return response;
+    })) as unknown as typeof raw.rpc);
+  return () => answered;
+}
+
+describe('live deletion', () => {
+  it('asks delete_project with the typed slug and nothing before it, answering the tombstone', async () => {
+    backend.rpc('delete_project', (args) => ({ status: 200, body: { id: 'd1', kind: 'project', slug: args.p_confirm_slug } }));
+    expect(await deleteProject(client, P, 'shop')).toEqual({ id: 'd1', kind: 'project', slug: 'shop' });
+    expect(backend.requests.map((r) => `${r.method} ${r.path}`)).toEqual(['POST /rest/v1/rpc/delete_project']);
+    expect(backend.requests[0]!.body).toEqual({ p_project_id: P, p_confirm_slug: 'shop' });
+  });
+
+  it('rethrows a refusal as the very object received, read by describePurgeFailure', async () => {
+    backend.rpc('delete_project', () =>
+      pgError(400, 'P0001', 'PURGE_SLUG_MISMATCH: this deletes shop, and the confirmation reads Shop — they have to match.', {
+        hint: 'Type the project slug exactly.',
+      }),
+    );
+    const answered = captureRpcError(client);
+    const thrown = await deleteProject(client, P, 'Shop').catch((error: unknown) => error);
+    expect(thrown).toBe(answered());
+    expect(describePurgeFailure(thrown)).toEqual({
+      code: 'PURGE_SLUG_MISMATCH',
+      message: 'this deletes shop, and the confirmation reads Shop — they have to match.',
+      hint: 'Type the project slug exactly.',
+    });
+  });
+
+  it('asks delete_brief_draft and fails as a BackendError that keeps the refusal', async () => {
+    backend.rpc('delete_brief_draft', () => pgError(400, 'P0001', 'PURGE_BRIEF_NOT_DRAFT: brief v1.0 is signed', { hint: 'Delete the project.' }));
+    const thrown = await deleteBriefDraft(client, C).catch((error: unknown) => error);
+    expect(backend.requests[0]!.body).toEqual({ p_brief_id: C });
+    expect(thrown).toBeInstanceOf(BackendError);
+    expect(describePurgeFailure(thrown)).toEqual({ code: 'PURGE_BRIEF_NOT_DRAFT', message: 'brief v1.0 is signed', hint: 'Delete the project.' });
+  });
+
+  it('shows a privilege wall as no refusal at all', async () => {
+    backend.rpc('delete_project', () => pgError(403, '42501', 'permission denied for function delete_project'));
+    const thrown = await deleteProject(client, P, 'shop').catch((error: unknown) => error);
+    expect(describePurgeFailure(thrown)).toEqual({ code: null, message: 'permission denied for function delete_project', hint: null });
   });
 });
 

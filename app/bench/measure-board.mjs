@@ -1,0 +1,164 @@
+// The board benchmark: builds the bench page (its own entry, never shipped),
+// serves it under the page's policy on 127.0.0.1 and drives Debian's
+// chromium at 1280×800. Prints median and p95, in ms, of
+//   first paint  hash change to #/pipeline until the first frame with all
+//                seven columns carded and the tiles numbered;
+//   keystroke    keydown in the new-project dialog's Project field until the
+//                frame that shows the new slug hint;
+// and the React commits counted during a lane scroll (must be 0).
+import { mkdirSync, rmSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { CHROMIUM_ARGS, CHROMIUM_PATH, pageCsp, serveBuild } from '../e2e/support.mjs';
+
+const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
+const OUT = path.join(APP_DIR, 'e2e', '.out', 'bench-board');
+const RUNS = Number(process.env.RUNS ?? 20);
+
+async function buildBench() {
+  const { build } = await import('vite');
+  for (const key of Object.keys(process.env)) if (key.startsWith('BUILD_')) delete process.env[key];
+  const emptyEnvDir = path.join(APP_DIR, 'e2e', '.out', '.env-none');
+  mkdirSync(emptyEnvDir, { recursive: true });
+  rmSync(OUT, { recursive: true, force: true });
+  await build({
+    root: path.join(APP_DIR, 'bench'),
+    configFile: path.join(APP_DIR, 'vite.config.ts'),
+    envDir: emptyEnvDir,
+    logLevel: 'warn',
+    build: { outDir: OUT, emptyOutDir: true, sourcemap: false, rollupOptions: { input: path.join(APP_DIR, 'bench', 'board.html') } },
+  });
+}
+
+// Counts React commits through the hook React calls on every commit when it is present.
+function commitCounter() {
+  window.__commits = 0;
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    renderers: new Map(),
+    inject() {
+      return 1;
+    },
+    onScheduleFiberRoot() {},
+    onCommitFiberRoot() {
+      window.__commits += 1;
+    },
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
+    checkDCE() {},
+  };
+}
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  return { median: at(0.5), p95: at(0.95) };
+}
+
+async function firstPaint(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const ready = () => {
+          const lanes = document.querySelectorAll('[data-board-lanes] section');
+          if (lanes.length !== 7) return false;
+          for (const lane of lanes) if (!lane.querySelector('li')) return false;
+          const tile = [...document.querySelectorAll('header div')].find((d) => d.textContent === 'Active');
+          const value = tile?.nextElementSibling?.textContent ?? '';
+          return /^\d+$/.test(value);
+        };
+        const start = performance.now();
+        const tick = (now) => (ready() ? resolve(now - start) : requestAnimationFrame(tick));
+        window.location.hash = '#/pipeline';
+        requestAnimationFrame(tick);
+      }),
+  );
+}
+
+async function keystroke(page, letter) {
+  return page.evaluate(
+    (key) =>
+      new Promise((resolve) => {
+        const input = document.getElementById('new-project-name');
+        const hint = document.getElementById('new-project-name-hint');
+        const before = hint.textContent;
+        let start = 0;
+        const tick = (now) => (hint.textContent !== before ? resolve(now - start) : requestAnimationFrame(tick));
+        input.addEventListener(
+          'keydown',
+          (event) => {
+            start = event.timeStamp;
+            requestAnimationFrame(tick);
+          },
+          { once: true },
+        );
+        window.__pressKey = key;
+      }),
+    letter,
+  );
+}
+
+async function main() {
+  const started = Date.now();
+  await buildBench();
+  const server = await serveBuild(OUT, { csp: pageCsp() });
+  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
+  const paints = [];
+  const keys = [];
+  const commits = [];
+  try {
+    for (let run = 0; run < RUNS; run += 1) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const page = await context.newPage();
+      await page.addInitScript(commitCounter);
+      await page.goto(`${server.url}/board.html#/settings`, { waitUntil: 'load' });
+      await page.waitForSelector('nav[aria-label="Main"]');
+      paints.push(await firstPaint(page));
+
+      // A lane scroll: the flags move on the element; nothing may re-render.
+      await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true');
+      await page.waitForTimeout(300);
+      const scrollCommits = await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const lanes = document.querySelector('[data-board-lanes]');
+            const before = window.__commits;
+            let frames = 0;
+            const step = () => {
+              lanes.scrollLeft += 20;
+              frames += 1;
+              if (frames < 30) requestAnimationFrame(step);
+              else requestAnimationFrame(() => resolve(window.__commits - before));
+            };
+            requestAnimationFrame(step);
+          }),
+      );
+      commits.push(scrollCommits);
+
+      await page.getByRole('button', { name: 'New project' }).click();
+      await page.locator('#new-project-name').click();
+      const letter = 'abcdefghijklmnopqrst'[run % 20];
+      const measured = keystroke(page, letter);
+      await page.waitForFunction(() => window.__pressKey !== undefined);
+      await page.keyboard.press(letter);
+      keys.push(await measured);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  const p = stats(paints);
+  const k = stats(keys);
+  const fmt = (n) => n.toFixed(1);
+  console.log(`board over 1,000 projects, ${RUNS} runs at 1280×800 (${((Date.now() - started) / 1000).toFixed(0)} s in all)`);
+  console.log(`  first paint  median ${fmt(p.median)} ms  p95 ${fmt(p.p95)} ms   target: median under 16.7 ms`);
+  console.log(`  keystroke    median ${fmt(k.median)} ms  p95 ${fmt(k.p95)} ms   target: median under 16.7 ms`);
+  console.log(`  React commits during a lane scroll: ${Math.max(...commits)} (max of ${RUNS} runs; must be 0)`);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

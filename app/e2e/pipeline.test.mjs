@@ -1,0 +1,235 @@
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openApp } from './support.mjs';
+
+// Every journey runs on a frozen clock, so days in stage and the greeting are facts.
+const NOW = new Date('2026-09-01T10:00:00Z');
+const freeze = (page) => page.clock.setFixedTime(NOW);
+
+async function waitForHash(page, test) {
+  await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source, { timeout: 10_000 });
+}
+
+async function actAs(page, role) {
+  await page.getByLabel('Demo role').selectOption(role);
+  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
+}
+
+const main = (page) => page.locator('main');
+const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
+
+async function openProject(page, name) {
+  await main(page).getByRole('link', { name, exact: true }).click();
+  await page.getByRole('heading', { level: 2, name }).waitFor();
+}
+
+async function tile(page, label) {
+  return main(page).locator('header').getByText(label, { exact: true }).first().locator('..').innerText();
+}
+
+async function historyRows(page) {
+  await page.getByRole('button', { name: 'History' }).click();
+  const drawer = page.getByRole('dialog', { name: 'Transition history' });
+  await drawer.locator('ol li').first().waitFor();
+  const rows = await drawer.locator('ol li').allInnerTexts();
+  await drawer.getByRole('button', { name: 'Close' }).click();
+  await drawer.waitFor({ state: 'hidden' });
+  return rows;
+}
+
+describe('the pipeline in the demo build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('shows the board, and a developer the New project button disabled with who holds it', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByText('The pipeline · Tuesday 1 September').waitFor();
+      assert.equal(await main(page).getByRole('heading', { level: 2 }).first().innerText(), 'Good morning, Maya.');
+      await main(page).getByRole('link', { name: 'Kettle & Crumb website' }).waitFor();
+      const lanes = await main(page).getByRole('region', { name: /^Build stage \d — / }).all();
+      assert.equal(lanes.length, 7);
+      assert.match(await tile(page, 'Active'), /^ACTIVE\n3\nProjects on the board$/);
+      assert.match(await tile(page, 'In build'), /\n2\n/);
+      await main(page).getByText('Nothing in Brief.').waitFor();
+
+      await actAs(page, 'dev');
+      const button = page.getByRole('button', { name: 'New project' });
+      assert.equal(await button.isDisabled(), true);
+      await button.locator('..').focus();
+      assert.equal(await page.getByRole('tooltip').innerText(), 'Owner or Client Manager creates a project.');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('creates a project that lands on its own page with one receipt, Back does not reopen the dialog, and the owner deletes it', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByRole('button', { name: 'New project' }).click();
+      const dialog = page.getByRole('dialog', { name: 'New project' });
+      await dialog.getByText('It starts at stage 1 — Brief. Nothing else about it is assumed.').waitFor();
+      await dialog.getByLabel('Client').fill('Blue Lake Outfitters');
+      await dialog.getByText('What this build is, in a few words.').waitFor();
+      await dialog.getByLabel('Project').fill('Blue Lake — Shop');
+      await dialog.getByText('Slug: blue-lake-shop').waitFor();
+      await dialog.getByRole('button', { name: 'Create project' }).click();
+      await toast(page, 'Blue Lake — Shop created at stage 1');
+      await page.getByText('Stage 1 belongs to the Client Manager — the brief is what opens stage 2.').waitFor();
+      await waitForHash(page, /^#\/projects\/[0-9a-f-]{36}$/);
+      await page.getByRole('heading', { level: 2, name: 'Blue Lake — Shop' }).waitFor();
+
+      const rows = await historyRows(page);
+      assert.equal(rows.length, 1);
+      assert.match(rows[0], /^Created\n?.*1 · Brief/s);
+
+      await page.goBack();
+      await waitForHash(page, /^#\/pipeline$/);
+      await main(page).getByRole('link', { name: 'Blue Lake — Shop' }).waitFor();
+      assert.equal(await page.getByRole('dialog', { name: 'New project' }).count(), 0);
+
+      // The owner deletes it again: the board first, then the tombstone's toast.
+      await openProject(page, 'Blue Lake — Shop');
+      await page.getByRole('button', { name: 'Delete this project…' }).click();
+      const confirm = page.getByRole('dialog', { name: 'Delete this project' });
+      await confirm.getByText('stage transition', { exact: true }).waitFor();
+      assert.match(await confirm.locator('li', { hasText: 'stage transition' }).innerText(), /^1\s+stage transition$/);
+      await confirm.getByLabel(/Type the project slug to confirm/).fill('blue-lake-shop');
+      await confirm.getByRole('button', { name: 'Delete blue-lake-shop' }).click();
+      await waitForHash(page, /^#\/pipeline$/);
+      await toast(page, 'Deleted blue-lake-shop');
+      await page.getByText('The project and everything under it is gone. A tombstone records who deleted it, when, and how much went.').waitFor();
+      await main(page).getByRole('link', { name: 'Kettle & Crumb website' }).waitFor();
+      assert.equal(await main(page).getByRole('link', { name: 'Blue Lake — Shop' }).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('refuses the review project into 6 with the reason, the remedy and the demo footnote, and the refusal stands', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await openProject(page, 'Olive Row Bistro website');
+      const before = await historyRows(page);
+      await page.getByRole('button', { name: 'Advance to 6 — Release' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Advance to 6' });
+      await dialog.getByText('The stage 6 gate').waitFor();
+      await dialog.getByRole('button', { name: 'Advance to 6' }).click();
+      await dialog.getByText('Stage 6 refused').waitFor();
+      await dialog.getByText('GATE_QA_BLOCKED', { exact: true }).waitFor();
+      await dialog.getByText(/^QA run \d+ still has 2 open blocker\(s\) — zero blockers is the Stage 5 gate\.$/).waitFor();
+      await dialog.getByText(/^This board was looking at: brief 1\.0 PASS · internal test run \d+ \w+ · QA run \d+ BLOCKED, 2 open$/).waitFor();
+      await dialog.getByRole('link', { name: 'Fix the blockers, re-run tr-qa, import the new run' }).waitFor();
+      await dialog.getByText('Refused by the gate running in this app against the same rules — no backend is configured.').waitFor();
+      await dialog.getByText('Nothing moved. Fix what the refusal names, then ask again.').waitFor();
+      await dialog.getByRole('button', { name: 'Close', exact: true }).last().click();
+      await dialog.waitFor({ state: 'detached' });
+
+      const advance = page.locator('#project-advance');
+      await advance.getByText('Stage 6 refused').waitFor();
+      assert.deepEqual(await historyRows(page), before);
+      assert.match(await tile(page, 'Build stage'), /5 · QA review/);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('lets QA bounce the review project back to 4 with its reason', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await openProject(page, 'Olive Row Bistro website');
+      await actAs(page, 'qa');
+      await page.getByRole('button', { name: 'Send back to 4 — Developer testing' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Send back to 4' });
+      await dialog.getByText('Olive Row Bistro website goes back to 4 · Developer testing. The reason travels with it.').waitFor();
+      await dialog.getByLabel(/Reason/).fill('The reservation form 500s on submit in the Hebrew locale.');
+      await dialog.getByRole('button', { name: 'Send back to 4' }).click();
+      await toast(page, 'Bounced to 4 · Developer testing');
+      await page.getByText('The reason is on the transition, in the history.').waitFor();
+      await page.waitForFunction(() => document.querySelector('main header')?.textContent?.includes('4 · Developer testing'));
+      const rows = await historyRows(page);
+      assert.match(rows[0], /5 · QA review.*4 · Developer testing.*bounce/is);
+      assert.match(rows[0], /The reservation form 500s on submit in the Hebrew locale\./);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('keeps the launch go from the Client Manager, then the owner records it and advances to 7', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await openProject(page, 'Saffron Street ordering');
+      await actAs(page, 'cm');
+      const launch = page.locator('#attestation-launch');
+      const record = launch.getByRole('button', { name: 'Record' });
+      assert.equal(await record.isDisabled(), true);
+      await record.locator('..').focus();
+      assert.equal(await page.getByRole('tooltip').innerText(), 'Owner or Release Manager records this.');
+      for (const id of ['plan', 'permission-asks', 'v1']) {
+        assert.match(await page.locator(`#attestation-${id}`).innerText(), /recorded \d+ \w+ 2026/);
+      }
+
+      await actAs(page, 'owner');
+      await record.click();
+      const dialog = page.getByRole('dialog', { name: 'Launch go recorded' });
+      await dialog.getByText('Recording it as Maya Orr (Owner).').waitFor();
+      await dialog.getByRole('button', { name: 'Record it' }).click();
+      await toast(page, 'Launch go recorded');
+      await launch.getByText('recorded 1 Sept 2026').or(launch.getByText('recorded 1 Sep 2026')).waitFor();
+
+      await page.getByRole('button', { name: 'Advance to 7 — Retrospective' }).click();
+      await page.getByRole('dialog', { name: 'Advance to 7' }).getByRole('button', { name: 'Advance to 7' }).click();
+      await toast(page, 'Advanced to 7 · Retrospective');
+      await page.waitForFunction(() => document.querySelector('main header')?.textContent?.includes('7 · Retrospective'));
+      await page.locator('#project-advance').getByText(/^Stage 7 is the end of the pipeline\./).waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the pipeline in a live build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('prints the backend gate refusal with the live footnote, its short sentence made specific', async () => {
+    const app = await openApp(browser, 'live', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByLabel('Email').fill('owner@studio.test');
+      await page.getByLabel('Password').fill('owner-password');
+      await page.getByRole('button', { name: 'Sign in' }).click();
+      await openProject(page, 'Harbour kiosk');
+      await page.getByRole('button', { name: 'Advance to 6 — Release' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Advance to 6' });
+      await dialog.getByRole('button', { name: 'Advance to 6' }).click();
+      await dialog.getByText('Stage 6 refused').waitFor();
+      await dialog.getByText('QA run 3 still has 2 open blocker(s) — zero blockers is the Stage 5 gate.').waitFor();
+      await dialog.getByText('This board was looking at: QA run 3 BLOCKED, 2 open').waitFor();
+      await dialog.getByText('The gate refused. The UI predicts; the database decides.').waitFor();
+      assert.equal(await dialog.getByText(/no backend is configured/).count(), 0);
+    } finally {
+      await app.close();
+    }
+  });
+});

@@ -1,0 +1,130 @@
+import { useRef, useState, type FormEvent } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { useNavigate } from '@tanstack/react-router';
+import { Button } from '@/components/ui/Button';
+import { Dialog } from '@/components/ui/Dialog';
+import { FieldRow } from '@/components/ui/field';
+import { TextInput } from '@/components/ui/TextInput';
+import { useToast } from '@/components/ui/Toast';
+import { useSession } from '@/features/auth/session';
+import { createProject, invalidateProjects, slugify } from '@/lib/data';
+
+/** A typing limit only: the backend checks nothing but non-blank names, and a card truncates long before. */
+export const NAME_MAX = 120;
+
+export const PROJECT_NAME_HINT = 'What this build is, in a few words.';
+
+export function projectNameHint(name: string): string {
+  const trimmed = name.trim();
+  return trimmed === '' ? PROJECT_NAME_HINT : `Slug: ${slugify(trimmed)}`;
+}
+
+function errorMessage(error: unknown): string {
+  if (error instanceof Error && error.message.trim() !== '') return error.message;
+  if (typeof error === 'object' && error !== null) {
+    const message = (error as { message?: unknown }).message;
+    if (typeof message === 'string' && message.trim() !== '') return message;
+  }
+  return 'The project could not be created.';
+}
+
+export interface NewProjectDialogProps {
+  open: boolean;
+  onClose: () => void;
+}
+
+/**
+ * A project is born at stage 1 with nothing proven about it, so the dialog
+ * asks for nothing the brief will settle and offers no stage and no slug.
+ */
+export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
+  const { client } = useSession();
+  const queryClient = useQueryClient();
+  const { toast } = useToast();
+  const navigate = useNavigate();
+  const [clientName, setClientName] = useState('');
+  const [name, setName] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const busyRef = useRef(false);
+
+  const ready = clientName.trim() !== '' && name.trim() !== '';
+
+  const reset = () => {
+    setClientName('');
+    setName('');
+    setError(null);
+    setBusy(false);
+    busyRef.current = false;
+  };
+  const close = () => {
+    if (busyRef.current) return;
+    reset();
+    onClose();
+  };
+
+  const create = async (event?: FormEvent) => {
+    event?.preventDefault();
+    if (!ready || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setError(null);
+    const trimmedName = name.trim();
+    try {
+      const project = await createProject(client, { name: trimmedName, clientName: clientName.trim(), clientId: null });
+      await invalidateProjects(queryClient);
+      toast({
+        tone: 'ok',
+        title: `${project.name} created at stage 1`,
+        description: 'Stage 1 belongs to the Client Manager — the brief is what opens stage 2.',
+      });
+      reset();
+      onClose();
+      void navigate({ to: '/projects/$projectId', params: { projectId: project.id } });
+    } catch (failure) {
+      busyRef.current = false;
+      setBusy(false);
+      setError(errorMessage(failure));
+    }
+  };
+
+  return (
+    <Dialog
+      open={open}
+      onClose={close}
+      size="sm"
+      title="New project"
+      description="It starts at stage 1 — Brief. Nothing else about it is assumed."
+      dismissible={!busy}
+      footer={
+        <>
+          <Button variant="ghost" onClick={close} disabled={busy}>
+            Cancel
+          </Button>
+          <Button variant="primary" type="submit" form="new-project-form" disabled={!ready} loading={busy}>
+            Create project
+          </Button>
+        </>
+      }
+    >
+      <form id="new-project-form" className="flex flex-col gap-4" onSubmit={create}>
+        <FieldRow id="new-project-client" label="Client" required hint="The business, as they call themselves.">
+          <TextInput
+            data-autofocus=""
+            value={clientName}
+            maxLength={NAME_MAX}
+            onChange={(e) => setClientName(e.target.value)}
+          />
+        </FieldRow>
+        <FieldRow id="new-project-name" label="Project" required hint={projectNameHint(name)}>
+          <TextInput value={name} maxLength={NAME_MAX} onChange={(e) => setName(e.target.value)} />
+        </FieldRow>
+        {error !== null && (
+          <div role="alert" className="rounded-lg border border-danger-text/30 bg-danger-surface px-3 py-2 text-danger-text">
+            {error}
+          </div>
+        )}
+      </form>
+    </Dialog>
+  );
+}

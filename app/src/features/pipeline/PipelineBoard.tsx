@@ -1,0 +1,226 @@
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
+import { useNavigate, useSearch } from '@tanstack/react-router';
+import { Plus } from 'lucide-react';
+import { PageHeader } from '@/components/layout/PageHeader';
+import { readGate } from '@/components/layout/readGate';
+import { StatRow, StatTile } from '@/components/layout/StatTile';
+import { Button } from '@/components/ui/Button';
+import { Tooltip } from '@/components/ui/Tooltip';
+import { PAGE_STACK } from '@/components/ui/variants';
+import { useSession } from '@/features/auth/session';
+import { dataKeys, listProjects, listTransitions } from '@/lib/data';
+import { NO_VALUE, houseDateline } from '@/lib/format';
+import { ROLE_LABELS, can, holders } from '@/lib/roles';
+import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
+import { BoardLanes } from './BoardLanes';
+import { boardStats, greetingFor, stalledSentence, unplacedSentence, type BoardStats } from './board';
+import { devFillProjects } from './devFill';
+import { buildBoard, daysInStage, isStalled, joinRoleLabels } from './model';
+import { NewProjectDialog } from './NewProjectDialog';
+import { ProjectCard } from './ProjectCard';
+
+export const CREATE_HOLDERS_SENTENCE = `${joinRoleLabels(holders('project.create').map((r) => ROLE_LABELS[r]))} creates a project.`;
+
+/** "Good afternoon, Maya." — the greeting and "." alone when the name is empty. */
+export function boardTitle(at: Date, displayName: string): string {
+  const first = displayName.trim().split(/\s+/)[0] ?? '';
+  return first === '' ? `${greetingFor(at)}.` : `${greetingFor(at)}, ${first}.`;
+}
+
+export function BoardTiles({ stats }: { stats: BoardStats | null }) {
+  const v = (n: number | undefined) => (stats ? String(n) : NO_VALUE);
+  const longest = stats?.longest ?? null;
+  return (
+    <StatRow>
+      <StatTile emphasis label="Active" value={v(stats?.live)} hint="Projects on the board" />
+      <StatTile label="In build" value={v(stats?.inFlight)} hint="Past the brief, not yet released" />
+      <StatTile
+        label="No movement"
+        value={v(stats?.stalled)}
+        tone={stats && stats.stalled > 0 ? 'warn' : 'neutral'}
+        hint={stats && stats.stalled > 0 ? 'Waiting on a person' : 'Nothing is waiting too long'}
+      />
+      <StatTile
+        label="Longest wait"
+        value={longest ? `${longest.days}d` : NO_VALUE}
+        tone={longest && isStalled(longest.days) ? 'warn' : 'neutral'}
+        hint={longest ? longest.name : 'Nothing is waiting'}
+      />
+    </StatRow>
+  );
+}
+
+function NewProjectButton({ allowed, onOpen }: { allowed: boolean; onOpen: () => void }) {
+  const button = (
+    <Button variant="secondary" size="sm" iconStart={Plus} disabled={!allowed} onClick={onOpen}>
+      New project
+    </Button>
+  );
+  if (allowed) return button;
+  // A disabled button takes no focus; the wrapper carries the tooltip to keyboard and pointer alike.
+  return (
+    <Tooltip content={CREATE_HOLDERS_SENTENCE}>
+      <span tabIndex={0} className="inline-flex">
+        {button}
+      </span>
+    </Tooltip>
+  );
+}
+
+type TransitionsById = ReadonlyMap<string, readonly StageTransitionRow[]>;
+
+// Stable, so the combined result is only rebuilt when an answer changes, and
+// the lanes re-render once per batch of answers rather than once per project.
+function combineTransitions(results: UseQueryResult<readonly StageTransitionRow[]>[], ids: readonly string[]): TransitionsById {
+  const map = new Map<string, readonly StageTransitionRow[]>();
+  results.forEach((r, i) => {
+    if (r.data) map.set(ids[i], r.data);
+  });
+  return map;
+}
+
+function groupByProject(rows: readonly PaymentRow[] | undefined): ReadonlyMap<string, PaymentRow[]> | undefined {
+  if (!rows) return undefined;
+  const map = new Map<string, PaymentRow[]>();
+  for (const row of rows) {
+    if (row.project_id == null) continue;
+    const list = map.get(row.project_id);
+    if (list) list.push(row);
+    else map.set(row.project_id, [row]);
+  }
+  return map;
+}
+
+export function PipelineBoard() {
+  const { client, session } = useSession();
+  const role = session?.profile.role ?? null;
+  const search = useSearch({ strict: false }) as { new?: string };
+  const navigate = useNavigate();
+  const [openedHere, setOpenedHere] = useState(false);
+  const fromAddress = search.new === 'project';
+  const dialogOpen = openedHere || fromAddress;
+
+  const projectsQuery = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client) });
+  const projects = useMemo(() => (projectsQuery.data ? devFillProjects(projectsQuery.data) : undefined), [projectsQuery.data]);
+  const ids = useMemo(() => (projects ?? []).map((p) => p.id), [projects]);
+
+  const combine = useCallback((results: UseQueryResult<readonly StageTransitionRow[]>[]) => combineTransitions(results, ids), [ids]);
+  const transitions = useQueries({
+    queries: ids.map((id) => ({
+      queryKey: dataKeys.stage.transitions(id),
+      // The development fill's synthetic rows have no history to read.
+      queryFn: () => (id.startsWith('devfill-') ? Promise.resolve([]) : listTransitions(client, id)),
+    })),
+    combine,
+  });
+
+  const mayMoney = can(role, 'project.economics.write');
+  const ledger = useQuery({
+    queryKey: dataKeys.payments.list(),
+    queryFn: () => client.db.listPayments(),
+    enabled: mayMoney,
+  });
+  const profiles = useQuery({ queryKey: dataKeys.profiles.list(), queryFn: () => client.db.listProfiles() });
+
+  // One clock reading for the whole pass: the header, the days and the order agree.
+  const now = new Date();
+  const nowDay = Math.floor(now.getTime() / 86_400_000);
+  // Days are whole calendar days, so the pass is recomputed when the answers change or the day turns.
+  const days = useMemo(() => {
+    const map = new Map<string, number>();
+    for (const p of projects ?? []) {
+      const rows = transitions.get(p.id);
+      if (rows) map.set(p.id, daysInStage(p, rows, now));
+    }
+    return map;
+  }, [projects, transitions, nowDay]);
+
+  const people = useMemo(
+    () => (profiles.data ? new Map(profiles.data.map((p) => [p.id, p.display_name])) : undefined),
+    [profiles.data],
+  );
+  const payments = useMemo(() => groupByProject(mayMoney ? ledger.data : undefined), [mayMoney, ledger.data]);
+
+  const closeDialog = () => {
+    setOpenedHere(false);
+    if (fromAddress) void navigate({ to: '/pipeline', search: {}, replace: true });
+  };
+
+  return (
+    <BoardView
+      now={now}
+      displayName={session?.profile.display_name ?? ''}
+      projects={projects}
+      gate={readGate([projectsQuery], 'Reading the board…')}
+      days={days}
+      people={people}
+      payments={payments}
+      mayCreate={can(role, 'project.create')}
+      linkClients={can(role, 'clients.manage')}
+      onNewProject={() => setOpenedHere(true)}
+    >
+      <NewProjectDialog open={dialogOpen} onClose={closeDialog} />
+    </BoardView>
+  );
+}
+
+export interface BoardViewProps {
+  now: Date;
+  displayName: string;
+  /** Undefined while the projects are being read. */
+  projects: readonly ProjectRow[] | undefined;
+  /** The read gate's answer for the projects read. */
+  gate: ReactNode | null;
+  days: ReadonlyMap<string, number>;
+  people?: ReadonlyMap<string, string>;
+  payments?: ReadonlyMap<string, readonly PaymentRow[]>;
+  mayCreate: boolean;
+  /** Whether a card's client opens the client's page (a role without the register would be turned away). */
+  linkClients: boolean;
+  onNewProject: () => void;
+  children?: ReactNode;
+}
+
+const NO_PAYMENTS: readonly PaymentRow[] = [];
+
+export function BoardView({ now, displayName, projects, gate, days, people, payments, mayCreate, linkClients, onNewProject, children }: BoardViewProps) {
+  const stats = useMemo(() => (projects ? boardStats(projects, days) : null), [projects, days]);
+  const board = useMemo(() => buildBoard(projects ?? [], (p) => days.get(p.id) ?? 0), [projects, days]);
+  const unplaced = unplacedSentence(board.unplaced.map((p) => p.name));
+  const renderCard = useCallback(
+    (p: ProjectRow) => (
+      <ProjectCard
+        key={p.id}
+        project={p}
+        days={days.get(p.id) ?? null}
+        people={people}
+        payments={payments ? (payments.get(p.id) ?? NO_PAYMENTS) : undefined}
+        agreement={null}
+        clientId={linkClients ? (p.client_id ?? null) : null}
+      />
+    ),
+    [days, people, payments, linkClients],
+  );
+
+  return (
+    <div className={PAGE_STACK}>
+      <PageHeader
+        eyebrow={`The pipeline · ${houseDateline(now)}`}
+        title={boardTitle(now, displayName)}
+        description={stats && stats.stalled > 0 ? stalledSentence(stats.stalled) : undefined}
+        actions={<NewProjectButton allowed={mayCreate} onOpen={onNewProject} />}
+        stats={<BoardTiles stats={gate === null ? stats : null} />}
+      />
+      {gate !== null && !projects ? (
+        <div className="max-w-[42rem]">{gate}</div>
+      ) : (
+        <>
+          <BoardLanes columns={board.columns} renderCard={renderCard} />
+          {unplaced && <p className="text-warn-text">{unplaced}</p>}
+        </>
+      )}
+      {children}
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+import { AvatarStack } from '@/components/ui/Avatar';
+import { MONO_LABEL, MONO_NUM, TRANSITION } from '@/components/ui/variants';
+import { cn } from '@/lib/cn';
+import { moneyChip } from '@/lib/money/ledger';
+import type { PaymentRow, ProjectRow } from '@/lib/supabase';
+import { cardAssignees, type AgreementChip } from './board';
+import { EvidenceSummarySlot } from './EvidenceSummarySlot';
+import { STALLED_AFTER_DAYS, hashHref, isStalled } from './model';
+
+export interface ProjectCardProps {
+  project: ProjectRow;
+  /** Days in stage, or null while the transitions are still being read. */
+  days: number | null;
+  /** Profile id to display name. */
+  people?: ReadonlyMap<string, string>;
+  /** The project's ledger rows; absent means not loaded, not none. */
+  payments?: readonly PaymentRow[];
+  agreement: AgreementChip | null;
+  clientId: string | null;
+}
+
+function daysTitle(days: number): string {
+  return isStalled(days)
+    ? `${days} days in this stage — past the ${STALLED_AFTER_DAYS}-day mark.`
+    : `${days} days in this stage`;
+}
+
+/**
+ * One project on the board. The project link's hit area is stretched over
+ * the whole card; the client keeps a real link of its own above it, since a
+ * link cannot contain another link.
+ */
+export function ProjectCard({ project, days, people, payments, agreement, clientId }: ProjectCardProps) {
+  const money = moneyChip(payments);
+  const assignees = cardAssignees(project, people);
+  return (
+    <li
+      className={cn(
+        'relative flex flex-col gap-2 rounded-lg border border-line bg-card p-3 shadow-sm',
+        'hover:-translate-y-px hover:border-line-strong hover:shadow-md',
+        'focus-within:outline-2 focus-within:outline-offset-2 focus-within:outline-(--focus-ring)',
+        TRANSITION,
+      )}
+    >
+      {clientId ? (
+        <a
+          href={hashHref(`/clients/${clientId}`)}
+          className={cn(MONO_LABEL, 'relative z-10 truncate text-fg-muted hover:text-fg focus-visible:outline-none')}
+        >
+          {project.client_name}
+        </a>
+      ) : (
+        <span className={cn(MONO_LABEL, 'truncate text-fg-muted')}>{project.client_name}</span>
+      )}
+      <a
+        href={hashHref(`/projects/${project.id}`)}
+        className="line-clamp-2 font-medium text-fg after:absolute after:inset-0 after:content-[''] focus-visible:outline-none"
+      >
+        {project.name}
+      </a>
+      {(money || agreement) && (
+        <div className="flex flex-wrap items-center gap-1.5">
+          {money && (
+            <span title={money.title} className={cn(MONO_NUM, 'rounded-pill border border-line px-2 py-0.5 text-xs text-fg-muted')}>
+              {money.text}
+            </span>
+          )}
+          {agreement && (
+            <span
+              title={`Client agreement — ${agreement}`}
+              className={cn(
+                MONO_LABEL,
+                'rounded-pill px-2 py-0.5',
+                agreement === 'signed' ? 'bg-accent-cool-surface text-accent-cool-text' : 'bg-accent-warm-surface text-accent-warm-text',
+              )}
+            >
+              {agreement}
+            </span>
+          )}
+        </div>
+      )}
+      <div className="flex items-center gap-2">
+        <EvidenceSummarySlot projectId={project.id} compact />
+        <span className="flex-1" />
+        {assignees.length > 0 && <AvatarStack people={assignees} size="xs" label="On this build" />}
+        {days !== null && (
+          <span
+            title={daysTitle(days)}
+            className={cn(MONO_NUM, 'text-xs', isStalled(days) ? 'text-warn-text' : 'text-fg-muted')}
+          >
+            {days}d
+          </span>
+        )}
+      </div>
+    </li>
+  );
+}
