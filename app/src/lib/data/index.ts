@@ -11,3 +11,7 @@ export * from './briefs';
 export * from './briefAssets';
 export * from './deletion';
 export * from './stage';
+export * from './activity';
+export * from './audit';
+export * from './partner';
+export * from './profiles';
