@@ -158,7 +158,7 @@ describe('the frame', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const fake = fakeClient({ session: sessionFor('owner') });
     const { router } = mount('/briefs', fake);
-    await screen.findByText('Briefs is not in this build yet');
+    await screen.findByRole('heading', { level: 2, name: 'Briefs' });
     let fail = true;
     const route = router.routesByPath['/briefs'];
     const original = route.options.component!;

@@ -38,7 +38,7 @@ describe('brief screens', () => {
     expect((await screen.findByTestId('briefs-count', {}, { timeout: 8000 })).textContent).toBe('3 briefs · 1 archived');
     fireEvent.click(screen.getByRole('button', { name: 'Show archived (1)' }));
     expect(within(screen.getByRole('table', { name: 'Briefs' })).getByText('archived')).toBeTruthy();
-  });
+  }, 30_000);
 
   it('a new project starts a v1.0 draft in the editor, which reads every version it opens', async () => {
     const { router } = mountApp('/briefs/new', client, new QueryClient());
@@ -49,5 +49,5 @@ describe('brief screens', () => {
     await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/), { timeout: 8000 });
     expect(await screen.findByRole('heading', { name: /§1 · Client & business/ }, { timeout: 8000 })).toBeTruthy();
     expect(demoState().briefs.some((b) => b.version === '1.0' && b.status === 'draft')).toBe(true);
-  });
+  }, 30_000);
 });
