@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -104,6 +105,41 @@ TEST_F(GitCommands, TheAppsOwnGitVariablesNeverRedirectACommand) {
   ::unsetenv("GIT_WORK_TREE");
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_TRUE(status->clean);
+}
+
+// A client's clone whose own configuration names a file-system monitor:
+// looking at the repository must never run it.
+TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) {
+  GitRepo repo;
+  plim::test::TempDir out;
+  const fs::path marker = out / "fsmonitor-ran";
+  plim::test::write_file(out / "monitor.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
+  fs::permissions(out / "monitor.sh", fs::perms::owner_all);
+  repo.run("git config core.fsmonitor '" + (out / "monitor.sh").string() + "'");
+  repo.write("README.md", "changed\n");
+  // The repository really would run it.
+  repo.run("git status --porcelain >/dev/null");
+  ASSERT_TRUE(fs::exists(marker));
+  fs::remove(marker);
+
+  struct Case {
+    const char* name;
+    std::function<bool()> call;
+  };
+  const Case cases[] = {
+      {"status", [&] { return bool(plim::git_status(shell, repo.str())); }},
+      {"diff", [&] { return bool(plim::git_diff(shell, repo.str(), "README.md", false)); }},
+      {"staged diff", [&] { return bool(plim::git_diff(shell, repo.str(), "README.md", true)); }},
+      {"branches", [&] { return bool(plim::git_branches(shell, repo.str())); }},
+      {"bind check", [&] { return bool(plim::git_bind_check(shell, repo.str(), std::nullopt)); }},
+      {"env check", [&] { return bool(plim::git_env_check()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.call());
+    EXPECT_FALSE(fs::exists(marker));
+    fs::remove(marker);
+  }
 }
 
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {

@@ -94,6 +94,9 @@ TEST(NameChecks, RefName) {
       {"has space", "only letters, digits and - _ . / + are allowed"},
       {"caf\xc3\xa9", "only letters, digits and - _ . / + are allowed"},
       {"-x", "a name starting with - is an option, not a ref"},
+      // "git push origin +main" would force the remote branch.
+      {"+main", "a name starting with + is a forced update, not a ref"},
+      {"+refs/heads/main", "a name starting with + is a forced update, not a ref"},
       {".x", dots},
       {"x.", dots},
       {"a..b", dots},
@@ -154,11 +157,11 @@ TEST(GitArgs, EveryOperationStartsWithNoPagerAndGuardsItsValues) {
     V args;
   };
   const Case cases[] = {
-      {plim::GitOp::version(), {"--no-pager", "--version"}},
-      {plim::GitOp::status(), {"--no-pager", "status", "--porcelain=v2", "--branch", "--untracked-files=all", "-z"}},
-      {plim::GitOp::current_branch(), {"--no-pager", "branch", "--show-current"}},
-      {plim::GitOp::top_level(), {"--no-pager", "rev-parse", "--show-toplevel"}},
-      {plim::GitOp::verify(ref("HEAD")), {"--no-pager", "rev-parse", "--verify", "--end-of-options", "HEAD"}},
+      {plim::GitOp::version(), {"--no-pager", "-c", "core.fsmonitor=false", "--version"}},
+      {plim::GitOp::status(), {"--no-pager", "-c", "core.fsmonitor=false", "status", "--porcelain=v2", "--branch", "--untracked-files=all", "-z"}},
+      {plim::GitOp::current_branch(), {"--no-pager", "-c", "core.fsmonitor=false", "branch", "--show-current"}},
+      {plim::GitOp::top_level(), {"--no-pager", "-c", "core.fsmonitor=false", "rev-parse", "--show-toplevel"}},
+      {plim::GitOp::verify(ref("HEAD")), {"--no-pager", "-c", "core.fsmonitor=false", "rev-parse", "--verify", "--end-of-options", "HEAD"}},
       {plim::GitOp::pull(origin, ref("main")), {"--no-pager", "pull", "--ff-only", "--end-of-options", "origin", "main"}},
       {plim::GitOp::push(origin, ref("f"), true),
        {"--no-pager", "push", "--set-upstream", "--end-of-options", "origin", "f"}},
@@ -170,13 +173,13 @@ TEST(GitArgs, EveryOperationStartsWithNoPagerAndGuardsItsValues) {
       {plim::GitOp::commit("msg", {spec("a")}),
        {"--no-pager", "--literal-pathspecs", "commit", "--message", "msg", "--", "a"}},
       {plim::GitOp::diff(spec("a"), true),
-       {"--no-pager", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--cached", "--", "a"}},
+       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--cached", "--", "a"}},
       {plim::GitOp::diff(spec("a"), false),
-       {"--no-pager", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--", "a"}},
+       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--", "a"}},
       {plim::GitOp::branches(),
-       {"--no-pager", "for-each-ref", "--format=%(refname:short)%1f%(upstream:short)%1f%(HEAD)",
+       {"--no-pager", "-c", "core.fsmonitor=false", "for-each-ref", "--format=%(refname:short)%1f%(upstream:short)%1f%(HEAD)",
         "--end-of-options", "refs/heads/"}},
-      {plim::GitOp::remote_url(origin), {"--no-pager", "remote", "get-url", "--end-of-options", "origin"}},
+      {plim::GitOp::remote_url(origin), {"--no-pager", "-c", "core.fsmonitor=false", "remote", "get-url", "--end-of-options", "origin"}},
   };
   for (const auto& c : cases) EXPECT_EQ(plim::git_op_args(c.op), c.args) << c.args[1];
   auto s = plim::git_args(plim::GitOp::status(), "/w");

@@ -14,7 +14,12 @@ using test::write_file;
 class FakeHost : public SetupHost {
  public:
   explicit FakeHost(std::shared_ptr<FileSettingsStore> s) : store(std::move(s)) {}
+  std::optional<std::string> register_updater() override {
+    calls.push_back("register_updater");
+    return updater_error;
+  }
   SettingsStore* open_settings_store(std::string* error) override {
+    calls.push_back("open_settings_store");
     if (!store) *error = "cannot open";
     return store.get();
   }
@@ -38,6 +43,8 @@ class FakeHost : public SetupHost {
   }
 
   std::shared_ptr<FileSettingsStore> store;
+  std::vector<std::string> calls;
+  std::optional<std::string> updater_error;
   std::vector<std::string> granted;
   std::optional<std::string> grant_error;
   bool window = true;
@@ -113,13 +120,19 @@ TEST(SetupHook, RegrantsOnlyAStoredPlimClone) {
   fs::create_directories(clone / "lessons");
   write_file(clone / ".git/HEAD", "ref: refs/heads/main\n");
   write_file(dir / "not-a-clone/README.md", "#");
+  // A home folder holding a link into the clone: "<home>/<link>/.." passes
+  // the clone check yet, read lexically, names the whole home folder.
+  write_file(dir / "home/.ssh/id_rsa", "key");
+  fs::create_symlink(clone / "docs", dir / "home/into-clone");
 
   struct Case {
     std::string settings;
     std::vector<std::string> granted;
   };
   const std::vector<Case> cases = {
-      {Json{{"plim_repo_path", clone.string()}}.dump(), {clone.string()}},
+      {Json{{"plim_repo_path", clone.string()}}.dump(), {fs::canonical(clone).string()}},
+      {Json{{"plim_repo_path", (dir / "home/into-clone/..").string()}}.dump(),
+       {fs::canonical(clone).string()}},
       {Json{{"plim_repo_path", (dir / "gone").string()}}.dump(), {}},
       {Json{{"plim_repo_path", (dir / "not-a-clone").string()}}.dump(), {}},
       {R"({"plim_repo_path": 12})", {}},
@@ -145,6 +158,20 @@ TEST(SetupHook, ACorruptSettingsFileDoesNotStopStartUp) {
   ASSERT_TRUE(host.store);
   EXPECT_FALSE(setup(host));
   EXPECT_EQ(host.window_colour, LIGHT_GROUND);
+}
+
+TEST(SetupHook, RegistersTheUpdaterFirstAndStopsWhenItCannot) {
+  TempDir dir;
+  FakeHost host(store_with(dir, R"({"theme":"dark"})"));
+  EXPECT_FALSE(setup(host));
+  ASSERT_FALSE(host.calls.empty());
+  EXPECT_EQ(host.calls.front(), "register_updater");
+
+  FakeHost refused(store_with(dir, R"({"theme":"dark"})"));
+  refused.updater_error = "the updater service is already registered";
+  EXPECT_EQ(setup(refused), "the updater service is already registered");
+  EXPECT_EQ(refused.calls, std::vector<std::string>{"register_updater"});
+  EXPECT_FALSE(refused.window_colour);
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace plim::shell {
 namespace {
@@ -56,13 +62,58 @@ TEST(FsScope, ReadsOnlyInsideGrantsInCanonicalForm) {
   EXPECT_EQ(read_or_error(scope, "relative/a.md").rfind("ERR ", 0), 0u);
 }
 
-TEST(FsScope, GrantOfAFolderThatDoesNotExistYet) {
+TEST(FsScope, GrantsOnlyTheFolderAsResolved) {
   TempDir dir;
+  write_file(dir / "plim/docs/a.md", "inside");
+  write_file(dir / "home/.ssh/id_rsa", "key");
+  fs::create_symlink(dir / "plim/docs", dir / "home/into-clone");
   FsScope scope;
-  EXPECT_TRUE(scope.allow_folder_recursive((dir / "later/").string()).ok);
-  write_file(dir / "later/f.txt", "ok");
-  EXPECT_EQ(read_or_error(scope, dir / "later/f.txt"), "ok");
+  // Read lexically this names <home>; it resolves to the clone.
+  ASSERT_TRUE(scope.allow_folder_recursive((dir / "home/into-clone/..").string()).ok);
+  EXPECT_EQ(scope.describe(), std::vector<std::string>{(fs::canonical(dir / "plim") / "**").string()});
+  EXPECT_EQ(read_or_error(scope, dir / "plim/docs/a.md"), "inside");
+  EXPECT_EQ(read_or_error(scope, dir / "home/.ssh/id_rsa").rfind("ERR ", 0), 0u);
+  EXPECT_FALSE(scoped_exists(scope, (dir / "home/.ssh/id_rsa").string()));
+
+  // A folder that cannot be resolved grants nothing (it might later be
+  // made a link to anywhere).
+  EXPECT_FALSE(scope.allow_folder_recursive((dir / "later/").string()).ok);
+  write_file(dir / "later/f.txt", "no");
+  EXPECT_EQ(read_or_error(scope, dir / "later/f.txt").rfind("ERR ", 0), 0u);
   for (const char* bad : {"", "relative/path"}) EXPECT_FALSE(scope.allow_folder_recursive(bad).ok) << bad;
+}
+
+// A folder inside the grant flips between itself and a link to a folder
+// outside while stat and exists are asked about it: neither may ever
+// answer about what lies outside.
+TEST(FsScope, StatAndExistsDoNotFollowALinkSwappedInAfterTheCheck) {
+  TempDir dir;
+  write_file(dir / "repo/x/probe", "in");
+  write_file(dir / "secret/probe", std::string(12345, 's'));
+  write_file(dir / "secret/only-outside", "s");
+  fs::create_symlink(dir / "secret", dir / "repo/x-swap");
+  FsScope scope;
+  ASSERT_TRUE(scope.allow_folder_recursive((dir / "repo").string()).ok);
+  const std::string x = (dir / "repo/x").string(), swap = (dir / "repo/x-swap").string();
+
+  std::atomic<bool> done{false};
+  std::thread racer([&] {
+    while (!done) ::renameat2(AT_FDCWD, x.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+  });
+  int leaks = 0, inside = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until) {
+    auto st = scoped_stat(scope, x + "/probe");
+    if (auto* s = std::get_if<FsStat>(&st)) {
+      if (s->size == 12345) ++leaks;
+      else ++inside;
+    }
+    if (scoped_exists(scope, x + "/only-outside")) ++leaks;
+  }
+  done = true;
+  racer.join();
+  EXPECT_EQ(leaks, 0);
+  EXPECT_GT(inside, 0) << "the file inside was still answered about";
 }
 
 TEST(FsScope, ExistsStatAndListingStayInsideTheScope) {

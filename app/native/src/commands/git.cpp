@@ -151,6 +151,8 @@ Expected<RefName, ProcError> RefName::parse(std::string_view text) {
       return not_usable(what, text, "only letters, digits and - _ . / + are allowed");
   if (text.front() == '.') return not_usable(what, text, dots);
   if (text.front() == '-') return not_usable(what, text, "a name starting with - is an option, not a ref");
+  if (text.front() == '+')
+    return not_usable(what, text, "a name starting with + is a forced update, not a ref");
   if (text.back() == '.' || text.find("..") != std::string_view::npos)
     return not_usable(what, text, dots);
   if (text.front() == '/' || text.back() == '/' || text.find("//") != std::string_view::npos)
@@ -315,6 +317,11 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       break;
     case K::RemoteUrl: a = {"remote", "get-url", "--end-of-options", op.first}; break;
   }
+  // A repository's own configuration can name a program git runs while it
+  // reads the work tree; a client's clone may bring one along. Calls that
+  // only look never run it. (Commit and push keep their hooks: those are
+  // the studio's own workflow.)
+  if (op.reads_only()) a.insert(a.begin(), {"-c", "core.fsmonitor=false"});
   a.insert(a.begin(), "--no-pager");
   return a;
 }

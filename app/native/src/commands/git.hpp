@@ -133,6 +133,17 @@ struct GitOp {
   bool flag = false;   // set-upstream (push) or staged (diff)
   std::vector<std::string> paths;
 
+  // Status, diff, branch listings and the checks: nothing is written.
+  bool reads_only() const {
+    switch (kind) {
+      case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
+      case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   static GitOp version() { return {Kind::Version}; }
   static GitOp status() { return {Kind::Status}; }
   static GitOp current_branch() { return {Kind::CurrentBranch}; }

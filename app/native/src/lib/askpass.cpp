@@ -16,19 +16,29 @@ std::string ascii_lower(std::string s) {
   return s;
 }
 
-// The token goes only to GitHub over https: the prompt must name an https URL
-// whose host is github.com (git asks "Password for 'https://x-access-token@github.com': ").
+// The token goes only to GitHub over https. Git quotes the remote in its
+// prompt ("Password for 'https://x-access-token@github.com': "); the quoted
+// text runs from the first quote to the last, and is read by the URL
+// grammar: scheme, then the authority up to the first "/", "?" or "#",
+// whose user information ends at its last "@", then host and port. So
+// "'https://x@github.com'@evil.com'" names evil.com, as git itself reads it.
 bool names_github_over_https(const std::string& lowered) {
+  const auto open = lowered.find('\'');
+  const auto close = lowered.rfind('\'');
+  if (open == std::string::npos || close == open) return false;
+  const std::string url = lowered.substr(open + 1, close - open - 1);
   const std::string scheme = "https://";
-  auto at = lowered.find(scheme);
-  if (at == std::string::npos) return false;
-  std::size_t start = at + scheme.size();
-  std::size_t end = lowered.find_first_of("/'\" ?#\t\r\n", start);
-  std::string authority = lowered.substr(start, end == std::string::npos ? std::string::npos
-                                                                         : end - start);
-  auto user_end = authority.rfind('@');
-  std::string host = user_end == std::string::npos ? authority : authority.substr(user_end + 1);
-  return host == "github.com";
+  if (url.compare(0, scheme.size(), scheme) != 0) return false;
+  const std::size_t start = scheme.size();
+  const std::size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  std::string host = authority, port;
+  if (auto colon = authority.rfind(':'); colon != std::string::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+  }
+  return host == "github.com" && (port.empty() || port == "443");
 }
 
 bool write_all(const std::string& s) {

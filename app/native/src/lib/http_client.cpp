@@ -16,8 +16,32 @@ void global_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BodySink {
+  CURL* handle;
+  const HttpRequest* request;
+  std::string* body;
+  bool started = false;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* sink = static_cast<BodySink*>(user);
+  if (sink->request->on_chunk) {
+    long status = 0;
+    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+      if (!sink->started) {
+        sink->started = true;
+        curl_off_t length = -1;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (sink->request->on_start)
+          sink->request->on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                               : std::nullopt);
+      }
+      sink->request->on_chunk(std::string_view(data, size * count));
+      return size * count;
+    }
+  }
+  sink->body->append(data, size * count);
   return size * count;
 }
 
@@ -80,7 +104,8 @@ HttpResult http_send(const HttpRequest& request, const HttpClientSettings& setti
   // Credentials stay with the host they were meant for.
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{h, &request, &response.body};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
 
@@ -110,6 +135,12 @@ HttpResult http_send(const HttpRequest& request, const HttpClientSettings& setti
     return err;
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  // An empty success answer still starts (and ends) its stream.
+  if (request.on_chunk && !sink.started && response.status >= 200 && response.status < 300 && request.on_start) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    request.on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+  }
   return response;
 }
 

@@ -36,7 +36,9 @@ void regrant_repo(SetupHost& host, SettingsStore& store) {
               << not_a_clone_error(v.missing)["message"].get<std::string>() << "\n";
     return;
   }
-  ShellResult granted = host.grant_read_scope(path);
+  // The grant is of the folder that passed the check, as resolved; the text
+  // as stored could name somewhere else once read lexically.
+  ShellResult granted = host.grant_read_scope(v.root);
   if (!granted.ok)
     std::cerr << "Tolvaran Plim: the stored Plim repo folder could not be granted: " << granted.error
               << "\n";
@@ -45,7 +47,7 @@ void regrant_repo(SetupHost& host, SettingsStore& store) {
 }  // namespace
 
 std::optional<std::string> setup(SetupHost& host) {
-  // The updater service joins here when it is built; it registers first.
+  if (auto err = host.register_updater()) return err;
   std::string error;
   SettingsStore* store = host.open_settings_store(&error);
   if (!store) return error;

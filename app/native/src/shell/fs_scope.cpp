@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,13 +33,20 @@ std::string os_error(const std::string& path, int err) {
   return "Cannot read " + path + ": " + std::strerror(err) + ".";
 }
 
-// Opens what `resolved` names without following a link at its last step,
-// and confirms the descriptor is the checked file, so a link swapped in
-// between the check and the open is not followed.
+// Opens what `resolved` (a canonical path) names without following any
+// link on the way, and confirms the descriptor is the checked file: a
+// component swapped for a link between the check and the open is refused
+// as outside, never followed. The kernel refuses links during the walk;
+// where it cannot, the confirmation alone catches the swap.
 int open_checked(const fs::path& resolved, int flags, std::string* error, const std::string& shown) {
-  int fd = ::open(resolved.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  int fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, resolved.c_str(), &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS)
+    fd = ::open(resolved.c_str(), flags | ((flags & O_PATH) ? 0 : O_NOFOLLOW) | O_CLOEXEC);
   if (fd < 0) {
-    *error = os_error(shown, errno);
+    *error = errno == ELOOP || errno == EXDEV ? outside(shown) : os_error(shown, errno);
     return -1;
   }
   char buf[PATH_MAX + 1];
@@ -51,6 +60,21 @@ int open_checked(const fs::path& resolved, int flags, std::string* error, const 
   return fd;
 }
 
+// Whether `path` as given names a link at its last step. Told only for a
+// link that itself lies inside the scope, so nothing is said about a path
+// that was swapped to lead outside.
+bool names_a_link_inside(const FsScope& scope, const std::string& path) {
+  int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char buf[PATH_MAX + 1];
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  bool is_link = ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+  ssize_t n = is_link ? ::readlink(link.c_str(), buf, PATH_MAX) : -1;
+  ::close(fd);
+  return n > 0 && scope.contains(fs::path(std::string(buf, static_cast<std::size_t>(n))));
+}
+
 }  // namespace
 
 ShellResult FsScope::allow_folder_recursive(const std::string& folder) {
@@ -59,13 +83,13 @@ ShellResult FsScope::allow_folder_recursive(const std::string& folder) {
   fs::path given(folder);
   if (!given.is_absolute())
     return ShellResult::failure("no read scope can be made of the relative path " + folder);
+  // Only the folder as resolved is granted: read lexically, "<dir>/<link>/.."
+  // would name <dir> while it resolves somewhere else entirely.
   std::error_code ec;
   fs::path resolved = fs::canonical(given, ec);
+  if (ec) return ShellResult::failure("no read scope can be made of " + folder + ": " + ec.message());
   std::lock_guard lock(mu_);
-  fs::path normal = given.lexically_normal();
-  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
-  trees_.insert(normal);
-  if (!ec) trees_.insert(resolved);
+  trees_.insert(resolved);
   return ShellResult::success();
 }
 
@@ -77,7 +101,7 @@ void FsScope::allow_picked(const fs::path& path) {
   exact_.insert(resolved);
 }
 
-bool FsScope::allowed(const fs::path& resolved) const {
+bool FsScope::contains(const fs::path& resolved) const {
   std::lock_guard lock(mu_);
   if (exact_.count(resolved)) return true;
   for (const auto& root : trees_)
@@ -93,10 +117,10 @@ std::variant<fs::path, std::string> FsScope::check(const std::string& path, bool
   if (ec) {
     // A missing file is reported as such only inside what may be read.
     fs::path near = fs::weakly_canonical(path, ec);
-    if (!ec && allowed(near)) return os_error(path, ENOENT);
+    if (!ec && contains(near)) return os_error(path, ENOENT);
     return outside(path);
   }
-  if (!allowed(resolved)) return outside(path);
+  if (!contains(resolved)) return outside(path);
   return resolved;
 }
 
@@ -140,13 +164,17 @@ std::variant<FileBytes, std::string> scoped_read_file(const FsScope& scope, cons
 std::variant<FsStat, std::string> scoped_stat(const FsScope& scope, const std::string& path) {
   auto checked = scope.check(path);
   if (auto* err = std::get_if<std::string>(&checked)) return *err;
-  struct stat st {}, lst {};
-  const fs::path& resolved = std::get<fs::path>(checked);
-  if (::stat(resolved.c_str(), &st) != 0) return os_error(path, errno);
+  std::string error;
+  int fd = open_checked(std::get<fs::path>(checked), O_PATH, &error, path);
+  if (fd < 0) return error;
+  struct stat st {};
+  int failed = ::fstat(fd, &st) != 0 ? errno : 0;
+  ::close(fd);
+  if (failed) return os_error(path, failed);
   FsStat out;
   out.is_file = S_ISREG(st.st_mode);
   out.is_directory = S_ISDIR(st.st_mode);
-  out.is_symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  out.is_symlink = names_a_link_inside(scope, path);
   out.size = static_cast<std::uint64_t>(st.st_size);
   out.mtime_ms = st.st_mtim.tv_sec * 1000ll + st.st_mtim.tv_nsec / 1000000;
   out.mode = st.st_mode & 07777;
@@ -188,8 +216,11 @@ std::variant<std::vector<DirEntry>, std::string> scoped_read_dir(const FsScope& 
 bool scoped_exists(const FsScope& scope, const std::string& path) {
   auto checked = scope.check(path, false);
   if (std::holds_alternative<std::string>(checked)) return false;
-  std::error_code ec;
-  return fs::exists(std::get<fs::path>(checked), ec);
+  std::string error;
+  int fd = open_checked(std::get<fs::path>(checked), O_PATH, &error, path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace plim::shell

@@ -16,9 +16,9 @@ namespace plim::shell {
 
 class FsScope {
  public:
-  // The folder and everything below it, both as passed (made lexically
-  // normal) and, when it exists, as resolved. Fails only when no grant can
-  // be formed from the text (empty, relative, NUL). Grants are never removed.
+  // The folder and everything below it, as resolved. Fails when no grant
+  // can be formed from the text (empty, relative, NUL) or the folder cannot
+  // be resolved. Grants are never removed.
   ShellResult allow_folder_recursive(const std::string& folder);
   // A path picked in an open dialog: a file by itself, a folder by itself
   // (listing it, not what is below it).
@@ -29,11 +29,13 @@ class FsScope {
   std::variant<std::filesystem::path, std::string> check(const std::string& path,
                                                          bool must_exist = true) const;
 
+  // Whether a canonical path lies inside what was granted.
+  bool contains(const std::filesystem::path& resolved) const;
+
   // What has been granted (for tests and diagnostics).
   std::vector<std::string> describe() const;
 
  private:
-  bool allowed(const std::filesystem::path& resolved) const;
 
   mutable std::mutex mu_;
   std::set<std::filesystem::path> trees_;  // recursive folder roots

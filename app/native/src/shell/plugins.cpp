@@ -246,7 +246,15 @@ class OpenerPlugin : public Plugin {
           else reply->resolve(nullptr);
         });
       }
-      if (op == "reveal_item_in_dir") return reveal(text_arg(args, "path"), reply);
+      if (op == "reveal_item_in_dir") {
+        // Only what the page may read is shown, and a path outside gets the
+        // same answer as a missing one, so existence is not disclosed.
+        const std::string path = text_arg(args, "path");
+        auto checked = shell.scope().check(path);
+        if (!std::holds_alternative<std::filesystem::path>(checked))
+          return reply->reject(Json("Nothing exists at " + path + " to show."));
+        return reveal(std::get<std::filesystem::path>(checked).string(), reply);
+      }
       reply->reject(Json("The opener service has no operation " + op + "."));
     });
   }
@@ -255,9 +263,6 @@ class OpenerPlugin : public Plugin {
   // Asks the file manager to show the item selected; without one that
   // answers, opens the folder holding it.
   static void reveal(const std::string& path, std::shared_ptr<Responder> reply) {
-    std::error_code ec;
-    if (path.empty() || path.front() != '/' || !std::filesystem::exists(path, ec))
-      return reply->reject(Json("Nothing exists at " + path + " to show."));
     GFile* file = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(file);
     GFile* parent = g_file_get_parent(file);
