@@ -1,9 +1,10 @@
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { ENV, type EnvStatus } from '@/lib/env';
 import { BootRefusal } from '@/components/chrome/BootRefusal';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
+import { UpdatesProvider } from '@/lib/updates';
 import { RoutedApp } from '@/router';
 
 /**
@@ -16,11 +17,6 @@ export function createQueryClient(): QueryClient {
       queries: { staleTime: 30_000, refetchOnWindowFocus: true, retry: 1 },
     },
   });
-}
-
-// Pass-through provider until the updates provider lands.
-function UpdatesProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
 }
 
 /**

@@ -14,7 +14,12 @@ using test::write_file;
 class FakeHost : public SetupHost {
  public:
   explicit FakeHost(std::shared_ptr<FileSettingsStore> s) : store(std::move(s)) {}
+  std::optional<std::string> register_updater() override {
+    calls.push_back("register_updater");
+    return updater_error;
+  }
   SettingsStore* open_settings_store(std::string* error) override {
+    calls.push_back("open_settings_store");
     if (!store) *error = "cannot open";
     return store.get();
   }
@@ -38,6 +43,8 @@ class FakeHost : public SetupHost {
   }
 
   std::shared_ptr<FileSettingsStore> store;
+  std::vector<std::string> calls;
+  std::optional<std::string> updater_error;
   std::vector<std::string> granted;
   std::optional<std::string> grant_error;
   bool window = true;
@@ -151,6 +158,20 @@ TEST(SetupHook, ACorruptSettingsFileDoesNotStopStartUp) {
   ASSERT_TRUE(host.store);
   EXPECT_FALSE(setup(host));
   EXPECT_EQ(host.window_colour, LIGHT_GROUND);
+}
+
+TEST(SetupHook, RegistersTheUpdaterFirstAndStopsWhenItCannot) {
+  TempDir dir;
+  FakeHost host(store_with(dir, R"({"theme":"dark"})"));
+  EXPECT_FALSE(setup(host));
+  ASSERT_FALSE(host.calls.empty());
+  EXPECT_EQ(host.calls.front(), "register_updater");
+
+  FakeHost refused(store_with(dir, R"({"theme":"dark"})"));
+  refused.updater_error = "the updater service is already registered";
+  EXPECT_EQ(setup(refused), "the updater service is already registered");
+  EXPECT_EQ(refused.calls, std::vector<std::string>{"register_updater"});
+  EXPECT_FALSE(refused.window_colour);
 }
 
 }  // namespace

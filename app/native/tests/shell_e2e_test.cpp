@@ -4,6 +4,8 @@
 #include "child_process.hpp"
 #include "git_repo.hpp"
 #include "http_client.hpp"
+#include "local_http_server.hpp"
+#include "minisign_tool.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -60,13 +62,16 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
 // tests run in parallel do not race for the same number.
 std::string first_display() { return std::to_string(100 + ::getpid() % 800); }
 
-AppRun run_app(const fs::path& home, const std::string& start) {
+AppRun run_app(const fs::path& home, const std::string& start,
+               const std::map<std::string, std::string>& extra_env = {},
+               const std::string& exe = PLIM_TEST_EXE) {
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
   AppRun r;
-  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24",
-                             PLIM_TEST_EXE},
-                            app_env(home, start));
+  auto env = app_env(home, start);
+  env.insert(extra_env.begin(), extra_env.end());
+  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24", exe},
+                            env);
   // The page's console goes to stderr, the native reports to stdout.
   std::istringstream lines(r.child.out + "\n" + r.child.err);
   std::string line;
@@ -444,6 +449,81 @@ TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
        {"args", Json::array()}});
   EXPECT_EQ(answer["value"]["error"]["code"], "PATH_EMPTY") << answer.dump();
   webdriver("DELETE", s);
+}
+
+// A copy of the test build in a folder of its own, so that installing over
+// it replaces the copy and never the build under test.
+fs::path copy_of_test_build(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path exe = folder / "tolvaran-plim";
+  fs::copy_file(PLIM_TEST_EXE, exe);
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  return exe;
+}
+
+TEST(ShellEndToEnd, UpdatesCheckDownloadInstallAndRelaunch) {
+  TempDir home;
+  auto keys = test::minisign_keys(home, "release");
+  const fs::path marker = home / "relaunched.txt";
+  const std::string script = "#!/bin/sh\necho \"relaunched $#\" > \"$PLIM_TEST_MARKER\"\n";
+  const std::string signature = test::minisign_sign(home, keys, script);
+  std::string served = script;
+  std::string manifest;  // set below, once the server's port is known, before any request
+  test::LocalHttpServer feed([&](const test::RecordedRequest& r) {
+    if (r.target == "/pkg") return test::CannedResponse{200, served, {}};
+    if (r.target == "/latest.json") return test::CannedResponse{200, manifest, {}};
+    return test::CannedResponse{404, "", {}};
+  });
+  manifest = Json{{"version", "v0.9.0"},
+                  {"notes", "Signed test build."},
+                  {"platforms",
+                   {{"linux-x86_64", {{"url", feed.url("/pkg")}, {"signature", test::base64_encode(signature)}}}}}}
+                 .dump();
+  const std::map<std::string, std::string> env = {
+      {"PLIM_TEST_UPDATER_ENDPOINT", feed.url("/latest.json")},
+      {"PLIM_TEST_UPDATER_PUBKEY", keys.pubkey},
+      {"PLIM_TEST_MARKER", marker.string()}};
+
+  {
+    SCOPED_TRACE("a signed build installs and the relaunch runs it");
+    const fs::path exe = copy_of_test_build(home / "signed");
+    AppRun r = run_app(home.path(), "/index.html?case=update&relaunch=1", env, exe.string());
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    Json out = report_with(r, "check");
+    ASSERT_TRUE(out.is_object()) << diagnostics(r);
+    EXPECT_EQ(out["check"]["value"]["version"], "0.9.0") << out.dump(2);
+    EXPECT_EQ(out["check"]["value"]["currentVersion"], "0.8.0");
+    EXPECT_EQ(out["download"]["ok"], true) << out.dump(2);
+    ASSERT_GE(out["events"].size(), 3u);
+    EXPECT_EQ(out["events"].front()["event"], "Started");
+    EXPECT_EQ(out["events"].front()["data"]["contentLength"], script.size());
+    EXPECT_EQ(out["events"].back()["event"], "Finished");
+    std::size_t sum = 0;
+    for (std::size_t i = 1; i + 1 < out["events"].size(); ++i) {
+      EXPECT_EQ(out["events"][i]["event"], "Progress");
+      sum += out["events"][i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(sum, script.size());
+    EXPECT_EQ(out["install"]["ok"], true) << out.dump(2);
+    EXPECT_EQ(test::read_file(exe), script);
+    ASSERT_TRUE(fs::exists(marker)) << diagnostics(r);
+    EXPECT_EQ(test::read_file(marker), "relaunched 0\n");
+  }
+  {
+    SCOPED_TRACE("a tampered package is refused and nothing changes");
+    served = script + "rm -rf \"$HOME\"\n";
+    fs::remove(marker);
+    const fs::path exe = copy_of_test_build(home / "tampered");
+    AppRun r = run_app(home.path(), "/index.html?case=update&relaunch=1", env, exe.string());
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    Json out = report_with(r, "check");
+    ASSERT_TRUE(out.is_object()) << diagnostics(r);
+    EXPECT_EQ(out["download"]["ok"], false);
+    EXPECT_NE(out["download"]["error"].get<std::string>().find("signature"), std::string::npos) << out.dump(2);
+    EXPECT_EQ(out["install"]["ok"], false);
+    EXPECT_EQ(test::read_file(exe), test::read_file(PLIM_TEST_EXE));
+    EXPECT_FALSE(fs::exists(marker));
+  }
 }
 
 }  // namespace

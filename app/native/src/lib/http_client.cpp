@@ -17,13 +17,32 @@ void global_init_once() {
 }
 
 struct BodySink {
+  CURL* handle;
+  const HttpRequest* request;
   std::string* body;
   std::size_t cap;
+  bool started = false;
   bool over = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
+  if (sink->request->on_chunk) {
+    long status = 0;
+    curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+      if (!sink->started) {
+        sink->started = true;
+        curl_off_t length = -1;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (sink->request->on_start)
+          sink->request->on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                                               : std::nullopt);
+      }
+      sink->request->on_chunk(std::string_view(data, size * count));
+      return size * count;
+    }
+  }
   const std::size_t n = size * count;
   if (sink->body->size() + n > sink->cap) {
     sink->over = true;
@@ -106,6 +125,7 @@ struct Hop {
   std::string method, url;
   std::optional<std::string> body;
   const std::vector<std::pair<std::string, std::string>>* headers;  // none after leaving the origin
+  const HttpRequest* request;  // the caller's stream callbacks
 };
 
 // One request, no redirect followed. The redirect's target, when the
@@ -117,7 +137,6 @@ HttpResult send_once(const Hop& hop, const HttpClientSettings& settings,
   CURL* h = curl.get();
 
   HttpResponse response;
-  BodySink sink{&response.body, settings.max_body_bytes};
   const char* protocols = settings.allow_plain_http ? "https,http" : "https";
   curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
@@ -128,6 +147,7 @@ HttpResult send_once(const Hop& hop, const HttpClientSettings& settings,
   curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  BodySink sink{h, hop.request, &response.body, settings.max_body_bytes};
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
@@ -159,6 +179,13 @@ HttpResult send_once(const Hop& hop, const HttpClientSettings& settings,
   if (rc != CURLE_OK) return HttpTransportError{curl_easy_strerror(rc), rc == CURLE_OPERATION_TIMEDOUT};
   char* next = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) *location = next;
+  // An empty success answer still starts (and ends) its stream.
+  const HttpRequest& request = *hop.request;
+  if (request.on_chunk && !sink.started && response.status >= 200 && response.status < 300 && request.on_start) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    request.on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+  }
   return response;
 }
 
@@ -168,7 +195,7 @@ HttpResult http_send(const HttpRequest& request, const HttpClientSettings& setti
   global_init_once();
   const auto deadline = std::chrono::steady_clock::now() + settings.timeout;
   const auto first = origin_of(request.url);
-  Hop hop{request.method, request.url, request.body, &request.headers};
+  Hop hop{request.method, request.url, request.body, &request.headers, &request};
   // Redirects are followed here rather than by the library, so that every
   // header the caller set (keys as well as credentials) stays with the
   // origin it was meant for.

@@ -5,9 +5,12 @@
 // timeout, is a transport error.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -43,6 +46,11 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
+  // Streaming a success answer (2xx) instead of keeping it in `body`:
+  // `on_start` first, with the announced length (nothing for a chunked
+  // answer), then `on_chunk` for each piece as it arrives.
+  std::function<void(std::optional<std::uint64_t> content_length)> on_start;
+  std::function<void(std::string_view chunk)> on_chunk;
 };
 
 struct HttpResponse {

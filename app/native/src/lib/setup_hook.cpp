@@ -47,7 +47,7 @@ void regrant_repo(SetupHost& host, SettingsStore& store) {
 }  // namespace
 
 std::optional<std::string> setup(SetupHost& host) {
-  // The updater service joins here when it is built; it registers first.
+  if (auto err = host.register_updater()) return err;
   std::string error;
   SettingsStore* store = host.open_settings_store(&error);
   if (!store) return error;

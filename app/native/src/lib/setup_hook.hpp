@@ -1,6 +1,7 @@
 #pragma once
 // The set-up hook: runs once on the main thread after the window and its
-// web view exist and before the page is served. It opens the settings
+// web view exist and before the page is served. It registers the updater
+// service, opens the settings
 // store, re-grants the stored Plim repository folder, and paints the
 // window's ground in the stored theme so the first frame matches the page.
 #include "builtin_config.hpp"
@@ -21,6 +22,8 @@ enum class WindowTheme { Light, Dark };
 class SetupHost {
  public:
   virtual ~SetupHost() = default;
+  // Adds the updater plug-in service; the error text when it cannot be.
+  virtual std::optional<std::string> register_updater() = 0;
   virtual SettingsStore* open_settings_store(std::string* error) = 0;
   virtual ShellResult grant_read_scope(const std::string& folder) = 0;
   virtual bool has_main_window() = 0;

@@ -3,6 +3,7 @@
 #include "builtin_config.hpp"
 #include "command_registry.hpp"
 #include "dispatcher.hpp"
+#include "self_path.hpp"
 #include "setup_hook.hpp"
 #include "shell/shell.hpp"
 
@@ -61,6 +62,8 @@ AppContext produce_on_startup_thread() {
 }  // namespace
 
 void run(int argc, char** argv) {
+  // Before anything can replace the file: relaunching and askpass use this path.
+  capture_executable_path();
   static const CommandTable table = build_command_table();
   static Executor executor;
 

@@ -1,6 +1,7 @@
 #include "shell/shell.hpp"
 
 #include "commands/proc.hpp"
+#include "self_path.hpp"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -615,11 +616,16 @@ std::optional<std::string> Shell::home_dir(std::string* error) {
   return std::nullopt;
 }
 
-std::optional<std::string> Shell::executable_path() {
-  std::error_code ec;
-  fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  return p.string();
+std::optional<std::string> Shell::executable_path() { return plim::executable_path(); }
+
+std::optional<std::string> Shell::register_updater() {
+  for (auto& p : plugins_)
+    if (p->name() == "updater") return std::string("the updater service is already registered");
+  UpdaterSettings settings{context_.updater.endpoints, context_.updater.pubkey, context_.version, false};
+  if (hooks_.updater_settings) hooks_.updater_settings(settings);
+  plugins_.push_back(updater_plugin(std::make_shared<Updater>(std::move(settings))));
+  plugins_.back()->start(*this);
+  return std::nullopt;
 }
 
 std::shared_ptr<FileSettingsStore> Shell::store_named(const std::string& file, std::string* error) {

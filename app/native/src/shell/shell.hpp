@@ -11,6 +11,7 @@
 #include "shell/fs_scope.hpp"
 #include "settings_file_store.hpp"
 #include "task_pool.hpp"
+#include "updater.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -48,6 +49,7 @@ std::unique_ptr<Plugin> dialog_plugin();
 std::unique_ptr<Plugin> store_plugin();
 std::unique_ptr<Plugin> opener_plugin();
 std::unique_ptr<Plugin> process_plugin();
+std::unique_ptr<Plugin> updater_plugin(std::shared_ptr<Updater> updater);
 
 using SetupFn = std::function<std::optional<std::string>(SetupHost&)>;
 // The application's own commands; false leaves the name unhandled.
@@ -63,6 +65,8 @@ struct ShellHooks {
   std::function<bool(Shell&, const std::string&, const Json&, std::shared_ptr<Responder>)>
       extra_commands;
   std::string start_path;  // replaces the window's address (a path of the assets)
+  // Replaces the feed and key of the built-in configuration (test executable only).
+  std::function<void(UpdaterSettings&)> updater_settings;
 };
 
 class ShellBuilder {
@@ -117,6 +121,7 @@ class Shell : public ShellServices, public SetupHost {
   SettingsStore* settings(std::string* error) override;
 
   // SetupHost: main thread.
+  std::optional<std::string> register_updater() override;
   SettingsStore* open_settings_store(std::string* error) override;
   bool has_main_window() override { return window_ != nullptr; }
   bool set_theme(std::optional<WindowTheme> explicit_theme) override;

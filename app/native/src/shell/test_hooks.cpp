@@ -1,6 +1,8 @@
 // Seams for the end-to-end suite, built only into the test executable:
 //   PLIM_TEST_START       path of the embedded page to open instead of the index
 //   PLIM_TEST_TIMEOUT_MS  ends the process with status 3 when it runs longer
+//   PLIM_TEST_UPDATER_ENDPOINT, PLIM_TEST_UPDATER_PUBKEY
+//                         the update feed and key, with http allowed to 127.0.0.1
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
@@ -57,6 +59,13 @@ void add_test_hooks(ShellHooks& hooks) {
     std::fflush(stdout);
   };
   hooks.extra_commands = test_command;
+  hooks.updater_settings = [](UpdaterSettings& settings) {
+    const char* endpoint = std::getenv("PLIM_TEST_UPDATER_ENDPOINT");
+    const char* pubkey = std::getenv("PLIM_TEST_UPDATER_PUBKEY");
+    if (endpoint) settings.endpoints = {endpoint};
+    if (pubkey) settings.pubkey = pubkey;
+    settings.allow_loopback_http = true;
+  };
   if (const char* ms = std::getenv("PLIM_TEST_TIMEOUT_MS")) {
     g_timeout_add(static_cast<guint>(std::atoi(ms)), [](gpointer) -> gboolean {
       std::printf("PLIM-TEST {\"timeout\":true}\n");

@@ -84,6 +84,28 @@ async function navigateCase() {
   report({ before, after: location.href, windowOpenRefused: opened });
 }
 
+// Checks the feed, downloads with its progress events and installs; with
+// relaunch=1 the process service then starts the installed build.
+async function updateCase() {
+  const out = {};
+  out.check = await shell.invoke('plugin:updater|check', {});
+  const offer = out.check.ok ? out.check.value : null;
+  if (offer) {
+    const events = [];
+    const unlisten = shell.listen('updater:download:' + offer.handle, (e) => events.push(e));
+    out.download = await shell.invoke('plugin:updater|download', { handle: offer.handle });
+    for (let i = 0; i < 100 && out.download.ok && events.at(-1)?.event !== 'Finished'; i++) await sleep(20);
+    unlisten();
+    out.events = events;
+    out.install = await shell.invoke('plugin:updater|install', { handle: offer.handle });
+  }
+  report(out);
+  if (params.get('relaunch') === '1' && out.install?.ok) {
+    await shell.invoke('plugin:process|restart', {});
+    await sleep(5000);
+  }
+}
+
 // Starts a commit whose hook never finishes; the test ends the application
 // while it runs.
 function hookedCommitCase() {
@@ -144,6 +166,7 @@ async function run() {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
     else if (which === 'guard') await guardCase();
+    else if (which === 'update') await updateCase();
     else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });

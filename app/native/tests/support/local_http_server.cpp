@@ -1,5 +1,7 @@
 #include "local_http_server.hpp"
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -125,11 +127,24 @@ void LocalHttpServer::handle(int fd) {
     hung_.push_back(fd);
     return;
   }
-  std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason_for(res.status) +
-                    "\r\nContent-Length: " + std::to_string(res.body.size()) +
-                    "\r\nConnection: close\r\n";
+  std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason_for(res.status) + "\r\n" +
+                    (res.chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                 : "Content-Length: " + std::to_string(res.body.size()) + "\r\n") +
+                    "Connection: close\r\n";
   for (const auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
-  out += "\r\n" + res.body;
+  out += "\r\n";
+  if (res.chunked) {
+    constexpr std::size_t PIECE = 1000;
+    char size[32];
+    for (std::size_t at = 0; at < res.body.size(); at += PIECE) {
+      std::string piece = res.body.substr(at, PIECE);
+      std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+      out += size + piece + "\r\n";
+    }
+    out += "0\r\n\r\n";
+  } else {
+    out += res.body;
+  }
   send(fd, out.data(), out.size(), MSG_NOSIGNAL);
   close(fd);
 }

@@ -22,7 +22,8 @@ struct CannedResponse {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  bool hang = false;  // keep the connection open and never answer
+  bool hang = false;     // keep the connection open and never answer
+  bool chunked = false;  // send the body in chunks, without announcing its length
 };
 
 class LocalHttpServer {

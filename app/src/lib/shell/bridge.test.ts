@@ -10,6 +10,7 @@ import {
   loadStore,
   openDialog,
   opener,
+  updater,
   type ShellEnvelope,
   type ShellGlobal,
 } from './bridge';
@@ -143,5 +144,47 @@ describe('plug-in bindings', () => {
   it('carry the service refusal as the rejection', async () => {
     installShell(() => ({ ok: false, error: 'Reading /etc/passwd is not allowed' }));
     await expect(fs.readTextFile('/etc/passwd')).rejects.toBe('Reading /etc/passwd is not allowed');
+  });
+});
+
+describe('updater binding', () => {
+  it('checks, downloads with per-handle events in order, installs and closes by handle', async () => {
+    let emitLater: (() => void) | undefined;
+    const { calls, emit } = installShell(({ command }) => {
+      if (command === 'plugin:updater|check')
+        return { ok: true, value: { handle: 3, version: '0.9.0', currentVersion: '0.8.0', notes: null, date: null } };
+      if (command === 'plugin:updater|download') {
+        // The reply arrives before the last events: the download still waits for Finished.
+        emit('updater:download:3', { event: 'Started', data: { contentLength: 4 } });
+        emitLater = () => {
+          emit('updater:download:3', { event: 'Progress', data: { chunkLength: 4 } });
+          emit('updater:download:9', { event: 'Finished' });
+          emit('updater:download:3', { event: 'Finished' });
+        };
+      }
+      return { ok: true, value: null };
+    });
+    expect(await updater.check()).toMatchObject({ handle: 3, version: '0.9.0' });
+    const seen: string[] = [];
+    let done = false;
+    const download = updater.download(3, (e) => seen.push(e.event)).then(() => (done = true));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(done).toBe(false);
+    emitLater?.();
+    await download;
+    expect(seen).toEqual(['Started', 'Progress', 'Finished']);
+    await updater.install(3);
+    await updater.close(3);
+    expect(calls.map((c) => [c.command, c.args])).toEqual([
+      ['plugin:updater|check', {}],
+      ['plugin:updater|download', { handle: 3 }],
+      ['plugin:updater|install', { handle: 3 }],
+      ['plugin:updater|close', { handle: 3 }],
+    ]);
+  });
+
+  it('rejects a failed download without waiting for events', async () => {
+    installShell(() => ({ ok: false, error: 'signature verification failed: the package does not match its signature' }));
+    await expect(updater.download(1, () => {})).rejects.toMatch(/signature/);
   });
 });

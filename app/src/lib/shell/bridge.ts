@@ -202,3 +202,60 @@ export const appProcess = {
     await plugin<null>('process', 'restart', {});
   },
 };
+
+// ---- updater ----
+
+/** A newer release the feed offers; its bytes live natively under `handle`. */
+export interface UpdaterOffer {
+  handle: number;
+  version: string;
+  currentVersion: string;
+  notes: string | null;
+  /** RFC 3339, or null. */
+  date: string | null;
+}
+
+/** Progress of a download, in the order the native side sends it. */
+export type UpdaterDownloadEvent =
+  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' };
+
+/** The per-handle event that carries a download's progress. */
+export function updaterDownloadEvent(handle: number): string {
+  return `updater:download:${handle}`;
+}
+
+export const updater = {
+  /** The newer release, or null when this build is the newest. */
+  check(): Promise<UpdaterOffer | null> {
+    return plugin<UpdaterOffer | null>('updater', 'check', {});
+  },
+  /**
+   * Downloads and verifies the release's package. Resolves once it is verified
+   * and every progress event, `Finished` last, has reached `onEvent`.
+   */
+  async download(handle: number, onEvent: (event: UpdaterDownloadEvent) => void): Promise<void> {
+    let finished!: () => void;
+    const allDelivered = new Promise<void>((resolve) => (finished = resolve));
+    const unlisten = await listen<UpdaterDownloadEvent>(updaterDownloadEvent(handle), (event) => {
+      onEvent(event);
+      if (event.event === 'Finished') finished();
+    });
+    try {
+      await plugin<null>('updater', 'download', { handle });
+      // Replies may overtake queued events; the last event closes the download.
+      await allDelivered;
+    } finally {
+      unlisten();
+    }
+  },
+  /** Puts the verified package in place of the running executable. */
+  async install(handle: number): Promise<void> {
+    await plugin<null>('updater', 'install', { handle });
+  },
+  /** Drops the handle and whatever bytes it holds. */
+  async close(handle: number): Promise<void> {
+    await plugin<null>('updater', 'close', { handle });
+  },
+};

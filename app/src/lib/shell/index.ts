@@ -11,6 +11,8 @@ export {
   openDialog,
   opener,
   appProcess,
+  updater,
+  updaterDownloadEvent,
 } from './bridge';
 export type {
   DialogFilter,
@@ -21,4 +23,6 @@ export type {
   ShellGlobal,
   ShellStore,
   UnlistenFn,
+  UpdaterDownloadEvent,
+  UpdaterOffer,
 } from './bridge';

@@ -1,0 +1,138 @@
+#include "update_manifest.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <vector>
+
+namespace plim {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool numeric_part(const std::string& s, long* out) {
+  if (s.empty() || s.size() > 9 || (s.size() > 1 && s[0] == '0')) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  *out = std::stol(s);
+  return true;
+}
+
+bool identifiers_ok(const std::string& s) {
+  if (s.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = s.find('.', start);
+    std::string id = s.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (id.empty()) return false;
+    for (char c : id)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    if (dot == std::string::npos) return true;
+    start = dot + 1;
+  }
+}
+
+std::vector<std::string> split_dots(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t dot = s.find('.', start);
+    out.push_back(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) return out;
+    start = dot + 1;
+  }
+}
+
+bool all_digits(const std::string& s) {
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return !s.empty();
+}
+
+std::optional<std::string> text_member(const Json& j, const char* key) {
+  if (!j.contains(key) || !j[key].is_string()) return std::nullopt;
+  return j[key].get<std::string>();
+}
+
+std::string missing(const std::string& field) { return "the release json is missing field `" + field + "`"; }
+
+}  // namespace
+
+std::optional<SemVer> parse_semver(const std::string& written) {
+  std::string text = written;
+  if (!text.empty() && text[0] == 'v') text.erase(0, 1);
+  if (auto plus = text.find('+'); plus != std::string::npos) {
+    if (!identifiers_ok(text.substr(plus + 1))) return std::nullopt;
+    text.erase(plus);
+  }
+  SemVer v;
+  if (auto dash = text.find('-'); dash != std::string::npos) {
+    v.pre = text.substr(dash + 1);
+    if (!identifiers_ok(v.pre)) return std::nullopt;
+    text.erase(dash);
+  }
+  auto parts = split_dots(text);
+  if (parts.size() != 3 || !numeric_part(parts[0], &v.major) || !numeric_part(parts[1], &v.minor) ||
+      !numeric_part(parts[2], &v.patch))
+    return std::nullopt;
+  return v;
+}
+
+int compare_semver(const SemVer& a, const SemVer& b) {
+  if (a.major != b.major) return a.major < b.major ? -1 : 1;
+  if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
+  if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
+  // A pre-release comes before its release.
+  if (a.pre.empty() || b.pre.empty()) return a.pre.empty() == b.pre.empty() ? 0 : a.pre.empty() ? 1 : -1;
+  auto x = split_dots(a.pre), y = split_dots(b.pre);
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    if (x[i] == y[i]) continue;
+    bool xn = all_digits(x[i]), yn = all_digits(y[i]);
+    if (xn && yn) return x[i].size() != y[i].size() ? (x[i].size() < y[i].size() ? -1 : 1) : (x[i] < y[i] ? -1 : 1);
+    if (xn != yn) return xn ? -1 : 1;
+    return x[i] < y[i] ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
+ManifestResult read_manifest(const std::string& body, const std::string& current) {
+  Json j;
+  try {
+    j = Json::parse(body);
+  } catch (const std::exception& e) {
+    // The parser quotes the bytes it stopped at; they are the feed's, not ours to repeat.
+    std::string why = e.what();
+    if (auto quoted = why.find("; last read"); quoted != std::string::npos) why.erase(quoted);
+    return "the release json could not be parsed: " + why;
+  }
+  if (!j.is_object()) return std::string("the release json could not be parsed: it is not an object");
+  auto version = text_member(j, "version");
+  if (!version) return missing("version");
+  auto offered = parse_semver(*version);
+  if (!offered) return "the release json's version is not semver: " + Json(*version).dump();
+  auto running = parse_semver(current);
+  if (!running) return "this build's own version is not semver: " + Json(current).dump();
+  if (compare_semver(*offered, *running) <= 0) return std::optional<ReleaseManifest>{};
+
+  if (!j.contains("platforms") || !j["platforms"].is_object()) return missing("platforms");
+  const Json& platforms = j["platforms"];
+  if (!platforms.contains(UPDATER_TARGET) || !platforms[UPDATER_TARGET].is_object())
+    return std::string("the release json has no updater target for ") + UPDATER_TARGET;
+  const Json& target = platforms[UPDATER_TARGET];
+  ReleaseManifest m;
+  m.version = version->front() == 'v' ? version->substr(1) : *version;
+  m.notes = text_member(j, "notes");
+  m.pub_date = text_member(j, "pub_date");
+  auto url = text_member(target, "url");
+  auto signature = text_member(target, "signature");
+  // Worded without the member's own name, which the page would read as a refused package.
+  if (!url || !signature)
+    return std::string("the release json has no usable updater target for ") + UPDATER_TARGET +
+           ": it must carry both of its text fields";
+  m.url = *url;
+  m.signature = *signature;
+  return std::optional<ReleaseManifest>{std::move(m)};
+}
+
+}  // namespace plim

@@ -1,0 +1,37 @@
+#pragma once
+// The release feed's manifest and the version order that decides whether it
+// offers an update. Faults here name the manifest, never a signature: the
+// page tells a broken feed from a refused package by those words.
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace plim {
+
+// This machine's entry in the manifest's `platforms`.
+inline constexpr const char* UPDATER_TARGET = "linux-x86_64";
+
+struct SemVer {
+  long major = 0, minor = 0, patch = 0;
+  std::string pre;  // dot-separated identifiers; empty for a release
+};
+
+// A version as written, with an optional leading "v"; nothing when it is not semver.
+std::optional<SemVer> parse_semver(const std::string& text);
+// Semver precedence: negative, zero or positive.
+int compare_semver(const SemVer& a, const SemVer& b);
+
+struct ReleaseManifest {
+  std::string version;  // without a leading "v"
+  std::optional<std::string> notes;
+  std::optional<std::string> pub_date;
+  std::string url;        // the package for UPDATER_TARGET
+  std::string signature;  // its minisign signature, as the feed gives it
+};
+
+// Nothing when the feed's version is not newer than `current`; the fault's
+// text when the body is not a manifest this build understands.
+using ManifestResult = std::variant<std::optional<ReleaseManifest>, std::string>;
+ManifestResult read_manifest(const std::string& body, const std::string& current);
+
+}  // namespace plim

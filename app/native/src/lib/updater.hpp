@@ -1,0 +1,66 @@
+#pragma once
+// The updater service, free of the toolkit: asks the release feed, holds a
+// found package's bytes under a handle, verifies them against this build's
+// public key before a download counts as done, and installs only a verified
+// package in place of the executable. The shell's plug-in adapts it to the page.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "update_manifest.hpp"
+
+namespace plim {
+
+using Json = nlohmann::json;
+
+// Every check of an empty or silent feed ends in this one sentence.
+inline constexpr const char* NO_RELEASE_SENTENCE = "Could not fetch a valid release JSON from the remote";
+
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;           // minisign public-key file in Base64; empty: nothing verifies
+  std::string current_version;  // this build's
+  // Test executable only: plain http to 127.0.0.1 besides https.
+  bool allow_loopback_http = false;
+};
+
+class Updater {
+ public:
+  explicit Updater(UpdaterSettings settings);
+
+  // Null when this build is the newest; otherwise the offer with its new
+  // handle {handle, version, currentVersion, notes, date}. The error text on failure.
+  std::variant<Json, std::string> check();
+
+  // Downloads the handle's package, reporting {event: Started|Progress|Finished, data}
+  // to `emit`; verified before it returns, the bytes dropped when not.
+  std::optional<std::string> download(long handle, const std::function<void(const Json&)>& emit);
+
+  // Writes the verified package over `target` (the executable as installed).
+  std::optional<std::string> install(long handle, const std::string& target);
+
+  // Forgets the handle and its bytes; an unknown handle is no failure.
+  void close(long handle);
+
+ private:
+  struct Pending {
+    ReleaseManifest release;
+    std::string bytes;
+    bool downloading = false;
+    bool verified = false;
+  };
+  bool url_allowed(const std::string& url) const;
+
+  UpdaterSettings settings_;
+  std::mutex mu_;
+  long next_handle_ = 1;
+  std::map<long, Pending> pending_;
+};
+
+}  // namespace plim

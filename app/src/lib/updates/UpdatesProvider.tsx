@@ -1,0 +1,141 @@
+// The one stateful driver of updates: a silent check after start, the
+// download, and the restart that only a user's press begins.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { SILENT_CHECK_DELAY_MS, canCheck, classifyUpdateError, type UpdateStatus } from './status';
+import { checkForUpdate, installUpdate, restartApp, updatesSupported, type PendingUpdate } from './updater';
+
+export interface UpdatesApi {
+  readonly status: UpdateStatus;
+  /** Resolves when the check settles. */
+  check(): Promise<void>;
+  restart(): Promise<void>;
+  dismiss(): void;
+  /** The banner was put away this session. */
+  readonly dismissed: boolean;
+}
+
+/** The operations the driver uses; tests pass their own. */
+export interface UpdaterAdapter {
+  updatesSupported(): boolean;
+  checkForUpdate(): Promise<PendingUpdate | null>;
+  installUpdate(update: PendingUpdate): Promise<void>;
+  restartApp(): Promise<void>;
+}
+
+const shellAdapter: UpdaterAdapter = { updatesSupported, checkForUpdate, installUpdate, restartApp };
+
+const NO_PROVIDER: UpdatesApi = {
+  status: { kind: 'unsupported' },
+  check: () => Promise.resolve(),
+  restart: () => Promise.resolve(),
+  dismiss: () => {},
+  dismissed: false,
+};
+
+const UpdatesContext = createContext<UpdatesApi | null>(null);
+
+export interface UpdatesProviderProps {
+  /** Off for a harness that wants the shape without the network. */
+  autoCheck?: boolean;
+  adapter?: UpdaterAdapter;
+  children: ReactNode;
+}
+
+function closeQuietly(update: PendingUpdate | null) {
+  update?.close().catch(() => {
+    // an abandoned handle never reports a failure
+  });
+}
+
+export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, children }: UpdatesProviderProps) {
+  const [status, setStatusState] = useState<UpdateStatus>(() =>
+    adapter.updatesSupported() ? { kind: 'idle' } : { kind: 'unsupported' },
+  );
+  const [dismissed, setDismissedState] = useState(false);
+  const statusRef = useRef(status);
+  const pending = useRef<PendingUpdate | null>(null);
+  const running = useRef(false);
+  const mounted = useRef(true);
+
+  const setStatus = useCallback((next: UpdateStatus | ((current: UpdateStatus) => UpdateStatus)) => {
+    if (!mounted.current) return;
+    const value = typeof next === 'function' ? next(statusRef.current) : next;
+    statusRef.current = value;
+    setStatusState(value);
+  }, []);
+  const setDismissed = useCallback((value: boolean) => {
+    if (mounted.current) setDismissedState(value);
+  }, []);
+
+  const check = useCallback(async () => {
+    if (!adapter.updatesSupported()) {
+      setStatus({ kind: 'unsupported' });
+      return;
+    }
+    if (running.current) return;
+    // A staged update is kept until a restart: asking the feed again could
+    // only replace what the user was told is ready.
+    if (!canCheck(statusRef.current)) return;
+    running.current = true;
+    setStatus({ kind: 'checking' });
+    try {
+      const update = await adapter.checkForUpdate();
+      if (!mounted.current) {
+        closeQuietly(update);
+        return;
+      }
+      if (update === null) {
+        setStatus({ kind: 'current', checkedAt: Date.now() });
+        return;
+      }
+      closeQuietly(pending.current);
+      pending.current = update;
+      setStatus({ kind: 'downloading', release: update.release, downloaded: 0, total: null });
+      await update.download((downloaded, total) =>
+        setStatus((current) => (current.kind === 'downloading' ? { ...current, downloaded, total } : current)),
+      );
+      setStatus({ kind: 'ready', release: update.release, checkedAt: Date.now() });
+      setDismissed(false);
+    } catch (thrown) {
+      setStatus({ kind: 'error', failure: classifyUpdateError(thrown, 'check'), checkedAt: Date.now() });
+    } finally {
+      running.current = false;
+    }
+  }, [adapter, setStatus, setDismissed]);
+
+  const restart = useCallback(async () => {
+    const update = pending.current;
+    if (!update) return;
+    try {
+      await adapter.installUpdate(update);
+      await adapter.restartApp();
+    } catch (thrown) {
+      setStatus({ kind: 'error', failure: classifyUpdateError(thrown, 'install'), checkedAt: Date.now() });
+    }
+  }, [adapter, setStatus]);
+
+  const dismiss = useCallback(() => setDismissed(true), [setDismissed]);
+
+  useEffect(() => {
+    mounted.current = true;
+    const timer =
+      autoCheck && adapter.updatesSupported() ? setTimeout(() => void check(), SILENT_CHECK_DELAY_MS) : undefined;
+    return () => {
+      if (timer !== undefined) clearTimeout(timer);
+      mounted.current = false;
+      closeQuietly(pending.current);
+      pending.current = null;
+    };
+  }, [autoCheck, adapter, check]);
+
+  const api = useMemo<UpdatesApi>(
+    () => ({ status, check, restart, dismiss, dismissed }),
+    [status, check, restart, dismiss, dismissed],
+  );
+  return <UpdatesContext.Provider value={api}>{children}</UpdatesContext.Provider>;
+}
+
+/** The provider's api, or an inert `unsupported` one with no provider above. */
+export function useUpdates(): UpdatesApi {
+  return useContext(UpdatesContext) ?? NO_PROVIDER;
+}
