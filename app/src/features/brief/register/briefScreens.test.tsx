@@ -40,7 +40,7 @@ describe('brief screens', () => {
     expect(within(screen.getByRole('table', { name: 'Briefs' })).getByText('archived')).toBeTruthy();
   }, 30_000);
 
-  it('the owner's register offers Delete draft on draft rows only', async () => {
+  it('offers the owner Delete draft on draft rows only', async () => {
     const s = demoState();
     s.briefs = s.briefs.map((b, i) => (i === 0 ? { ...b, status: 'amended' } : b));
     s.briefs.push({ ...s.briefs[0], id: 'draft-1', version: '1.1', status: 'draft', updated_at: '2027-01-01T00:00:00.000Z' });
