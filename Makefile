@@ -21,7 +21,11 @@ native: frontend
 	cmake -S $(APP)/native -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	cmake --build $(NATIVE_BUILD) -j$(JOBS)
 
-run: native
+# Only what running needs: the executable and its embedded front end (the
+# test suites are built by `make test`).
+run: frontend
+	cmake -S $(APP)/native -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(NATIVE_BUILD) -j$(JOBS) --target tolvaran-plim
 	@$(ROOT)/scripts/run.sh $(EXE)
 
 test: native

@@ -14,7 +14,9 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    sourcemap: true,
+    // Maps stay in dist/ for reading stack traces, unreferenced by the
+    // scripts; the executable's embedded assets leave them out.
+    sourcemap: 'hidden',
     target: 'es2022',
   },
 });

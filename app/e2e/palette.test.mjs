@@ -112,6 +112,16 @@ describe('command palette and shortcuts in the demo build', () => {
       await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
 
       await openPalette(page);
+      await page.keyboard.type('new project');
+      // Rows of "This project" that hold the letters stand above it: groups keep their order.
+      while ((await activeTitle(page)) !== 'New project') await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog', { name: 'New project' }).waitFor();
+      assert.match(await page.evaluate(() => window.location.hash), /^#\/pipeline\?new=project/);
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog', { name: 'New project' }).waitFor({ state: 'hidden' });
+
+      await openPalette(page);
       await page.keyboard.type('check for updates');
       await page.keyboard.press('Enter');
       await waitForHash(page, '#/settings?focus=updates');

@@ -1,5 +1,5 @@
-// Build step: compresses every file of the built front end with brotli into
-// one blob and writes the asset table that the executable serves from memory.
+// Build step: compresses every file of the built front end (source maps
+// aside) with brotli into one blob and writes the asset table that the executable serves from memory.
 //   plim_embed_assets <dist folder> <out.cpp> <out.bin>
 // A folder that is missing or empty gives an empty table and a warning, so
 // the native side still builds before the front end has been built once.
@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
       for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator();
            ++it) {
         if (!it->is_regular_file()) continue;
+        // Source maps serve development only; the shipped executable carries none.
+        if (it->path().extension() == ".map") continue;
         std::string rel = fs::relative(it->path(), dist).generic_string();
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0) throw std::runtime_error("cannot stat " + rel);

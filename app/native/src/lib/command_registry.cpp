@@ -1,6 +1,7 @@
 #include "command_registry.hpp"
 #include "commands/git.hpp"
 
+#include "commands/export.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -12,6 +13,7 @@ CommandTable build_command_table() {
   register_git_commands(table);
   register_plimlib_commands(table);
   register_qa_commands(table);
+  register_export_commands(table);
   return table;
 }
 

@@ -15,7 +15,10 @@ import {
 import { describePurgeFailure } from '@/lib/purge';
 import { listAgreementAttestations, listAgreements } from './agreements';
 import { deleteBriefDraft, deleteProject } from './deletion';
+import { parseTriggerRefusal } from './errors';
 import { BackendError } from './internal';
+import { setCommercialTerms } from './partner';
+import { setProfileActive, setProfileRole } from './profiles';
 import {
   advanceStage,
   createProject,
@@ -28,6 +31,7 @@ import {
 
 const ME = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0001', email: 'maya@studio.test', password: 'pw' };
 const P = '11111111-1111-4111-8111-111111111111';
+const DEV = '33333333-3333-4333-8333-333333333333';
 const C = '22222222-2222-4222-8222-222222222222';
 const ISO = expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
@@ -48,7 +52,10 @@ beforeEach(async () => {
   quietenClientWarnings();
   backend = await startFakeBackend({
     accounts: [ME],
-    tables: { profiles: [me], projects: [{ id: P, slug: 'shop', name: 'Shop', stage: 2 }] },
+    tables: {
+      profiles: [me, { ...me, id: DEV, email: 'dev@studio.test', display_name: 'Dana', role: 'dev' }],
+      projects: [{ id: P, slug: 'shop', name: 'Shop', stage: 2, currency: 'ILS', partner_commission_rate: 10 }],
+    },
   });
   client = createLiveClient({ mode: 'live', url: backend.url, anonKey: 'anon-key', projectRef: null }, { storage: memoryStorage() });
   await client.auth.signIn(ME.email, ME.password);
@@ -132,6 +139,37 @@ const WRITES: readonly WriteCase[] = [
     filter: { id: `eq.${P}`, select: '*' },
     body: { launched_at: ISO, launched_by: ME.id, status: 'launched' },
   },
+  {
+    name: 'setProfileActive',
+    call: (c) => setProfileActive(c, DEV, false),
+    method: 'PATCH',
+    path: '/rest/v1/profiles',
+    filter: { id: `eq.${DEV}`, select: '*' },
+    body: { active: false },
+  },
+  {
+    name: 'setProfileRole',
+    call: (c) => setProfileRole(c, DEV, 'qa'),
+    method: 'PATCH',
+    path: '/rest/v1/profiles',
+    filter: { id: `eq.${DEV}`, select: '*' },
+    body: { role: 'qa' },
+  },
+  {
+    name: 'setCommercialTerms, all six columns of the merged row',
+    call: (c) => setCommercialTerms(c, P, { currency: ' eur ', clientSetupPrice: 5000 }),
+    method: 'PATCH',
+    path: '/rest/v1/projects',
+    filter: { id: `eq.${P}`, select: '*' },
+    body: {
+      partner_id: null,
+      client_setup_price: 5000,
+      client_monthly_price: null,
+      currency: 'EUR',
+      partner_commission_rate: 10,
+      partner_commission_amount: null,
+    },
+  },
 ];
 
 describe('live writers send one request', () => {
@@ -159,6 +197,19 @@ describe('live writers send one request', () => {
       hint: 'Use the move.',
       details: 'd',
     });
+  });
+});
+
+describe('live profile refusals', () => {
+  it('reads a trigger wall the prediction did not see back through the same token', async () => {
+    backend.tables.profiles = [...backend.tables.profiles!, { ...me, id: 'ghost-owner' }];
+    backend.on('PATCH', '/rest/v1/profiles', () =>
+      pgError(403, '42501', 'LAST_ACTIVE_OWNER: this workspace would be left with no active owner', { hint: 'Promote another profile first.' }),
+    );
+    const thrown = await setProfileActive(client, ME.id, false).catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(BackendError);
+    expect(thrown).toMatchObject({ code: '42501', hint: 'Promote another profile first.' });
+    expect(parseTriggerRefusal(thrown)).toBe('LAST_ACTIVE_OWNER');
   });
 });
 

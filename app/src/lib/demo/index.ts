@@ -1,7 +1,6 @@
 export { createDemoClient, resetDemoStore } from './client';
 export { demoState, currentSession, type DemoState, type DemoAssetObject, type DemoRecovery } from './state';
 export { DEMO_ROLES, DEMO_RECOVERY_CODE, DEMO_RECOVERY_LINK, DEMO_RECOVERY_TOKEN_HASH } from './auth';
-export { auditDiff, recordDemoAudit } from './audit';
 export { auditPage } from './readers';
 export * from './ids';
 export * from './fixtures';

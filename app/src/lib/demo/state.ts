@@ -49,6 +49,8 @@ export interface DemoAssetObject {
   readonly bytes: number;
   /** An object URL (blob:) when the platform can make one, else "demo-asset:" and the encoded name. */
   readonly url: string;
+  /** The bytes themselves: the page may not fetch its own blob: addresses, so the export reads them here. */
+  readonly content?: Blob;
 }
 
 export interface DemoRecovery {
