@@ -23,7 +23,7 @@ async function buildBench() {
   mkdirSync(emptyEnvDir, { recursive: true });
   rmSync(OUT, { recursive: true, force: true });
   await build({
-    root: path.join(APP_DIR, 'bench'),
+    root: APP_DIR,
     configFile: path.join(APP_DIR, 'vite.config.ts'),
     envDir: emptyEnvDir,
     logLevel: 'warn',
@@ -69,7 +69,7 @@ async function firstPaint(page) {
           return /^\d+$/.test(value);
         };
         const start = performance.now();
-        const tick = (now) => (ready() ? resolve(now - start) : requestAnimationFrame(tick));
+        const tick = () => (ready() ? resolve(performance.now() - start) : requestAnimationFrame(tick));
         window.location.hash = '#/pipeline';
         requestAnimationFrame(tick);
       }),
@@ -84,7 +84,7 @@ async function keystroke(page, letter) {
         const hint = document.getElementById('new-project-name-hint');
         const before = hint.textContent;
         let start = 0;
-        const tick = (now) => (hint.textContent !== before ? resolve(now - start) : requestAnimationFrame(tick));
+        const tick = () => (hint.textContent !== before ? resolve(performance.now() - start) : requestAnimationFrame(tick));
         input.addEventListener(
           'keydown',
           (event) => {
@@ -112,7 +112,8 @@ async function main() {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
       await page.addInitScript(commitCounter);
-      await page.goto(`${server.url}/board.html#/settings`, { waitUntil: 'load' });
+      page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+      await page.goto(`${server.url}bench/board.html#/settings`, { waitUntil: 'load' });
       await page.waitForSelector('nav[aria-label="Main"]');
       paints.push(await firstPaint(page));
 

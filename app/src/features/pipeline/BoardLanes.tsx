@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { MONO_LABEL, MONO_NUM } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import { NO_VALUE } from '@/lib/format';
@@ -47,6 +47,45 @@ export interface BoardLanesProps {
   renderCard: (project: ProjectRow) => ReactNode;
 }
 
+/** Cards a lane draws at first; the rest follow as its list is scrolled or tabbed through. */
+export const LANE_WINDOW = 12;
+
+/**
+ * A lane's cards, drawn a window at a time so a board of a thousand projects
+ * paints in one frame. The count in the header is the lane's whole count; the
+ * list says how many it holds; reaching its end by scroll or by Tab draws
+ * the next window before the next card is needed.
+ */
+function LaneList({ projects, renderCard }: { projects: readonly ProjectRow[]; renderCard: BoardLanesProps['renderCard'] }) {
+  const [shown, setShown] = useState(LANE_WINDOW);
+  const list = useRef<HTMLUListElement>(null);
+  const more = projects.length > shown;
+  const grow = () => setShown((n) => (n < projects.length ? n + LANE_WINDOW : n));
+  useEffect(() => {
+    const el = list.current;
+    if (!el || !more) return;
+    const onScroll = () => {
+      if (el.scrollTop + el.clientHeight >= el.scrollHeight - 200) grow();
+    };
+    el.addEventListener('scroll', onScroll, { passive: true });
+    return () => el.removeEventListener('scroll', onScroll);
+  });
+  return (
+    <ul
+      ref={list}
+      aria-label={`${projects.length} ${projects.length === 1 ? 'project' : 'projects'}`}
+      className="flex max-h-[calc(100dvh-22rem)] min-h-40 flex-col gap-2 overflow-y-auto p-1"
+      onFocus={(event) => {
+        // Focus on the last drawn card: draw the next window, so Tab walks on into it.
+        if (more && event.target.closest('li') === list.current?.lastElementChild?.previousElementSibling) grow();
+      }}
+    >
+      {projects.slice(0, shown).map((p) => renderCard(p))}
+      {more && <li aria-hidden="true" className="h-24 shrink-0" data-lane-more="" />}
+    </ul>
+  );
+}
+
 function Lane({ column, renderCard }: { column: BoardColumn<ProjectRow>; renderCard: BoardLanesProps['renderCard'] }) {
   const { stage, meta, projects } = column;
   return (
@@ -68,9 +107,7 @@ function Lane({ column, renderCard }: { column: BoardColumn<ProjectRow>; renderC
           Nothing in {meta.name}.
         </p>
       ) : (
-        <ul className="flex max-h-[calc(100dvh-22rem)] min-h-40 flex-col gap-2 overflow-y-auto p-1">
-          {projects.map((p) => renderCard(p))}
-        </ul>
+        <LaneList projects={projects} renderCard={renderCard} />
       )}
     </section>
   );

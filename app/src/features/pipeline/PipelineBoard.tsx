@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import { useNavigate, useSearch } from '@tanstack/react-router';
 import { Plus } from 'lucide-react';
@@ -103,7 +103,21 @@ export function PipelineBoard() {
 
   const projectsQuery = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client) });
   const projects = useMemo(() => (projectsQuery.data ? devFillProjects(projectsQuery.data) : undefined), [projectsQuery.data]);
-  const ids = useMemo(() => (projects ?? []).map((p) => p.id), [projects]);
+  // The per-project history reads start once the cards have painted: a
+  // thousand of them cost more than the frame that shows the board.
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    if (!projects || painted) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [projects, painted]);
+  const ids = useMemo(() => (painted && projects ? projects.map((p) => p.id) : []), [projects, painted]);
 
   const combine = useCallback((results: UseQueryResult<readonly StageTransitionRow[]>[]) => combineTransitions(results, ids), [ids]);
   const transitions = useQueries({

@@ -1,0 +1,208 @@
+import { describe, expect, it } from 'vitest';
+import {
+  assignFloor,
+  computeDelta,
+  describeDelta,
+  detectEvidenceKind,
+  guard,
+  isOpen,
+  isQuietDelta,
+  matchFloorKey,
+  normaliseGrade,
+  normaliseSeverity,
+  normaliseStatus,
+  normaliseVerdict,
+  parseInternalTest,
+  parseQaReport,
+  parseReleaseHandoff,
+  plain,
+  readTick,
+  scan,
+  sections,
+  sortProblems,
+  splitRow,
+  tables,
+  tasks,
+  tokens,
+  warn,
+  note,
+  err,
+} from '.';
+
+describe('markdown reader', () => {
+  it('skips fenced lines for headings and tables', () => {
+    const lines = scan('```\n# not a heading\n| a | b |\n|---|---|\n```\n# Real\r\n');
+    expect(sections(lines).map((s) => s.title)).toEqual(['Real']);
+    expect(tables(lines)).toEqual([]);
+  });
+
+  it('keeps ragged rows padded and escaped pipes inside their cell', () => {
+    const [t] = tables(scan('| a | b | c |\n|---|:-:|---|\n| x \\| y | z |\n'));
+    expect(t!.rows).toEqual([{ cells: ['x | y', 'z', ''], line: 3, ragged: true }]);
+    expect(splitRow('| a\\*b | c\\ |')).toEqual(['a\\*b', 'c\\']);
+  });
+
+  it('reads plain text without eating environment names', () => {
+    expect(plain('Set `NEXT_PUBLIC_URL` and _this_ <!-- hidden\nacross --> [link](http://x) ![alt](i.png) **done**')).toBe(
+      'Set NEXT_PUBLIC_URL and this link alt done',
+    );
+    expect(plain('an <!-- unclosed comment')).toBe('an <!-- unclosed comment');
+    expect(tokens('Tested signed-out sessions, typing and passes')).toEqual(['test', 'sign', 'out', 'session', 'typ', 'and', 'pass']);
+  });
+
+  it('reads ticks', () => {
+    const cases: [string, boolean][] = [
+      ['✓', true],
+      ['✔', true],
+      ['n/a', true],
+      ['Yes, both', true],
+      ['- [x] done', true],
+      ['', false],
+      ['no', false],
+      ['xylophone', false],
+    ];
+    for (const [text, want] of cases) expect([text, readTick(text)]).toEqual([text, want]);
+  });
+
+  it('keeps a task going over one blank line before an indented line, and ends it at two', () => {
+    const [one] = tasks(scan('- [x] build\n\n  npm run build ok\n'));
+    expect(one!.detail).toBe('npm run build ok');
+    const [two] = tasks(scan('- [x] build\n\n\n  npm run build ok\n'));
+    expect(two!.detail).toBe('');
+  });
+});
+
+describe('one negation rule for every vocabulary', () => {
+  it('counts a rule word only where a word begins with it, unnegated', () => {
+    const cases: [string, string][] = [
+      ['fixed', 'fixed'],
+      ['not fixed', 'open'],
+      ['unfixed', 'open'],
+      ["won't fix", 'open'],
+      ['false positive', 'withdrawn'],
+      ['accepted in writing', 'accepted'],
+      ['', 'open'],
+    ];
+    for (const [text, want] of cases) expect([text, normaliseStatus(text)]).toEqual([text, want]);
+    expect(normaliseVerdict('NOT PASS')).toBeNull();
+    expect(normaliseVerdict('COMPASS')).toBeNull();
+    expect(normaliseVerdict('BLOCKED, was PASS')).toBe('BLOCKED');
+    expect(normaliseSeverity('BLOCKER, not accepted')).toBe('BLOCKER');
+    expect(normaliseSeverity('Accepted-in-writing')).toBe('ACCEPTED-IN-WRITING');
+    expect(normaliseGrade('REAL / HOLLOW / STALE / MISSING')).toBe('MISSING');
+    expect(normaliseGrade('not REAL')).toBeNull();
+    expect([isOpen('closed'), isOpen('never closed'), isOpen('resolving')]).toEqual([false, true, false]);
+  });
+});
+
+describe('floor matching', () => {
+  it('sends the incognito line to auth, and a literal key scores 100', () => {
+    expect(matchFloorKey('Auth tested in Incognito')[0]).toEqual({ key: 'auth_incognito', score: 6, confidence: 'strong' });
+    expect(matchFloorKey('unit tests logic — see auth incognito')).toEqual([{ key: 'unit_tests_logic', score: 100, confidence: 'exact' }]);
+    expect(matchFloorKey('Done: auth-incognito')).toEqual([{ key: 'auth_incognito', score: 100, confidence: 'exact' }]);
+  });
+
+  it('gives a key to the strongest claim and shows the loser as displaced', () => {
+    const a = assignFloor([
+      { source: 'weak', text: 'lighthouse' },
+      { source: 'strong', text: 'lighthouse local sanity run' },
+      { source: 'none', text: 'coffee' },
+    ]);
+    expect(a.assigned.get('lighthouse_local')!.source).toBe('strong');
+    expect(a.displaced).toEqual([{ source: 'weak', key: 'lighthouse_local' }]);
+    expect(a.unmatched).toEqual(['none']);
+    const excluded = assignFloor([{ source: 1, text: 'lighthouse run' }], new Set(['lighthouse_local']));
+    expect([excluded.assigned.size, excluded.displaced, excluded.unmatched]).toEqual([0, [], [1]]);
+  });
+});
+
+describe('kind guess', () => {
+  it('trusts the name, says when the content disagrees, and scores content alone', () => {
+    const handoff = '## Runbook\n1. deploy\n## Rollback\n| NAME | Preview | Production |\n|---|---|---|\n';
+    expect(detectEvidenceKind(handoff, 'qa-report.md')).toEqual({
+      kind: 'qa_report',
+      confidence: 'filename',
+      reason: 'The file is named like QA-REPORT.md. Its contents do not obviously agree — check the type before importing.',
+    });
+    expect(detectEvidenceKind(handoff, 'RELEASE-HANDOFF.md').reason).toBe(
+      'The file is named like RELEASE-HANDOFF.md, and its contents match.',
+    );
+    expect(detectEvidenceKind(handoff).confidence).toBe('content');
+    expect(detectEvidenceKind('hello there')).toMatchObject({ kind: null, confidence: 'none' });
+    expect(detectEvidenceKind('verdict: pass')).toMatchObject({ kind: 'qa_report', confidence: 'weak' });
+  });
+});
+
+describe('run delta', () => {
+  const prev = {
+    runNumber: 1,
+    findings: [
+      { id: 'sec-1', severity: 'BLOCKER', status: 'open' },
+      { id: 'UX-1', severity: 'ADVISORY', status: 'fixed' },
+      { id: 'OLD-1', severity: 'BLOCKER', status: 'open' },
+      { id: 'GONE-1', severity: 'ADVISORY', status: 'closed' },
+      { title: 'no id' },
+    ],
+  };
+  it('buckets findings by id and counts blockers on both sides', () => {
+    const d = computeDelta(
+      {
+        runNumber: 2,
+        findings: [
+          { ID: 'SEC-1', severity: 'BLOCKER', status: 'fixed' },
+          { id: 'UX-1', severity: 'ADVISORY', status: 'open' },
+          { id: 'NEW-1', sev: 'CRITICAL' },
+          'junk',
+        ],
+      },
+      prev,
+    );
+    expect([d.resolved, d.reopened, d.introduced, d.dropped].map((l) => l.map((f) => f.id))).toEqual([
+      ['SEC-1'],
+      ['UX-1'],
+      ['NEW-1'],
+      ['OLD-1'],
+    ]);
+    expect([d.blockersBefore, d.blockersAfter, d.blockersDelta, d.unreadable]).toEqual([2, 1, -1, 2]);
+    expect(describeDelta(d)).toBe('1 reopened · 1 new · 1 resolved · 1 dropped vs run 1');
+    expect(isQuietDelta(d)).toBe(false);
+  });
+  it('describes a first run and a quiet one', () => {
+    expect(describeDelta(computeDelta({ runNumber: 1, findings: [{ id: 'A' }] }, null))).toBe('First run — no delta.');
+    const same = computeDelta({ runNumber: 2, findings: [{ id: 'X', status: 'open' }] }, { runNumber: null, findings: [{ id: 'X' }] });
+    expect([describeDelta(same), isQuietDelta(same)]).toEqual(['1 unchanged vs run ?', true]);
+    expect(describeDelta(computeDelta({ runNumber: 2, findings: [] }, { runNumber: 1, findings: [] }))).toBe('No change vs run 1');
+  });
+});
+
+describe('contract', () => {
+  it('orders problems by severity and turns a crash into PARSER_CRASH', () => {
+    const ps = [note('A', 'a'), warn('B', 'b'), err('C', 'c'), warn('D', 'd')];
+    expect(sortProblems(ps).map((p) => p.code)).toEqual(['C', 'B', 'D', 'A']);
+    const crashed = guard(() => {
+      throw new Error('boom');
+    });
+    expect(crashed.problems[0]!.message).toBe(
+      'The parser hit an internal error on this file (boom). Archive it with the manual fields — the markdown is stored verbatim either way.',
+    );
+  });
+
+  it('never throws on random input', () => {
+    const alphabet = ['#', '|', '-', '[', ']', 'x', ' ', '\n', '`', '~', '_', '*', 'Run 2', 'PASS', ':', '\\', '<!--', '-->', '1.', 'NEXT_PUBLIC_A', '—'];
+    let seed = 17;
+    const next = () => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed;
+    };
+    for (let n = 0; n < 300; n += 1) {
+      let text = '';
+      const len = next() % 200;
+      for (let i = 0; i < len; i += 1) text += alphabet[next() % alphabet.length];
+      for (const parse of [parseInternalTest, parseQaReport, parseReleaseHandoff]) {
+        const r = parse(text);
+        expect(r.problems.some((p) => p.code === 'PARSER_CRASH')).toBe(false);
+        if (!r.ok) expect(r.problems.length).toBeGreaterThan(0);
+      }
+    }
+  });
+});

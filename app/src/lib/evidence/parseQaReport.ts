@@ -1,0 +1,415 @@
+// QA-REPORT.md: a stack of run blocks, newest on top. Blockers are counted
+// from the findings tables, never taken from a typed summary number.
+import { QA_VERDICTS, type InternalTestGrade, type QaVerdict } from '@/lib/supabase';
+import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
+import {
+  cell,
+  column,
+  isBlank,
+  isPlaceholderRow,
+  keyValues,
+  lookup,
+  mergeRecords,
+  plain,
+  readDate,
+  readInt,
+  readSha,
+  readTick,
+  scan,
+  sections,
+  tables,
+  type MdSection,
+  type MdTable,
+} from './markdown';
+import { firstRuleWord } from './words';
+
+export { QA_VERDICTS };
+export type { InternalTestGrade, QaVerdict };
+
+export type QaSeverity = 'BLOCKER' | 'ADVISORY' | 'ACCEPTED-IN-WRITING' | 'OTHER';
+export type QaFindingStatus = 'open' | 'fixed' | 'accepted' | 'withdrawn';
+
+export interface QaFinding {
+  readonly id: string;
+  readonly severity: QaSeverity;
+  readonly severityRaw: string;
+  readonly title: string;
+  readonly status: QaFindingStatus;
+  readonly statusRaw: string;
+  readonly dimension: string | null;
+  readonly reproduction: string;
+  readonly evidence: string;
+  readonly line: number;
+}
+
+export interface QaDimension {
+  readonly name: string;
+  readonly ran: boolean;
+  readonly detail: string;
+  readonly reason: string;
+}
+
+export interface QaRun {
+  readonly runNumber: number | null;
+  readonly runDate: string | null;
+  readonly verdict: QaVerdict;
+  readonly verdictLine: string | null;
+  readonly blockersOpen: number;
+  readonly blockersDeclared: number | null;
+  readonly findings: readonly QaFinding[];
+  readonly dimensions: readonly QaDimension[];
+  readonly commitSha: string | null;
+  readonly branch: string | null;
+  readonly project: string | null;
+  readonly buildType: string | null;
+  readonly paymentsMode: string | null;
+  readonly internalTestGrade: InternalTestGrade | null;
+  readonly raw: string;
+  readonly line: number;
+}
+
+export interface QaReportParse {
+  readonly runs: readonly QaRun[];
+  readonly latest: QaRun;
+  readonly appendedHistory: boolean;
+}
+
+// ---- Vocabularies -----------------------------------------------------------
+
+export function normaliseVerdict(text: string | null | undefined): QaVerdict | null {
+  return firstRuleWord(plain(text), ['BOUNCED', 'ABORTED', 'BLOCKED', 'PASS'] as const);
+}
+
+export function normaliseSeverity(text: string | null | undefined): QaSeverity {
+  const t = plain(text);
+  if (firstRuleWord(t, ['ACCEPTED'])) return 'ACCEPTED-IN-WRITING';
+  if (firstRuleWord(t, ['BLOCKER', 'CRITICAL'])) return 'BLOCKER';
+  if (firstRuleWord(t, ['ADVISORY'])) return 'ADVISORY';
+  return 'OTHER';
+}
+
+export function normaliseStatus(text: string | null | undefined): QaFindingStatus {
+  const t = plain(text);
+  if (firstRuleWord(t, ['withdraw', 'false'])) return 'withdrawn';
+  if (firstRuleWord(t, ['accept'])) return 'accepted';
+  if (firstRuleWord(t, ['fixed', 'closed', 'resolved'])) return 'fixed';
+  return 'open';
+}
+
+export function normaliseGrade(text: string | null | undefined): InternalTestGrade | null {
+  return firstRuleWord(plain(text), ['MISSING', 'HOLLOW', 'STALE', 'REAL'] as const);
+}
+
+// ---- One run block ------------------------------------------------------------
+
+const RUN_TITLE = /^run\s*#?\s*(\d+)/i;
+const ID_COL = (h: string) => h === 'id' || h.includes('finding') || /ref(?![a-z0-9_])/.test(h);
+const TITLE_COL = /title|summary|what breaks|finding/;
+const SEVERITY_COL = (h: string) => h.includes('severity') || /sev(?![a-z0-9_])/.test(h);
+const STATUS_COL = /status|state/;
+const REPRO_COL = /repro/;
+const EVIDENCE_COL = /evidence|proof/;
+const INTERNAL_FILE = /internal[- ]test\.md[:*\s]*([^\n]{0,80})/i;
+const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
+
+function runNumberOf(title: string): number | null | undefined {
+  const m = RUN_TITLE.exec(title);
+  if (!m) return undefined;
+  const n = Number(m[1]);
+  return Number.isFinite(n) && Number.isSafeInteger(n) ? n : null;
+}
+
+function bracketed(text: string): boolean {
+  const t = text.trim();
+  return t.startsWith('[') && t.endsWith(']');
+}
+
+function textOrNull(value: string | null): string | null {
+  if (value == null) return null;
+  const t = plain(value);
+  return t === '' || bracketed(t) ? null : t;
+}
+
+function isFindingsTable(t: MdTable): boolean {
+  const has = (test: Parameters<typeof column>[1]) => column(t, test) >= 0;
+  return has(ID_COL) && has(TITLE_COL) && (has(SEVERITY_COL) || has(STATUS_COL));
+}
+
+function parseRun(block: MdSection, allLines: ReturnType<typeof scan>, problems: Problem[]): QaRun {
+  const n = runNumberOf(block.title) ?? null;
+  const shown = n ?? '?';
+  // The block's own lines, numbered in the whole document.
+  const lines = allLines.slice(block.line - 1, block.line - 1 + block.raw.split('\n').length);
+  const blockTables = tables(lines);
+  const heads = sections(lines);
+  const summary = mergeRecords(blockTables.filter((t) => t.headers.length <= 2).map(keyValues));
+
+  let verdict = normaliseVerdict(block.rawTitle);
+  if (verdict == null) {
+    const v = lookup(summary, /verdict/);
+    verdict = v != null ? normaliseVerdict(v) : null;
+  }
+  if (verdict == null) {
+    problems.push(
+      warn(
+        'RUN_NO_VERDICT',
+        `Run ${shown} states no verdict in its heading or its summary table. Reading it as ABORTED — correct it in the manual fields if that is wrong.`,
+        block.line,
+      ),
+    );
+    verdict = 'ABORTED';
+  }
+
+  const findings: QaFinding[] = [];
+  const seen = new Set<string>();
+  for (const t of blockTables) {
+    if (!isFindingsTable(t)) continue;
+    let dimension: string | null = null;
+    for (const h of heads) {
+      if (h.line >= t.line || h.line === block.line) continue;
+      if (h.level >= 4) dimension = h.title;
+      else if (/finding/i.test(h.title)) dimension = null;
+    }
+    const hasRepro = column(t, REPRO_COL) >= 0;
+    const hasEvidence = column(t, EVIDENCE_COL) >= 0;
+    for (const row of t.rows) {
+      if (isPlaceholderRow(row)) continue;
+      const id = plain(cell(t, row, ID_COL)).toUpperCase();
+      const title = plain(cell(t, row, TITLE_COL));
+      if (id === '' && title === '') continue;
+      if (id === '') {
+        problems.push(
+          warn(
+            'FINDING_NO_ID',
+            `A finding has no ID ("${title.slice(0, 60)}"). Stable IDs are what the run-to-run delta is computed from, so this one cannot be tracked across runs.`,
+            row.line,
+          ),
+        );
+        continue;
+      }
+      const severityCell = plain(cell(t, row, SEVERITY_COL));
+      if (bracketed(title) && bracketed(severityCell)) continue;
+      if (seen.has(id)) {
+        problems.push(warn('FINDING_DUPLICATE_ID', `${id} appears more than once in this run. The first occurrence is kept.`, row.line));
+        continue;
+      }
+      seen.add(id);
+      const severity = normaliseSeverity(severityCell);
+      if (severityCell !== '' && severity === 'OTHER')
+        problems.push(
+          note(
+            'SEVERITY_UNKNOWN',
+            `${id} carries severity "${severityCell}", which is not one of BLOCKER / ADVISORY / ACCEPTED-IN-WRITING. It is counted as neither a blocker nor an advisory.`,
+            row.line,
+          ),
+        );
+      const statusCell = plain(cell(t, row, STATUS_COL));
+      const reproduction = plain(cell(t, row, REPRO_COL));
+      const evidence = plain(cell(t, row, EVIDENCE_COL));
+      if (severity === 'BLOCKER' && (!hasRepro || !hasEvidence || reproduction === '' || evidence === '')) {
+        const what = !hasRepro || reproduction === '' ? 'reproduction' : 'evidence';
+        problems.push(
+          warn(
+            'FINDING_UNEVIDENCED',
+            `${id} is a BLOCKER with no ${what} recorded. templates/qa-report.md makes both columns required — "a finding without both was not verified".`,
+            row.line,
+          ),
+        );
+      }
+      findings.push({
+        id,
+        severity,
+        severityRaw: severityCell !== '' ? severityCell : severity,
+        title,
+        status: normaliseStatus(statusCell),
+        statusRaw: statusCell !== '' ? statusCell : 'open',
+        dimension,
+        reproduction,
+        evidence,
+        line: row.line,
+      });
+    }
+  }
+
+  const open = findings.filter((f) => f.severity === 'BLOCKER' && f.status === 'open');
+  const declaredValue = lookup(summary, /open blocker|blockers open|blockers/);
+  const blockersDeclared = declaredValue != null ? readInt(declaredValue) : null;
+  if (blockersDeclared != null && blockersDeclared !== open.length)
+    problems.push(
+      warn(
+        'BLOCKER_COUNT_MISMATCH',
+        `The summary says ${blockersDeclared} open blocker(s); the findings tables carry ${open.length}. The findings win — they are the evidence — but one of the two is wrong.`,
+        block.line,
+      ),
+    );
+  if (verdict === 'PASS' && open.length > 0)
+    problems.push(
+      err(
+        'PASS_WITH_BLOCKERS',
+        `Run ${shown} says PASS with ${open.length} open blocker(s) (${open.map((f) => f.id).join(', ')}). A PASS with open blockers is not a PASS — the database CHECK pass_means_zero_blockers refuses this row.`,
+        block.line,
+      ),
+    );
+  if (verdict === 'BLOCKED' && open.length === 0)
+    problems.push(
+      warn(
+        'BLOCKED_WITHOUT_BLOCKERS',
+        `Run ${shown} says BLOCKED but no open BLOCKER finding was parsed. Check the findings tables before archiving.`,
+        block.line,
+      ),
+    );
+  const gradeMatch = INTERNAL_FILE.exec(block.raw);
+  const internalTestGrade = gradeMatch ? normaliseGrade(gradeMatch[1]) : null;
+  if (verdict === 'BOUNCED' && internalTestGrade === 'REAL')
+    problems.push(
+      note(
+        'BOUNCE_WITH_REAL_FLOOR',
+        'This run BOUNCED but grades INTERNAL-TEST.md as REAL. A bounce is the missing/hollow/stale case (skills/tr-qa Step 0).',
+        block.line,
+      ),
+    );
+
+  const dimensions: QaDimension[] = [];
+  const dimTable = blockTables.find(
+    (t) => column(t, (h) => h.includes('dimension')) >= 0 && column(t, (h) => h === 'ran' || /(ran|run)\?/.test(h)) >= 0,
+  );
+  if (dimTable)
+    for (const row of dimTable.rows) {
+      if (isPlaceholderRow(row)) continue;
+      const name = plain(cell(dimTable, row, (h) => h.includes('dimension')));
+      if (name === '' || name.startsWith('[')) continue;
+      dimensions.push({
+        name,
+        ran: readTick(cell(dimTable, row, (h) => h === 'ran' || /(ran|run)\?/.test(h))),
+        detail: plain(cell(dimTable, row, /model|agent/)),
+        reason: plain(cell(dimTable, row, /reason|skip|scaled/)),
+      });
+    }
+
+  const dateValue = lookup(summary, (k) => k === 'date' || k.includes('run date'));
+  const verdictLineMatch = /verdict in one line[:* \t]*([^\n]*)/i.exec(block.raw);
+  const verdictLine = verdictLineMatch ? verdictLineMatch[1]!.trim().replace(/\*+$/, '').trim() : null;
+  const branchValue = lookup(summary, /branch|repo/);
+  let branch: string | null = null;
+  if (branchValue != null) {
+    const pieces = plain(branchValue).split(/[\s·|,]+/).filter((p) => p !== '');
+    const last = pieces[pieces.length - 1];
+    if (last && BRANCH_CHARS.test(last) && last.length < 60) branch = last;
+  }
+  const commitValue = lookup(summary, /commit|sha/);
+  return {
+    runNumber: n,
+    runDate: readDate(block.rawTitle) ?? (dateValue != null ? readDate(dateValue) : null),
+    verdict,
+    verdictLine: verdictLine === '' ? null : verdictLine,
+    blockersOpen: open.length,
+    blockersDeclared,
+    findings,
+    dimensions,
+    commitSha: commitValue != null ? readSha(commitValue) : null,
+    branch,
+    project: textOrNull(lookup(summary, (k) => k === 'project')),
+    buildType: textOrNull(lookup(summary, (k) => k === 'build type')),
+    paymentsMode: textOrNull(lookup(summary, (k) => k === 'payments mode')),
+    internalTestGrade,
+    raw: block.raw,
+    line: block.line,
+  };
+}
+
+// ---- The whole file -------------------------------------------------------------
+
+function parseBody(markdown: string): ParseResult<QaReportParse> {
+  if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no run to archive.')]);
+  const lines = scan(markdown);
+  const all = sections(lines);
+  const runHeads = all.filter((s) => runNumberOf(s.title) !== undefined);
+  if (runHeads.length === 0) {
+    const problems = [
+      err(
+        'NO_RUN_BLOCK',
+        'No `## Run n — date — **VERDICT**` heading anywhere in this file. templates/qa-report.md opens every run with one, and without it there is no run number, no verdict and no boundary between runs.',
+      ),
+    ];
+    if (all.length > 0)
+      problems.push(note('HEADINGS_SEEN', `Headings read instead: ${all.slice(0, 5).map((s) => `"${s.title}"`).join(', ')}.`));
+    return fail(problems);
+  }
+  const shallowest = Math.min(...runHeads.map((s) => s.level));
+  const blocks = runHeads.filter((s) => s.level === shallowest);
+
+  const perBlock = blocks.map((b) => {
+    const problems: Problem[] = [];
+    return { run: parseRun(b, lines, problems), problems };
+  });
+  const runs = perBlock.map((p) => p.run);
+  const numbers = runs.map((r) => r.runNumber).filter((n): n is number => n != null);
+  let latest = runs[0]!;
+  const problems: Problem[] = [];
+  const ordered = numbers.every((n, i) => i === 0 || n < numbers[i - 1]!);
+  if (!ordered) {
+    const top = Math.max(...numbers);
+    latest = runs.find((r) => r.runNumber === top)!;
+  }
+  // Only the newest run is archived: an older block's error cannot block it.
+  for (const { run, problems: own } of perBlock)
+    for (const p of own) problems.push(run === latest || p.severity !== 'error' ? p : { ...p, severity: 'warning' });
+  if (!ordered)
+    problems.push(
+      warn(
+        'RUN_ORDER',
+        `Run blocks are not newest-first (${numbers.join(', ')}). templates/qa-report.md requires the newest run on top; the highest run number is being treated as the latest.`,
+      ),
+    );
+  if (runs.length > 1)
+    problems.push(
+      note(
+        'MULTI_RUN',
+        `${runs.length} runs in this file. Only run ${latest.runNumber ?? '?'} is offered for import — earlier runs already on file are returned unchanged, so re-importing is safe.`,
+      ),
+    );
+  const counts = new Map<number, number>();
+  for (const n of numbers) counts.set(n, (counts.get(n) ?? 0) + 1);
+  const dupes = [...counts].filter(([, c]) => c > 1).map(([n]) => n);
+  if (dupes.length > 0)
+    problems.push(
+      warn(
+        'RUN_NUMBER_DUPLICATE',
+        `Run number(s) ${dupes.join(', ')} appear more than once. qa_reports_run_unique allows one row per run number per project.`,
+      ),
+    );
+  if (latest.runNumber == null)
+    problems.push(
+      warn('RUN_NO_NUMBER', 'The newest run block does not name a run number. The archive will assign the next one (max + 1).', latest.line),
+    );
+  if (latest.findings.length === 0 && latest.verdict !== 'BOUNCED')
+    problems.push(
+      note(
+        'NO_FINDINGS',
+        'No findings tables were read from the newest run. That is a clean sweep — or a findings section this parser could not see.',
+        latest.line,
+      ),
+    );
+  return ok({ runs, latest, appendedHistory: runs.length > 1 }, problems);
+}
+
+export function parseQaReport(markdown: string): ParseResult<QaReportParse> {
+  return guard(() => parseBody(markdown));
+}
+
+export function toFindingsPayload(run: QaRun): Record<string, string | null>[] {
+  return run.findings.map((f) => ({
+    id: f.id,
+    dimension: f.dimension,
+    severity: f.severity,
+    severity_raw: f.severityRaw,
+    title: f.title,
+    status: f.status,
+    reproduction: f.reproduction,
+    evidence: f.evidence,
+  }));
+}
+
+export function toDimensionsPayload(run: QaRun): Record<string, string | boolean>[] {
+  return run.dimensions.map((d) => ({ name: d.name, ran: d.ran, detail: d.detail, reason: d.reason }));
+}

@@ -1,0 +1,37 @@
+// The one rule behind every status, verdict, severity and grade vocabulary:
+// a rule's word counts only where a word of the text begins with it and no
+// negation stands among the two words before it. So "unfixed", "not fixed"
+// and "won't fix" never read as fixed, and "COMPASS" is no PASS.
+
+const WORD = /[\p{L}\p{N}'’]+/gu;
+const NEGATIONS = new Set(['not', 'no', 'never']);
+
+function isNegation(word: string): boolean {
+  return NEGATIONS.has(word) || word.endsWith("n't") || word.endsWith('n’t');
+}
+
+/** The text's words in lower case. */
+export function ruleWords(text: string): string[] {
+  return text.toLowerCase().match(WORD) ?? [];
+}
+
+/** Whether `rule` (any case) begins an unnegated word of `words`. */
+export function hasRuleWord(words: readonly string[], rule: string): boolean {
+  const r = rule.toLowerCase();
+  for (let i = 0; i < words.length; i += 1) {
+    if (!words[i]!.startsWith(r)) continue;
+    const before = words.slice(Math.max(0, i - 2), i);
+    if (!before.some(isNegation)) return true;
+  }
+  return false;
+}
+
+/** The first rule (in the given order) that the text holds, or null. */
+export function firstRuleWord<T extends string>(text: string, rules: readonly T[]): T | null {
+  const words = ruleWords(text);
+  return rules.find((rule) => hasRuleWord(words, rule)) ?? null;
+}
+
+export function hasAnyRuleWord(text: string, rules: readonly string[]): boolean {
+  return firstRuleWord(text, rules) !== null;
+}
