@@ -119,7 +119,16 @@ async function main() {
 
       // A lane scroll: the flags move on the element; nothing may re-render.
       await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true');
-      await page.waitForTimeout(300);
+      // The history reads land after the first paint; the scroll is measured once the board is quiet.
+      await page.waitForFunction(
+        () =>
+          new Promise((resolve) => {
+            const seen = window.__commits;
+            setTimeout(() => resolve(window.__commits === seen), 500);
+          }),
+        null,
+        { timeout: 60_000, polling: 600 },
+      );
       const scrollCommits = await page.evaluate(
         () =>
           new Promise((resolve) => {

@@ -141,7 +141,8 @@ describe('the frame', () => {
     const qc = new QueryClient();
     qc.setQueryData(['projects', 'detail', 'p1'], { id: 'p1', name: 'Blue Lake Shop' });
     mount('/briefs/b1', fake, qc);
-    await waitFor(() => expect(heading()).toBe('Brief builder'));
+    // The builder is a large chunk; under load its first import can take seconds.
+    await waitFor(() => expect(heading()).toBe('Brief builder'), { timeout: 10_000 });
     expect(screen.queryByText('Blue Lake Shop')).toBeNull();
   });
 
@@ -158,7 +159,7 @@ describe('the frame', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const fake = fakeClient({ session: sessionFor('owner') });
     const { router } = mount('/briefs', fake);
-    await screen.findByText('Briefs is not in this build yet');
+    await screen.findByRole('heading', { level: 2, name: 'Briefs' });
     let fail = true;
     const route = router.routesByPath['/briefs'];
     const original = route.options.component!;

@@ -18,8 +18,8 @@ function pending(title: string) {
 
 export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineBoard'), 'PipelineBoard');
 export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
-export const BriefsScreen = pending('Briefs');
-export const BriefBuilderScreen = pending('Brief builder');
+export const BriefsScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefsList'), 'BriefsList');
+export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefRoute'), 'BriefRoute');
 export const EvidenceScreen = pending('Evidence');
 export const LibraryScreen = pending('Playbook');
 export const LibraryDocScreen = pending('Playbook');

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { GateCheck } from '@/lib/gates';
 import type { BriefRow, PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
+import { dataProviders } from '@/test/dataProviders';
 import { GateChecklist, NO_CHECKS_TEXT } from './GateChecklist';
 import { stageStrip } from './model';
 import { ProjectBriefTab } from './ProjectBriefTab';
@@ -40,6 +41,7 @@ describe('ProjectCard', () => {
       <ul>
         <ProjectCard project={project()} days={3} agreement={null} clientId="c9" people={people} />
       </ul>,
+      { wrapper: dataProviders() },
     );
     expect(screen.getByRole('link', { name: 'Olive Row — ordering' }).getAttribute('href')).toBe('#/projects/p1');
     expect(screen.getByRole('link', { name: 'Olive Row Bistro' }).getAttribute('href')).toBe('#/clients/c9');
@@ -52,6 +54,7 @@ describe('ProjectCard', () => {
       <ul>
         <ProjectCard project={project()} days={null} agreement={null} clientId={null} payments={[pay(0, 'ILS', 'planned')]} />
       </ul>,
+      { wrapper: dataProviders() },
     );
     expect(container.querySelector('[title^="Collected"]')).toBeNull();
     expect(container.querySelector('[title^="Client agreement"]')).toBeNull();
@@ -71,6 +74,7 @@ describe('ProjectCard', () => {
           payments={[pay(8000, 'ILS', 'paid'), pay(16000, 'ILS', 'planned'), pay(500, 'USD', 'planned')]}
         />
       </ul>,
+      { wrapper: dataProviders() },
     );
     expect(screen.getByText('₪8K / ₪24K · $0 / $500').getAttribute('title')).toBe(
       'Collected ₪8,000 of ₪24,000 · $0 of $500 on the ledger',

@@ -27,6 +27,7 @@ import {
 import { demoState } from '@/lib/demo/state';
 import type { BriefAmendmentRow, BriefRow, Json, SpecRegistryRow, TolvaranClient } from '@/lib/supabase';
 import { DataRefusal } from './errors';
+import { createProject, type NewProject } from './stage';
 import { done, isBlank, isDemo, maybe, newUuid, nowIso, requireActor, requireRaw, requireRole, row, settle, todayIso } from './internal';
 
 /** What every new row and payload is stamped with: the document digest the registry and the gate compare. */
@@ -130,9 +131,8 @@ export function supersede(client: TolvaranClient, supersededId: string | null): 
 
 // ---- Writes ---------------------------------------------------------------------
 
-export interface DraftTarget {
-  readonly projectId: string;
-}
+/** A draft for an existing project, or for a project created in the same call. */
+export type DraftTarget = { readonly projectId: string } | { readonly newProject: NewProject };
 
 async function insertDraft(
   client: TolvaranClient,
@@ -163,7 +163,7 @@ async function insertDraft(
 export async function createDraft(client: TolvaranClient, target: DraftTarget): Promise<BriefRow> {
   const actor = await requireActor(client);
   requireRole(actor, 'briefs_insert', 'create a brief draft');
-  const projectId = target.projectId;
+  const projectId = 'projectId' in target ? target.projectId : (await createProject(client, target.newProject)).id;
   const versions = await getBriefVersions(client, projectId);
   const draft = versions.find((brief) => brief.status === 'draft');
   if (draft) {

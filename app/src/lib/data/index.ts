@@ -5,6 +5,7 @@ export * from './policy';
 export * from './studioPolicy';
 export * from './keys';
 export * from './retainer';
+export * from './evidence';
 export * from './agreements';
 export * from './archived';
 export * from './briefs';
