@@ -25,7 +25,7 @@ export const LibraryScreen = pending('Playbook');
 export const LibraryDocScreen = pending('Playbook');
 export const GuideScreen = pending('How to use');
 export const GuideSectionScreen = pending('How to use');
-export const SettingsScreen = pending('Settings');
+export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
 export const PortalScreen = pending('Portal');
 export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');

@@ -6,6 +6,7 @@ import { isMac } from '@/lib/platform';
 import type { AppRoleName } from '@/lib/supabase';
 import { NavRail } from './NavRail';
 import { TopBar } from './TopBar';
+import { UpdateBannerConnected } from './UpdateBanner';
 
 export interface AppFrameProps {
   pathname: string;
@@ -40,6 +41,7 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
       <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} />
       <div className="flex min-w-0 flex-1 flex-col">
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
+        <UpdateBannerConnected />
         <main
           id="main"
           tabIndex={-1}

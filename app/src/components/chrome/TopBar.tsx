@@ -9,6 +9,7 @@ import { cn } from '@/lib/cn';
 import { ROLE_LABELS } from '@/lib/roles';
 import { DemoChip } from './DemoChip';
 import { RoleSwitcher } from './RoleSwitcher';
+import { ThemeToggle } from './ThemeToggle';
 import { useCommandShortcut } from './useCommandShortcut';
 
 export interface TopBarProps {
@@ -45,6 +46,7 @@ export function TopBar({ title, subtitle }: TopBarProps) {
         <span className={MONO_LABEL}>Command</span>
         <Kbd keys="mod+k" />
       </button>
+      <ThemeToggle />
       <div className="flex shrink-0 items-center gap-3">
         <DemoChip />
         <RoleSwitcher />

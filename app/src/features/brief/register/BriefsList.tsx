@@ -2,12 +2,15 @@
 import { useMemo, useState } from 'react';
 import { Link } from '@tanstack/react-router';
 import { FileText } from 'lucide-react';
-import { Badge, Button, EmptyState, StatusDot, Table, Tooltip, type TableColumn } from '@/components/ui';
+import { Badge, Button, EmptyState, StatusDot, Table, Tooltip, useToast, type TableColumn } from '@/components/ui';
 import { PageHeader, StatRow, StatTile, readGate } from '@/components/layout';
-import { useRole } from '@/features/auth/session';
+import { useQueryClient } from '@tanstack/react-query';
+import { useRole, useSession } from '@/features/auth/session';
+import { DeleteDraftDialog, renderFor } from '@/features/danger';
+import { describePurgeFailure, type PurgeFailure } from '@/lib/purge';
 import { BriefStatusBadge } from '@/features/brief/editor/BriefStatusBadge';
 import { displayVersion } from '@/lib/brief';
-import { ARCHIVED_MEANING, allArchivedSentence, archivedMetaSuffix, archivedToggleLabel, isArchived } from '@/lib/data';
+import { ARCHIVED_MEANING, allArchivedSentence, archivedMetaSuffix, archivedToggleLabel, deleteBriefDraft, invalidateAfterDeletion, isArchived } from '@/lib/data';
 import { houseDate, timeAgo } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import { briefsStats, useBriefIndex, type BriefIndex, type BriefIndexEntry } from './briefIndex';
@@ -19,9 +22,11 @@ export interface BriefsRegisterProps {
   author: boolean;
   showArchived: boolean;
   onToggleArchived: () => void;
+  /** Present for the owner, the one role that may delete a draft. */
+  onDelete?: (entry: BriefIndexEntry) => void;
 }
 
-export function BriefsRegister({ index, author, showArchived, onToggleArchived }: BriefsRegisterProps) {
+export function BriefsRegister({ index, author, showArchived, onToggleArchived, onDelete }: BriefsRegisterProps) {
   const archived = index.archivedEntries.length;
   const rows = showArchived ? [...index.entries, ...index.archivedEntries] : index.entries;
   const toggle = archived > 0 && (
@@ -78,6 +83,19 @@ export function BriefsRegister({ index, author, showArchived, onToggleArchived }
       ),
     },
   ];
+  if (onDelete) {
+    columns.push({
+      key: 'delete',
+      header: '',
+      align: 'end',
+      cell: (entry) =>
+        entry.brief.status === 'draft' ? (
+          <Button size="sm" variant="danger" onClick={() => onDelete(entry)}>
+            Delete draft
+          </Button>
+        ) : null,
+    });
+  }
   return (
     <section className="flex flex-col gap-3" aria-labelledby="briefs-table-heading">
       <div className="flex items-baseline justify-between gap-4">
@@ -101,6 +119,31 @@ export function BriefsList() {
   const index = useBriefIndex();
   const [showArchived, setShowArchived] = useState(false);
   const now = useMemo(() => Date.now(), []);
+  const { client } = useSession();
+  const qc = useQueryClient();
+  const { toast } = useToast();
+  // Held while the dialog is open, so it survives the index refresh that follows.
+  const [deleting, setDeleting] = useState<BriefIndexEntry | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<PurgeFailure | null>(null);
+  const confirmDelete = async () => {
+    if (!deleting) return;
+    setBusy(true);
+    try {
+      const tombstone = await deleteBriefDraft(client, deleting.brief.id);
+      setDeleting(null);
+      await invalidateAfterDeletion(qc);
+      toast({
+        title: `Deleted ${tombstone.slug}`,
+        description: 'The draft and everything attached to it is gone. A tombstone records who deleted it and when.',
+        tone: 'warn',
+      });
+    } catch (err) {
+      setFailure(describePurgeFailure(err));
+    } finally {
+      setBusy(false);
+    }
+  };
   const author = can(role, 'brief.author');
   const gate = readGate([index], 'Reading the workspace…');
   const stats = index.data ? briefsStats(index.data.entries, now) : null;
@@ -137,7 +180,33 @@ export function BriefsList() {
           )
         }
       />
-      {gate ?? (index.data && <BriefsRegister index={index.data} author={author} showArchived={showArchived} onToggleArchived={() => setShowArchived((v) => !v)} />)}
+      {gate ??
+        (index.data && (
+          <BriefsRegister
+            index={index.data}
+            author={author}
+            showArchived={showArchived}
+            onToggleArchived={() => setShowArchived((v) => !v)}
+            onDelete={
+              renderFor(role)
+                ? (entry) => {
+                    setFailure(null);
+                    setDeleting(entry);
+                  }
+                : undefined
+            }
+          />
+        ))}
+      <DeleteDraftDialog
+        open={deleting !== null}
+        version={deleting?.brief.version ?? '1.0'}
+        projectName={deleting?.project.name ?? 'this project'}
+        clientName={deleting?.project.client_name ?? 'this client'}
+        busy={busy}
+        failure={failure}
+        onCancel={() => setDeleting(null)}
+        onConfirm={() => void confirmDelete()}
+      />
     </div>
   );
 }

@@ -40,6 +40,15 @@ describe('brief screens', () => {
     expect(within(screen.getByRole('table', { name: 'Briefs' })).getByText('archived')).toBeTruthy();
   }, 30_000);
 
+  it('offers the owner Delete draft on draft rows only', async () => {
+    const s = demoState();
+    s.briefs = s.briefs.map((b, i) => (i === 0 ? { ...b, status: 'amended' } : b));
+    s.briefs.push({ ...s.briefs[0], id: 'draft-1', version: '1.1', status: 'draft', updated_at: '2027-01-01T00:00:00.000Z' });
+    mountApp('/briefs', client, new QueryClient());
+    const buttons = await screen.findAllByRole('button', { name: 'Delete draft' }, { timeout: 8000 });
+    expect(buttons).toHaveLength(1);
+  }, 30_000);
+
   it('a new project starts a v1.0 draft in the editor, which reads every version it opens', async () => {
     const { router } = mountApp('/briefs/new', client, new QueryClient());
     fireEvent.click(await screen.findByRole('radio', { name: 'A new project' }, { timeout: 8000 }));
