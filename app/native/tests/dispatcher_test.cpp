@@ -193,8 +193,9 @@ TEST(Dispatcher, SlowBlockingBodyDoesNotHoldUpQuickCalls) {
   ASSERT_TRUE(slow->wait(5s));
 }
 
-// Each pool at its cap: the call that finds no worker is answered at once
-// with its family's record, and the pool takes calls again once one frees.
+// Each pool at its cap with no room in its line: the call that finds no
+// worker is answered at once with its family's record, and the pool takes
+// calls again once one frees.
 TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
   struct Case {
     const char* name;
@@ -224,7 +225,7 @@ TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
                  return plim::Outcome::success("done");
                }});
     plim::test::FakeShell shell;
-    plim::Executor executor(c.task_cap, c.blocking_cap);
+    plim::Executor executor(c.task_cap, c.blocking_cap, /*waiting_cap=*/0);
     plim::Dispatcher dispatcher(table, shell, executor);
 
     auto busy = std::make_shared<WaitingResponder>();
@@ -248,6 +249,27 @@ TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
     ASSERT_TRUE(again->wait(5s));
     EXPECT_TRUE(again->wait()->first);
   }
+}
+
+// At the cap, jobs wait in a bounded line and run as workers free; only a
+// job that finds the line full is refused, and no extra thread is started.
+TEST(TaskPool, JobsPastTheCapWaitInABoundedLine) {
+  std::atomic<bool> release{false};
+  std::atomic<int> ran{0};
+  plim::TaskPool pool("probe", 2, 3);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(pool.spawn([&] {
+      while (!release) std::this_thread::sleep_for(2ms);
+      ++ran;
+    })) << i;
+  auto refused = pool.spawn([&] { ++ran; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, "all 2 probe workers are busy");
+  EXPECT_EQ(pool.worker_count(), 2u);
+  release = true;
+  for (int i = 0; i < 1000 && ran < 5; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(ran, 5);
+  EXPECT_LE(pool.worker_count(), 2u);
 }
 
 TEST(TaskPool, NeverGrowsPastItsCap) {

@@ -129,8 +129,8 @@ const std::vector<ExportFile>& Args::export_files(const std::string& key) const 
   return get_as<std::vector<ExportFile>>(values_, key);
 }
 
-Executor::Executor(std::size_t task_cap, std::size_t blocking_cap)
-    : tasks_("task", task_cap), blocking_("blocking", blocking_cap) {}
+Executor::Executor(std::size_t task_cap, std::size_t blocking_cap, std::size_t waiting_cap)
+    : tasks_("task", task_cap, waiting_cap), blocking_("blocking", blocking_cap, waiting_cap) {}
 
 void CommandTable::add(CommandSpec spec) {
   const std::string name = spec.name;

@@ -103,13 +103,18 @@ inline constexpr std::size_t TASK_WORKERS_MAX = 64;
 // Most blocking bodies alive at once: git and network calls, and the QA and
 // interview workers that hold a worker for a whole run.
 inline constexpr std::size_t BLOCKING_WORKERS_MAX = 128;
+// Calls that wait for a free worker once a pool is at its cap; past that a
+// call is answered at once with its family's "did not finish" record.
+inline constexpr std::size_t WAITING_CALLS_MAX = 4096;
 
-// Async tasks and the blocking pool. Both grow under load up to their cap;
-// a job that cannot be placed comes back as the reason.
+// Async tasks and the blocking pool. Both grow under load up to their cap,
+// then hold up to `waiting_cap` calls each for the next free worker; a job
+// that cannot be placed comes back as the reason.
 class Executor {
  public:
   explicit Executor(std::size_t task_cap = TASK_WORKERS_MAX,
-                    std::size_t blocking_cap = BLOCKING_WORKERS_MAX);
+                    std::size_t blocking_cap = BLOCKING_WORKERS_MAX,
+                    std::size_t waiting_cap = WAITING_CALLS_MAX);
   [[nodiscard]] std::optional<std::string> spawn_task(std::function<void()> job) {
     return tasks_.spawn(std::move(job));
   }

@@ -4,9 +4,12 @@
 
 namespace plim {
 
-TaskPool::TaskPool(std::string name, std::size_t max_workers,
+TaskPool::TaskPool(std::string name, std::size_t max_workers, std::size_t max_waiting,
                    std::chrono::milliseconds idle_timeout)
-    : name_(std::move(name)), max_workers_(max_workers), idle_timeout_(idle_timeout) {}
+    : name_(std::move(name)),
+      max_workers_(max_workers),
+      max_waiting_(max_waiting),
+      idle_timeout_(idle_timeout) {}
 
 TaskPool::~TaskPool() {
   std::unique_lock lock(mu_);
@@ -22,8 +25,17 @@ std::optional<std::string> TaskPool::spawn(std::function<void()> job) {
     cv_.notify_one();
     return std::nullopt;
   }
-  if (workers_ >= max_workers_)
-    return "all " + std::to_string(max_workers_) + " " + name_ + " workers are busy";
+  if (workers_ >= max_workers_) {
+    // Jobs that a free or starting worker is about to take do not count
+    // against the line.
+    const std::size_t free_workers = workers_ - running_;
+    const std::size_t waiting = jobs_.size() > free_workers ? jobs_.size() - free_workers : 0;
+    if (waiting >= max_waiting_)
+      return "all " + std::to_string(max_workers_) + " " + name_ + " workers are busy";
+    jobs_.push_back(std::move(job));
+    cv_.notify_one();
+    return std::nullopt;
+  }
   try {
     std::thread([this] { worker_loop(); }).detach();
   } catch (const std::system_error& e) {
@@ -53,6 +65,7 @@ void TaskPool::worker_loop() {
     }
     auto job = std::move(jobs_.front());
     jobs_.pop_front();
+    ++running_;
     lock.unlock();
     try {
       job();
@@ -60,6 +73,7 @@ void TaskPool::worker_loop() {
       // A job reports its own failures; nothing may escape into the pool.
     }
     lock.lock();
+    --running_;
   }
   --workers_;
   drained_.notify_all();

@@ -1,10 +1,10 @@
 #pragma once
 // A pool of worker threads that grows under load: a job never waits for a
-// busy worker, and idle workers retire after a while. Command tasks and
-// blocking bodies each get one, so neither can starve the other. The pool
-// never grows past its cap: a job that would need one more worker, or a
-// thread the system will not start, is refused instead of queued behind
-// work that may run for minutes.
+// busy worker while the pool is under its cap, and idle workers retire after
+// a while. Command tasks and blocking bodies each get one, so neither can
+// starve the other. The pool never grows past its cap: at the cap a job
+// waits in a bounded line for the next free worker, and a job that finds the
+// line full, or needs a thread the system will not start, is refused.
 #include <condition_variable>
 #include <chrono>
 #include <cstddef>
@@ -20,7 +20,7 @@ namespace plim {
 
 class TaskPool {
  public:
-  explicit TaskPool(std::string name, std::size_t max_workers,
+  explicit TaskPool(std::string name, std::size_t max_workers, std::size_t max_waiting = 0,
                     std::chrono::milliseconds idle_timeout = std::chrono::seconds(10));
   ~TaskPool();
   TaskPool(const TaskPool&) = delete;
@@ -38,6 +38,7 @@ class TaskPool {
 
   std::string name_;
   std::size_t max_workers_;
+  std::size_t max_waiting_;
   std::chrono::milliseconds idle_timeout_;
   mutable std::mutex mu_;
   std::condition_variable cv_;
@@ -45,6 +46,7 @@ class TaskPool {
   std::deque<std::function<void()>> jobs_;
   std::size_t workers_ = 0;
   std::size_t idle_ = 0;
+  std::size_t running_ = 0;  // workers inside a job
   bool stopping_ = false;
 };
 

@@ -179,7 +179,8 @@ class Shell : public ShellServices, public SetupHost {
   std::filesystem::path data_dir_;
 
   FsScope scope_;
-  TaskPool io_{"shell-io", 32};
+  // File reads past the 32 workers wait their turn, up to a line of 1,024.
+  TaskPool io_{"shell-io", 32, 1024};
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWindow* window_ = nullptr;
