@@ -315,8 +315,8 @@ TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {
   Lines lines;
   std::thread feeder([&] {
     std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(queue.try_send("second\n"));
-    EXPECT_TRUE(queue.try_send("third\n"));
+    EXPECT_EQ(queue.try_send("second\n"), plim::InputQueue::Offer::Sent);
+    EXPECT_EQ(queue.try_send("third\n"), plim::InputQueue::Offer::Sent);
     queue.send_end();
   });
   auto fed = spec();
@@ -327,7 +327,7 @@ TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {
   auto out = lines.of(ProcStream::Stdout);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[2].text, "third");
-  EXPECT_FALSE(queue.try_send("late"));
+  EXPECT_EQ(queue.try_send("late"), plim::InputQueue::Offer::Closed);
 }
 
 TEST_F(FakeBins, ConcurrentRunsKeepTheirOwnPipes) {

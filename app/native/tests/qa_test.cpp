@@ -85,7 +85,7 @@ TEST_F(Qa, PreflightAnswersFiveRowsInOrderWithTheirDetails) {
             Json::parse(R"J([
       {"key":"path","ok":true,"detail":")J" + root_ + R"J("},
       {"key":"git","ok":true,"detail":")J" + git + R"J("},
-      {"key":"claude","ok":true,"detail":"9.9.9 (Claude Code)"},
+      {"key":"claude","ok":true,"detail":"2.1.47 (Claude Code)"},
       {"key":"internal_test","ok":true,"detail":"INTERNAL-TEST.md is present at the root."},
       {"key":"report_location","ok":true,"detail":"No QA-REPORT.md yet; the project root is writable."}])J"));
 
@@ -114,7 +114,7 @@ TEST_F(Qa, PreflightOnAnUnusablePathStillChecksBothPrograms) {
             "Nothing exists at /nonexistent/project (No such file or directory). The folder may "
             "have been moved.");
   EXPECT_TRUE(rows[1].ok);
-  EXPECT_EQ(rows[2].detail, "9.9.9 (Claude Code)");  // run in the temporary folder
+  EXPECT_EQ(rows[2].detail, "2.1.47 (Claude Code)");  // run in the temporary folder
   for (int i : {3, 4}) EXPECT_EQ(rows[i].detail, "Blocked until the project path is valid.");
 
   fs::remove(bin_ / "claude");

@@ -308,6 +308,7 @@ void write_input(std::shared_ptr<RunShared> shared, int fd, std::optional<std::s
     }
   }
   ::close(fd);
+  if (queue) queue->receiver_done();
   timespec zero{0, 0};
   while (sigtimedwait(&pipe_set, nullptr, &zero) > 0) {
   }
@@ -550,12 +551,20 @@ void RunControl::clear_child() {
 
 // --- InputQueue ---------------------------------------------------------------
 
-bool InputQueue::try_send(std::string text) {
+InputQueue::Offer InputQueue::try_send(std::string text) {
   std::lock_guard lock(mu_);
-  if (ended_ || items_.size() >= capacity_) return false;
+  if (ended_ || receiver_gone_) return Offer::Closed;
+  if (items_.size() >= capacity_) return Offer::Full;
   items_.push_back(std::move(text));
   cv_.notify_all();
-  return true;
+  return Offer::Sent;
+}
+
+void InputQueue::receiver_done() {
+  std::lock_guard lock(mu_);
+  receiver_gone_ = true;
+  items_.clear();
+  cv_.notify_all();
 }
 
 void InputQueue::send_end() {
@@ -748,6 +757,14 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   auto fail = [](ProcErrorKind kind, std::string message) {
     return ProcError{kind, std::move(message), {}, {}};
   };
+  // Whichever way the run ends, even before a writer started, nothing
+  // offered to the queue afterwards is reported as sent.
+  struct WriterEnd {
+    InputQueue* queue;
+    ~WriterEnd() {
+      if (queue) queue->receiver_done();
+    }
+  } writer_end{queue};
   if (control->stopped()) return fail(ProcErrorKind::Killed, "The run was stopped before it started.");
 
   EnvList snapshot = environment_snapshot();

@@ -132,13 +132,16 @@ struct ProcLine {
 using LineSink = std::function<void(ProcLine)>;
 
 // A bounded queue of texts for a child's standard input, ended by an
-// end-of-input mark or by the sending side closing.
+// end-of-input mark or by the sending side closing. The writer marks its own
+// end, so a sender learns when nothing it offers will be written any more.
 class InputQueue {
  public:
   explicit InputQueue(std::size_t capacity) : capacity_(capacity) {}
 
-  // Sender side. False when the queue is full or already ended.
-  bool try_send(std::string text);
+  enum class Offer { Sent, Full, Closed };
+  // Sender side, never waiting. Full when `capacity` texts are still untaken;
+  // Closed once the input was ended or the writer has stopped taking texts.
+  Offer try_send(std::string text);
   // The end-of-input mark: the child's standard input closes once the texts
   // before it are written.
   void send_end();
@@ -148,6 +151,9 @@ class InputQueue {
   // Receiver side.
   enum class Received { Text, Timeout, End };
   Received receive(std::string& text, std::chrono::milliseconds wait);
+  // The writer has ended (input closed, a write failed or the run is over):
+  // texts still queued are dropped and later offers answer Closed.
+  void receiver_done();
 
  private:
   std::size_t capacity_;
@@ -155,6 +161,7 @@ class InputQueue {
   std::condition_variable cv_;
   std::deque<std::string> items_;
   bool ended_ = false;
+  bool receiver_gone_ = false;
 };
 
 inline constexpr std::size_t READ_CHUNK_BYTES = 16384;

@@ -103,14 +103,6 @@ std::optional<std::int64_t> pre_run_report_mtime(const std::string& root) {
   return mtime_ms(st);
 }
 
-std::string system_temp_folder() {
-  std::error_code ec;
-  std::string tmp = std::filesystem::temp_directory_path(ec).string();
-  if (ec || tmp.empty()) tmp = "/tmp";
-  while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
-  return tmp;
-}
-
 QaPreflightRow program_row(const char* key, ProcProgram program) {
   auto found = resolve_program(program);
   if (!found) return {key, false, found.error().message};

@@ -3,6 +3,7 @@
 #include "streamed_run.hpp"
 #include "utf8.hpp"
 
+#include <filesystem>
 #include <limits>
 
 namespace plim {
@@ -70,6 +71,14 @@ PreflightRow claude_version_row(const std::string& folder, std::chrono::millisec
   auto run = run_captured(spec, RunControl::create());
   if (!run) return failed(run.error());
   return {"claude", true, trim_whitespace(to_utf8_lossy(run->out))};
+}
+
+std::string system_temp_folder() {
+  std::error_code ec;
+  std::string tmp = std::filesystem::temp_directory_path(ec).string();
+  if (ec || tmp.empty()) tmp = "/tmp";
+  while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
+  return tmp;
 }
 
 std::int64_t wall_clock_ms() {

@@ -61,6 +61,9 @@ using QaPreflightRow = PreflightRow;
 // "{path} was found, but `claude --version` failed: {reason}".
 PreflightRow claude_version_row(const std::string& folder, std::chrono::milliseconds timeout);
 
+// The system's temporary folder, without a trailing slash.
+std::string system_temp_folder();
+
 // Wall-clock milliseconds since the epoch: 0 before it, saturating above.
 std::int64_t wall_clock_ms();
 

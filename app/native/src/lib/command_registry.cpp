@@ -1,6 +1,7 @@
 #include "command_registry.hpp"
 #include "commands/git.hpp"
 
+#include "commands/brief_interview.hpp"
 #include "commands/export.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
@@ -14,6 +15,7 @@ CommandTable build_command_table() {
   register_plimlib_commands(table);
   register_qa_commands(table);
   register_export_commands(table);
+  register_interview_commands(table);
   return table;
 }
 
