@@ -1,7 +1,11 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createDemoClient, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import { mountApp } from '@/test/mountApp';
+
+// Loaded machines render slowly; the waits are for outcomes, not for speed.
+vi.setConfig({ testTimeout: 30_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 beforeEach(resetDemoStore);
 
@@ -14,6 +18,5 @@ describe('project screen QA tab', () => {
     await waitFor(() => expect(document.getElementById('project-qa')).not.toBeNull(), { timeout: 10_000 });
     expect(screen.getByText('Stage 5 · tr-qa')).toBeTruthy();
     expect(screen.getByText(/The QA review runner needs the desktop app/)).toBeTruthy();
-    // The whole application mounts here; a loaded machine needs longer than the default.
-  }, 30_000);
+  });
 });
