@@ -69,6 +69,7 @@ interface OverlaySurfaceProps {
   title: string;
   description?: ReactNode;
   dismissible: boolean;
+  backdropDismiss?: boolean;
   /** The element's own placement and skin. */
   surfaceClassName: string;
   /** The column inside the element. */
@@ -86,6 +87,7 @@ function OverlaySurface({
   title,
   description,
   dismissible,
+  backdropDismiss = dismissible,
   surfaceClassName,
   columnClassName,
   toolbar,
@@ -102,7 +104,7 @@ function OverlaySurface({
       tabIndex={-1}
       aria-labelledby={titleId}
       aria-describedby={description !== undefined ? descriptionId : undefined}
-      onClick={backdropClose(dismissible, onClose)}
+      onClick={backdropClose(backdropDismiss, onClose)}
       className={surfaceClassName}
     >
       <div className={columnClassName}>
@@ -166,6 +168,8 @@ export interface DrawerProps {
   size?: 'sm' | 'md' | 'lg';
   footer?: ReactNode;
   dismissible?: boolean;
+  /** Whether a click beside the drawer closes it; follows `dismissible` unless set. */
+  backdropDismiss?: boolean;
   className?: string;
   children?: ReactNode;
 }
@@ -181,6 +185,7 @@ export function Drawer({
   size = 'md',
   footer,
   dismissible = true,
+  backdropDismiss = dismissible,
   className,
   children,
 }: DrawerProps) {
@@ -191,6 +196,7 @@ export function Drawer({
       title={title}
       description={description}
       dismissible={dismissible}
+      backdropDismiss={backdropDismiss}
       footer={footer}
       columnClassName="flex h-full min-h-0 flex-col"
       surfaceClassName={cn(

@@ -1,6 +1,7 @@
 // The page's calls to the five QA commands. Every call checks for the shell
 // first, and every rejection comes out as one QaBridgeError.
 import { QA_COMMANDS, QA_ERROR_CODES, qaEventName, type QaError, type QaErrorCode, type QaPreflightRow, type QaProcLine, type QaReportWire, type QaStartReceipt, type QaStatusWire } from '@/lib/qa/wire';
+import { describeRejection } from '@/lib/runs';
 import { invoke, isDesktopShell, listen } from '@/lib/shell';
 import { isValidRunId } from './runId';
 
@@ -21,16 +22,6 @@ export const QA_NOT_IN_SHELL: QaError = {
 
 const CODES = new Set<string>(QA_ERROR_CODES);
 
-function describe(value: unknown): string {
-  if (value instanceof Error) return value.message;
-  if (typeof value === 'string') return value;
-  try {
-    return JSON.stringify(value) ?? String(value);
-  } catch {
-    return String(value);
-  }
-}
-
 /** The family's own record keeps its code; anything else is a runner that failed before it could say why. */
 export function toQaError(value: unknown): QaError {
   if (value instanceof QaBridgeError) return { code: value.code, message: value.message };
@@ -38,7 +29,7 @@ export function toQaError(value: unknown): QaError {
     const { code, message } = value as { code: QaErrorCode; message?: unknown };
     return { code, message: typeof message === 'string' ? message : code };
   }
-  return { code: 'STORE_UNREADABLE', message: `The QA runner failed before it could say why: ${describe(value)}` };
+  return { code: 'STORE_UNREADABLE', message: `The QA runner failed before it could say why: ${describeRejection(value)}` };
 }
 
 async function call<T>(command: string, args: Record<string, unknown>): Promise<T> {

@@ -1,17 +1,9 @@
 // Run ids: the native side keys its registry by them and refuses any other shape.
-export const RUN_ID_RE = /^[A-Za-z0-9_-]{1,64}$/;
+import { makeRunId } from '@/lib/runs';
 
-export function isValidRunId(id: string): boolean {
-  return RUN_ID_RE.test(id);
-}
-
-function randomTail(): string {
-  const uuid = globalThis.crypto?.randomUUID?.();
-  if (uuid) return uuid.replace(/-/g, '').slice(0, 12);
-  return Math.random().toString(36).slice(2, 14);
-}
+export { RUN_ID_RE, isValidRunId } from '@/lib/runs';
 
 /** "qa-", the epoch milliseconds in base 36, "-", and a 12-character random tail. */
 export function newRunId(now: number = Date.now()): string {
-  return `qa-${now.toString(36)}-${randomTail()}`;
+  return makeRunId('qa', now);
 }

@@ -24,7 +24,11 @@ import { can } from '@/lib/roles';
 import { DataRefusal, dataKeys, getBrief, invalidateBriefs, recordAsset, saveDraft, type AssetDeclaration } from '@/lib/data';
 import type { BriefRow } from '@/lib/supabase';
 import { AssetManifestRow } from '../assets/AssetManifestRow';
-import { BriefPanel } from '../panel/BriefPanel';
+import { useInterviewAvailability } from '../interview/availability';
+import { DraftWithClaudeButton } from '../interview/DraftWithClaudeButton';
+import { InterviewDrawer } from '../interview/InterviewDrawer';
+import { InterviewsPanel } from '../interview/InterviewsPanel';
+import { BriefPanel, useWideLayout } from '../panel/BriefPanel';
 import { AUTOSAVE_MS, IDLE_SAVE_STATE, createAutosave, type SaveFailure, type SaveState } from './autosave';
 import { assetDeclared, briefProgress, editability, neighbourSection, problemOnBlur } from './model';
 import { BriefHeader, ReadOnlyBanner, SectionRail } from './parts';
@@ -222,6 +226,24 @@ export function BriefEditor({ briefId }: { briefId: string }) {
     if (fresh) seed(fresh);
   };
 
+  // Drafting with Claude: a draft, and a role that authors briefs. Each opening
+  // mounts a fresh drawer, which starts exactly one session.
+  const canInterview = brief?.status === 'draft' && can(role, 'brief.author');
+  const wide = useWideLayout();
+  const availability = useInterviewAvailability(canInterview);
+  const [interview, setInterview] = useState({ key: 0, open: false });
+  const startInterview = () => {
+    controller.flush();
+    setInterview((old) => ({ key: old.key + 1, open: true }));
+  };
+  const onInterviewApplied = (merged: BriefData) => {
+    // The drawer saved the merged payload and cached the row it got back.
+    controller.discard();
+    expected.current = qc.getQueryData<BriefRow>(dataKeys.briefs.detail(briefId))?.updated_at ?? expected.current;
+    bufferRef.current = merged;
+    setBuffer(merged);
+  };
+
   const live = useMemo(() => (buffer ? runLint(buffer) : null), [buffer]);
   const progress = useMemo(() => (buffer ? briefProgress(buffer) : []), [buffer]);
 
@@ -269,7 +291,13 @@ export function BriefEditor({ briefId }: { briefId: string }) {
       onStatus={(entry) => onAssetStatus(field.id, entry)}
     />
   );
-  const panel = (layout: 'column' | 'band') => <BriefPanel live={live} layout={layout} brief={brief} project={project} goto={goto} />;
+  // Both layouts are mounted and one is hidden; the interviews list goes under the visible one only.
+  const panel = (layout: 'column' | 'band') => (
+    <div className="flex flex-col gap-6">
+      <BriefPanel live={live} layout={layout} brief={brief} project={project} goto={goto} />
+      {(layout === 'column') === wide && <InterviewsPanel briefId={brief.id} />}
+    </div>
+  );
 
   return (
     <div className="flex flex-col gap-6">
@@ -281,7 +309,27 @@ export function BriefEditor({ briefId }: { briefId: string }) {
         onRetry={() => controller.retry()}
         live={{ verdict: live.verdict, count: live.findings.length }}
         stored={{ verdict: stored.verdict, count: stored.findings.length }}
+        interviewSlot={
+          <DraftWithClaudeButton
+            visible={canInterview}
+            blockedBecause={availability.blockedBecause}
+            busy={availability.checking}
+            onStart={startInterview}
+          />
+        }
       />
+      {canInterview && interview.key > 0 && (
+        <InterviewDrawer
+          key={interview.key}
+          open={interview.open}
+          onClose={() => setInterview((old) => ({ ...old, open: false }))}
+          brief={brief}
+          project={project}
+          data={buffer}
+          onApplied={onInterviewApplied}
+          expectedUpdatedAt={expected.current ?? brief.updated_at}
+        />
+      )}
       <ReadOnlyBanner status={brief.status} authored={can(role, 'brief.author')} />
       <div className="grid grid-cols-1 gap-6 md:grid-cols-[14rem_minmax(0,1fr)] min-[80rem]:grid-cols-[14rem_minmax(0,1fr)_22rem]">
         <aside className="md:sticky md:top-4 md:self-start">
