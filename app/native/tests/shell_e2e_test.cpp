@@ -7,6 +7,7 @@
 #include "local_http_server.hpp"
 #include "minisign_tool.hpp"
 #include "temp_dir.hpp"
+#include "webdriver.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using test::TempDir;
 using test::write_file;
+using test::webdriver;
 
 struct AppRun {
   test::ChildResult child;
@@ -361,71 +363,13 @@ TEST(ShellEndToEnd, AKilledApplicationTakesItsDirectChildrenWithIt) {
 
 // ---- WebDriver ----
 
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  int port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
-Json webdriver(const std::string& method, const std::string& url, const Json& body = nullptr) {
-  HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
-  settings.allow_plain_http = true;
-  settings.timeout = std::chrono::seconds(30);
-  HttpRequest req;
-  req.method = method;
-  req.url = url;
-  req.headers = {{"Content-Type", "application/json"}};
-  if (!body.is_null()) req.body = body.dump();
-  HttpResult r = http_send(req, settings);
-  if (auto* err = std::get_if<HttpTransportError>(&r)) return Json{{"transport", err->message}};
-  Json j = Json::parse(std::get<HttpResponse>(r).body, nullptr, false);
-  return j.is_discarded() ? Json{{"body", std::get<HttpResponse>(r).body}} : j;
-}
-
 TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
   TempDir home;
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
-  const int port = free_port();
-  auto env = app_env(home.path(), "/index.html?case=paint&stay=1");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    const std::string port_arg = "--port=" + std::to_string(port);
-    const std::string display = first_display();
-    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-n", display.c_str(), "-s", "-screen 0 1280x800x24", "/usr/bin/WebKitWebDriver",
-            port_arg.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::setpgid(pid, pid);
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      ::kill(-pid, SIGTERM);
-      int status;
-      ::waitpid(pid, &status, 0);
-    }
-  } stop{pid};
-
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  Json status;
-  for (int i = 0; i < 100; ++i) {
-    status = webdriver("GET", base + "/status");
-    if (status.contains("value")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(status.contains("value")) << status.dump();
+  test::WebDriverProcess driver(first_display(), app_env(home.path(), "/index.html?case=paint&stay=1"));
+  ASSERT_TRUE(driver.ready());
+  const std::string base = driver.base();
 
   Json caps = {{"capabilities",
                 {{"alwaysMatch",

@@ -1,0 +1,78 @@
+#include "webdriver.hpp"
+#include "http_client.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace plim::test {
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  int port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+nlohmann::json webdriver(const std::string& method, const std::string& url, const nlohmann::json& body) {
+  HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
+  settings.allow_plain_http = true;
+  settings.timeout = std::chrono::seconds(30);
+  HttpRequest req;
+  req.method = method;
+  req.url = url;
+  req.headers = {{"Content-Type", "application/json"}};
+  if (!body.is_null()) req.body = body.dump();
+  HttpResult r = http_send(req, settings);
+  if (auto* err = std::get_if<HttpTransportError>(&r)) return nlohmann::json{{"transport", err->message}};
+  auto j = nlohmann::json::parse(std::get<HttpResponse>(r).body, nullptr, false);
+  return j.is_discarded() ? nlohmann::json{{"body", std::get<HttpResponse>(r).body}} : j;
+}
+
+WebDriverProcess::WebDriverProcess(const std::string& display,
+                                   const std::map<std::string, std::string>& env) {
+  const int port = free_port();
+  base_ = "http://127.0.0.1:" + std::to_string(port);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setpgid(0, 0);
+    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    const std::string port_arg = "--port=" + std::to_string(port);
+    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-n", display.c_str(), "-s", "-screen 0 1280x800x24",
+            "/usr/bin/WebKitWebDriver", port_arg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(pid_, pid_);
+}
+
+WebDriverProcess::~WebDriverProcess() {
+  if (pid_ <= 0) return;
+  ::kill(-pid_, SIGTERM);
+  int status;
+  ::waitpid(pid_, &status, 0);
+}
+
+bool WebDriverProcess::ready() const {
+  for (int i = 0; i < 100; ++i) {
+    if (webdriver("GET", base_ + "/status").contains("value")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+}  // namespace plim::test

@@ -1,0 +1,40 @@
+#pragma once
+// WebKitWebDriver under a virtual display, for tests that drive one of the
+// application's executables through its own window.
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+
+#include <sys/types.h>
+
+namespace plim::test {
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int free_port();
+
+// One request to the driver; {"transport": sentence} when it could not be made.
+nlohmann::json webdriver(const std::string& method, const std::string& url,
+                         const nlohmann::json& body = nullptr);
+
+// The driver (and its display) as a process group of its own, stopped on
+// destruction. `env` is laid over the test's own environment; the driver and
+// the application it starts both see it.
+class WebDriverProcess {
+ public:
+  WebDriverProcess(const std::string& display, const std::map<std::string, std::string>& env);
+  ~WebDriverProcess();
+  WebDriverProcess(const WebDriverProcess&) = delete;
+  WebDriverProcess& operator=(const WebDriverProcess&) = delete;
+
+  // The driver's base address.
+  const std::string& base() const { return base_; }
+  // Waits for the driver to answer /status.
+  bool ready() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string base_;
+};
+
+}  // namespace plim::test
