@@ -1,6 +1,7 @@
 #include "commands/claude.hpp"
 #include "command_registry.hpp"
 #include "commands/brief_interview.hpp"
+#include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "temp_dir.hpp"
 
@@ -306,13 +307,7 @@ TEST_F(Interview, AbortStopsTheWholeGroupAndRepeats) {
   auto again = plim::interview_abort(run);
   ASSERT_TRUE(again);
   EXPECT_EQ((*again)["state"], end["state"]);
-  auto gone = [&] {
-    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-    std::string pid, comm, state;
-    return !(stat >> pid >> comm >> state) || state == "Z";
-  };
-  for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(gone());
+  EXPECT_TRUE(plim::test::process_gone(grandchild));
   EXPECT_FALSE(fs::exists(workdir(run)));
 
   // An ended interview takes nothing, whatever the text.

@@ -1,5 +1,6 @@
 #include "command_registry.hpp"
 #include "commands/qa.hpp"
+#include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"
 #include "temp_dir.hpp"
@@ -243,13 +244,7 @@ TEST_F(Qa, OneLiveRunPerRootAndRunIdsAreNeverReused) {
   const pid_t grandchild = std::stoi(plim::test::read_file(pidfile));
   ASSERT_TRUE(plim::qa_abort(id("first")));
   EXPECT_EQ(wait_end(id("first"))["state"], Json::parse(R"({"kind":"aborted","reason":"abort"})"));
-  auto gone = [&] {
-    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-    std::string pid, comm, state;
-    return !(stat >> pid >> comm >> state) || state == "Z";
-  };
-  for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(gone());
+  EXPECT_TRUE(plim::test::process_gone(grandchild));
   // Aborting again changes nothing.
   EXPECT_EQ((*plim::qa_abort(id("first")))["state"]["reason"], "abort");
 

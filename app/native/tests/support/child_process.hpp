@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace plim::test {
 
 struct ChildResult {
@@ -16,5 +18,9 @@ struct ChildResult {
 ChildResult run_child(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env,
                       const std::string& stdin_text = "");
+
+// The process has ended: no such process, or only its zombie is left.
+// Waits up to two seconds for it.
+bool process_gone(pid_t pid);
 
 }  // namespace plim::test
