@@ -24,9 +24,9 @@ using test::webdriver;
 // Small page helpers, defined once per page and used by every step.
 const char* const HELPERS = R"JS(
 window.__journey = window.__journey || {
+  // The innermost element whose whole text is `text`.
   leaf(text) {
-    return Array.from(document.querySelectorAll('body *')).find(
-      (el) => el.children.length === 0 && el.textContent.trim() === text);
+    return Array.from(document.querySelectorAll('body *')).filter((el) => el.textContent.trim() === text).pop();
   },
   button(text) {
     return Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === text);
