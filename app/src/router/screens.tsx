@@ -31,7 +31,7 @@ export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');
 export const ClientsScreen = pending('Clients');
 export const ClientScreen = pending('Client');
-export const CostsScreen = pending('Costs');
+export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
 export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
