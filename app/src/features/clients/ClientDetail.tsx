@@ -19,7 +19,6 @@ import {
   getClientRecord,
   invalidateAfterDeletion,
   invalidateClient,
-  invalidatePayments,
   isVirtualRetainer,
   listAllTransitions,
   listChangeOrders,
@@ -29,17 +28,13 @@ import {
   listPayments,
   listProjects,
   logInteraction,
-  markInvoiced,
-  markPaid,
   materialiseRetainer,
   periodLabel,
   plannedRetainer,
   shiftPeriod,
-  unmarkPaid,
   updateClientRecord,
   withDerivedDueDates,
   withVirtualRetainers,
-  writeOff,
   type AgreementBundle,
   type ClientInput,
   type Period,
@@ -60,6 +55,7 @@ import { CLIENT_STAGE_LABELS, CLIENT_STAGE_TONES, lastContactedLabel } from './m
 import { MoneyPanel } from './MoneyPanel';
 import { RetainersPanel } from './RetainersPanel';
 import { Timeline } from './Timeline';
+import { useLedgerVerbs } from './useLedgerVerbs';
 import { messageOf, useClientVerbs } from './useClientVerbs';
 
 const EMPTY: readonly never[] = [];
@@ -285,7 +281,13 @@ export function ClientDetailRoute() {
     })),
   });
   const verbs = useClientVerbs((id) => invalidateClient(qc, id));
-  const [busyPaymentId, setBusyPaymentId] = useState<string | null>(null);
+  // A derived retainer is made real first, and the verb runs on the stored row.
+  const ledgerVerbs = useLedgerVerbs(async (payment) => {
+    if (!isVirtualRetainer(payment.id) || !record.data) return payment.id;
+    const owed = plannedRetainer(record.data, projects.data ?? EMPTY, currentPeriod(new Date()));
+    if (!owed) throw new Error('That retainer is no longer owed for this month.');
+    return (await materialiseRetainer(client, owed)).id;
+  });
   const [logBusy, setLogBusy] = useState(false);
   const [interactionError, setInteractionError] = useState<string | null>(null);
   const [uploads, setUploads] = useState<FileUploadItem[]>([]);
@@ -342,26 +344,6 @@ export function ClientDetailRoute() {
   const retainerNote = retainerDeltaSentence(c, orders.data ?? EMPTY, base, now);
 
   // A derived retainer is made real first, and the verb runs on the stored row.
-  const real = async (payment: PaymentRow): Promise<string> => {
-    if (!isVirtualRetainer(payment.id)) return payment.id;
-    const owed = plannedRetainer(c, projects.data ?? EMPTY, currentPeriod(new Date()));
-    if (!owed) throw new Error('That retainer is no longer owed for this month.');
-    return (await materialiseRetainer(client, owed)).id;
-  };
-  const ledgerVerb = (payment: PaymentRow, write: (id: string) => Promise<unknown>, materialise = true) => {
-    setBusyPaymentId(payment.id);
-    void (async () => {
-      try {
-        await write(materialise ? await real(payment) : payment.id);
-        await invalidatePayments(qc);
-      } catch (err) {
-        toast({ title: 'That payment did not move', description: messageOf(err), tone: 'danger' });
-      } finally {
-        setBusyPaymentId(null);
-      }
-    })();
-  };
-
   const logEntry = async (kind: InteractionKind, summary: string) => {
     setLogBusy(true);
     setInteractionError(null);
@@ -469,7 +451,7 @@ export function ClientDetailRoute() {
         fileUploads={uploads}
         busyFileId={busyFileId}
         busyRetainerKey={verbs.busyRetainerKey}
-        busyPaymentId={busyPaymentId}
+        busyPaymentId={ledgerVerbs.busyPaymentId}
         mayWriteOff={owner}
         retainerNote={retainerNote}
         changeOrders={
@@ -495,10 +477,10 @@ export function ClientDetailRoute() {
         onDeleteFile={owner ? (file) => void removeFile(file) : undefined}
         onMarkRetainer={(cl, p) => void verbs.markRetainer(cl, p, ledger.data ?? EMPTY)}
         onUnmarkRetainer={(cl, p) => void verbs.unmarkRetainer(cl, p, ledger.data ?? EMPTY)}
-        onMarkInvoiced={(p, ref) => ledgerVerb(p, (id) => markInvoiced(client, id, ref))}
-        onMarkPaid={(p) => ledgerVerb(p, (id) => markPaid(client, id))}
-        onUnmarkPaid={(p) => ledgerVerb(p, (id) => unmarkPaid(client, id), false)}
-        onWriteOff={(p) => ledgerVerb(p, (id) => writeOff(client, id))}
+        onMarkInvoiced={ledgerVerbs.markInvoiced}
+        onMarkPaid={ledgerVerbs.markPaid}
+        onUnmarkPaid={ledgerVerbs.unmarkPaid}
+        onWriteOff={ledgerVerbs.writeOff}
         onDelete={
           owner
             ? () => {

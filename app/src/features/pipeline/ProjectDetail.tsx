@@ -40,6 +40,8 @@ import {
 } from './model';
 import { MoveDialog } from './MoveDialog';
 import { ProjectBriefTab } from './ProjectBriefTab';
+import { ProjectClientControl } from './ProjectClientControl';
+import { ProjectCommercialTab } from './ProjectCommercialTab';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
@@ -221,6 +223,7 @@ export function ProjectDetail() {
       <ProjectHeader
         project={project}
         linkedClient={linkedClient}
+        clientControl={mayClients ? <ProjectClientControl project={project} clients={clientsQuery.data ?? []} /> : undefined}
         transitions={transitionsQuery.data}
         forward={forward}
         tile={gateChecksTile(forward !== null, evidenceState, checks)}
@@ -290,6 +293,11 @@ export function ProjectDetail() {
             </SplitLayout>
           </div>
         </TabPanel>
+        {mayClients && (
+          <TabPanel value="commercial">
+            <ProjectCommercialTab project={project} linkedClient={linkedClient} />
+          </TabPanel>
+        )}
         <TabPanel value="brief">
           <ProjectBriefTab
             projectId={project.id}
@@ -324,13 +332,15 @@ export function ProjectDetail() {
 interface ProjectHeaderProps {
   project: ProjectRow;
   linkedClient: Pick<ClientRow, 'id' | 'business_name'> | null;
+  /** The Client control, for the roles that keep client rows. */
+  clientControl?: ReactNode;
   transitions: readonly StageTransitionRow[] | undefined;
   forward: Move | null;
   tile: GateTile;
   onHistory: () => void;
 }
 
-export function ProjectHeader({ project, linkedClient, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
+export function ProjectHeader({ project, linkedClient, clientControl, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
   const meta = stageMeta(project.stage);
   const days = transitions ? daysInStage(project, transitions) : null;
   const stalled = days !== null && isStalled(days);
@@ -354,9 +364,12 @@ export function ProjectHeader({ project, linkedClient, transitions, forward, til
       }
       title={project.name}
       actions={
-        <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
-          History
-        </Button>
+        <span className="flex items-end gap-3">
+          {clientControl}
+          <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
+            History
+          </Button>
+        </span>
       }
       facts={
         project.status !== 'active' ? (

@@ -2,6 +2,7 @@
 // is offered. A tab is offered only when its section is in this build and
 // would render something for the role: a tab onto nothing would tell a role
 // that a screen exists for a thing it may not see.
+import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 
 /** The values the address's `focus` parameter accepts. */
@@ -38,6 +39,8 @@ export interface ProjectTabDef {
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
+  // Money is the studio's own record: owner and Client Manager only.
+  { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'clients.manage') },
 ];
 
 export function tabsFor(role: AppRoleName | null, tabs: readonly ProjectTabDef[] = PROJECT_TABS): ProjectTabDef[] {
