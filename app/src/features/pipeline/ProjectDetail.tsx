@@ -40,6 +40,7 @@ import {
 } from './model';
 import { MoveDialog } from './MoveDialog';
 import { AgreementSection } from '@/features/agreements/AgreementSection';
+import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
@@ -299,6 +300,9 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="qa">
+          <QaPanel project={project} role={role} />
         </TabPanel>
         <TabPanel value="agreement">
           <div id="project-agreement">

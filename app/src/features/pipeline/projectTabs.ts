@@ -33,12 +33,13 @@ export interface ProjectTabDef {
 }
 
 /**
- * The tabs whose sections this build holds, in display order. Repository and
- * QA review join here with the sections they mount.
+ * The tabs whose sections this build holds, in display order. Repository
+ * joins here with the section it mounts.
  */
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
+  { value: 'qa', label: 'QA review', offered: () => true },
   { value: 'agreement', label: 'Contract', offered: (role) => can(role, 'agreements.manage') },
   { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'project.economics.write') },
 ];
