@@ -39,9 +39,12 @@ import {
   type Move,
 } from './model';
 import { MoveDialog } from './MoveDialog';
+import { AgreementSection } from '@/features/agreements/AgreementSection';
+import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectClientControl } from './ProjectClientControl';
 import { ProjectCommercialTab } from './ProjectCommercialTab';
+import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
@@ -293,11 +296,6 @@ export function ProjectDetail() {
             </SplitLayout>
           </div>
         </TabPanel>
-        {mayClients && (
-          <TabPanel value="commercial">
-            <ProjectCommercialTab project={project} linkedClient={linkedClient} />
-          </TabPanel>
-        )}
         <TabPanel value="brief">
           <ProjectBriefTab
             projectId={project.id}
@@ -305,6 +303,22 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="qa">
+          <QaPanel project={project} role={role} />
+        </TabPanel>
+        <TabPanel value="agreement">
+          <div id="project-agreement">
+            <AgreementSection project={project} role={role} />
+          </div>
+        </TabPanel>
+        <TabPanel value="commercial">
+          <div className="flex flex-col gap-6">
+            <div id="project-commercial">
+              <ReferralPricingSection project={project} role={role} />
+            </div>
+            {mayClients && <ProjectCommercialTab project={project} linkedClient={linkedClient} />}
+          </div>
         </TabPanel>
       </SectionTabs>
       <ProjectDangerZone key={project.id} project={project} role={role} />

@@ -33,14 +33,15 @@ export interface ProjectTabDef {
 }
 
 /**
- * The tabs whose sections this build holds, in display order. Repository,
- * QA review, Contract and Commercial join here with the sections they mount.
+ * The tabs whose sections this build holds, in display order. Repository
+ * joins here with the section it mounts.
  */
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
-  // Money is the studio's own record: owner and Client Manager only.
-  { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'clients.manage') },
+  { value: 'qa', label: 'QA review', offered: () => true },
+  { value: 'agreement', label: 'Contract', offered: (role) => can(role, 'agreements.manage') },
+  { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'project.economics.write') },
 ];
 
 export function tabsFor(role: AppRoleName | null, tabs: readonly ProjectTabDef[] = PROJECT_TABS): ProjectTabDef[] {
