@@ -23,8 +23,8 @@ export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/br
 export const EvidenceScreen = pending('Evidence');
 export const LibraryScreen = lazyRouteComponent(() => import('@/features/library/LibraryRoute'), 'LibraryRoute');
 export const LibraryDocScreen = LibraryScreen;
-export const GuideScreen = pending('How to use');
-export const GuideSectionScreen = pending('How to use');
+export const GuideScreen = lazyRouteComponent(() => import('@/features/guide/GuideRoute'), 'GuideRoute');
+export const GuideSectionScreen = GuideScreen;
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
 export const PortalScreen = pending('Portal');
 export const EconomicsScreen = pending('Economics');
