@@ -35,7 +35,7 @@ export const CostsScreen = pending('Costs');
 export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
-export const ReferenceScreen = pending('Pricing & Stack');
+export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');
 export const AuditScreen = pending('Audit');
 export const ContractsScreen = pending('Contracts');
 export const HomeScreen = pending('Home');
