@@ -23,8 +23,8 @@ export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/br
 export const EvidenceScreen = pending('Evidence');
 export const LibraryScreen = lazyRouteComponent(() => import('@/features/library/LibraryRoute'), 'LibraryRoute');
 export const LibraryDocScreen = LibraryScreen;
-export const GuideScreen = pending('How to use');
-export const GuideSectionScreen = pending('How to use');
+export const GuideScreen = lazyRouteComponent(() => import('@/features/guide/GuideRoute'), 'GuideRoute');
+export const GuideSectionScreen = GuideScreen;
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
 export const PortalScreen = pending('Portal');
 export const EconomicsScreen = pending('Economics');
@@ -35,7 +35,7 @@ export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/Cos
 export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
-export const ReferenceScreen = pending('Pricing & Stack');
+export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');
 export const AuditScreen = pending('Audit');
 export const ContractsScreen = pending('Contracts');
 export const HomeScreen = pending('Home');
