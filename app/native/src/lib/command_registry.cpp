@@ -2,7 +2,10 @@
 #include "commands/git.hpp"
 
 #include "commands/brief_interview.hpp"
+#include "commands/documents.hpp"
 #include "commands/export.hpp"
+#include "commands/notify.hpp"
+#include "commands/fx.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -16,6 +19,9 @@ CommandTable build_command_table() {
   register_qa_commands(table);
   register_export_commands(table);
   register_interview_commands(table);
+  register_document_commands(table);
+  register_notify_commands(table);
+  register_fx_commands(table);
   return table;
 }
 
