@@ -144,7 +144,7 @@ TEST(ShellInterviewJourney, ADraftInterviewedToUseThisDraftIsSavedAndRecorded) {
   ASSERT_TRUE(page.until(
       "Array.from(document.querySelectorAll('input')).some((i) => i.value === 'Kettle & Crumb Bakery Ltd')"))
       << page.text();
-  ASSERT_TRUE(page.until("document.body.innerText.includes('Draft used')")) << page.text();
+  ASSERT_TRUE(page.until("document.body.textContent.includes('Draft used')")) << page.text();
   EXPECT_EQ(page.run("return Boolean(j.button('Draft with Claude'));"), true);
 
   // The session was stopped and its work folder removed.
