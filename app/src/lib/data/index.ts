@@ -17,3 +17,4 @@ export * from './audit';
 export * from './partner';
 export * from './profiles';
 export * from './reference';
+export * from './brain';
