@@ -2,6 +2,7 @@
 #include "commands/git.hpp"
 
 #include "commands/export.hpp"
+#include "commands/github.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -14,6 +15,7 @@ CommandTable build_command_table() {
   register_plimlib_commands(table);
   register_qa_commands(table);
   register_export_commands(table);
+  register_github_commands(table);
   return table;
 }
 
