@@ -220,7 +220,7 @@ TEST_F(GitNetwork, CancelDuringThePreparatoryStepsNeverRunsThePush) {
 }
 
 TEST_F(GitNetwork, UnusableRunIdsAreRefusedByAllFour) {
-  for (const std::string id : {std::string(), std::string(65, 'a'), std::string("a b"), std::string("a.b")}) {
+  for (const std::string& id : {std::string(), std::string(65, 'a'), std::string("a b"), std::string("a.b")}) {
     const std::string message = "That run id is not usable: letters, digits, - and _ only, up to 64 characters.";
     auto push = plim::git_push(shell, tokens, repo.str(), id);
     ASSERT_FALSE(push);
