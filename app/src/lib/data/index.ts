@@ -16,3 +16,4 @@ export * from './activity';
 export * from './audit';
 export * from './partner';
 export * from './profiles';
+export * from './reference';
