@@ -29,9 +29,9 @@ export const SettingsScreen = lazyRouteComponent(() => import('@/features/settin
 export const PortalScreen = pending('Portal');
 export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');
-export const ClientsScreen = pending('Clients');
-export const ClientScreen = pending('Client');
-export const CostsScreen = pending('Costs');
+export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
+export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
+export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
 export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');

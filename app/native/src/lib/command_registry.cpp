@@ -5,6 +5,7 @@
 #include "commands/export.hpp"
 #include "commands/github.hpp"
 #include "commands/notify.hpp"
+#include "commands/fx.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -20,6 +21,7 @@ CommandTable build_command_table() {
   register_github_commands(table);
   register_document_commands(table);
   register_notify_commands(table);
+  register_fx_commands(table);
   return table;
 }
 
