@@ -20,7 +20,7 @@ export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeli
 export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
 export const BriefsScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefsList'), 'BriefsList');
 export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefRoute'), 'BriefRoute');
-export const EvidenceScreen = pending('Evidence');
+export const EvidenceScreen = lazyRouteComponent(() => import('@/features/evidence/EvidenceRoute'), 'EvidenceRoute');
 export const LibraryScreen = pending('Playbook');
 export const LibraryDocScreen = pending('Playbook');
 export const GuideScreen = pending('How to use');
