@@ -37,5 +37,5 @@ export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
 export const ReferenceScreen = pending('Pricing & Stack');
 export const AuditScreen = pending('Audit');
-export const ContractsScreen = pending('Contracts');
+export const ContractsScreen = lazyRouteComponent(() => import('@/features/contracts/ContractsRoute'), 'ContractsRoute');
 export const HomeScreen = pending('Home');
