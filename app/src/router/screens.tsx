@@ -26,7 +26,7 @@ export const LibraryDocScreen = pending('Playbook');
 export const GuideScreen = pending('How to use');
 export const GuideSectionScreen = pending('How to use');
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
-export const PortalScreen = pending('Portal');
+export const PortalScreen = lazyRouteComponent(() => import('@/features/portal/PortalRoute'), 'PortalRoute');
 export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');
 export const ClientsScreen = pending('Clients');
