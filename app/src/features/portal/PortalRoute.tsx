@@ -10,6 +10,7 @@ import { Badge } from '@/components/ui/Badge';
 import { EmptyState } from '@/components/ui/EmptyState';
 import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
+import { displayDay } from '@/features/agreements/model';
 import { greetingFor } from '@/features/pipeline/board';
 import { listAgreementsForCounterparty } from '@/lib/data/agreements';
 import { dataKeys } from '@/lib/data/keys';
@@ -30,14 +31,9 @@ import { can } from '@/lib/roles';
 import type { PartnerProjectStatsRow } from '@/lib/supabase';
 
 const NOT_AGREED = 'not agreed yet';
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-
 /** "22 Jun 2026", read off the timestamp's text; a missing or unreadable one is the dash. */
 export function signedDay(iso: string | null): string {
-  const match = iso ? /^(\d{4})-(\d{2})-(\d{2})/.exec(iso) : null;
-  const month = match ? MONTHS[Number(match[2]) - 1] : undefined;
-  if (!match || month === undefined) return NO_VALUE;
-  return `${Number(match[3])} ${month} ${match[1]}`;
+  return (iso === null ? null : displayDay(iso)) ?? NO_VALUE;
 }
 
 function moneyLine(totals: readonly CurrencyTotals[], pick: (t: CurrencyTotals) => number): string {
