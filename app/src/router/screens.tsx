@@ -29,13 +29,13 @@ export const SettingsScreen = lazyRouteComponent(() => import('@/features/settin
 export const PortalScreen = lazyRouteComponent(() => import('@/features/portal/PortalRoute'), 'PortalRoute');
 export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');
-export const ClientsScreen = pending('Clients');
-export const ClientScreen = pending('Client');
-export const CostsScreen = pending('Costs');
+export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
+export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
+export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
 export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
-export const ReferenceScreen = pending('Pricing & Stack');
+export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');
 export const AuditScreen = pending('Audit');
 export const ContractsScreen = lazyRouteComponent(() => import('@/features/contracts/ContractsRoute'), 'ContractsRoute');
 export const HomeScreen = pending('Home');
