@@ -33,8 +33,8 @@ export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients
 export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
 export const InsightsScreen = pending('Insights');
-export const BrainScreen = pending('Knowledge base');
-export const BrainDocScreen = pending('Knowledge base');
+export const BrainScreen = lazyRouteComponent(() => import('@/features/brain/BrainRoute'), 'BrainRoute');
+export const BrainDocScreen = BrainScreen;
 export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');
 export const AuditScreen = pending('Audit');
 export const ContractsScreen = lazyRouteComponent(() => import('@/features/contracts/ContractsRoute'), 'ContractsRoute');
