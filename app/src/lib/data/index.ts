@@ -24,3 +24,4 @@ export * from './partner';
 export * from './profiles';
 export * from './interviews';
 export * from './reference';
+export * from './brain';
