@@ -36,6 +36,6 @@ export const InsightsScreen = pending('Insights');
 export const BrainScreen = pending('Knowledge base');
 export const BrainDocScreen = pending('Knowledge base');
 export const ReferenceScreen = pending('Pricing & Stack');
-export const AuditScreen = pending('Audit');
+export const AuditScreen = lazyRouteComponent(() => import('@/features/audit/AuditRoute'), 'AuditRoute');
 export const ContractsScreen = pending('Contracts');
 export const HomeScreen = pending('Home');
