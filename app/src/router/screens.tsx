@@ -28,7 +28,7 @@ export const GuideSectionScreen = pending('How to use');
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
 export const PortalScreen = pending('Portal');
 export const EconomicsScreen = pending('Economics');
-export const TeamScreen = pending('Team');
+export const TeamScreen = lazyRouteComponent(() => import('@/features/team/TeamRoute'), 'TeamRoute');
 export const ClientsScreen = pending('Clients');
 export const ClientScreen = pending('Client');
 export const CostsScreen = pending('Costs');

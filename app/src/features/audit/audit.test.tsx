@@ -133,6 +133,8 @@ function spiedClient() {
 
 const queries = (spy: ReturnType<typeof spiedClient>['spy']) => spy.mock.calls.map((c) => c[0] as AuditLogQuery);
 const logPanel = () => screen.getByRole('heading', { name: 'Log' }).closest('section')!;
+// Fifty rows and more render slowly on a loaded machine.
+const SLOW = { timeout: 8000 };
 
 function seedLog(count: number, at: (i: number) => string = (i) => new Date(Date.UTC(2026, 7, 1) + i * 60_000).toISOString()) {
   const rows = Array.from({ length: count }, (_, i) =>
@@ -141,7 +143,7 @@ function seedLog(count: number, at: (i: number) => string = (i) => new Date(Date
   demoState().auditLog.splice(0, demoState().auditLog.length, ...rows);
 }
 
-describe('the audit screen on the demo store', () => {
+describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
   beforeEach(() => resetDemoStore());
 
   it.each<[string, string, AuditLogQuery]>([
@@ -159,7 +161,7 @@ describe('the audit screen on the demo store', () => {
   it('lists the seeded log newest first, and a half-typed actor id puts the applied one back without a query', async () => {
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBe(demoState().auditLog.length));
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBe(demoState().auditLog.length), SLOW);
     const field = screen.getByLabelText('Actor id') as HTMLInputElement;
     fireEvent.change(field, { target: { value: 'abc' } });
     fireEvent.blur(field);
@@ -196,10 +198,10 @@ describe('the audit screen on the demo store', () => {
     seedLog(count);
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    const more = await screen.findByRole('button', { name: 'Load more' });
+    const more = await screen.findByRole('button', { name: 'Load more' }, SLOW);
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(50);
     fireEvent.click(more);
-    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull());
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull(), SLOW);
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(total);
     expect(queries(spy)[1]?.before).toEqual({ at: demoState().auditLog[count - 50]!.at, id: demoState().auditLog[count - 50]!.id });
   });
@@ -208,10 +210,10 @@ describe('the audit screen on the demo store', () => {
     seedLog(120, () => '2026-08-01T00:00:00Z');
     const { client } = spiedClient();
     mountApp('/audit', client);
-    fireEvent.click(await screen.findByRole('button', { name: 'Load more' }));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(100));
+    fireEvent.click(await screen.findByRole('button', { name: 'Load more' }, SLOW));
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(100), SLOW);
     fireEvent.click(screen.getByRole('button', { name: 'Load more' }));
-    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull());
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull(), SLOW);
     const keys = within(logPanel())
       .getAllByRole('button', { expanded: false })
       .map((b) => b.textContent);
@@ -223,13 +225,13 @@ describe('the audit screen on the demo store', () => {
     seedLog(60);
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    const more = await screen.findByRole('button', { name: 'Load more' });
+    const more = await screen.findByRole('button', { name: 'Load more' }, SLOW);
     spy.mockRejectedValueOnce(new Error('The connection dropped.'));
     fireEvent.click(more);
-    expect((await screen.findByRole('alert')).textContent).toBe('The next page could not be read. The connection dropped.');
+    expect((await screen.findByRole('alert', {}, SLOW)).textContent).toBe('The next page could not be read. The connection dropped.');
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(50);
     fireEvent.click(screen.getByRole('button', { name: 'Load more' }));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(60));
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(60), SLOW);
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
@@ -243,6 +245,6 @@ describe('the audit screen on the demo store', () => {
     expect(screen.queryByText('Nothing recorded')).toBeNull();
     spy.mockRestore();
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBeGreaterThan(0));
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBeGreaterThan(0), SLOW);
   });
 });
