@@ -38,4 +38,4 @@ export const BrainDocScreen = pending('Knowledge base');
 export const ReferenceScreen = pending('Pricing & Stack');
 export const AuditScreen = lazyRouteComponent(() => import('@/features/audit/AuditRoute'), 'AuditRoute');
 export const ContractsScreen = pending('Contracts');
-export const HomeScreen = pending('Home');
+export const HomeScreen = lazyRouteComponent(() => import('@/features/home/HomeRoute'), 'HomeRoute');
