@@ -39,6 +39,7 @@ import {
   type Move,
 } from './model';
 import { MoveDialog } from './MoveDialog';
+import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
@@ -297,6 +298,9 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="qa">
+          <QaPanel project={project} role={role} />
         </TabPanel>
       </SectionTabs>
       <ProjectDangerZone key={project.id} project={project} role={role} />

@@ -33,11 +33,12 @@ export interface ProjectTabDef {
 
 /**
  * The tabs whose sections this build holds, in display order. Repository,
- * QA review, Contract and Commercial join here with the sections they mount.
+ * Contract and Commercial join here with the sections they mount.
  */
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
+  { value: 'qa', label: 'QA review', offered: () => true },
 ];
 
 export function tabsFor(role: AppRoleName | null, tabs: readonly ProjectTabDef[] = PROJECT_TABS): ProjectTabDef[] {
