@@ -35,6 +35,9 @@ export interface HomeData {
   readonly reads: readonly ReadState[];
 }
 
+/** What a caller draws: the whole hub, or only the count of its rows (the rail). */
+export type HubScope = 'hub' | 'count';
+
 const GATE_FRESH_MS = 5 * 60_000;
 const NO_ROWS: readonly never[] = [];
 
@@ -72,13 +75,15 @@ function verdictsBy(ids: readonly string[]) {
  * Only reads the role may make are made, and only those are waited for: a
  * disabled read never finishes and would hold the screen for ever.
  */
-export function useHomeData(role: AppRoleName | null): HomeData {
+export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): HomeData {
   const { client, session } = useSession();
   const now = useHubNow();
   const staff = role !== null && role !== 'partner';
-  const mayClients = can(role, 'clients.manage');
-  const mayLedger = can(role, 'project.economics.write');
-  const mayAudit = can(role, 'audit.view');
+  // The count needs only the reads its rows come from; the cards and the feed are the hub's alone.
+  const hub = scope === 'hub';
+  const mayClients = hub && can(role, 'clients.manage');
+  const mayLedger = hub && can(role, 'project.economics.write');
+  const mayAudit = hub && can(role, 'audit.view');
 
   const projects = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client), enabled: staff });
   const transitions = useQuery({
@@ -169,8 +174,11 @@ export function useHomeData(role: AppRoleName | null): HomeData {
   };
 }
 
-/** The hub's rows and their count: the frame prints the count on the rail's Home entry. */
+/**
+ * The hub's rows and their count from the same hook and the same keys: the
+ * frame prints the count on the rail's Home entry.
+ */
 export function useNeedsAttention(role: AppRoleName | null): { rows: readonly NeedsRow[]; count: number } {
-  const { rows, badge } = useHomeData(role);
+  const { rows, badge } = useHomeData(role, 'count');
   return { rows, count: badge };
 }
