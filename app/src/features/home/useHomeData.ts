@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import type { ReadState } from '@/components/layout/readGate';
 import { useSession } from '@/features/auth/session';
+import { rowsByProject } from '@/features/pipeline/board';
 import { daysInStage } from '@/features/pipeline/model';
 import {
   activityFeed,
@@ -40,17 +41,6 @@ export type HubScope = 'hub' | 'count';
 
 const GATE_FRESH_MS = 5 * 60_000;
 const NO_ROWS: readonly never[] = [];
-
-function byProject<T extends { project_id: string | null }>(rows: readonly T[]): Map<string, T[]> {
-  const map = new Map<string, T[]>();
-  for (const row of rows) {
-    if (row.project_id == null) continue;
-    const list = map.get(row.project_id);
-    if (list) list.push(row);
-    else map.set(row.project_id, [row]);
-  }
-  return map;
-}
 
 /** "Maya" from " Maya Orr ", empty for an empty name. */
 export function firstNameOf(displayName: string | null | undefined): string {
@@ -155,7 +145,7 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     [transitions.data, audit.data, interactions.data, projects.data, clients.data, mayAudit, mayClients],
   );
 
-  const payments = useMemo(() => (mayLedger && ledger.data ? byProject(ledger.data) : undefined), [mayLedger, ledger.data]);
+  const payments = useMemo(() => (mayLedger && ledger.data ? rowsByProject(ledger.data) : undefined), [mayLedger, ledger.data]);
 
   const reads: ReadState[] = staff ? [projects, transitions, ...(mayClients ? [clients] : []), ...(mayLedger ? [ledger] : [])] : [];
 

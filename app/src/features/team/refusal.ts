@@ -1,7 +1,7 @@
 // A refused profile write, read the same way whether the demo store's
 // prediction or the backend's trigger refused it: both put the trigger's
 // token at the head of the message.
-import { DataRefusal, DB_TRIGGER_MESSAGES, parseTriggerRefusal, type DbTriggerRefusal } from '@/lib/data';
+import { DataRefusal, DB_TRIGGER_MESSAGES, parseTriggerRefusal, raisedMessage, type DbTriggerRefusal } from '@/lib/data';
 
 export interface TeamRefusal {
   /** The trigger's token, or null for an ordinary failure. */
@@ -22,19 +22,10 @@ export const REFUSAL_CLOSING: Readonly<Record<'LAST_ACTIVE_OWNER' | 'PROFILE_PRI
   other: 'Refused before anything changed. The UI predicts; the database decides.',
 };
 
-function messageOf(error: unknown): string | null {
-  if (error instanceof Error) return error.message;
-  if (error != null && typeof error === 'object') {
-    const message = (error as { message?: unknown }).message;
-    if (typeof message === 'string') return message;
-  }
-  return null;
-}
-
 /** The database's own sentence wins over the table's: it knows names and ids the client does not. */
 export function describeTeamRefusal(error: unknown): TeamRefusal {
   const token = parseTriggerRefusal(error);
-  const message = messageOf(error);
+  const message = raisedMessage(error);
   const hint = error instanceof DataRefusal ? error.hint : null;
   if (token !== null) {
     const said = message?.slice(token.length + 1).trim() ?? '';
