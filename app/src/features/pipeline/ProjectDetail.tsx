@@ -39,8 +39,12 @@ import {
   type Move,
 } from './model';
 import { MoveDialog } from './MoveDialog';
+import { AgreementSection } from '@/features/agreements/AgreementSection';
 import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
+import { ProjectClientControl } from './ProjectClientControl';
+import { ProjectCommercialTab } from './ProjectCommercialTab';
+import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
@@ -222,6 +226,7 @@ export function ProjectDetail() {
       <ProjectHeader
         project={project}
         linkedClient={linkedClient}
+        clientControl={mayClients ? <ProjectClientControl project={project} clients={clientsQuery.data ?? []} /> : undefined}
         transitions={transitionsQuery.data}
         forward={forward}
         tile={gateChecksTile(forward !== null, evidenceState, checks)}
@@ -302,6 +307,19 @@ export function ProjectDetail() {
         <TabPanel value="qa">
           <QaPanel project={project} role={role} />
         </TabPanel>
+        <TabPanel value="agreement">
+          <div id="project-agreement">
+            <AgreementSection project={project} role={role} />
+          </div>
+        </TabPanel>
+        <TabPanel value="commercial">
+          <div className="flex flex-col gap-6">
+            <div id="project-commercial">
+              <ReferralPricingSection project={project} role={role} />
+            </div>
+            {mayClients && <ProjectCommercialTab project={project} linkedClient={linkedClient} />}
+          </div>
+        </TabPanel>
       </SectionTabs>
       <ProjectDangerZone key={project.id} project={project} role={role} />
       <MoveDialog
@@ -328,13 +346,15 @@ export function ProjectDetail() {
 interface ProjectHeaderProps {
   project: ProjectRow;
   linkedClient: Pick<ClientRow, 'id' | 'business_name'> | null;
+  /** The Client control, for the roles that keep client rows. */
+  clientControl?: ReactNode;
   transitions: readonly StageTransitionRow[] | undefined;
   forward: Move | null;
   tile: GateTile;
   onHistory: () => void;
 }
 
-export function ProjectHeader({ project, linkedClient, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
+export function ProjectHeader({ project, linkedClient, clientControl, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
   const meta = stageMeta(project.stage);
   const days = transitions ? daysInStage(project, transitions) : null;
   const stalled = days !== null && isStalled(days);
@@ -358,9 +378,12 @@ export function ProjectHeader({ project, linkedClient, transitions, forward, til
       }
       title={project.name}
       actions={
-        <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
-          History
-        </Button>
+        <span className="flex items-end gap-3">
+          {clientControl}
+          <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
+            History
+          </Button>
+        </span>
       }
       facts={
         project.status !== 'active' ? (

@@ -5,4 +5,5 @@ interface ImportMetaEnv {
   readonly BUILD_EXPECTED_PROJECT_REF?: string;
   /** The studio's organisation on GitHub (the team screen's offboarding checklist). */
   readonly BUILD_GITHUB_ORG?: string;
+  readonly BUILD_SIGNING_BASE_URL?: string;
 }
