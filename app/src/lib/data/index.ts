@@ -23,3 +23,4 @@ export * from './audit';
 export * from './partner';
 export * from './profiles';
 export * from './reference';
+export * from './brain';
