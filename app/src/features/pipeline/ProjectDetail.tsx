@@ -41,6 +41,7 @@ import {
 import { MoveDialog } from './MoveDialog';
 import { AgreementSection } from '@/features/agreements/AgreementSection';
 import { QaPanel } from '@/features/qa/QaPanel';
+import { RepositorySection } from '@/features/repo/RepositorySection';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectClientControl } from './ProjectClientControl';
 import { ProjectCommercialTab } from './ProjectCommercialTab';
@@ -303,6 +304,9 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="repository">
+          <RepositorySection project={project} role={role} />
         </TabPanel>
         <TabPanel value="qa">
           <QaPanel project={project} role={role} />
