@@ -47,12 +47,12 @@ describe('SignDialog', () => {
 
   it('is not dismissed by Escape, and shows a refusal with its code', () => {
     const onCancel = vi.fn();
-    render(<SignDialog {...signProps({ onCancel, failure: { code: 'R1', message: 'The brief FAILs the lint.', hint: 'Fix §1 first.' } })} />);
+    render(<SignDialog {...signProps({ onCancel, failure: { code: 'SIGN_LINT_FAILED', message: 'The brief FAILs the lint.', hint: 'Fix §1 first.' } })} />);
     const dialog = screen.getByRole('dialog', { name: 'Sign the brief — v1.0' });
     fireEvent(dialog, new Event('cancel', { cancelable: true }));
     expect(onCancel).not.toHaveBeenCalled();
     expect(dialog.hasAttribute('open')).toBe(true);
-    expect(within(dialog).getByRole('alert').textContent).toBe('R1The brief FAILs the lint.Fix §1 first.');
+    expect(within(dialog).getByRole('alert').textContent).toBe('SIGN_LINT_FAILEDThe brief FAILs the lint.Fix §1 first.');
   });
 });
 
