@@ -13,7 +13,7 @@ import {
   type RecordedRequest,
 } from '@/lib/supabase/testing/fakeBackend';
 import { describePurgeFailure } from '@/lib/purge';
-import { listAgreementAttestations, listAgreements } from './agreements';
+import { listAgreementAttestations, listAgreements, listContracts, readAgreementDocument, readAgreementDocumentBytes } from './agreements';
 import { deleteBriefDraft, deleteProject } from './deletion';
 import { parseTriggerRefusal } from './errors';
 import { BackendError } from './internal';
@@ -321,6 +321,18 @@ describe('live agreement reads', () => {
   it('asks nothing more for a project without agreements', async () => {
     expect(await listAgreements(client, P)).toEqual([]);
     expect(backend.requests.filter((r) => r.path.startsWith('/rest/v1/agreement'))).toHaveLength(1);
+  });
+
+  it('reads contracts of one kind newest first, and a document without its bytes', async () => {
+    backend.tables.agreements = [{ id: 'k', project_id: null, version: 1, status: 'draft', subject_kind: 'partner' }];
+    backend.tables.agreement_documents = [{ agreement_id: 'k', filename: 'a.pdf', bytes: '\\x255044462d' }];
+    expect((await listContracts(client, 'partner')).map((b) => b.agreement.id)).toEqual(['k']);
+    const [list] = backend.requestsTo('/rest/v1/agreements');
+    expect(Object.fromEntries(list!.query)).toEqual({ select: '*', subject_kind: 'eq.partner', order: 'created_at.desc' });
+    await readAgreementDocument(client, 'k');
+    const [documentRead] = backend.requestsTo('/rest/v1/agreement_documents');
+    expect(documentRead!.query.get('select')).not.toContain('bytes');
+    expect(await readAgreementDocumentBytes(client, 'k')).toEqual(new Uint8Array([0x25, 0x50, 0x44, 0x46, 0x2d]));
   });
 
   it('reads attestations newest first by creation, then id', async () => {
