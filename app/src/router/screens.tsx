@@ -21,8 +21,8 @@ export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipelin
 export const BriefsScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefsList'), 'BriefsList');
 export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefRoute'), 'BriefRoute');
 export const EvidenceScreen = pending('Evidence');
-export const LibraryScreen = pending('Playbook');
-export const LibraryDocScreen = pending('Playbook');
+export const LibraryScreen = lazyRouteComponent(() => import('@/features/library/LibraryRoute'), 'LibraryRoute');
+export const LibraryDocScreen = LibraryScreen;
 export const GuideScreen = pending('How to use');
 export const GuideSectionScreen = pending('How to use');
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');

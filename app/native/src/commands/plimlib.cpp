@@ -1,4 +1,5 @@
 #include "plimlib.hpp"
+#include "plimlib_index.hpp"
 
 #include "utf8.hpp"
 
@@ -53,23 +54,12 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Trims Unicode white space too (the path-empty test): ASCII space class,
-// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_blank_unicode(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (is_space(c)) { ++i; continue; }
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    if (c == 0xC2 && i + 1 < s.size() && (at(1) == 0x85 || at(1) == 0xA0)) { i += 2; continue; }
-    if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) { i += 3; continue; }
-    if (c == 0xE2 && i + 2 < s.size()) {
-      unsigned b1 = at(1), b2 = at(2);
-      if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) { i += 3; continue; }
-      if (b1 == 0x81 && b2 == 0x9F) { i += 3; continue; }
-    }
-    if (c == 0xE3 && i + 2 < s.size() && at(1) == 0x80 && at(2) == 0x80) { i += 3; continue; }
-    return false;
+    std::size_t n = unicode_space_at(s, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }
@@ -131,6 +121,24 @@ bool marker_missing(const fs::path& root, const RepoMarker& marker) {
 }
 
 }  // namespace
+
+// ASCII space class, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
+// U+202F, U+205F, U+3000.
+std::size_t unicode_space_at(const std::string& s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (is_space(c)) return 1;
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  if (c == 0xC2 && i + 1 < s.size() && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+  if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) return 3;
+  if (c == 0xE2 && i + 2 < s.size()) {
+    unsigned b1 = at(1), b2 = at(2);
+    if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
+    if (b1 == 0x81 && b2 == 0x9F) return 3;
+  }
+  if (c == 0xE3 && i + 2 < s.size() && at(1) == 0x80 && at(2) == 0x80) return 3;
+  return 0;
+}
 
 Json to_json(const RepoHead& head) {
   Json j = Json::object();
@@ -271,6 +279,9 @@ void register_plimlib_commands(CommandTable& table) {
                if (auto* err = std::get_if<Json>(&r)) return Outcome::failure(*err);
                return Outcome::success(to_json(std::get<RepoValidation>(r)));
              }});
+  // The walk reads as the native side itself, so it needs no page grant.
+  table.add({"index_plim_repo", {{"path", ArgType::Text}}, Placement::Task, UnfinishedFamily::Generic,
+             [](const Args& args, CommandContext&) { return index_plim_repo(args.text("path")); }});
 }
 
 }  // namespace plim

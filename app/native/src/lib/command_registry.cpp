@@ -1,7 +1,9 @@
 #include "command_registry.hpp"
 #include "commands/git.hpp"
 
+#include "commands/documents.hpp"
 #include "commands/export.hpp"
+#include "commands/notify.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -14,6 +16,8 @@ CommandTable build_command_table() {
   register_plimlib_commands(table);
   register_qa_commands(table);
   register_export_commands(table);
+  register_document_commands(table);
+  register_notify_commands(table);
   return table;
 }
 

@@ -126,3 +126,6 @@ export function projectLabel(project: Pick<ProjectRow, 'name' | 'client_name'>):
   }
   return `${clientName} · ${name}`;
 }
+
+
+export { nextRunNumber, nextVersion } from '@/lib/data';

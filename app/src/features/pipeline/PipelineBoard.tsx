@@ -9,12 +9,12 @@ import { Button } from '@/components/ui/Button';
 import { Tooltip } from '@/components/ui/Tooltip';
 import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
-import { dataKeys, listProjects, listTransitions } from '@/lib/data';
+import { dataKeys, listContracts, listProjects, listStudioSignedIds, listTransitions } from '@/lib/data';
 import { NO_VALUE, houseDateline } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
 import { BoardLanes } from './BoardLanes';
-import { boardStats, greetingFor, stalledSentence, unplacedSentence, type BoardStats } from './board';
+import { agreementChips, boardStats, greetingFor, stalledSentence, unplacedSentence, type AgreementChip, type BoardStats } from './board';
 import { devFillProjects } from './devFill';
 import { buildBoard, daysInStage, isStalled, joinRoleLabels } from './model';
 import { NewProjectDialog } from './NewProjectDialog';
@@ -136,6 +136,21 @@ export function PipelineBoard() {
     enabled: mayMoney,
   });
   const profiles = useQuery({ queryKey: dataKeys.profiles.list(), queryFn: () => client.db.listProfiles() });
+  const mayAgreements = can(role, 'agreements.manage');
+  const contracts = useQuery({
+    queryKey: dataKeys.agreements.contracts('client'),
+    queryFn: () => listContracts(client, 'client'),
+    enabled: mayAgreements,
+  });
+  const signedIds = useMemo(
+    () => (contracts.data ?? []).filter((b) => b.agreement.status === 'signed').map((b) => b.agreement.id),
+    [contracts.data],
+  );
+  const countersigned = useQuery({
+    queryKey: [...dataKeys.agreements.contracts('client'), 'studio-signed', signedIds],
+    queryFn: () => listStudioSignedIds(client, signedIds),
+    enabled: mayAgreements && signedIds.length > 0,
+  });
 
   // One clock reading for the whole pass: the header, the days and the order agree.
   const now = new Date();
@@ -155,6 +170,17 @@ export function PipelineBoard() {
     [profiles.data],
   );
   const payments = useMemo(() => groupByProject(mayMoney ? ledger.data : undefined), [mayMoney, ledger.data]);
+  const agreements = useMemo(
+    () =>
+      // Until the countersignatures are known a signed contract's chip would be a guess.
+      mayAgreements && contracts.data && (signedIds.length === 0 || countersigned.data)
+        ? agreementChips(
+            contracts.data.map((b) => b.agreement),
+            countersigned.data ?? NO_IDS,
+          )
+        : undefined,
+    [mayAgreements, contracts.data, signedIds, countersigned.data],
+  );
 
   const closeDialog = () => {
     setOpenedHere(false);
@@ -170,6 +196,7 @@ export function PipelineBoard() {
       days={days}
       people={people}
       payments={payments}
+      agreements={agreements}
       mayCreate={can(role, 'project.create')}
       linkClients={can(role, 'clients.manage')}
       onNewProject={() => setOpenedHere(true)}
@@ -189,6 +216,8 @@ export interface BoardViewProps {
   days: ReadonlyMap<string, number>;
   people?: ReadonlyMap<string, string>;
   payments?: ReadonlyMap<string, readonly PaymentRow[]>;
+  /** Each project's agreement chip; absent for a role that may not read contracts. */
+  agreements?: ReadonlyMap<string, AgreementChip>;
   mayCreate: boolean;
   /** Whether a card's client opens the client's page (a role without the register would be turned away). */
   linkClients: boolean;
@@ -197,8 +226,9 @@ export interface BoardViewProps {
 }
 
 const NO_PAYMENTS: readonly PaymentRow[] = [];
+const NO_IDS: ReadonlySet<string> = new Set();
 
-export function BoardView({ now, displayName, projects, gate, days, people, payments, mayCreate, linkClients, onNewProject, children }: BoardViewProps) {
+export function BoardView({ now, displayName, projects, gate, days, people, payments, agreements, mayCreate, linkClients, onNewProject, children }: BoardViewProps) {
   const stats = useMemo(() => (projects ? boardStats(projects, days) : null), [projects, days]);
   const board = useMemo(() => buildBoard(projects ?? [], (p) => days.get(p.id) ?? 0), [projects, days]);
   const unplaced = unplacedSentence(board.unplaced.map((p) => p.name));
@@ -210,11 +240,11 @@ export function BoardView({ now, displayName, projects, gate, days, people, paym
         days={days.get(p.id) ?? null}
         people={people}
         payments={payments ? (payments.get(p.id) ?? NO_PAYMENTS) : undefined}
-        agreement={null}
+        agreement={agreements?.get(p.id) ?? null}
         clientId={linkClients ? (p.client_id ?? null) : null}
       />
     ),
-    [days, people, payments, linkClients],
+    [days, people, payments, agreements, linkClients],
   );
 
   return (

@@ -39,7 +39,10 @@ import {
   type Move,
 } from './model';
 import { MoveDialog } from './MoveDialog';
+import { AgreementSection } from '@/features/agreements/AgreementSection';
+import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
+import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
@@ -297,6 +300,21 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="qa">
+          <QaPanel project={project} role={role} />
+        </TabPanel>
+        <TabPanel value="agreement">
+          <div id="project-agreement">
+            <AgreementSection project={project} role={role} />
+          </div>
+        </TabPanel>
+        <TabPanel value="commercial">
+          <div className="flex flex-col gap-6">
+            <div id="project-commercial">
+              <ReferralPricingSection project={project} role={role} />
+            </div>
+          </div>
         </TabPanel>
       </SectionTabs>
       <ProjectDangerZone key={project.id} project={project} role={role} />

@@ -119,8 +119,11 @@ describe('who gets which control', () => {
   });
 
   it('offers every role that reaches the screen the tabs whose sections exist', () => {
-    for (const role of ['owner', 'cm', 'dev', 'qa', 'release_manager', 'contractor'] as const) {
-      expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief']);
+    for (const role of ['owner', 'cm'] as const) {
+      expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief', 'QA review', 'Contract', 'Commercial']);
+    }
+    for (const role of ['dev', 'qa', 'release_manager', 'contractor'] as const) {
+      expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief', 'QA review']);
     }
   });
 

@@ -2,6 +2,7 @@
 // is offered. A tab is offered only when its section is in this build and
 // would render something for the role: a tab onto nothing would tell a role
 // that a screen exists for a thing it may not see.
+import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 
 /** The values the address's `focus` parameter accepts. */
@@ -32,12 +33,15 @@ export interface ProjectTabDef {
 }
 
 /**
- * The tabs whose sections this build holds, in display order. Repository,
- * QA review, Contract and Commercial join here with the sections they mount.
+ * The tabs whose sections this build holds, in display order. Repository
+ * joins here with the section it mounts.
  */
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
+  { value: 'qa', label: 'QA review', offered: () => true },
+  { value: 'agreement', label: 'Contract', offered: (role) => can(role, 'agreements.manage') },
+  { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'project.economics.write') },
 ];
 
 export function tabsFor(role: AppRoleName | null, tabs: readonly ProjectTabDef[] = PROJECT_TABS): ProjectTabDef[] {

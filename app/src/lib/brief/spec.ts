@@ -51,7 +51,7 @@ export const SPEC_VERSION = '14.0.0';
  * revision this table encodes. Stamped on every brief row and payload and
  * registered in the spec registry; the gate into stage 2 checks it.
  */
-export const DOCS_12_SHA256 = '5d3c8e41a7b09f62c14e8d7a3b95f0c2e6a18d4b7c03f95e2a6d81b4c7e0f293';
+export const DOCS_12_SHA256 = '72165d94361a33cd64a3267952b459477256a134bb6c6befc597739ad7a65a3a';
 export const SPEC_SHA = DOCS_12_SHA256;
 
 export const DOC_HEADING_COUNT = 13;

@@ -3,4 +3,5 @@ interface ImportMetaEnv {
   readonly BUILD_SUPABASE_URL?: string;
   readonly BUILD_SUPABASE_ANON_KEY?: string;
   readonly BUILD_EXPECTED_PROJECT_REF?: string;
+  readonly BUILD_SIGNING_BASE_URL?: string;
 }

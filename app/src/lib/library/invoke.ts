@@ -1,7 +1,13 @@
 // The one bridge to the native `plimlib` commands. It never throws: every
 // answer is a result, and outside the desktop shell nothing is called.
 import { invoke, isDesktopShell } from '@/lib/shell';
-import { PLIM_LIB_NATIVE_ERROR_CODES, type PlimLibError, type PlimLibResult, type RepoValidation } from './types';
+import {
+  PLIM_LIB_NATIVE_ERROR_CODES,
+  type PlimLibError,
+  type PlimLibResult,
+  type RepoIndex,
+  type RepoValidation,
+} from './types';
 
 export const VALIDATE_PLIM_REPO_COMMAND = 'validate_plim_repo';
 export const INDEX_PLIM_REPO_COMMAND = 'index_plim_repo';
@@ -61,4 +67,9 @@ export async function callPlimLib<T>(command: string, args: Record<string, unkno
 /** Checks a folder against the clone's markers; no screen calls it. */
 export function validatePlimRepo(path: string): Promise<PlimLibResult<RepoValidation>> {
   return callPlimLib<RepoValidation>(VALIDATE_PLIM_REPO_COMMAND, { path });
+}
+
+/** The whole readable corpus of a clone. */
+export function indexPlimRepo(path: string): Promise<PlimLibResult<RepoIndex>> {
+  return callPlimLib<RepoIndex>(INDEX_PLIM_REPO_COMMAND, { path });
 }

@@ -1,0 +1,47 @@
+import { Badge } from '@/components/ui/Badge';
+import type { Tone } from '@/components/ui/variants';
+import type { DeltaFinding, RunDelta } from '@/lib/evidence';
+
+type Bucket = 'reopened' | 'introduced' | 'resolved' | 'dropped' | 'unchanged';
+
+const BUCKETS: readonly { key: Bucket; label: string; tone: Tone }[] = [
+  { key: 'reopened', label: 'Reopened', tone: 'danger' },
+  { key: 'introduced', label: 'New', tone: 'warn' },
+  { key: 'resolved', label: 'Resolved', tone: 'ok' },
+  { key: 'dropped', label: 'No longer listed', tone: 'warn' },
+  { key: 'unchanged', label: 'Unchanged', tone: 'neutral' },
+];
+
+const ids = (list: readonly DeltaFinding[]) => list.map((f) => f.id).join(' · ');
+
+/**
+ * One badge per non-empty bucket with its count and ids, then the blocker
+ * count before and after. A lane card leaves the unchanged bucket out and
+ * says how many findings could not be tracked; the confirm screen lists it.
+ */
+export function DeltaBadges({ delta, variant }: { delta: RunDelta; variant: 'lane' | 'confirm' }) {
+  const lane = variant === 'lane';
+  const shown = BUCKETS.filter((b) => (!lane || b.key !== 'unchanged') && delta[b.key].length > 0);
+  return (
+    <div className="flex flex-col gap-1.5">
+      {shown.length > 0 && (
+        <ul className="flex flex-wrap gap-2">
+          {shown.map((b) => (
+            <li key={b.key} className="inline-flex items-center gap-1.5">
+              <Badge tone={b.tone}>
+                {b.label} {delta[b.key].length}
+              </Badge>
+              <span className="font-mono text-xs text-fg-muted">{ids(delta[b.key])}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+      <p className="font-mono text-xs">
+        Open blockers {delta.blockersBefore} → {delta.blockersAfter}
+        {lane && delta.unreadable > 0
+          ? ` · ${delta.unreadable} ${delta.unreadable === 1 ? 'finding' : 'findings'} had no ID and could not be tracked`
+          : ''}
+      </p>
+    </div>
+  );
+}
