@@ -131,11 +131,12 @@ describe('updates inside a fake shell offering 0.9.0', () => {
         case 'plugin:updater|check':
           return { ok: true, value: { handle: 7, version: 'v0.9.0', notes: 'Faster board.\n<b>Not markup</b>', date: '2026-09-01T00:00:00Z' } };
         case 'plugin:updater|download':
-          setTimeout(() => {
+          // Not through a timer: the page's timers wait on the test's clock.
+          queueMicrotask(() => {
             emit('updater:download:7', { event: 'Started', data: { contentLength: 4 } });
             emit('updater:download:7', { event: 'Progress', data: { chunkLength: 4 } });
             emit('updater:download:7', { event: 'Finished' });
-          }, 0);
+          });
           return { ok: true, value: null };
         default:
           return undefined;
