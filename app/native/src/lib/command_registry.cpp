@@ -4,6 +4,7 @@
 #include "commands/documents.hpp"
 #include "commands/export.hpp"
 #include "commands/notify.hpp"
+#include "commands/fx.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
 
@@ -18,6 +19,7 @@ CommandTable build_command_table() {
   register_export_commands(table);
   register_document_commands(table);
   register_notify_commands(table);
+  register_fx_commands(table);
   return table;
 }
 

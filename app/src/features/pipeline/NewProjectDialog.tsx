@@ -1,13 +1,15 @@
 import { useRef, useState, type FormEvent } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
 import { FieldRow } from '@/components/ui/field';
 import { TextInput } from '@/components/ui/TextInput';
 import { useToast } from '@/components/ui/Toast';
-import { useSession } from '@/features/auth/session';
-import { createProject, invalidateProjects, slugify } from '@/lib/data';
+import { useRole, useSession } from '@/features/auth/session';
+import { createProject, dataKeys, invalidateProjects, listClients, slugify } from '@/lib/data';
+import { ClientPicker } from '@/features/clients/ClientPicker';
+import { can } from '@/lib/roles';
 
 /** A typing limit only: the backend checks nothing but non-blank names, and a card truncates long before. */
 export const NAME_MAX = 120;
@@ -43,7 +45,10 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
   const { toast } = useToast();
   const navigate = useNavigate();
   const [clientName, setClientName] = useState('');
+  const [clientId, setClientId] = useState<string | null>(null);
   const [name, setName] = useState('');
+  const mayClients = can(useRole(), 'clients.manage');
+  const clients = useQuery({ queryKey: dataKeys.clients.list(), queryFn: () => listClients(client), enabled: open && mayClients });
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const busyRef = useRef(false);
@@ -52,6 +57,7 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
 
   const reset = () => {
     setClientName('');
+    setClientId(null);
     setName('');
     setError(null);
     setBusy(false);
@@ -71,7 +77,7 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
     setError(null);
     const trimmedName = name.trim();
     try {
-      const project = await createProject(client, { name: trimmedName, clientName: clientName.trim(), clientId: null });
+      const project = await createProject(client, { name: trimmedName, clientName: clientName.trim(), clientId });
       await invalidateProjects(queryClient);
       toast({
         tone: 'ok',
@@ -116,6 +122,20 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
             onChange={(e) => setClientName(e.target.value)}
           />
         </FieldRow>
+        {mayClients && (
+          <ClientPicker
+            id="new-project-client-row"
+            label="Client record"
+            clients={clients.data ?? []}
+            value={clientId}
+            disabled={busy}
+            onChange={(id) => {
+              setClientId(id);
+              const picked = (clients.data ?? []).find((c) => c.id === id);
+              if (picked && clientName.trim() === '') setClientName(picked.business_name);
+            }}
+          />
+        )}
         <FieldRow id="new-project-name" label="Project" required hint={projectNameHint(name)}>
           <TextInput value={name} maxLength={NAME_MAX} onChange={(e) => setName(e.target.value)} />
         </FieldRow>

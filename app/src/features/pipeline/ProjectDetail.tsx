@@ -42,6 +42,8 @@ import { MoveDialog } from './MoveDialog';
 import { AgreementSection } from '@/features/agreements/AgreementSection';
 import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
+import { ProjectClientControl } from './ProjectClientControl';
+import { ProjectCommercialTab } from './ProjectCommercialTab';
 import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
 import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
@@ -224,6 +226,7 @@ export function ProjectDetail() {
       <ProjectHeader
         project={project}
         linkedClient={linkedClient}
+        clientControl={mayClients ? <ProjectClientControl project={project} clients={clientsQuery.data ?? []} /> : undefined}
         transitions={transitionsQuery.data}
         forward={forward}
         tile={gateChecksTile(forward !== null, evidenceState, checks)}
@@ -314,6 +317,7 @@ export function ProjectDetail() {
             <div id="project-commercial">
               <ReferralPricingSection project={project} role={role} />
             </div>
+            {mayClients && <ProjectCommercialTab project={project} linkedClient={linkedClient} />}
           </div>
         </TabPanel>
       </SectionTabs>
@@ -342,13 +346,15 @@ export function ProjectDetail() {
 interface ProjectHeaderProps {
   project: ProjectRow;
   linkedClient: Pick<ClientRow, 'id' | 'business_name'> | null;
+  /** The Client control, for the roles that keep client rows. */
+  clientControl?: ReactNode;
   transitions: readonly StageTransitionRow[] | undefined;
   forward: Move | null;
   tile: GateTile;
   onHistory: () => void;
 }
 
-export function ProjectHeader({ project, linkedClient, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
+export function ProjectHeader({ project, linkedClient, clientControl, transitions, forward, tile, onHistory }: ProjectHeaderProps) {
   const meta = stageMeta(project.stage);
   const days = transitions ? daysInStage(project, transitions) : null;
   const stalled = days !== null && isStalled(days);
@@ -372,9 +378,12 @@ export function ProjectHeader({ project, linkedClient, transitions, forward, til
       }
       title={project.name}
       actions={
-        <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
-          History
-        </Button>
+        <span className="flex items-end gap-3">
+          {clientControl}
+          <Button variant="secondary" size="sm" iconStart={History} onClick={onHistory}>
+            History
+          </Button>
+        </span>
       }
       facts={
         project.status !== 'active' ? (

@@ -73,10 +73,10 @@ export function recordDemoAudit(
   action: AuditAction,
   table: string,
   rowPk: string,
-  before: RowLike | null,
-  after: RowLike | null,
+  before: object | null,
+  after: object | null,
 ): PlimAuditLogRow | null {
-  const diff = auditDiff(before ?? {}, after ?? {}, AUDITED_TABLES[table] ?? []);
+  const diff = auditDiff((before ?? {}) as RowLike, (after ?? {}) as RowLike, AUDITED_TABLES[table] ?? []);
   if (action === 'update' && Object.keys(diff).length === 0) return null;
   const at = nowIso();
   const row: PlimAuditLogRow = {

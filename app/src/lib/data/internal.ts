@@ -199,3 +199,31 @@ export function replaceById<Row extends { readonly id: string; readonly updated_
   rows[index] = next;
   return next;
 }
+
+/** The actor of a studio-table write, after the role check and before anything is read. */
+export async function requireStudioActor(
+  client: TolvaranClient,
+  policy: StudioWritePolicyName,
+  what: string,
+): Promise<Actor> {
+  const actor = await requireActor(client);
+  requireStudioRole(actor, policy, what);
+  return actor;
+}
+
+/** A failed live delete, thrown as a plain error carrying the backend's message. */
+export async function deleted(builder: RequestBuilder<unknown>): Promise<void> {
+  const { error } = await builder;
+  if (error != null) throw new Error(error.message);
+}
+
+/** The vocabulary check every studio module shares. */
+export function requireInVocabulary(
+  value: string,
+  vocabulary: readonly string[],
+  code: import('./errors').DataRefusalCode,
+  sentence: string,
+): void {
+  if (vocabulary.includes(value)) return;
+  throw new DataRefusal(code, sentence, `The vocabulary is ${vocabulary.join(', ')}.`);
+}

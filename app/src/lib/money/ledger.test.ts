@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ledgerLine, ledgerSums, moneyChip } from './ledger';
+import { ledgerLine, ledgerSums, moneyChip, perCurrencyFigures } from './ledger';
 
 type Row = { amount: number; currency: 'ILS' | 'USD' | 'EUR' | 'GBP'; status: 'planned' | 'invoiced' | 'paid' | 'written_off' };
 const row = (amount: number, currency: Row['currency'], status: Row['status']): Row => ({ amount, currency, status });
@@ -7,8 +7,8 @@ const row = (amount: number, currency: Row['currency'], status: Row['status']): 
 describe('ledger sums per currency', () => {
   it('never adds two currencies together', () => {
     expect(ledgerSums([row(100, 'USD', 'paid'), row(8000, 'ILS', 'paid'), row(16000, 'ILS', 'planned')])).toEqual([
-      { currency: 'ILS', contracted: 24000, collected: 8000 },
-      { currency: 'USD', contracted: 100, collected: 100 },
+      { currency: 'ILS', contracted: 24000, collected: 8000, outstanding: 16000 },
+      { currency: 'USD', contracted: 100, collected: 100, outstanding: 0 },
     ]);
   });
 
@@ -35,5 +35,15 @@ describe('ledger sums per currency', () => {
       'On the ledger ₪8,000, collected ₪8,000 · On the ledger $100, collected $0',
     );
     expect(ledgerLine([], 'EUR')).toBe('On the ledger €0, collected €0');
+  });
+});
+
+describe('one figure per currency', () => {
+  it.each<[string, Row[], string]>([
+    ['an empty ledger in the client currency', [], '₪0'],
+    ['an ILS client with a USD row', [row(4800, 'ILS', 'planned'), row(300, 'USD', 'planned')], '₪4,800 · $300'],
+    ['the client currency first even when it owes nothing', [row(300, 'USD', 'planned'), row(100, 'ILS', 'paid')], '₪0 · $300'],
+  ])('%s', (_name, rows, text) => {
+    expect(perCurrencyFigures(rows, (s) => s.outstanding, 'ILS').replace(/\u00a0/g, ' ')).toBe(text);
   });
 });

@@ -10,6 +10,8 @@ export interface LedgerSum {
   readonly contracted: number;
   /** The paid rows' amounts. */
   readonly collected: number;
+  /** The planned and invoiced rows' amounts: still owed. */
+  readonly outstanding: number;
 }
 
 type LedgerRow = Pick<PaymentRow, 'amount' | 'currency' | 'status'>;
@@ -23,12 +25,13 @@ function rank(currency: string): number {
 
 /** One sum per currency that appears, in the studio's currency order (others after, by code). */
 export function ledgerSums(rows: readonly LedgerRow[]): LedgerSum[] {
-  const sums = new Map<string, { contracted: number; collected: number }>();
+  const sums = new Map<string, { contracted: number; collected: number; outstanding: number }>();
   for (const row of rows) {
     const amount = Number.isFinite(row.amount) ? row.amount : 0;
-    const sum = sums.get(row.currency) ?? { contracted: 0, collected: 0 };
+    const sum = sums.get(row.currency) ?? { contracted: 0, collected: 0, outstanding: 0 };
     sum.contracted += amount;
     if (row.status === 'paid') sum.collected += amount;
+    if (row.status === 'planned' || row.status === 'invoiced') sum.outstanding += amount;
     sums.set(row.currency, sum);
   }
   return [...sums.entries()]
@@ -64,8 +67,29 @@ export function moneyChip(rows: readonly LedgerRow[] | undefined): MoneyChip | n
  */
 export function ledgerLine(rows: readonly LedgerRow[], fallbackCurrency: string | null): string {
   const sums = ledgerSums(rows);
-  const shown = sums.length > 0 ? sums : [{ currency: fallbackCurrency ?? 'ILS', contracted: 0, collected: 0 }];
+  const shown = sums.length > 0 ? sums : [{ currency: fallbackCurrency ?? 'ILS', contracted: 0, collected: 0, outstanding: 0 }];
   return shown
     .map((s) => `On the ledger ${formatMoney(s.contracted, s.currency)}, collected ${formatMoney(s.collected, s.currency)}`)
     .join(' · ');
+}
+
+/**
+ * One figure per currency, `first` (the client's) leading, joined by " · ":
+ * "₪4,800 · $300". A currency whose figure is 0 adds nothing, except the
+ * first, which always prints so an empty ledger still reads as 0.
+ */
+export function perCurrencyFigures(
+  rows: readonly LedgerRow[],
+  pick: (sum: LedgerSum) => number,
+  first: string,
+  options: MoneyOptions = {},
+): string {
+  const sums = ledgerSums(rows);
+  const lead = sums.find((s) => s.currency === first);
+  const parts = [formatMoney(lead ? pick(lead) : 0, first, options)];
+  for (const sum of sums) {
+    if (sum.currency === first || pick(sum) === 0) continue;
+    parts.push(formatMoney(pick(sum), sum.currency, options));
+  }
+  return parts.join(' · ');
 }

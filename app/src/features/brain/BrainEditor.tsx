@@ -1,0 +1,120 @@
+import { useEffect, useId, useState } from 'react';
+import { Markdown } from '@/components/markdown';
+import { OwnerOnly } from '@/components/roles/OwnerOnly';
+import { Badge } from '@/components/ui/Badge';
+import { Button } from '@/components/ui/Button';
+import { SaveIndicator } from '@/features/brief/editor/SaveIndicator';
+import type { DocInput } from '@/lib/data';
+import type { DocCategoryRow, DocRow } from '@/lib/supabase';
+import { useDocAutosave } from './useDocAutosave';
+
+export interface BrainEditorProps {
+  doc: DocRow;
+  categories: readonly DocCategoryRow[];
+  /** Writes a patch of the given document; resolves with the row's updated_at. */
+  onSave: (docId: string, patch: DocInput) => Promise<string>;
+  onArchiveToggle: () => void;
+  archiveBusy: boolean;
+  canEdit: boolean;
+}
+
+const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring disabled:opacity-60';
+
+export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveBusy, canEdit }: BrainEditorProps) {
+  const titleId = useId();
+  const categoryId = useId();
+  const [title, setTitle] = useState(doc.title);
+  const [content, setContent] = useState(doc.content);
+  const [mode, setMode] = useState<'write' | 'preview'>(canEdit ? 'write' : 'preview');
+  const { controller, state } = useDocAutosave(doc.id, (id, text) => onSave(id, { content: text }));
+
+  // A new document starts from its own row.
+  useEffect(() => {
+    setTitle(doc.title);
+    setContent(doc.content);
+    setMode(canEdit ? 'write' : 'preview');
+  }, [doc.id]);
+
+  const saveTitle = () => {
+    const trimmed = title.trim();
+    if (trimmed !== '' && trimmed !== doc.title) void onSave(doc.id, { title: trimmed }).catch(() => setTitle(doc.title));
+    else setTitle(doc.title);
+  };
+  const show = (next: 'write' | 'preview') => {
+    controller?.flush();
+    setMode(next);
+  };
+
+  return (
+    <div className="flex flex-col gap-4">
+      <div className="flex flex-wrap items-end gap-3">
+        <div className="flex min-w-64 flex-1 flex-col gap-1">
+          <label htmlFor={titleId} className="text-xs text-fg-muted">
+            Title
+          </label>
+          <input id={titleId} className={CONTROL} value={title} disabled={!canEdit} onChange={(e) => setTitle(e.target.value)} onBlur={saveTitle} />
+        </div>
+        <div className="flex w-56 flex-col gap-1">
+          <label htmlFor={categoryId} className="text-xs text-fg-muted">
+            Category
+          </label>
+          <select
+            id={categoryId}
+            className={CONTROL}
+            value={doc.category}
+            disabled={!canEdit}
+            onChange={(e) => void onSave(doc.id, { category: e.target.value }).catch(() => undefined)}
+          >
+            {categories.map((c) => (
+              <option key={c.slug} value={c.slug}>
+                {c.label}
+              </option>
+            ))}
+          </select>
+        </div>
+        {doc.is_archived && <Badge tone="warn">Archived</Badge>}
+        <OwnerOnly allowed={canEdit} what={doc.is_archived ? 'Unarchiving a document' : 'Archiving a document'}>
+          <Button size="sm" variant="secondary" disabled={!canEdit || archiveBusy} loading={archiveBusy} onClick={onArchiveToggle}>
+            {doc.is_archived ? 'Unarchive' : 'Archive'}
+          </Button>
+        </OwnerOnly>
+      </div>
+
+      <section className="flex flex-col gap-2 rounded-lg border border-line p-4">
+        <header className="flex items-center justify-between gap-3">
+          <h3 className="text-sm font-medium text-fg">{canEdit ? (mode === 'write' ? 'Write' : 'Preview') : 'Document'}</h3>
+          {canEdit && (
+            <div className="flex items-center gap-2">
+              <SaveIndicator state={state} onRetry={() => controller?.retry()} />
+              <Button size="sm" variant={mode === 'write' ? 'secondary' : 'ghost'} onClick={() => show('write')}>
+                Write
+              </Button>
+              <Button size="sm" variant={mode === 'preview' ? 'secondary' : 'ghost'} onClick={() => show('preview')}>
+                Preview
+              </Button>
+            </div>
+          )}
+        </header>
+        {canEdit && mode === 'write' ? (
+          <textarea
+            aria-label="Document content"
+            rows={20}
+            className={`${CONTROL} font-mono`}
+            value={content}
+            onChange={(e) => {
+              setContent(e.target.value);
+              controller?.change(e.target.value);
+            }}
+            onBlur={() => controller?.flush()}
+          />
+        ) : content.trim() === '' ? (
+          <p className="text-sm text-fg-muted">Nothing written yet.</p>
+        ) : (
+          <Markdown fromPath={`brain/${doc.slug}`} repoRoot="" onAnchor={() => undefined}>
+            {content}
+          </Markdown>
+        )}
+      </section>
+    </div>
+  );
+}

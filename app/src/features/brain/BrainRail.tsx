@@ -1,0 +1,86 @@
+import { Plus } from 'lucide-react';
+import { useState } from 'react';
+import { Button } from '@/components/ui/Button';
+import { cn } from '@/lib/cn';
+import { docsByCategory } from '@/lib/data';
+import type { DocCategoryRow, DocRow } from '@/lib/supabase';
+
+export interface BrainRailProps {
+  categories: readonly DocCategoryRow[];
+  docs: readonly DocRow[];
+  archived: readonly DocRow[];
+  activeSlug: string | null;
+  canEdit: boolean;
+  onSelect: (slug: string) => void;
+  onNewDoc: (category: string) => void;
+  onNewCategory: () => void;
+}
+
+const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+const ROW = 'block w-full truncate rounded px-2 py-1 text-start text-sm text-fg-muted hover:bg-bg-hover hover:text-fg';
+
+export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onSelect, onNewDoc, onNewCategory }: BrainRailProps) {
+  const [showArchived, setShowArchived] = useState(false);
+  const row = (doc: DocRow) => (
+    <li key={doc.id}>
+      <button
+        type="button"
+        aria-current={doc.slug === activeSlug ? 'page' : undefined}
+        className={cn(ROW, doc.slug === activeSlug && 'bg-bg-selected text-fg')}
+        onClick={() => onSelect(doc.slug)}
+      >
+        {doc.title}
+      </button>
+    </li>
+  );
+  return (
+    <nav aria-label="Knowledge base" className="flex h-full flex-col gap-3 p-4">
+      <div className="flex items-center justify-between gap-2">
+        <p className="text-xs text-fg-faint">
+          {plural(docs.length, 'document', 'documents')} · {plural(categories.length, 'category', 'categories')}
+        </p>
+        {canEdit && (
+          <Button size="sm" variant="ghost" onClick={onNewCategory}>
+            New category
+          </Button>
+        )}
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {docsByCategory(categories, docs).map(({ category, docs: inCategory }) => (
+          <section key={category.slug} className="mb-4">
+            <h3 className="flex items-center justify-between px-2 pb-1 font-mono text-xs uppercase tracking-label text-fg-faint">
+              <span>
+                {category.label} <span>{inCategory.length}</span>
+              </span>
+              {canEdit && (
+                <button
+                  type="button"
+                  aria-label={`New document in ${category.label}`}
+                  className="rounded p-0.5 hover:bg-bg-hover hover:text-fg"
+                  onClick={() => onNewDoc(category.slug)}
+                >
+                  <Plus size={12} aria-hidden="true" />
+                </button>
+              )}
+            </h3>
+            {inCategory.length === 0 ? <p className="px-2 text-sm text-fg-faint">Nothing here yet.</p> : <ul>{inCategory.map(row)}</ul>}
+          </section>
+        ))}
+        {archived.length > 0 && (
+          <section>
+            <button
+              type="button"
+              aria-expanded={showArchived}
+              className="flex w-full justify-between px-2 pb-1 font-mono text-xs uppercase tracking-label text-fg-faint"
+              onClick={() => setShowArchived((v) => !v)}
+            >
+              Archived <span>{archived.length}</span>
+            </button>
+            {showArchived && <ul>{archived.map(row)}</ul>}
+          </section>
+        )}
+      </div>
+      <p className="text-xs text-fg-faint">{canEdit ? 'Owner-editable · no git round-trip' : 'Studio knowledge'}</p>
+    </nav>
+  );
+}

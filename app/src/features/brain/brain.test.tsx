@@ -1,0 +1,59 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import type { DocCategoryRow, DocRow } from '@/lib/supabase';
+import { BrainEditor } from './BrainEditor';
+
+const category: DocCategoryRow = { slug: 'ops', label: 'Operations', description: null, icon: null, sort_order: 0, created_at: '', updated_at: '' };
+const doc = (id: string, content: string): DocRow => ({
+  id,
+  title: `Doc ${id}`,
+  slug: `doc-${id}`,
+  category: 'ops',
+  content,
+  icon: null,
+  sort_order: 0,
+  is_archived: false,
+  created_by: null,
+  created_at: '',
+  updated_at: '',
+});
+
+afterEach(() => vi.useRealTimers());
+
+function editor(d: DocRow, onSave = vi.fn(async () => '2026-01-01T10:00:00.000Z'), canEdit = true) {
+  const props = { categories: [category], onSave, onArchiveToggle: () => undefined, archiveBusy: false, canEdit };
+  const view = render(<BrainEditor key={d.id} doc={d} {...props} />);
+  return { ...view, onSave, show: (next: DocRow) => view.rerender(<BrainEditor key={next.id} doc={next} {...props} />) };
+}
+
+describe('BrainEditor autosave', () => {
+  it('saves 800 ms after the last keystroke, to its own document', async () => {
+    vi.useFakeTimers();
+    const { onSave } = editor(doc('a', ''));
+    fireEvent.change(screen.getByLabelText('Document content'), { target: { value: 'one' } });
+    await act(() => vi.advanceTimersByTimeAsync(799));
+    expect(onSave).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(onSave).toHaveBeenCalledWith('a', { content: 'one' });
+  });
+
+  it('hands typing pending at a switch to the first document, never the second', async () => {
+    vi.useFakeTimers();
+    const { onSave, show } = editor(doc('a', ''));
+    fireEvent.change(screen.getByLabelText('Document content'), { target: { value: 'typed into a' } });
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    show(doc('b', 'b text'));
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(onSave.mock.calls).toEqual([['a', { content: 'typed into a' }]]);
+    expect((screen.getByLabelText('Document content') as HTMLTextAreaElement).value).toBe('b text');
+  });
+
+  it('gives a reader the rendered document and no field to type in', () => {
+    const { onSave } = editor(doc('a', '# Hello\n\n<b>raw</b>'), undefined, false);
+    expect(screen.queryByLabelText('Document content')).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Hello' })).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Archive' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByLabelText('Title') as HTMLInputElement).disabled).toBe(true);
+    expect(onSave).not.toHaveBeenCalled();
+  });
+});

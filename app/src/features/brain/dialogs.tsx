@@ -1,0 +1,153 @@
+import { useEffect, useId, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { useRouter } from '@tanstack/react-router';
+import { Button } from '@/components/ui/Button';
+import { Dialog } from '@/components/ui/Dialog';
+import { useSession } from '@/features/auth/session';
+import { createDoc, createDocCategory, docSlug } from '@/lib/data';
+import { invalidateBrain } from '@/lib/data/keys';
+import type { DocCategoryRow } from '@/lib/supabase';
+
+const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
+
+function refusal(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
+}
+
+export interface NewDocDialogProps {
+  open: boolean;
+  categories: readonly DocCategoryRow[];
+  defaultCategory: string | null;
+  onClose: () => void;
+}
+
+export function NewDocDialog({ open, categories, defaultCategory, onClose }: NewDocDialogProps) {
+  const { client } = useSession();
+  const qc = useQueryClient();
+  const router = useRouter();
+  const titleId = useId();
+  const categoryId = useId();
+  const [title, setTitle] = useState('');
+  const [category, setCategory] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const firstCategory = categories[0]?.slug ?? '';
+
+  // Seeded only as the dialog opens or the rail's "+" picks another category.
+  useEffect(() => {
+    if (!open) return;
+    setTitle('');
+    setFailure(null);
+    setCategory(defaultCategory ?? firstCategory);
+  }, [open, defaultCategory]);
+
+  const trimmed = title.trim();
+  const create = async () => {
+    setBusy(true);
+    setFailure(null);
+    try {
+      const doc = await createDoc(client, { title: trimmed, category });
+      await invalidateBrain(qc);
+      onClose();
+      router.history.push(`/brain/${doc.slug}`);
+    } catch (error) {
+      setFailure(refusal(error, 'The document could not be created.'));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog
+      open={open}
+      onClose={onClose}
+      title="New document"
+      description="Markdown, saved in the app. No git round-trip — that is the Library's job."
+      footer={
+        <Button variant="primary" disabled={busy || trimmed === '' || category === ''} onClick={() => void create()}>
+          Create document
+        </Button>
+      }
+    >
+      <div className="flex flex-col gap-3">
+        <div className="flex flex-col gap-1">
+          <label htmlFor={titleId} className="text-sm text-fg">
+            Title
+          </label>
+          <input id={titleId} className={CONTROL} value={title} onChange={(e) => setTitle(e.target.value)} />
+          <p className="text-xs text-fg-muted">{trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}</p>
+        </div>
+        <div className="flex flex-col gap-1">
+          <label htmlFor={categoryId} className="text-sm text-fg">
+            Category
+          </label>
+          <select id={categoryId} className={CONTROL} value={category} onChange={(e) => setCategory(e.target.value)}>
+            {categories.map((c) => (
+              <option key={c.slug} value={c.slug}>
+                {c.label}
+              </option>
+            ))}
+          </select>
+        </div>
+        {failure !== null && (
+          <p role="alert" className="text-sm text-danger-text">
+            {failure}
+          </p>
+        )}
+      </div>
+    </Dialog>
+  );
+}
+
+export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
+  const { client } = useSession();
+  const qc = useQueryClient();
+  const labelId = useId();
+  const [label, setLabel] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  useEffect(() => {
+    if (open) {
+      setLabel('');
+      setFailure(null);
+    }
+  }, [open]);
+  const create = async () => {
+    setBusy(true);
+    setFailure(null);
+    try {
+      await createDocCategory(client, { label: label.trim() });
+      await invalidateBrain(qc);
+      onClose();
+    } catch (error) {
+      setFailure(refusal(error, 'The category could not be created.'));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Dialog
+      open={open}
+      onClose={onClose}
+      title="New category"
+      footer={
+        <Button variant="primary" disabled={busy || label.trim() === ''} onClick={() => void create()}>
+          Create category
+        </Button>
+      }
+    >
+      <div className="flex flex-col gap-1">
+        <label htmlFor={labelId} className="text-sm text-fg">
+          Label
+        </label>
+        <input id={labelId} className={CONTROL} value={label} onChange={(e) => setLabel(e.target.value)} />
+        <p className="text-xs text-fg-muted">One or two words on the rail.</p>
+        {failure !== null && (
+          <p role="alert" className="text-sm text-danger-text">
+            {failure}
+          </p>
+        )}
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,31 @@
+import { FieldRow, Select } from '@/components/ui';
+import type { ClientRow } from '@/lib/supabase';
+
+/** The empty value: no client row, the project keeps its typed client name. */
+export const NO_CLIENT = '';
+
+export interface ClientPickerProps {
+  clients: readonly Pick<ClientRow, 'id' | 'business_name'>[];
+  value: string | null;
+  disabled?: boolean;
+  id: string;
+  onChange: (clientId: string | null) => void;
+  label?: string;
+}
+
+export function ClientPicker({ clients, value, disabled, id, onChange, label = 'Client' }: ClientPickerProps) {
+  const sorted = [...clients].sort((a, b) => a.business_name.localeCompare(b.business_name));
+  return (
+    <FieldRow id={id} label={label}>
+      <Select
+        value={value ?? NO_CLIENT}
+        disabled={disabled}
+        onChange={(e) => onChange(e.target.value === NO_CLIENT ? null : e.target.value)}
+        options={[
+          { value: NO_CLIENT, label: 'No client row — use the typed name' },
+          ...sorted.map((c) => ({ value: c.id, label: c.business_name })),
+        ]}
+      />
+    </FieldRow>
+  );
+}

@@ -1,0 +1,94 @@
+// Small labelled controls for the reference editors.
+import { useId, useState } from 'react';
+import { OwnerOnly } from '@/components/roles/OwnerOnly';
+import { Button } from '@/components/ui/Button';
+import { refusalText } from './model';
+
+const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
+
+export function TextField({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
+  const id = useId();
+  return (
+    <div className="flex flex-col gap-1">
+      <label htmlFor={id} className="text-xs text-fg-muted">
+        {label}
+      </label>
+      <input id={id} className={CONTROL} value={value} onChange={(e) => onChange(e.target.value)} />
+    </div>
+  );
+}
+
+export function AreaField({ label, value, onChange, rows = 3 }: { label: string; value: string; onChange: (v: string) => void; rows?: number }) {
+  const id = useId();
+  return (
+    <div className="flex flex-col gap-1">
+      <label htmlFor={id} className="text-xs text-fg-muted">
+        {label}
+      </label>
+      <textarea id={id} rows={rows} className={CONTROL} value={value} onChange={(e) => onChange(e.target.value)} />
+    </div>
+  );
+}
+
+export interface NewRowProps {
+  button: string;
+  field: string;
+  ownerOnly: string;
+  failure: string;
+  canEdit: boolean;
+  onCreate: (value: string) => Promise<unknown>;
+}
+
+/** A list's "New …" button and its one-field form. */
+export function NewRow({ button, field, ownerOnly, failure, canEdit, onCreate }: NewRowProps) {
+  const [open, setOpen] = useState(false);
+  const [value, setValue] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  if (!open) {
+    return (
+      <OwnerOnly allowed={canEdit} what={ownerOnly}>
+        <Button size="sm" variant="secondary" disabled={!canEdit} onClick={() => setOpen(true)}>
+          {button}
+        </Button>
+      </OwnerOnly>
+    );
+  }
+  const create = async () => {
+    setBusy(true);
+    setError(null);
+    try {
+      await onCreate(value.trim());
+      setValue('');
+      setOpen(false);
+    } catch (e) {
+      setError(refusalText(e, failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <form
+      className="flex flex-col gap-2 rounded-lg border border-line p-3"
+      onSubmit={(e) => {
+        e.preventDefault();
+        void create();
+      }}
+    >
+      <TextField label={field} value={value} onChange={setValue} />
+      {error !== null && (
+        <p role="alert" className="text-sm text-danger-text">
+          {error}
+        </p>
+      )}
+      <div className="flex gap-2">
+        <Button size="sm" variant="primary" type="submit" disabled={busy || value.trim() === ''}>
+          Create
+        </Button>
+        <Button size="sm" variant="ghost" disabled={busy} onClick={() => setOpen(false)}>
+          Cancel
+        </Button>
+      </div>
+    </form>
+  );
+}
