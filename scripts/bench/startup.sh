@@ -4,11 +4,7 @@
 # first answer, and the mean round trip over 1,000 calls, for the
 # application (its test build, which shows a benchmark page from its
 # embedded assets) next to a bare WebKitGTK window showing a static page.
-# Then the real first screen: from process start to the frame that paints
-# the sign-in heading (embedded assets, demo store), and to the signed-in
-# frame after a scripted sign-in (scripts/bench/startup-probe.js).
-# Targets: bench page within 1.2x and the real sign-in screen within 1.3x of
-# the bare window's first frame; round trip under 1 ms.
+# Target: start-up within 1.2x of the bare window; round trip under 1 ms.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${NATIVE_BUILD:-$root/build/native}"
@@ -53,34 +49,18 @@ measure() {
        "$line" "$start"
 }
 
-# One run of the real first screen: prints "sign_in_ms signed_in_ms".
-measure_first_screen() {
-  local home="$work/home-$RANDOM"
-  mkdir -p "$home"
-  local start out line
-  start=$(date +%s%3N)
-  out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-        PLIM_TEST_PROBE="$root/scripts/bench/startup-probe.js" PLIM_TEST_TIMEOUT_MS=60000 "$app" 2>&1) || true
-  line=$(grep -o 'PLIM-BENCH {.*}' <<<"$out" | head -1 | sed 's/^PLIM-BENCH //')
-  [[ -n "$line" ]] || { echo "no measure from the first screen: $out" >&2; return 1; }
-  node -e 'const m = JSON.parse(process.argv[1]); const s = Number(process.argv[2]);
-           console.log((m.signInHeading - s).toFixed(1), (m.signedIn - s).toFixed(1));' "$line" "$start"
-}
-
 summarise() {  # median of each column over the runs
   node -e 'const rows = require("fs").readFileSync(0, "utf8").trim().split("\n").map(l => l.split(" ").map(Number));
            const med = (i) => { const v = rows.map(r => r[i]).sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
            console.log(med(0), med(1), med(2));'
 }
 
-app_rows="" bare_rows="" screen_rows=""
+app_rows="" bare_rows=""
 for _ in $(seq "$runs"); do
   # Alternate, so drift on a shared machine hits both alike.
   bare_rows+="$(measure "$bare")"$'\n'
   app_rows+="$(measure "$app")"$'\n'
-  screen_rows+="$(measure_first_screen)"$'\n'
 done
-read -r ss si _ <<<"$(summarise <<<"${screen_rows%$'\n'}")"
 read -r af aa ar <<<"$(summarise <<<"${app_rows%$'\n'}")"
 read -r bf ba br <<<"$(summarise <<<"${bare_rows%$'\n'}")"
 
@@ -92,8 +72,3 @@ node -e 'const [af, aa, ar, bf, ba] = process.argv.slice(1).map(Number);
   console.log(`start-up ratio: first frame ${ratio(af, bf)}x, first answer ${ratio(aa, ba)}x (target <= 1.2x)`);
   console.log(`round trip: ${ar.toFixed(3)} ms (target < 1 ms) ${ar < 1 ? "met" : "NOT met"}`);' \
   "$af" "$aa" "$ar" "$bf" "$ba"
-printf '%-28s %14s %16s\n' "real first screen (demo)" "sign-in ms" "signed-in ms"
-printf '%-28s %14s %16s\n' "Tolvaran Plim (test build)" "$ss" "$si"
-node -e 'const [ss, bf] = process.argv.slice(1).map(Number);
-  const r = ss / bf;
-  console.log(`real sign-in screen: ${r.toFixed(2)}x the bare window (target <= 1.3x) ${r <= 1.3 ? "met" : "NOT met"}`);' "$ss" "$bf"

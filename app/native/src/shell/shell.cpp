@@ -274,7 +274,6 @@ void Shell::create_window() {
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
-  if (hooks_.on_content) hooks_.on_content(*this, content_);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);

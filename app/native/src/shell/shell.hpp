@@ -61,7 +61,6 @@ struct ShellHooks {
   bool automation = false;  // the view is created as controlled by automation
   std::function<void(Shell&, WebKitWebContext*)> on_context;
   std::function<void(Shell&, WebKitSettings*)> on_settings;
-  std::function<void(Shell&, WebKitUserContentManager*)> on_content;
   std::function<void(Shell&)> on_first_request;
   std::function<bool(Shell&, const std::string&, const Json&, std::shared_ptr<Responder>)>
       extra_commands;

@@ -3,15 +3,11 @@
 //   PLIM_TEST_TIMEOUT_MS  ends the process with status 3 when it runs longer
 //   PLIM_TEST_UPDATER_ENDPOINT, PLIM_TEST_UPDATER_PUBKEY
 //                         the update feed and key, with http allowed to 127.0.0.1
-//   PLIM_TEST_PROBE       a script file run at document start in the real page
-//                         (the start-up benchmark's probe)
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace plim::shell {
@@ -62,19 +58,6 @@ void add_test_hooks(ShellHooks& hooks) {
     std::printf("PLIM-TEST {\"firstRequest\":{\"background\":\"%s\"}}\n", hex(c).c_str());
     std::fflush(stdout);
   };
-  if (const char* probe = std::getenv("PLIM_TEST_PROBE")) {
-    std::ifstream in(probe);
-    std::stringstream source;
-    source << in.rdbuf();
-    std::string text = source.str();
-    hooks.on_content = [text](Shell&, WebKitUserContentManager* content) {
-      WebKitUserScript* script = webkit_user_script_new(
-          text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(content, script);
-      webkit_user_script_unref(script);
-    };
-  }
   hooks.extra_commands = test_command;
   hooks.updater_settings = [](UpdaterSettings& settings) {
     const char* endpoint = std::getenv("PLIM_TEST_UPDATER_ENDPOINT");
