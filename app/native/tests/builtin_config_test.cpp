@@ -52,12 +52,12 @@ TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
   const Case cases[] = {
       {"https://abcdefghijklmnopqrst.supabase.co",
        "connect-src 'self' https://abcdefghijklmnopqrst.supabase.co wss://abcdefghijklmnopqrst.supabase.co;",
-       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co;"},
+       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co https://avatars.githubusercontent.com;"},
       {"https://abcdefghijklmnopqrst.supabase.co/",
        "connect-src 'self' https://abcdefghijklmnopqrst.supabase.co wss://abcdefghijklmnopqrst.supabase.co;",
-       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co;"},
+       "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co https://avatars.githubusercontent.com;"},
       {"", "connect-src 'self' https://*.supabase.co wss://*.supabase.co;",
-       "img-src 'self' data: blob: https://*.supabase.co;"},
+       "img-src 'self' data: blob: https://*.supabase.co https://avatars.githubusercontent.com;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

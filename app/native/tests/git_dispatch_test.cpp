@@ -54,6 +54,16 @@ TEST_F(GitDispatch, ArgumentErrorsAreRefusedBeforeTheBody) {
        "invalid args `expectedRemoteUrl` for command `git_bind_check`: invalid type: integer `5`, expected a string"},
       {"git_pr_url", {{"path", true}},
        "invalid args `path` for command `git_pr_url`: invalid type: boolean `true`, expected a string"},
+      {"git_push", {{"path", r}},
+       "invalid args `runId` for command `git_push`: command git_push missing required key runId"},
+      {"git_pull", {{"path", r}, {"runId", 3}},
+       "invalid args `runId` for command `git_pull`: invalid type: integer `3`, expected a string"},
+      {"git_clone", {{"url", "u"}, {"parentDir", r}, {"runId", "x"}},
+       "invalid args `dirName` for command `git_clone`: command git_clone missing required key dirName"},
+      {"git_cancel", Json::object(),
+       "invalid args `runId` for command `git_cancel`: command git_cancel missing required key runId"},
+      {"github_device_poll", Json::object(),
+       "invalid args `flowId` for command `github_device_poll`: command github_device_poll missing required key flowId"},
   };
   for (const auto& c : cases) {
     auto [ok, answer] = call(c.command, c.args);
@@ -104,6 +114,40 @@ TEST_F(GitDispatch, EachCommandAnswersWithItsShape) {
   auto [pr_ok, pr] = call("git_pr_url", {{"path", repo.str()}});
   ASSERT_TRUE(pr_ok) << pr;
   EXPECT_EQ(pr, Json("https://github.com/acme/site/compare/topic?expand=1"));
+
+  // Push, pull and clone answer their records; a cancel of no run is false.
+  repo.run("git remote set-url origin " + (top / "remote.git").string());
+  auto [push_ok, push] = call("git_push", {{"path", repo.str()}, {"runId", "run-d1"}});
+  ASSERT_TRUE(push_ok) << push;
+  EXPECT_EQ(push, (Json{{"branch", "topic"}, {"setUpstream", true}}));
+  auto [pull_ok, pull] = call("git_pull", {{"path", repo.str()}, {"runId", "run-d2"}});
+  ASSERT_TRUE(pull_ok) << pull;
+  EXPECT_EQ(pull, (Json{{"branch", "topic"}, {"setUpstream", false}}));
+  auto [clone_ok, clone] = call("git_clone", {{"url", (top / "remote.git").string()},
+                                              {"parentDir", top.path().string()}, {"dirName", "copy"},
+                                              {"runId", "run-d3"}});
+  ASSERT_TRUE(clone_ok) << clone;
+  EXPECT_EQ(clone, (Json{{"root", fs::canonical(top / "copy").string()}}));
+  auto [cancel_ok, cancel] = call("git_cancel", {{"runId", "run-d1"}});
+  ASSERT_TRUE(cancel_ok) << cancel;
+  EXPECT_EQ(cancel, Json(false));
+  auto [bad_ok, bad] = call("git_cancel", {{"runId", "a.b"}});
+  EXPECT_FALSE(bad_ok);
+  EXPECT_EQ(bad["code"], "INVALID_ARGUMENT");
+}
+
+TEST_F(GitDispatch, TheGithubIdentityCommandsReadTheSettingsStore) {
+  auto [ok, identity] = call("github_identity", Json::object());
+  ASSERT_TRUE(ok) << identity;
+  EXPECT_EQ(identity, Json(nullptr));
+  store.set("github_identity", {{"login", "octo"}, {"avatarUrl", ""}, {"scopes", {"repo"}}});
+  std::tie(ok, identity) = call("github_identity", Json::object());
+  ASSERT_TRUE(ok) << identity;
+  EXPECT_EQ(identity, Json::parse(R"({"login":"octo","avatarUrl":"","scopes":["repo"],"verified":false})"));
+  shell.store = nullptr;
+  std::tie(ok, identity) = call("github_identity", Json::object());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(identity["code"], "STORE_UNREADABLE");
 }
 
 TEST_F(GitDispatch, FailuresAnswerTheGitErrorRecord) {

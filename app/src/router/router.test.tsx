@@ -91,7 +91,7 @@ describe('landing and confinement', () => {
     expect(await screen.findByText('Restoring session')).toBeTruthy();
     await act(async () => first.resolve(sessionFor('partner')));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
-    await screen.findByText('Portal is not in this build yet');
+    await screen.findByText(/^This portal reads the state of the work you referred/, undefined, { timeout: 10_000 });
     observer.disconnect();
     expect(painted).toEqual([]);
   });

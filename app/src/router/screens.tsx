@@ -20,13 +20,13 @@ export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeli
 export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
 export const BriefsScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefsList'), 'BriefsList');
 export const BriefBuilderScreen = lazyRouteComponent(() => import('@/features/brief/register/BriefRoute'), 'BriefRoute');
-export const EvidenceScreen = pending('Evidence');
+export const EvidenceScreen = lazyRouteComponent(() => import('@/features/evidence/EvidenceRoute'), 'EvidenceRoute');
 export const LibraryScreen = lazyRouteComponent(() => import('@/features/library/LibraryRoute'), 'LibraryRoute');
 export const LibraryDocScreen = LibraryScreen;
 export const GuideScreen = lazyRouteComponent(() => import('@/features/guide/GuideRoute'), 'GuideRoute');
 export const GuideSectionScreen = GuideScreen;
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
-export const PortalScreen = pending('Portal');
+export const PortalScreen = lazyRouteComponent(() => import('@/features/portal/PortalRoute'), 'PortalRoute');
 export const EconomicsScreen = pending('Economics');
 export const TeamScreen = pending('Team');
 export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
@@ -37,5 +37,5 @@ export const BrainScreen = lazyRouteComponent(() => import('@/features/brain/Bra
 export const BrainDocScreen = BrainScreen;
 export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');
 export const AuditScreen = pending('Audit');
-export const ContractsScreen = pending('Contracts');
+export const ContractsScreen = lazyRouteComponent(() => import('@/features/contracts/ContractsRoute'), 'ContractsRoute');
 export const HomeScreen = pending('Home');

@@ -48,6 +48,7 @@ const std::vector<std::string> MERGE_PHRASES = {
     "conflict (modify/delete)",
     "updates were rejected because the remote contains work",
     "fetch first",
+    "(non-fast-forward)",
 };
 const std::vector<std::string> EMPTY_COMMIT_PHRASES = {
     "nothing to commit", "no changes added to commit", "nothing added to commit"};
@@ -122,7 +123,8 @@ nlohmann::json GitError::to_json() const {
 GitError classify_git_failure(const ProcError& error) {
   GitError out{code_for_kind(error.kind), error.message, error.exit_code};
   if (error.kind != ProcErrorKind::NonzeroExit) return out;
-  const std::string text = ascii_lower(error.message);
+  // The whole recent stderr, not just the quoted last line.
+  const std::string text = ascii_lower(error.message + "\n" + error.stderr_tail);
   if (contains_any(text, AUTH_PHRASES)) out.code = GitErrorCode::AUTH_FAILED;
   else if (contains_any(text, NETWORK_PHRASES)) out.code = GitErrorCode::NETWORK;
   else if (contains_any(text, MERGE_PHRASES)) out.code = GitErrorCode::MERGE_CONFLICT;
@@ -131,7 +133,7 @@ GitError classify_git_failure(const ProcError& error) {
   else if (auto line = line_with_phrase(error.captured_out, EMPTY_COMMIT_PHRASES)) {
     // git commit says "nothing to commit" on standard output, not standard error.
     out.code = GitErrorCode::EMPTY_COMMIT;
-    if (text.find(" it said: ") == std::string::npos) out.message += " It said: " + *line;
+    if (ascii_lower(error.message).find(" it said: ") == std::string::npos) out.message += " It said: " + *line;
   }
   return out;
 }

@@ -12,6 +12,7 @@ std::vector<CommandSpec> git_diff_commit_commands();
 std::vector<CommandSpec> git_branches_commands();
 std::vector<CommandSpec> git_checks_commands();
 std::vector<CommandSpec> git_pr_url_commands();
+std::vector<CommandSpec> git_network_commands();
 
 inline Outcome git_failure(const GitError& error) { return Outcome::failure(error.to_json()); }
 

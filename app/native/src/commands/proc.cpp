@@ -190,7 +190,8 @@ struct RunShared {
   std::atomic<bool> run_over{false};
   int cancel_fd = -1;  // eventfd: readers and writer give up when it fires
   std::mutex tail_mu;
-  std::string stderr_tail;
+  std::string stderr_tail;  // the last non-blank line
+  std::string stderr_recent;  // streamed runs: the last STDERR_TAIL_MAX_BYTES
 
   std::mutex done_mu;
   std::condition_variable done_cv;
@@ -220,9 +221,12 @@ void hand_on(RunShared& shared, ProcStream stream, std::string& pending) {
   while (end > 0 && pending[end - 1] == '\r') --end;
   std::string text = to_utf8_lossy(std::string_view(pending).substr(0, end));
   pending.clear();
-  if (stream == ProcStream::Stderr && !is_blank(text)) {
+  if (stream == ProcStream::Stderr) {
     std::lock_guard lock(shared.tail_mu);
-    shared.stderr_tail = text;
+    if (!is_blank(text)) shared.stderr_tail = text;
+    shared.stderr_recent.append(text).push_back('\n');
+    if (shared.stderr_recent.size() > STDERR_TAIL_MAX_BYTES)
+      shared.stderr_recent.erase(0, shared.stderr_recent.size() - STDERR_TAIL_MAX_BYTES);
   }
   ProcLine line{shared.seq.fetch_add(1), stream, std::move(text)};
   try {
@@ -596,6 +600,14 @@ std::string trim_whitespace(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim_whitespace(text).empty(); }
 
+bool has_space_or_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = next_code_point(text, i);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_unicode_space(c)) return true;
+  }
+  return false;
+}
+
 std::string quote_literal(std::string_view raw) {
   const std::string text = to_utf8_lossy(raw);
   std::string out = "\"";
@@ -897,14 +909,20 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     return ProcOutput{std::move(out_capture.bytes), std::move(err_capture.bytes),
                       out_capture.cut || err_capture.cut};
 
-  std::string tail;
+  std::string tail, recent;
   {
     std::lock_guard lock(shared->tail_mu);
     tail = shared->stderr_tail;
+    recent = shared->stderr_recent;
   }
   if (tail.empty()) tail = to_utf8_lossy(err_capture.bytes);
   ProcError error = exit_failure_message(name, status, tail);
   error.captured_out = std::move(out_capture.bytes);
+  if (recent.empty()) {
+    recent = to_utf8_lossy(err_capture.bytes);
+    if (recent.size() > STDERR_TAIL_MAX_BYTES) recent.erase(0, recent.size() - STDERR_TAIL_MAX_BYTES);
+  }
+  error.stderr_tail = std::move(recent);
   return error;
 }
 

@@ -93,6 +93,10 @@ struct ProcError {
   // For NonzeroExit in capture mode: what the child wrote on standard output.
   // git writes some refusals ("nothing to commit") there rather than on stderr.
   std::string captured_out;
+  // For NonzeroExit: the last STDERR_TAIL_MAX_BYTES of standard error. The
+  // message quotes only its last line, which after a rejected push is a
+  // "hint:"; the lines that say why come before it.
+  std::string stderr_tail;
 };
 
 // The stop handle of one run, shared by the caller, a registry and the runner.
@@ -160,6 +164,7 @@ class InputQueue {
 inline constexpr std::size_t READ_CHUNK_BYTES = 16384;
 inline constexpr std::size_t LINE_MAX_BYTES = 65535;
 inline constexpr std::size_t CAPTURE_MAX_BYTES = 8388608;
+inline constexpr std::size_t STDERR_TAIL_MAX_BYTES = 65536;
 inline constexpr std::chrono::milliseconds WAIT_POLL_INTERVAL{20};
 inline constexpr std::chrono::milliseconds STDIN_POLL_INTERVAL{100};
 
@@ -221,6 +226,8 @@ ProcError exit_failure_message(const std::string& name, int wait_status,
 // Leading and trailing Unicode white space removed (the text is UTF-8).
 std::string trim_whitespace(std::string_view text);
 bool is_blank(std::string_view text);
+// Any Unicode white space or control character (C0, DEL, C1); the text is UTF-8.
+bool has_space_or_control(std::string_view text);
 // The text as a quoted string literal: backslash, quote, tab, CR, LF and NUL
 // as \\ \" \t \r \n \0, other control and invisible characters as \u{hex}.
 std::string quote_literal(std::string_view text);

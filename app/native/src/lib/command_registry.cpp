@@ -3,6 +3,7 @@
 
 #include "commands/documents.hpp"
 #include "commands/export.hpp"
+#include "commands/github.hpp"
 #include "commands/notify.hpp"
 #include "commands/fx.hpp"
 #include "commands/plimlib.hpp"
@@ -17,6 +18,7 @@ CommandTable build_command_table() {
   register_plimlib_commands(table);
   register_qa_commands(table);
   register_export_commands(table);
+  register_github_commands(table);
   register_document_commands(table);
   register_notify_commands(table);
   register_fx_commands(table);

@@ -24,6 +24,7 @@ import {
 import { can } from '@/lib/roles';
 import type { AppRoleName, ProjectRow } from '@/lib/supabase';
 import { CopyButton } from './CopyButton';
+import { FailurePanel } from './FailurePanel';
 import {
   checkNewAgreement,
   describeDocument,
@@ -111,16 +112,6 @@ function AttachedDocument({ document }: { document: AgreementDocumentRow }) {
       <p className="font-medium">Attached contract</p>
       <p className="text-sm">{describeDocument(document)}</p>
       <p className="break-all font-mono text-xs text-fg-muted">sha256 {document.sha256}</p>
-    </div>
-  );
-}
-
-function FailurePanel({ failure }: { failure: AgreementFailure }) {
-  return (
-    <div role="alert" className="flex flex-col gap-1 rounded-md border border-danger-text/40 bg-danger-surface p-3 text-sm">
-      {failure.code && <p className="font-mono text-xs">{failure.code}</p>}
-      <p>{failure.message}</p>
-      {failure.hint && <p className="text-fg-muted">{failure.hint}</p>}
     </div>
   );
 }

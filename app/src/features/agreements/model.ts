@@ -118,14 +118,20 @@ export function lastEventAt(bundle: AgreementBundle, kind: AgreementEventKind): 
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
+/** "12 Aug 2026", read straight off a text that starts with a date; null otherwise. */
+export function displayDay(iso: string): string | null {
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(iso);
+  const name = match ? MONTHS[Number(match[2]) - 1] : undefined;
+  if (!match || name === undefined) return null;
+  return `${Number(match[3])} ${name} ${match[1]}`;
+}
+
 /** "12 Aug 2026, 10:20", read straight off the text; anything else unchanged. */
 export function displayMoment(iso: string): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})/.exec(iso);
-  if (!match) return iso;
-  const [, year, month, day, hours, minutes] = match;
-  const name = MONTHS[Number(month) - 1];
-  if (name === undefined) return iso;
-  return `${Number(day)} ${name} ${year}, ${hours}:${minutes}`;
+  const time = /^\d{4}-\d{2}-\d{2}[T ](\d{2}):(\d{2})/.exec(iso);
+  const day = displayDay(iso);
+  if (!time || day === null) return iso;
+  return `${day}, ${time[1]}:${time[2]}`;
 }
 
 // ---- Failures ----------------------------------------------------------------

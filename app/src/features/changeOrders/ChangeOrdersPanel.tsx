@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { Link } from '@tanstack/react-router';
+import { hashHref } from '@/features/pipeline/model';
 import { Panel } from '@/components/layout';
 import { Button, EmptyState, Select, Table, Tooltip, type TableColumn } from '@/components/ui';
 import { signatureReasonSentence, type SignatureVerdict } from '@/lib/data';
@@ -41,9 +41,9 @@ function AmendmentLink({ view, onAttach }: { view: ChangeOrderView; onAttach: (i
   if (amendments.length === 0) {
     if (!order.project_id) return <span className="text-xs text-fg-muted">No build to amend.</span>;
     return (
-      <Link to="/projects/$projectId/brief" params={{ projectId: order.project_id }} className="text-xs hover:underline">
+      <a href={hashHref(`/projects/${order.project_id}/brief`)} className="text-xs hover:underline">
         Amend the brief →
-      </Link>
+      </a>
     );
   }
   return (

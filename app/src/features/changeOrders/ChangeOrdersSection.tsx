@@ -18,6 +18,7 @@ import {
   createPayment,
   dataKeys,
   declineChangeOrder,
+  failureSentence,
   invalidateChangeOrders,
   invalidateContracts,
   invalidatePayments,
@@ -52,8 +53,7 @@ export interface ChangeOrdersSectionProps {
 }
 
 const EMPTY: readonly never[] = [];
-const messageOf = (err: unknown, fallback = 'Something went wrong.') =>
-  err instanceof Error && err.message.trim() !== '' ? err.message : fallback;
+const messageOf = failureSentence;
 
 export function ChangeOrdersSection(props: ChangeOrdersSectionProps) {
   const { client } = useSession();

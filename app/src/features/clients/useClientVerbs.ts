@@ -6,6 +6,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useToast } from '@/components/ui';
 import { useSession } from '@/features/auth/session';
 import {
+  failureSentence,
   invalidateClients,
   invalidatePayments,
   markClientContacted,
@@ -20,8 +21,7 @@ import type { ClientRow, ClientStage, PaymentRow } from '@/lib/supabase';
 import { retainerCellAction } from './retainerCells';
 import { retainerCellKey } from './RetainersPanel';
 
-export const messageOf = (err: unknown, fallback = 'Something went wrong.') =>
-  err instanceof Error && err.message.trim() !== '' ? err.message : fallback;
+export const messageOf = failureSentence;
 
 export function useClientVerbs(onClientChanged?: (clientId: string) => Promise<unknown>) {
   const { client } = useSession();

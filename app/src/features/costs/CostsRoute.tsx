@@ -11,6 +11,7 @@ import {
   createCost,
   dataKeys,
   deleteCost,
+  failureSentence,
   invalidateCosts,
   listCosts,
   listExchangeRates,
@@ -38,7 +39,7 @@ import {
 } from './model';
 import { RatesPanel } from './RatesPanel';
 
-const messageOf = (err: unknown, fallback: string) => (err instanceof Error && err.message !== '' ? err.message : fallback);
+const messageOf = failureSentence;
 
 export interface CostsScreenViewProps {
   costs: readonly CostRow[];

@@ -4,7 +4,7 @@ import { ROUTE_PATHS } from '@/router/routes';
 import type { AppRoleName } from '@/lib/supabase';
 import { COMMAND_ICONS } from './icons';
 import { COMMAND_GROUPS, COMMAND_KINDS, type Command } from './model';
-import { buildCommands, EMPTY_SCOPE, type PaletteFocus, type PaletteScope } from './registry';
+import { buildCommands, EMPTY_SCOPE, LIBRARY_HIT_LIMIT, type PaletteFocus, type PaletteScope } from './registry';
 import { paletteFocus } from './scope';
 
 const PROJECTS = [
@@ -73,7 +73,7 @@ describe('buildCommands', () => {
 
   it('keeps a developer out of every area it could not open', () => {
     const groups = new Set(buildCommands({ ...FULL, role: 'dev' }).map((c) => c.group));
-    expect([...groups]).toEqual(['Go to', 'New', 'Projects', 'Briefs', 'App']);
+    expect([...groups]).toEqual(['Go to', 'New', 'Projects', 'Briefs', 'App', 'How to use']);
     const cm = new Set(buildCommands({ ...FULL, role: 'cm' }).map((c) => c.group));
     expect(cm.has('Team')).toBe(false);
     expect(cm.has('Clients') && cm.has('Contracts') && cm.has('Costs') && cm.has('Knowledge base')).toBe(true);
@@ -173,5 +173,22 @@ describe('paletteFocus', () => {
     const focus = paletteFocus({ briefId: 'b1' }, PROJECTS, { id: 'b1', project_id: 'p2' });
     expect(focus).toMatchObject({ id: 'p2', briefId: 'b1', canAdvance: true, canBounce: false });
     expect(paletteFocus({ briefId: 'b1' }, PROJECTS, null)).toBeNull();
+  });
+});
+
+describe('the Playbook and How to use families', () => {
+  it('offers Playbook documents matching the typed words, and the quickstart sections', async () => {
+    const { buildSearchIndex, bundledEntries } = await import('@/lib/library');
+    const scope = { ...EMPTY_SCOPE, role: 'cm' as const, playbook: buildSearchIndex(bundledEntries) };
+    const hits = buildCommands(scope, 'rotation').filter((c) => c.group === 'Playbook');
+    expect(hits.length).toBeGreaterThan(0);
+    expect(hits.length).toBeLessThanOrEqual(LIBRARY_HIT_LIMIT);
+    expect(hits.map((c) => c.target)).toContainEqual({ to: '/library/$', params: { _splat: 'docs/08-prelaunch-hardening.md' } });
+    expect(buildCommands(scope, '').some((c) => c.group === 'Playbook')).toBe(false);
+    expect(buildCommands(scope).filter((c) => c.group === 'How to use').map((c) => c.target.params)).toEqual([
+      { sectionId: 'welcome' },
+      { sectionId: 'sign-in' },
+      { sectionId: 'connect-repo' },
+    ]);
   });
 });

@@ -3,6 +3,8 @@ import { mayVisit } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 import { navIconName } from './icons';
 import type { Command } from './model';
+import { GUIDE_READING_ORDER } from '@/features/guide/model';
+import { LIBRARY_QUERY_KEY, searchLibrary, type SearchIndex } from '@/lib/library';
 
 // Every command the palette can offer, as one pure function of what the
 // application knows (the scope). Verbs ("Advance stage", "New project")
@@ -78,6 +80,8 @@ export interface PaletteScope {
   readonly costs: readonly PaletteCost[];
   readonly team: readonly PaletteTeamMember[];
   readonly brainDocs: readonly PaletteDoc[];
+  /** The loaded Library's search index, or null before it is read. */
+  readonly playbook: SearchIndex | null;
 }
 
 export const EMPTY_SCOPE: PaletteScope = {
@@ -90,11 +94,12 @@ export const EMPTY_SCOPE: PaletteScope = {
   costs: [],
   team: [],
   brainDocs: [],
+  playbook: null,
 };
 
 /** Playbook documents offered at most, and the cache key the playbook screen shares. */
 export const LIBRARY_HIT_LIMIT = 5;
-export const LIBRARY_QUERY_KEY = ['plim-library'] as const;
+export { LIBRARY_QUERY_KEY };
 
 const NAV_KEYWORDS: Readonly<Record<string, readonly string[]>> = {
   '/portal': ['partner', 'referrals', 'commission', 'my projects'],
@@ -336,8 +341,36 @@ function brainDocs(scope: PaletteScope): Command[] {
  * visit (judged on the parameterised path). A null role is allowed
  * everywhere, so a session still resolving keeps the staff baseline.
  */
-// Of the families only the playbook's reads the query; it joins with the library.
-export function buildCommands(scope: PaletteScope, _query = ''): Command[] {
+// Documents of the Playbook that match the typed words, best first.
+function playbook(scope: PaletteScope, query: string): Command[] {
+  if (!scope.playbook || query.trim() === '') return [];
+  return searchLibrary(scope.playbook, query, LIBRARY_HIT_LIMIT).map(({ entry }) => ({
+    id: `library:${entry.path}`,
+    kind: 'open',
+    group: 'Playbook',
+    title: entry.title,
+    subtitle: entry.path,
+    keywords: ['playbook', 'plim', entry.section],
+    icon: 'library',
+    target: { to: '/library/$', params: { _splat: entry.path } },
+  }));
+}
+
+function guideSections(): Command[] {
+  return GUIDE_READING_ORDER.map((section) => ({
+    id: `guide:${section.id}`,
+    kind: 'open',
+    group: 'How to use',
+    title: section.title,
+    subtitle: section.blurb,
+    keywords: ['how to use', 'guide', 'help'],
+    icon: 'compass',
+    target: { to: '/guide/$sectionId', params: { sectionId: section.id } },
+  }));
+}
+
+// Of the families only the playbook's reads the query: it is a search of the documents' words.
+export function buildCommands(scope: PaletteScope, query = ''): Command[] {
   const all: Command[] = [
     ...(scope.focus ? thisProject(scope.focus) : []),
     ...goTo(scope.role),
@@ -349,7 +382,9 @@ export function buildCommands(scope: PaletteScope, _query = ''): Command[] {
     ...costs(scope),
     ...team(scope),
     ...brainDocs(scope),
+    ...playbook(scope, query),
     ...APP_COMMANDS,
+    ...guideSections(),
   ];
   return all.filter((c) => mayVisit(scope.role, c.target.to));
 }

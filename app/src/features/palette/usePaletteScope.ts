@@ -2,13 +2,20 @@ import { skipToken, useQuery, type QueryKey } from '@tanstack/react-query';
 import { useRouterState } from '@tanstack/react-router';
 import { useMemo } from 'react';
 import { useSession } from '@/features/auth/session';
-import { dataKeys, listProjects } from '@/lib/data';
+import { dataKeys, listDocs, listProjects } from '@/lib/data';
+import { LIBRARY_QUERY_KEY, loadLibrary } from '@/lib/library';
+import type { DocRow } from '@/lib/supabase';
 import { can } from '@/lib/roles';
 import type { BriefRow } from '@/lib/supabase';
 import { EMPTY_SCOPE, type PaletteScope } from './registry';
 import { paletteFocus, paletteProjects, paletteTeam } from './scope';
 
 const NONE: readonly never[] = [];
+
+// Live documents only: an archived one has left the rail.
+function paletteDocs(docs: readonly DocRow[]) {
+  return docs.filter((d) => !d.is_archived).map((d) => ({ slug: d.slug, title: d.title, category: d.category }));
+}
 
 /**
  * One scope read: on the key of the screen that shows the same data, so a
@@ -49,6 +56,11 @@ export function usePaletteScope(open: boolean): PaletteScope {
     paletteTeam,
   );
 
+  const brainDocs = useScopeRead(open && can(role, 'brain.view'), dataKeys.brain.docs(), () => listDocs(client), paletteDocs);
+  // The same entry the Playbook screen loads, so a visited Playbook leaves it warm.
+  const library = useQuery({ queryKey: LIBRARY_QUERY_KEY, queryFn: loadLibrary, enabled: open, staleTime: 30_000 });
+  const playbook = library.data?.status === 'ready' ? library.data.search : null;
+
   // The focus is read from the route every time, never remembered; the
   // brief row is the one the editor cached, observed and never fetched.
   const route = useRouteFocusFacts();
@@ -62,7 +74,9 @@ export function usePaletteScope(open: boolean): PaletteScope {
       role,
       projects,
       team,
+      brainDocs,
+      playbook,
       focus: paletteFocus(route, projects, cachedBrief),
     };
-  }, [open, role, projects, team, route, cachedBrief]);
+  }, [open, role, projects, team, brainDocs, playbook, route, cachedBrief]);
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useNavigate, useParams, useSearch } from '@tanstack/react-router';
 import { ArrowLeft, ArrowUpRight, FolderSearch, History } from 'lucide-react';
@@ -40,7 +40,6 @@ import {
 } from './model';
 import { MoveDialog } from './MoveDialog';
 import { AgreementSection } from '@/features/agreements/AgreementSection';
-import { QaPanel } from '@/features/qa/QaPanel';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectClientControl } from './ProjectClientControl';
 import { ProjectCommercialTab } from './ProjectCommercialTab';
@@ -50,6 +49,9 @@ import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } fro
 import { RefusalPanel } from './RefusalPanel';
 import type { AdvanceFailure } from './refusal';
 import { StageStrip } from './StageStrip';
+
+// The QA panel carries the evidence parsers; it is fetched when its tab is first opened.
+const QaPanel = lazy(() => import('@/features/qa/QaPanel').then((m) => ({ default: m.QaPanel })));
 
 export const END_OF_PIPELINE_TEXT =
   "Stage 7 is the end of the pipeline. What happens here is the retro — lessons PR'd to the Plim repo and every brief defect triaged back into the brief standard — and it belongs to the owner or a senior dev, in git, not in this app.";
@@ -305,7 +307,9 @@ export function ProjectDetail() {
           />
         </TabPanel>
         <TabPanel value="qa">
-          <QaPanel project={project} role={role} />
+          <Suspense fallback={<p className="text-fg-muted">Opening the QA review…</p>}>
+            <QaPanel project={project} role={role} />
+          </Suspense>
         </TabPanel>
         <TabPanel value="agreement">
           <div id="project-agreement">

@@ -11,6 +11,7 @@ import { Select } from '@/components/ui/Select';
 import { TextInput } from '@/components/ui/TextInput';
 import { useToast } from '@/components/ui/Toast';
 import { useSession } from '@/features/auth/session';
+import { FailurePanel } from '@/features/agreements/FailurePanel';
 import { clearCommercialTerms, commercialTermsOf, listPartnerOptions, setCommercialTerms, type CommercialTerms, type CommercialTermsPatch, type PartnerOption } from '@/lib/data/partner';
 import { dataKeys, invalidateCommercialTerms } from '@/lib/data/keys';
 import { can } from '@/lib/roles';
@@ -103,13 +104,7 @@ export function ReferralPricingCard({ role, terms, partners, busy, failure, onSa
             </Button>
           )}
         </div>
-        {failure && (
-          <div role="alert" className="flex flex-col gap-1 rounded-md border border-danger-text/40 bg-danger-surface p-3 text-sm">
-            {failure.code && <p className="font-mono text-xs">{failure.code}</p>}
-            <p>{failure.message}</p>
-            {failure.hint && <p className="text-fg-muted">{failure.hint}</p>}
-          </div>
-        )}
+        {failure && <FailurePanel failure={failure} />}
       </div>
     </Panel>
   );

@@ -8,6 +8,7 @@
 // modes run before the one mode fork and are never stricter than the backend.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { base64ToBytes, bytesToBase64, bytesToBase64Url } from '@/lib/bytes';
+import { demoPartnerTenant } from '@/lib/demo/readers';
 import { demoState, type DemoState } from '@/lib/demo/state';
 import type { CalendarDate, JsonObject, ProfileId, ProjectRow, Timestamp, TolvaranClient } from '@/lib/supabase';
 import { AgreementRefusal, DataRefusal, type AgreementCode } from './errors';
@@ -340,9 +341,13 @@ async function liveBundles(raw: SupabaseClient, agreements: readonly AgreementRo
 function demoVisibleAgreements(): AgreementRow[] {
   const state = demoState();
   if (state.actingRole !== 'partner') return [...state.agreements];
-  return state.agreements.filter(
-    (agreement) => agreement.counterparty_profile_id === state.signedInId && agreement.status === 'signed',
-  );
+  const tenant = demoPartnerTenant();
+  return state.agreements.filter((agreement) => agreement.counterparty_profile_id === tenant && agreement.status === 'signed');
+}
+
+// A partner session asks for its own contracts; in demo mode that is the portal's tenant.
+function demoCounterparty(profileId: string): string | null {
+  return demoState().actingRole === 'partner' ? demoPartnerTenant() : profileId;
 }
 
 function demoBundles(agreements: readonly AgreementRow[]): AgreementBundle[] {
@@ -471,8 +476,9 @@ export async function listContracts(client: TolvaranClient, subjectKind?: Agreem
 /** The agreements naming one profile as the other side, newest first. */
 export async function listAgreementsForCounterparty(client: TolvaranClient, profileId: string): Promise<AgreementBundle[]> {
   if (isDemo(client)) {
+    const subject = demoCounterparty(profileId);
     const rows = demoVisibleAgreements()
-      .filter((agreement) => agreement.counterparty_profile_id === profileId)
+      .filter((agreement) => agreement.counterparty_profile_id === subject)
       .sort(newestCreatedFirst);
     return settle(demoBundles(rows));
   }

@@ -19,6 +19,7 @@ import {
   isDemo,
   newUuid,
   nowIso,
+  removeById,
   replaceById,
   requireInVocabulary,
   requireRaw,
@@ -240,11 +241,9 @@ export async function deleteChangeOrder(client: TolvaranClient, orderId: string)
   const actor = await requireStudioActor(client, 'change_orders_delete', 'delete a change order');
   if (!isDemo(client)) return deleted(requireRaw(client).from('change_orders').delete().eq('id', orderId));
   const s = demoState();
-  const index = s.changeOrders.findIndex((o) => o.id === orderId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No change order with id ${orderId}.`);
-  const [gone] = s.changeOrders.splice(index, 1);
+  const gone = removeById(s.changeOrders, orderId, 'change order');
   s.payments = s.payments.map((p) => (p.change_order_id === orderId ? { ...p, change_order_id: null } : p));
-  recordDemoAudit(actor, 'delete', 'change_orders', orderId, gone ?? null, null);
+  recordDemoAudit(actor, 'delete', 'change_orders', orderId, gone, null);
   await settle(undefined);
 }
 

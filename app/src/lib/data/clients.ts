@@ -22,6 +22,7 @@ import {
   many,
   newUuid,
   nowIso,
+  removeById,
   replaceById,
   requireInVocabulary,
   requireRaw,
@@ -299,16 +300,14 @@ export async function deleteClientRecord(client: TolvaranClient, clientId: strin
     return { leftBehind: keys.filter((k) => !removed.has(k)) };
   }
   const s = demoState();
-  const index = s.clients.findIndex((c) => c.id === clientId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No client with id ${clientId}.`);
-  const [gone] = s.clients.splice(index, 1);
+  const gone = removeById(s.clients, clientId, 'client');
   s.payments = s.payments.filter((p) => p.client_id !== clientId);
   s.changeOrders = s.changeOrders.filter((o) => o.client_id !== clientId);
   s.clientInteractions = s.clientInteractions.filter((i) => i.client_id !== clientId);
   s.clientFiles = s.clientFiles.filter((f) => f.client_id !== clientId);
   s.projects = s.projects.map((p) => (p.client_id === clientId ? { ...p, client_id: null } : p));
   for (const key of keys) dropDemoClientFileLink(key);
-  recordDemoAudit(actor, 'delete', 'clients', clientId, gone ?? null, null);
+  recordDemoAudit(actor, 'delete', 'clients', clientId, gone, null);
   return settle({ leftBehind: [] });
 }
 
@@ -380,11 +379,8 @@ export async function updateInteraction(
 export async function deleteInteraction(client: TolvaranClient, interactionId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'client_interactions_delete', 'delete an interaction');
   if (!isDemo(client)) return deleted(requireRaw(client).from('client_interactions').delete().eq('id', interactionId));
-  const rows = demoState().clientInteractions;
-  const index = rows.findIndex((i) => i.id === interactionId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No interaction with id ${interactionId}.`);
-  const [gone] = rows.splice(index, 1);
-  recordDemoAudit(actor, 'delete', 'client_interactions', interactionId, gone ?? null, null);
+  const gone = removeById(demoState().clientInteractions, interactionId, 'interaction');
+  recordDemoAudit(actor, 'delete', 'client_interactions', interactionId, gone, null);
   await settle(undefined);
 }
 
@@ -470,11 +466,8 @@ export async function deleteClientFile(client: TolvaranClient, fileId: string): 
     if (error != null) throw new Error(error.message);
     return deleted(raw.from('client_files').delete().eq('id', fileId));
   }
-  const rows = demoState().clientFiles;
-  const index = rows.findIndex((f) => f.id === fileId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No client file with id ${fileId}.`);
-  const [gone] = rows.splice(index, 1);
-  if (gone) dropDemoClientFileLink(gone.storage_path);
-  recordDemoAudit(actor, 'delete', 'client_files', fileId, gone ?? null, null);
+  const gone = removeById(demoState().clientFiles, fileId, 'client file');
+  dropDemoClientFileLink(gone.storage_path);
+  recordDemoAudit(actor, 'delete', 'client_files', fileId, gone, null);
   await settle(undefined);
 }

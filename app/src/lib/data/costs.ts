@@ -20,6 +20,7 @@ import {
   isDemo,
   newUuid,
   nowIso,
+  removeById,
   replaceById,
   requireInVocabulary,
   requireRaw,
@@ -156,11 +157,8 @@ export async function updateCost(client: TolvaranClient, costId: string, input: 
 export async function deleteCost(client: TolvaranClient, costId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'costs_delete', 'delete a cost');
   if (!isDemo(client)) return deleted(requireRaw(client).from('costs').delete().eq('id', costId));
-  const rows = demoState().costs;
-  const index = rows.findIndex((c) => c.id === costId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No cost with id ${costId}.`);
-  const [gone] = rows.splice(index, 1);
-  recordDemoAudit(actor, 'delete', 'costs', costId, gone ?? null, null);
+  const gone = removeById(demoState().costs, costId, 'cost');
+  recordDemoAudit(actor, 'delete', 'costs', costId, gone, null);
   await settle(undefined);
 }
 

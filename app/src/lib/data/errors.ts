@@ -255,3 +255,8 @@ export function parseTriggerRefusal(err: unknown): DbTriggerRefusal | null {
 export function parseAgreementRefusal(err: unknown): AgreementCode | null {
   return headToken(AGREEMENT_CODES, err);
 }
+
+/** What a screen says about a failed write: the error's own sentence, or the caller's fallback. */
+export function failureSentence(err: unknown, fallback = 'Something went wrong.'): string {
+  return err instanceof Error && err.message.trim() !== '' ? err.message : fallback;
+}

@@ -227,3 +227,12 @@ export function requireInVocabulary(
   if (vocabulary.includes(value)) return;
   throw new DataRefusal(code, sentence, `The vocabulary is ${vocabulary.join(', ')}.`);
 }
+
+/** The demo half of a delete by id: the row taken out and answered, or the backend's zero-row delete as a refusal. */
+export function removeById<Row extends { readonly id: string }>(rows: Row[], id: string, thing: string): Row {
+  const index = rows.findIndex((candidate) => candidate.id === id);
+  const gone = index < 0 ? undefined : rows[index];
+  if (gone === undefined) throw new DataRefusal('NOT_FOUND', `No ${thing} with id ${id}.`);
+  rows.splice(index, 1);
+  return gone;
+}

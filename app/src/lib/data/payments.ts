@@ -23,6 +23,7 @@ import {
   isDemo,
   newUuid,
   nowIso,
+  removeById,
   replaceById,
   requireInVocabulary,
   requireRaw,
@@ -418,11 +419,8 @@ export async function setPaymentAmount(client: TolvaranClient, paymentId: string
 export async function deletePayment(client: TolvaranClient, paymentId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'payments_delete', 'delete a payment');
   if (!isDemo(client)) return deleted(requireRaw(client).from('payments').delete().eq('id', paymentId));
-  const rows = demoState().payments;
-  const index = rows.findIndex((r) => r.id === paymentId);
-  if (index < 0) throw new DataRefusal('NOT_FOUND', `No payment with id ${paymentId}.`);
-  const [gone] = rows.splice(index, 1);
-  recordDemoAudit(actor, 'delete', 'payments', paymentId, gone ?? null, null);
+  const gone = removeById(demoState().payments, paymentId, 'payment');
+  recordDemoAudit(actor, 'delete', 'payments', paymentId, gone, null);
   await settle(undefined);
 }
 

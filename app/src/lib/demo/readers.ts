@@ -50,14 +50,23 @@ const boardOrder: Order<{ stage: number; deadline: string | null }>[] = [
   { key: (row) => row.deadline },
 ];
 
+/**
+ * Whose portal a partner session reads: the signed-in partner, or, for a
+ * staff member acting as partner, the seeded partner. Null for any other role.
+ */
+export function demoPartnerTenant(): string | null {
+  const state = demoState();
+  if (state.actingRole !== 'partner' || state.signedInId === null) return null;
+  const me = state.profiles.find((profile) => profile.id === state.signedInId);
+  if (!me) return null;
+  return me.role === 'partner' ? me.id : DEMO_PARTNER_PROFILE_ID;
+}
+
 /** The partner view mirrors its definer function: only the tenant's projects, thirteen columns. */
 function partnerProjects(): PartnerProjectStatsRow[] {
   const state = demoState();
-  if (state.actingRole !== 'partner' || state.signedInId === null) return [];
-  const me = state.profiles.find((profile) => profile.id === state.signedInId);
-  if (!me) return [];
-  // A staff member acting as partner sees the seeded partner's portal.
-  const tenant = me.role === 'partner' ? me.id : DEMO_PARTNER_PROFILE_ID;
+  const tenant = demoPartnerTenant();
+  if (tenant === null) return [];
   return state.projects
     .filter((project) => project.partner_id === tenant)
     .map(

@@ -1,0 +1,153 @@
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openApp } from './support.mjs';
+
+const demoId = (suffix) => `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
+const PLANNING = demoId('b2');
+const REVIEW = demoId('b1');
+const RELEASE = demoId('b3');
+
+const main = (page) => page.locator('main');
+const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
+
+async function actAs(page, role) {
+  await page.getByLabel('Demo role').selectOption(role);
+  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
+}
+
+async function tile(page, label) {
+  return main(page).locator('header').getByText(label, { exact: true }).first().locator('..').innerText();
+}
+
+const qaReport = (run, verdict, rows) =>
+  [
+    '# QA report',
+    '',
+    `## Run ${run} — 2026-12-02 — **${verdict}**`,
+    '',
+    `Verdict in one line: **${verdict.toLowerCase()} after the booking fixes**`,
+    '',
+    '### Findings',
+    '',
+    '| ID | Severity | Title | Status |',
+    '|---|---|---|---|',
+    ...rows,
+    '',
+  ].join('\n');
+
+async function pasteAndPreview(page, text) {
+  await main(page).getByRole('button', { name: 'Import evidence' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+  await dialog.getByLabel('or paste it').fill(text);
+  await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+  const confirm = page.getByRole('dialog', { name: 'Confirm before archiving' });
+  await confirm.waitFor();
+  return confirm;
+}
+
+describe('the evidence archive in the demo build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('shows the seeded archives: tiles, chips and the QA delta', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    try {
+      const { page } = app;
+      await page.getByRole('heading', { level: 2, name: 'Evidence archive' }).waitFor();
+      await main(page).getByRole('region', { name: 'QA reports' }).getByText('Open blockers 2 → 0').waitFor();
+      assert.match(await tile(page, 'QA reports'), /\n2$/);
+      assert.match(await tile(page, 'Open blockers'), /\n0$/);
+      for (const chip of ['TEST r1 REAL', 'QA r2 PASS', 'PACK v1 SUBMITTED']) await main(page).getByText(chip, { exact: true }).waitFor();
+      const qa = main(page).getByRole('region', { name: 'QA reports' });
+      await qa.getByText('First run — no delta.').waitFor();
+      assert.match(await qa.innerText(), /NEW 1\s+PERF-1\s+NO LONGER LISTED 2\s+FA-1 · A11Y-1/);
+
+      await page.getByLabel('Project').selectOption(REVIEW);
+      await page.waitForFunction((id) => window.location.hash === `#/evidence/${id}`, REVIEW);
+      await main(page).getByText('On the newest QA run').waitFor();
+      assert.match(await tile(page, 'Open blockers'), /\n2\n/);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('pastes, confirms and archives a QA report, and the same file again writes nothing', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${PLANNING}` });
+    try {
+      const { page } = app;
+      await main(page).getByText('Nothing archived for this project').waitFor();
+      const report = qaReport(1, 'BLOCKED', ['| BK-1 | BLOCKER | Double booking on retry | open |']);
+      let confirm = await pasteAndPreview(page, report);
+      await confirm.getByText('This will archive as QA run 1, verdict BLOCKED, 1 open blocker.').waitFor();
+      await confirm.getByRole('button', { name: 'Archive' }).click();
+      await toast(page, 'QA report run 1 archived');
+      await main(page).getByRole('region', { name: 'QA reports' }).getByText('1 BLOCKERS').waitFor();
+
+      confirm = await pasteAndPreview(page, report);
+      await confirm.getByText('Run 1 is already archived — importing it again changes nothing.').waitFor();
+      await confirm.getByRole('button', { name: 'Archive' }).click();
+      await toast(page, 'QA report run 1 is already archived');
+      assert.match(await tile(page, 'QA reports'), /\n1$/);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('refuses a PASS with open blockers and archives through the manual fields', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${PLANNING}` });
+    try {
+      const { page } = app;
+      await main(page).getByText('Nothing archived for this project').waitFor();
+      const confirm = await pasteAndPreview(page, qaReport(1, 'PASS', ['| BK-1 | BLOCKER | Double booking on retry | open |']));
+      await confirm.getByText('This file contradicts itself — see the refusal above.').waitFor();
+      assert.equal(await confirm.getByRole('button', { name: 'Archive' }).isDisabled(), true);
+      await confirm.getByRole('button', { name: 'Use manual fields' }).click();
+      const manual = page.getByRole('dialog', { name: 'Archive with manual fields' });
+      await manual.getByLabel('Verdict').selectOption('PASS');
+      await manual.getByLabel('Open blockers').fill('1');
+      await manual.getByLabel('Note').fill('The file says PASS over an open blocker; BK-1 is still open.');
+      await manual.getByRole('button', { name: 'Archive anyway' }).click();
+      await toast(page, 'Not archived');
+      await manual.getByLabel('Verdict').selectOption('BLOCKED');
+      await manual.getByRole('button', { name: 'Archive anyway' }).click();
+      await toast(page, 'QA report run 1 archived');
+      await main(page).getByText('Hand-entered: The file says PASS over an open blocker; BK-1 is still open.').waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('holds the hand-over to its roles and lets the Release Manager accept a pack', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    try {
+      const { page } = app;
+      const packs = main(page).getByRole('region', { name: 'Release handoffs' });
+      await actAs(page, 'dev');
+      assert.equal(await packs.getByRole('button', { name: 'Accept the pack' }).isDisabled(), true);
+      await packs.getByText('The Release Manager or the owner accepts this pack.').waitFor();
+      await actAs(page, 'cm');
+      await main(page).getByText('Evidence is imported by Owner, Developer, QA, Release Manager, Contractor — your role reads the archive.').waitFor();
+      assert.equal(await main(page).getByRole('button', { name: 'Import evidence' }).isDisabled(), true);
+
+      await actAs(page, 'release_manager');
+      await packs.getByRole('button', { name: 'Accept the pack' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Accept the handoff pack' });
+      await dialog.getByText('v1 — this cannot be undone.').waitFor();
+      await dialog.getByRole('button', { name: 'Accept', exact: true }).click();
+      await toast(page, 'Pack v1 accepted');
+      await packs.getByText('ACCEPTED', { exact: true }).waitFor();
+      assert.equal(await packs.getByRole('button', { name: 'Accept the pack' }).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});

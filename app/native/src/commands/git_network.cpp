@@ -1,0 +1,305 @@
+#include "git_network.hpp"
+#include "git_branches.hpp"
+#include "git_commands.hpp"
+#include "git_parsers.hpp"
+#include "git_pr_url.hpp"
+#include "github.hpp"
+#include "paths.hpp"
+#include "streamed_run.hpp"
+#include "utf8.hpp"
+
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace plim {
+
+namespace {
+
+// Running network operations by run id. An entry lives from just after the
+// id is checked until the command answers, so a cancel that arrives while
+// the command is still looking at the repository stops it too.
+std::mutex git_runs_mu;
+std::map<std::string, std::shared_ptr<RunControl>> git_runs;
+
+class RegisteredRun {
+ public:
+  explicit RegisteredRun(std::string run_id) : id_(std::move(run_id)), control_(RunControl::create()) {
+    std::lock_guard lock(git_runs_mu);
+    git_runs[id_] = control_;  // an id in use is taken over by this run
+  }
+  ~RegisteredRun() {
+    std::lock_guard lock(git_runs_mu);
+    git_runs.erase(id_);
+  }
+  RegisteredRun(const RegisteredRun&) = delete;
+  RegisteredRun& operator=(const RegisteredRun&) = delete;
+
+  const std::shared_ptr<RunControl>& control() const { return control_; }
+  // KILLED when a cancel came in before this step.
+  std::optional<GitError> stopped() const {
+    if (!control_->stopped()) return std::nullopt;
+    return GitError::make(GitErrorCode::KILLED, "The run was stopped before it started.");
+  }
+
+ private:
+  std::string id_;
+  std::shared_ptr<RunControl> control_;
+};
+
+std::optional<GitError> run_git_network(ShellServices& shell, const std::string& folder, const GitOp& op,
+                                        const std::string& run_id,
+                                        const std::optional<AskpassCredentials>& credentials,
+                                        const RegisteredRun& run) {
+  auto work = check_work_folder(folder);
+  if (!work) return work.error();
+  ProcSpec spec = git_args(op, *work);
+  spec.timeout = GIT_NETWORK_TIMEOUT;
+  spec.askpass = credentials;
+  if (auto stop = run.stopped()) return stop;
+  if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
+    return classify_git_failure(*failure);
+  return std::nullopt;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+bool is_usable_token(const std::string& token) {
+  if (token.empty() || token.size() > TOKEN_MAX_BYTES) return false;
+  for (unsigned char c : token)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
+
+// Steps shared by push and pull up to the branch name: the repository, its
+// branch and its origin.
+struct SyncTarget {
+  std::string folder;
+  std::string branch;
+  std::string origin;
+};
+
+GitResult<SyncTarget> sync_target(ShellServices& shell, const std::string& path, const RegisteredRun& run,
+                                  const char* detached_sentence, const char* no_remote_sentence) {
+  auto plim = read_plim_repo_path(shell);
+  if (!plim) return plim.error();
+  auto folder = check_repo_folder(path, *plim);
+  if (!folder) return folder.error();
+  if (auto stop = run.stopped()) return *stop;
+  auto branch = git_text_or_none(*folder, GitOp::current_branch());
+  if (!branch) return branch.error();
+  if (!*branch) return GitError::make(GitErrorCode::DETACHED_HEAD, detached_sentence);
+  if (auto stop = run.stopped()) return *stop;
+  auto origin = origin_url(*folder);
+  if (!origin) return origin.error();
+  if (!*origin) return GitError::make(GitErrorCode::NO_REMOTE, no_remote_sentence);
+  return SyncTarget{*folder, **branch, **origin};
+}
+
+// The origin as askpass_for_git judges it: an https address whose host, as
+// normalize_remote reads it, is GitHub's.
+std::string github_remote_or_empty(const std::string& origin) {
+  const std::string trimmed = trim_whitespace(origin);
+  auto normalized = normalize_remote(trimmed);
+  if (!starts_with(trimmed, "https://") || !normalized ||
+      !starts_with(*normalized, std::string(GITHUB_WEB_HOST) + "/"))
+    return {};
+  return "https://" + *normalized;
+}
+
+ProcError refuse_url(const std::string& quoted, const std::string& reason) {
+  return not_usable("repository URL", quoted, reason);
+}
+
+// The authority of "scheme://authority/...".
+std::string authority_after(const std::string& url, std::size_t scheme_len) {
+  const auto slash = url.find('/', scheme_len);
+  return url.substr(scheme_len, slash == std::string::npos ? std::string::npos : slash - scheme_len);
+}
+
+std::optional<ProcError> clone_url_refusal(const std::string& url) {
+  if (url.empty()) return refuse_url(url, "it is empty");
+  if (url.size() > CLONE_URL_MAX_BYTES) return refuse_url(url, "it is longer than 2048 bytes");
+  if (has_space_or_control(url)) return refuse_url(url, "it contains whitespace or a control character");
+  if (url[0] == '-') return refuse_url(url, "a URL starting with - reads as an option");
+  if (url.find("::") != std::string::npos)
+    return refuse_url(url, "`::` is git's transport-helper syntax, which can name a program to run");
+  if (url[0] == '/') return std::nullopt;
+  if (starts_with(url, "https://")) {
+    const std::string authority = authority_after(url, 8);
+    if (authority.empty()) return refuse_url(url, "it has no host");
+    if (auto at = authority.rfind('@'); at != std::string::npos)
+      return refuse_url("https://" + url.substr(8 + at + 1),
+                        "a user name or password in the URL would be stored with the remote");
+    return std::nullopt;
+  }
+  const std::string dash_host = "a host starting with - reads as an option";
+  if (starts_with(url, "ssh://")) {
+    const std::string authority = authority_after(url, 6);
+    const auto at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    if (host.empty()) return refuse_url(url, "it has no host");
+    if (host[0] == '-') return refuse_url(url, dash_host);
+    return std::nullopt;
+  }
+  const std::string outside =
+      "only https://, ssh://, user@host:path and an absolute local path are understood";
+  const auto colon = url.find(':');
+  if (colon == std::string::npos) return refuse_url(url, outside);
+  const std::string before = url.substr(0, colon);
+  const auto at = before.find('@');
+  if (at == std::string::npos || at == 0 || colon + 1 >= url.size()) return refuse_url(url, outside);
+  const std::string host = before.substr(at + 1);
+  if (host.empty() || host.find('/') != std::string::npos) return refuse_url(url, outside);
+  if (host[0] == '-') return refuse_url(url, dash_host);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GitError> check_git_run_id(const std::string& run_id) {
+  if (is_valid_run_id(run_id)) return std::nullopt;
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                        "That run id is not usable: letters, digits, - and _ only, up to 64 characters.");
+}
+
+std::string git_line_event_name(const std::string& run_id) { return GIT_LINE_EVENT_PREFIX + run_id; }
+
+std::optional<AskpassCredentials> askpass_for_git(ShellServices& shell, TokenStore& tokens,
+                                                  const std::string& remote) {
+  if (!starts_with(remote, "https://github.com/")) return std::nullopt;
+  auto token = load_github_token(shell, tokens);
+  if (!token || !*token || !is_usable_token(**token)) return std::nullopt;
+  auto helper = shell.executable_path();
+  if (!helper || helper->empty()) return std::nullopt;
+  return AskpassCredentials{*helper, **token};
+}
+
+GitResult<std::string> check_clone_url(const std::string& url) {
+  const std::string trimmed = trim_whitespace(url);
+  if (auto refusal = clone_url_refusal(trimmed)) return classify_git_failure(*refusal);
+  return trimmed;
+}
+
+GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, const std::string& path,
+                                  const std::string& run_id) {
+  if (auto bad = check_git_run_id(run_id)) return *bad;
+  RegisteredRun run(run_id);
+  auto target = sync_target(shell, path, run, "This repository is not on a branch, so there is nothing to push.",
+                            "This repository has no origin remote, so there is nowhere to push to.");
+  if (!target) return target.error();
+  if (auto stop = run.stopped()) return *stop;
+  auto listing = run_git(target->folder, GitOp::branches());
+  if (!listing) return listing.error();
+  bool set_upstream = true;
+  const std::string refs = to_utf8_lossy(listing->out);
+  for (const auto& row : parse_branch_refs(refs).branches)
+    if (row.name == target->branch) set_upstream = !row.upstream;
+  auto branch = RefName::parse(target->branch);
+  if (!branch) return classify_git_failure(branch.error());
+  auto origin = RemoteName::parse(ORIGIN_REMOTE);
+  if (!origin) return classify_git_failure(origin.error());
+  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(target->origin));
+  if (auto failure = run_git_network(shell, target->folder, GitOp::push(*origin, *branch, set_upstream),
+                                     run_id, credentials, run))
+    return *failure;
+  return GitSyncResult{target->branch, set_upstream};
+}
+
+GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, const std::string& path,
+                                  const std::string& run_id) {
+  if (auto bad = check_git_run_id(run_id)) return *bad;
+  RegisteredRun run(run_id);
+  auto target = sync_target(shell, path, run,
+                            "This repository is not on a branch, so there is nothing to pull into.",
+                            "This repository has no origin remote, so there is nowhere to pull from.");
+  if (!target) return target.error();
+  auto branch = RefName::parse(target->branch);
+  if (!branch) return classify_git_failure(branch.error());
+  auto origin = RemoteName::parse(ORIGIN_REMOTE);
+  if (!origin) return classify_git_failure(origin.error());
+  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(target->origin));
+  if (auto failure =
+          run_git_network(shell, target->folder, GitOp::pull(*origin, *branch), run_id, credentials, run))
+    return *failure;
+  return GitSyncResult{target->branch, false};
+}
+
+GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const std::string& url,
+                                 const std::string& parent_dir, const std::string& dir_name,
+                                 const std::string& run_id) {
+  if (auto bad = check_git_run_id(run_id)) return *bad;
+  RegisteredRun run(run_id);
+  auto plim = read_plim_repo_path(shell);
+  if (!plim) return plim.error();
+  auto parent = check_project_folder(parent_dir, *plim);
+  if (!parent) return parent.error();
+  auto checked_url = check_clone_url(url);
+  if (!checked_url) return checked_url.error();
+
+  const std::string name = trim_whitespace(dir_name);
+  auto spec = Pathspec::parse(name);
+  if (!spec) return classify_git_failure(spec.error());
+  if (name.find('/') != std::string::npos)
+    return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                          "The folder to clone into must be a single name, not a path.");
+  const std::string destination = *parent + "/" + name;
+  struct stat st;
+  if (::stat(destination.c_str(), &st) == 0)
+    return GitError::make(GitErrorCode::DEST_EXISTS,
+                          destination + " already exists. Choose a different name.");
+
+  const std::string remote = starts_with(*checked_url, "https://github.com/") ? *checked_url : "";
+  auto credentials = askpass_for_git(shell, tokens, remote);
+  if (auto failure = run_git_network(shell, *parent, GitOp::clone(*checked_url, name), run_id, credentials, run))
+    return *failure;
+  return canonical_path(destination).value_or(destination);
+}
+
+GitResult<bool> git_cancel(const std::string& run_id) {
+  if (auto bad = check_git_run_id(run_id)) return *bad;
+  std::shared_ptr<RunControl> control;
+  {
+    std::lock_guard lock(git_runs_mu);
+    auto it = git_runs.find(run_id);
+    if (it == git_runs.end()) return false;
+    control = it->second;
+  }
+  abort_run(*control);
+  return true;
+}
+
+std::vector<CommandSpec> git_network_commands() {
+  auto sync_body = [](auto op) {
+    return [op](const Args& args, CommandContext& ctx) {
+      auto result = op(ctx.shell, app_token_store(), args.text("path"), args.text("runId"));
+      if (!result) return git_failure(result.error());
+      return Outcome::success(to_json(*result));
+    };
+  };
+  return {
+      git_command("git_push", {{"path", ArgType::Text}, {"runId", ArgType::Text}}, sync_body(git_push)),
+      git_command("git_pull", {{"path", ArgType::Text}, {"runId", ArgType::Text}}, sync_body(git_pull)),
+      git_command("git_clone",
+                  {{"url", ArgType::Text},
+                   {"parentDir", ArgType::Text},
+                   {"dirName", ArgType::Text},
+                   {"runId", ArgType::Text}},
+                  [](const Args& args, CommandContext& ctx) {
+                    auto root = git_clone(ctx.shell, app_token_store(), args.text("url"),
+                                          args.text("parentDir"), args.text("dirName"), args.text("runId"));
+                    if (!root) return git_failure(root.error());
+                    return Outcome::success(nlohmann::json{{"root", *root}});
+                  }),
+      CommandSpec{"git_cancel", {{"runId", ArgType::Text}}, Placement::Task, UnfinishedFamily::Git,
+                  [](const Args& args, CommandContext&) {
+                    auto cancelled = git_cancel(args.text("runId"));
+                    if (!cancelled) return git_failure(cancelled.error());
+                    return Outcome::success(nlohmann::json(*cancelled));
+                  }},
+  };
+}
+
+}  // namespace plim

@@ -1,0 +1,398 @@
+// Push, pull, clone and cancel against real git and local bare remotes.
+#include "commands/git_branches.hpp"
+#include "commands/git_network.hpp"
+#include "fake_shell.hpp"
+#include "fake_token_store.hpp"
+#include "git_repo.hpp"
+#include "local_http_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plim::test::GitRepo;
+using plim::test::sh;
+using namespace std::chrono_literals;
+
+std::string code_of(const plim::GitError& e) { return plim::git_error_code_name(e.code); }
+
+bool process_gone(pid_t pid) {
+  // Without a reaping init a killed orphan may linger as a zombie.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string content;
+  std::getline(stat, content);
+  auto close = content.rfind(')');
+  return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
+}
+
+void wait_for_file(const fs::path& path) {
+  for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(fs::exists(path)) << path;
+}
+
+void make_executable(const fs::path& path, const std::string& script) {
+  plim::test::write_file(path, script);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+class GitNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell.store = &store;
+    sh(top.path(), "git init -q --bare -b main remote.git");
+    remote = (top / "remote.git").string();
+    repo.run("git remote add origin " + remote);
+  }
+  // A second clone that pushes one commit to the remote.
+  void commit_elsewhere(const std::string& file) {
+    sh(top.path(), "rm -rf other && git clone -q " + remote + " other && cd other && git config user.email o@x && "
+                   "git config user.name O && echo o > " + file + " && git add . && git commit -qm other && git push -q");
+  }
+  std::vector<plim::test::FakeShell::Emitted> emitted() {
+    std::lock_guard lock(shell.mu);
+    return shell.emitted;
+  }
+  // Puts a GitHub login and its token where askpass_for_git looks.
+  void connect(const std::string& token) {
+    store.set(plim::GITHUB_IDENTITY_KEY, {{"login", "octo"}, {"avatarUrl", ""}, {"scopes", {"repo"}}});
+    tokens.tokens["octo"] = token;
+    shell.exe = PLIM_EXE;
+  }
+
+  plim::test::FakeShell shell;
+  plim::test::MemorySettingsStore store;
+  plim::test::FakeTokenStore tokens;
+  plim::test::TempDir top;
+  GitRepo repo;
+  std::string remote;
+};
+
+TEST_F(GitNetwork, PushSetsTheUpstreamOnceAndStreamsEveryLineInOrder) {
+  auto first = plim::git_push(shell, tokens, repo.str(), "run-1");
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(first->branch, "main");
+  EXPECT_TRUE(first->set_upstream);
+  EXPECT_EQ(sh(top.path(), "git --git-dir=remote.git rev-parse main"), repo.run("git rev-parse HEAD"));
+
+  auto lines = emitted();
+  ASSERT_FALSE(lines.empty());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].event, "git://line/run-1");
+    EXPECT_EQ(lines[i].payload["seq"], i);
+    EXPECT_TRUE(lines[i].payload["stream"] == "stdout" || lines[i].payload["stream"] == "stderr");
+  }
+
+  repo.write("more.txt", "more\n");
+  repo.run("git add . && git commit -qm more");
+  auto second = plim::git_push(shell, tokens, repo.str(), "run-2");
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_FALSE(second->set_upstream);
+
+  commit_elsewhere("theirs.txt");
+  auto pulled = plim::git_pull(shell, tokens, repo.str(), "run-3");
+  ASSERT_TRUE(pulled) << pulled.error().message;
+  EXPECT_EQ(pulled->branch, "main");
+  EXPECT_FALSE(pulled->set_upstream);
+  EXPECT_TRUE(fs::exists(repo / "theirs.txt"));
+}
+
+TEST_F(GitNetwork, RefusalsBeforeAnyNetworkRun) {
+  GitRepo lone;
+  lone.run("git checkout -q --detach");
+  auto push = plim::git_push(shell, tokens, lone.str(), "r");
+  ASSERT_FALSE(push);
+  EXPECT_EQ(code_of(push.error()), "DETACHED_HEAD");
+  EXPECT_EQ(push.error().message, "This repository is not on a branch, so there is nothing to push.");
+  auto pull = plim::git_pull(shell, tokens, lone.str(), "r");
+  ASSERT_FALSE(pull);
+  EXPECT_EQ(pull.error().message, "This repository is not on a branch, so there is nothing to pull into.");
+
+  GitRepo no_origin;
+  push = plim::git_push(shell, tokens, no_origin.str(), "r");
+  ASSERT_FALSE(push);
+  EXPECT_EQ(code_of(push.error()), "NO_REMOTE");
+  EXPECT_EQ(push.error().message, "This repository has no origin remote, so there is nowhere to push to.");
+  pull = plim::git_pull(shell, tokens, no_origin.str(), "r");
+  ASSERT_FALSE(pull);
+  EXPECT_EQ(pull.error().message, "This repository has no origin remote, so there is nowhere to pull from.");
+
+  auto not_repo = plim::git_push(shell, tokens, top.path().string(), "r");
+  ASSERT_FALSE(not_repo);
+  EXPECT_EQ(code_of(not_repo.error()), "NOT_A_REPO");
+  EXPECT_TRUE(emitted().empty());
+}
+
+TEST_F(GitNetwork, DivergedHistoryIsAMergeConflictBothWays) {
+  ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "r1"));
+  commit_elsewhere("theirs.txt");
+  repo.write("mine.txt", "mine\n");
+  repo.run("git add . && git commit -qm mine && git fetch -q");
+
+  auto pull = plim::git_pull(shell, tokens, repo.str(), "r2");
+  ASSERT_FALSE(pull);
+  EXPECT_EQ(code_of(pull.error()), "MERGE_CONFLICT") << pull.error().message;
+  EXPECT_EQ(pull.error().exit_code, 128);
+
+  // git 2.39 ends a rejected push with "hint:" lines; the rejection is before them.
+  auto push = plim::git_push(shell, tokens, repo.str(), "r3");
+  ASSERT_FALSE(push);
+  EXPECT_EQ(code_of(push.error()), "MERGE_CONFLICT") << push.error().message;
+  EXPECT_NE(push.error().message.find("It said: hint:"), std::string::npos) << push.error().message;
+}
+
+TEST_F(GitNetwork, UnreachableAndRefusingRemotes) {
+  repo.run("git remote set-url origin http://127.0.0.1:1/x.git");
+  auto push = plim::git_push(shell, tokens, repo.str(), "r");
+  ASSERT_FALSE(push);
+  EXPECT_EQ(code_of(push.error()), "NETWORK") << push.error().message;
+
+  // A token is stored, but this remote is not GitHub: git must ask no one for it.
+  connect("ghp_secret");
+  plim::test::LocalHttpServer server([](const plim::test::RecordedRequest&) {
+    return plim::test::CannedResponse{401, "no", {{"WWW-Authenticate", "Basic realm=\"x\""}}};
+  });
+  repo.run("git remote set-url origin " + server.url("/x.git"));
+  push = plim::git_push(shell, tokens, repo.str(), "r");
+  ASSERT_FALSE(push);
+  EXPECT_EQ(code_of(push.error()), "AUTH_FAILED") << push.error().message;
+  ASSERT_FALSE(server.requests().empty());
+  for (const auto& request : server.requests()) EXPECT_EQ(request.headers.count("authorization"), 0u);
+}
+
+TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
+  const fs::path pid_file = top / "hook.pid";
+  make_executable(top / "remote.git/hooks/pre-receive",
+                  "#!/bin/sh\necho $$ > " + pid_file.string() + "\nexec sleep 30\n");
+  auto push = std::async(std::launch::async, [&] { return plim::git_push(shell, tokens, repo.str(), "run-hold"); });
+  wait_for_file(pid_file);
+  std::this_thread::sleep_for(50ms);
+  const pid_t hook = std::stoi(plim::test::read_file(pid_file));
+
+  auto started = std::chrono::steady_clock::now();
+  auto cancelled = plim::git_cancel("run-hold");
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(*cancelled);
+  ASSERT_EQ(push.wait_for(1s), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  auto result = push.get();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(code_of(result.error()), "KILLED");
+  EXPECT_EQ(result.error().message, "git was stopped.");
+  for (int i = 0; i < 50 && !process_gone(hook); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(process_gone(hook));
+
+  auto again = plim::git_cancel("run-hold");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again);
+}
+
+TEST_F(GitNetwork, CancelDuringThePreparatoryStepsNeverRunsThePush) {
+  const fs::path bin = top / "bin";
+  const fs::path log = top / "calls.log";
+  fs::create_directories(bin);
+  make_executable(bin / "git", "#!/bin/sh\necho \"$*\" >> " + log.string() + "\nsleep 0.3\nexec /usr/bin/git \"$@\"\n");
+  const std::string old_path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+
+  auto push = std::async(std::launch::async, [&] { return plim::git_push(shell, tokens, repo.str(), "run-early"); });
+  wait_for_file(log);
+  auto cancelled = plim::git_cancel("run-early");
+  auto result = push.get();
+  setenv("PATH", old_path.c_str(), 1);
+
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(*cancelled);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(code_of(result.error()), "KILLED");
+  EXPECT_EQ(result.error().message, "The run was stopped before it started.");
+  const std::string calls = plim::test::read_file(log);
+  EXPECT_EQ(calls.find(" push "), std::string::npos) << calls;
+  EXPECT_FALSE(plim::git_cancel("run-early").value());
+}
+
+TEST_F(GitNetwork, UnusableRunIdsAreRefusedByAllFour) {
+  for (const std::string& id : {std::string(), std::string(65, 'a'), std::string("a b"), std::string("a.b")}) {
+    const std::string message = "That run id is not usable: letters, digits, - and _ only, up to 64 characters.";
+    auto push = plim::git_push(shell, tokens, repo.str(), id);
+    ASSERT_FALSE(push);
+    EXPECT_EQ(push.error().message, message);
+    auto pull = plim::git_pull(shell, tokens, repo.str(), id);
+    ASSERT_FALSE(pull);
+    EXPECT_EQ(code_of(pull.error()), "INVALID_ARGUMENT");
+    auto clone = plim::git_clone(shell, tokens, remote, top.path().string(), "c", id);
+    ASSERT_FALSE(clone);
+    EXPECT_EQ(clone.error().message, message);
+    auto cancel = plim::git_cancel(id);
+    ASSERT_FALSE(cancel);
+    EXPECT_EQ(code_of(cancel.error()), "INVALID_ARGUMENT");
+  }
+  EXPECT_TRUE(emitted().empty());
+  EXPECT_FALSE(fs::exists(top / "c"));
+  EXPECT_TRUE(plim::git_cancel(std::string(64, 'a')).ok());
+}
+
+TEST(CloneUrl, EachFormIsAcceptedOrRefusedWithItsReason) {
+  struct Case {
+    std::string url;
+    std::string refusal;  // empty: accepted
+  };
+  const std::string prefix = "it is";
+  const Case cases[] = {
+      {"https://github.com/acme/site.git", ""},
+      {"  https://github.com/acme/site.git \t", ""},
+      {"ssh://git@github.com/acme/site.git", ""},
+      {"git@github.com:acme/site.git", ""},
+      {"/srv/git/site.git", ""},
+      {"", R"(repository URL "" is not usable: it is empty.)"},
+      {"   ", R"(repository URL "" is not usable: it is empty.)"},
+      {"https://user:pw@github.com/acme/x", R"(repository URL "https://github.com/acme/x" is not usable: a user name or password in the URL would be stored with the remote.)"},
+      {"https://", R"(repository URL "https://" is not usable: it has no host.)"},
+      {"ssh://git@/acme/x", R"(repository URL "ssh://git@/acme/x" is not usable: it has no host.)"},
+      {"ssh://-oProxyCommand=x/y", R"(repository URL "ssh://-oProxyCommand=x/y" is not usable: a host starting with - reads as an option.)"},
+      {"git@-oProxyCommand=x:y", R"(repository URL "git@-oProxyCommand=x:y" is not usable: a host starting with - reads as an option.)"},
+      {"github.com:acme/x", R"(repository URL "github.com:acme/x" is not usable: only https://, ssh://, user@host:path and an absolute local path are understood.)"},
+      {"git@github.com:", R"(repository URL "git@github.com:" is not usable: only https://, ssh://, user@host:path and an absolute local path are understood.)"},
+      {"HTTPS://github.com/acme/x", R"(repository URL "HTTPS://github.com/acme/x" is not usable: only https://, ssh://, user@host:path and an absolute local path are understood.)"},
+      {"-uhttps://x", R"(repository URL "-uhttps://x" is not usable: a URL starting with - reads as an option.)"},
+      {"ext::sh -c x", R"(repository URL "ext::sh -c x" is not usable: it contains whitespace or a control character.)"},
+      {"ext::sh", R"(repository URL "ext::sh" is not usable: `::` is git's transport-helper syntax, which can name a program to run.)"},
+      {"https://github.com/a\u00a0b", R"(repository URL "https://github.com/a\u{a0}b" is not usable: it contains whitespace or a control character.)"},
+      {"https://x/" + std::string(2038, 'a'), ""},
+      {"https://x/" + std::string(2039, 'a'), "longer"},
+  };
+  for (const auto& c : cases) {
+    auto checked = plim::check_clone_url(c.url);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(checked) << c.url << ": " << checked.error().message;
+      if (checked) {
+        EXPECT_EQ(*checked, plim::trim_whitespace(c.url));
+      }
+      continue;
+    }
+    ASSERT_FALSE(checked) << c.url;
+    EXPECT_EQ(code_of(checked.error()), "INVALID_ARGUMENT");
+    if (c.refusal == "longer") {
+      EXPECT_NE(checked.error().message.find("is not usable: it is longer than 2048 bytes."), std::string::npos);
+    } else {
+      EXPECT_EQ(checked.error().message, c.refusal);
+    }
+  }
+}
+
+TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
+  ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "seed"));
+  fs::create_directories(top / "real");
+  fs::create_directory_symlink(top / "real", top / "link");
+  const std::string parent = (top / "link").string();
+
+  struct Case {
+    std::string name;
+    std::string code;
+    std::string message;
+  };
+  const Case refused[] = {
+      {"a/b", "INVALID_ARGUMENT", "The folder to clone into must be a single name, not a path."},
+      {"/abs", "INVALID_ARGUMENT", ""},
+      {"..", "INVALID_ARGUMENT", ""},
+      {"-x", "INVALID_ARGUMENT", ""},
+      {"remote.git", "", ""},
+  };
+  for (const auto& c : refused) {
+    auto clone = plim::git_clone(shell, tokens, remote, c.name == "remote.git" ? top.path().string() : parent,
+                                 c.name, "c1");
+    ASSERT_FALSE(clone) << c.name;
+    if (c.code.empty()) {
+      EXPECT_EQ(code_of(clone.error()), "DEST_EXISTS");
+      EXPECT_EQ(clone.error().message,
+                fs::canonical(top.path()).string() + "/remote.git already exists. Choose a different name.");
+      continue;
+    }
+    EXPECT_EQ(code_of(clone.error()), c.code) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(clone.error().message, c.message);
+    }
+  }
+
+  auto cloned = plim::git_clone(shell, tokens, "  " + remote + " ", parent, "  site  ", "c2");
+  ASSERT_TRUE(cloned) << cloned.error().message;
+  EXPECT_EQ(*cloned, fs::canonical(top / "real" / "site").string());
+  EXPECT_TRUE(fs::exists(top / "real/site/README.md"));
+
+  // The Plim clone inside the parent folder keeps clones out of that parent.
+  store.set(plim::PLIM_REPO_PATH_KEY, (top / "real/site").string());
+  auto inside = plim::git_clone(shell, tokens, remote, (top / "real").string(), "again", "c3");
+  ASSERT_FALSE(inside);
+  EXPECT_EQ(code_of(inside.error()), "INSIDE_PLIM_REPO");
+}
+
+// A git that answers its askpass prompts the way real git does during a push
+// and records what it got and what its environment held.
+class AskpassPush : public GitNetwork {
+ protected:
+  void SetUp() override {
+    GitNetwork::SetUp();
+    bin = top / "bin";
+    fs::create_directories(bin);
+    make_executable(bin / "git",
+                    "#!/bin/sh\n"
+                    "case \"$*\" in *' push '*)\n"
+                    "  env | grep -c '^TR_ASKPASS_TOKEN=' > " + (top / "env.txt").string() + "\n"
+                    "  if [ -n \"$GIT_ASKPASS\" ]; then\n"
+                    "    \"$GIT_ASKPASS\" \"Username for 'https://github.com': \" > " + (top / "answers.txt").string() + "\n"
+                    "    \"$GIT_ASKPASS\" \"Password for 'https://x-access-token@github.com': \" >> " + (top / "answers.txt").string() + "\n"
+                    "  fi\n"
+                    "  exit 0;;\n"
+                    "esac\n"
+                    "exec /usr/bin/git \"$@\"\n");
+    old_path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", old_path.c_str(), 1); }
+  fs::path bin;
+  std::string old_path;
+};
+
+TEST_F(AskpassPush, TheTokenGoesOnlyToAnHttpsGithubOrigin) {
+  connect("ghp_token123");
+  repo.run("git remote set-url origin https://github.com/acme/site.git");
+  ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "a1"));
+  EXPECT_EQ(plim::test::read_file(top / "answers.txt"), "x-access-token\nghp_token123\n");
+  EXPECT_EQ(plim::test::read_file(top / "env.txt"), "1\n");
+
+  struct Case {
+    const char* name;
+    std::string origin;
+    std::optional<std::string> token;
+    bool store_fails = false;
+  };
+  const Case without[] = {
+      {"another host", "https://gitlab.com/acme/site.git", "ghp_token123"},
+      {"plain http", "http://github.com/acme/site.git", "ghp_token123"},
+      {"token with a newline", "https://github.com/acme/site.git", "ghp\nx"},
+      {"token too long", "https://github.com/acme/site.git", std::string(513, 'a')},
+      {"nothing stored", "https://github.com/acme/site.git", std::nullopt},
+      {"credential store failing", "https://github.com/acme/site.git", "ghp_token123", true},
+  };
+  for (const auto& c : without) {
+    fs::remove(top / "answers.txt");
+    tokens.tokens.clear();
+    if (c.token) tokens.tokens["octo"] = *c.token;
+    if (c.store_fails) tokens.failure = plim::TokenStoreFailure{false, "no secret service"};
+    repo.run("git remote set-url origin " + c.origin);
+    auto push = plim::git_push(shell, tokens, repo.str(), "a2");
+    EXPECT_TRUE(push) << c.name;
+    EXPECT_EQ(plim::test::read_file(top / "env.txt"), "0\n") << c.name;
+    EXPECT_FALSE(fs::exists(top / "answers.txt")) << c.name;
+  }
+}
+
+}  // namespace

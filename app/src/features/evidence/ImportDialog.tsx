@@ -1,0 +1,305 @@
+// The one way evidence enters the archive: a file or pasted text, a parse,
+// a confirm screen, and only then a write. A parse that fails never blocks
+// archiving: four hand-entered fields take over, and the file is stored
+// verbatim on every path.
+import { useState } from 'react';
+import { FileUp, Upload } from 'lucide-react';
+import { Button } from '@/components/ui/Button';
+import { Dialog } from '@/components/ui/Dialog';
+import { FieldRow } from '@/components/ui/field';
+import { SegmentedControl } from '@/components/ui/SegmentedControl';
+import { TextArea } from '@/components/ui/TextArea';
+import { useToast } from '@/components/ui/Toast';
+import { useSession } from '@/features/auth/session';
+import { policyAllows, type WritePolicyName } from '@/lib/data';
+import {
+  detectEvidenceKind,
+  EVIDENCE_KINDS,
+  EVIDENCE_LABELS,
+  hasErrors,
+  parseEvidence,
+  type EvidenceKind,
+  type EvidenceParse,
+  type Problem,
+} from '@/lib/evidence';
+import { can } from '@/lib/roles';
+import type { QaVerdict, InternalTestStatus } from '@/lib/supabase';
+import { consequenceSentence, internalTestPayload, qaReportPayload, refusalText, releaseHandoffPayload } from './archiving';
+import { ConfirmPanel } from './ConfirmPanel';
+import { EMPTY_MANUAL, ManualFallback, manualIsComplete, type ManualFields } from './ManualFallback';
+import { pickerNote, pickEvidenceFile, EVIDENCE_FILE_HINT } from './pickEvidenceFile';
+import { useImportInternalTest, useImportQaReport, useImportReleaseHandoff, type EvidenceLanes } from './useEvidence';
+
+export const IMPORT_POLICY: Readonly<Record<EvidenceKind, WritePolicyName>> = {
+  internal_test: 'internal_tests_insert',
+  qa_report: 'qa_reports_insert',
+  release_handoff: 'release_handoffs_insert',
+};
+
+export type ImportStep =
+  | { readonly at: 'source' }
+  | { readonly at: 'confirm'; readonly parse: EvidenceParse; readonly problems: readonly Problem[] }
+  | { readonly at: 'manual'; readonly reason: string };
+
+const DETECT_HINT = 'Pick a file or paste the markdown — the type is detected from either.';
+const SAMPLE_HEADING = '## Run 3 — 2026-12-01 — **PASS**';
+
+export interface ImportDialogProps {
+  open: boolean;
+  onClose: () => void;
+  projectId: string;
+  projectLabel: string;
+  lanes: EvidenceLanes | undefined;
+}
+
+export function ImportButton({ onClick, disabled }: { onClick: () => void; disabled?: boolean }) {
+  return (
+    <Button iconStart={Upload} onClick={onClick} disabled={disabled}>
+      Import evidence
+    </Button>
+  );
+}
+
+interface Written {
+  id: string;
+  run_number?: number;
+  version?: number;
+}
+
+export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: ImportDialogProps) {
+  const { session } = useSession();
+  const role = session?.profile.role ?? null;
+  const { toast } = useToast();
+  const imports = {
+    internal_test: useImportInternalTest(projectId),
+    qa_report: useImportQaReport(projectId),
+    release_handoff: useImportReleaseHandoff(projectId),
+  };
+
+  const [kind, setKind] = useState<EvidenceKind>('qa_report');
+  const [kindChosen, setKindChosen] = useState(false);
+  const [text, setText] = useState('');
+  const [sourceName, setSourceName] = useState<string | null>(null);
+  const [reason, setReason] = useState<string | null>(null);
+  const [step, setStep] = useState<ImportStep>({ at: 'source' });
+  const [manual, setManual] = useState<ManualFields>(EMPTY_MANUAL);
+  const [writing, setWriting] = useState(false);
+
+  const mayImportAny = can(role, 'evidence.import') || can(role, 'handoff.import');
+  const allowed = (k: EvidenceKind) => policyAllows(IMPORT_POLICY[k], role);
+
+  const reset = () => {
+    setKind('qa_report');
+    setKindChosen(false);
+    setText('');
+    setSourceName(null);
+    setReason(null);
+    setStep({ at: 'source' });
+    setManual(EMPTY_MANUAL);
+  };
+  const close = () => {
+    if (writing) return;
+    reset();
+    onClose();
+  };
+
+  // A file and a paste take one road; the guess sets the type until the user picks one by hand.
+  const takeText = (next: string, name: string | null) => {
+    setText(next);
+    if (name !== null) setSourceName(name);
+    const guess = detectEvidenceKind(next, name ?? sourceName ?? undefined);
+    setReason(next.trim() === '' ? null : guess.reason);
+    if (!kindChosen && guess.kind) setKind(guess.kind);
+  };
+
+  const choose = async () => {
+    const picked = await pickEvidenceFile();
+    if (picked.ok) takeText(picked.file.text, picked.file.name);
+    else if (!picked.cancelled) toast({ title: 'Could not read that file', description: picked.error, tone: 'danger' });
+  };
+
+  const preview = () => {
+    const parsed = parseEvidence(kind, text);
+    if (parsed.ok) setStep({ at: 'confirm', parse: parsed.value, problems: parsed.problems });
+    else {
+      setManual({ ...EMPTY_MANUAL, kind, status: '' });
+      setStep({ at: 'manual', reason: parsed.problems.map((p) => p.message).join(' ') });
+    }
+  };
+
+  const write = async (k: EvidenceKind, run: () => Promise<{ row: Written; alreadyArchived: boolean }>) => {
+    setWriting(true);
+    try {
+      const { row, alreadyArchived } = await run();
+      const which = k === 'release_handoff' ? `v${row.version}` : `run ${row.run_number}`;
+      toast(
+        alreadyArchived
+          ? {
+              title: `${EVIDENCE_LABELS[k]} ${which} is already archived`,
+              description: 'Nothing was written — the archive already holds this run, so re-importing the same file is safe.',
+              tone: 'neutral',
+            }
+          : { title: `${EVIDENCE_LABELS[k]} ${which} archived`, description: `${projectLabel}. The file is stored verbatim alongside the parse.`, tone: 'ok' },
+      );
+      setWriting(false);
+      reset();
+      onClose();
+    } catch (e) {
+      setWriting(false);
+      toast({ title: 'Not archived', description: refusalText(e, 'The import did not go through.'), tone: 'danger', duration: 0 });
+    }
+  };
+
+  const archiveParse = (parse: EvidenceParse) => {
+    const rawMarkdown = text;
+    switch (parse.kind) {
+      case 'internal_test':
+        return write('internal_test', () => imports.internal_test.mutateAsync({ payload: internalTestPayload(parse.value), rawMarkdown }));
+      case 'qa_report':
+        return write('qa_report', () => imports.qa_report.mutateAsync({ payload: qaReportPayload(parse.value.latest), rawMarkdown }));
+      case 'release_handoff':
+        return write('release_handoff', () => imports.release_handoff.mutateAsync({ payload: releaseHandoffPayload(parse.value), rawMarkdown }));
+    }
+  };
+
+  const archiveManual = () => {
+    const rawMarkdown = text;
+    switch (manual.kind) {
+      case 'internal_test':
+        // The count is not stored, so the gate reads a hand-entered run as hollow.
+        return write('internal_test', () =>
+          imports.internal_test.mutateAsync({ payload: { items: [], status: manual.status as InternalTestStatus }, rawMarkdown }),
+        );
+      case 'qa_report':
+        return write('qa_report', () =>
+          imports.qa_report.mutateAsync({
+            payload: {
+              verdict: manual.status as QaVerdict,
+              blockersOpen: manual.count === '' ? 0 : Number(manual.count),
+              verdictLine: `Hand-entered: ${manual.note.trim()}`,
+            },
+            rawMarkdown,
+          }),
+        );
+      case 'release_handoff':
+        return write('release_handoff', () => imports.release_handoff.mutateAsync({ payload: { envTable: [] }, rawMarkdown }));
+    }
+  };
+
+  let title = 'Import evidence';
+  let description: string | undefined = `${projectLabel} — the app reads INTERNAL-TEST.md, QA-REPORT.md and RELEASE-HANDOFF.md. It never writes them.`;
+  let body;
+  let footer;
+  if (step.at === 'source') {
+    body = (
+      <div className="flex flex-col gap-4">
+        {!mayImportAny && (
+          <p role="alert" className="text-danger-text">
+            Your role cannot import evidence. The database will refuse the write regardless of what this dialog offers.
+          </p>
+        )}
+        <FieldRow id="evidence-kind" label="Type" kind="group" hint={reason ?? DETECT_HINT}>
+          <SegmentedControl
+            value={kind}
+            options={EVIDENCE_KINDS.map((k) => ({ value: k, label: EVIDENCE_LABELS[k] }))}
+            onValueChange={(v) => {
+              setKind(v as EvidenceKind);
+              setKindChosen(true);
+            }}
+          />
+        </FieldRow>
+        {!allowed(kind) && mayImportAny && (
+          <p className="text-warn-text">{EVIDENCE_LABELS[kind]} rows are inserted by another role. The write will be refused.</p>
+        )}
+        <div className="flex flex-col gap-1">
+          <div className="flex flex-wrap items-center gap-3">
+            <Button variant="secondary" iconStart={FileUp} onClick={() => void choose()}>
+              Choose a file…
+            </Button>
+            <span className="text-sm text-fg-muted">{EVIDENCE_FILE_HINT}</span>
+          </div>
+          <p className="text-sm text-fg-muted">{pickerNote()}</p>
+        </div>
+        <FieldRow
+          id="evidence-text"
+          label="or paste it"
+          hint={
+            sourceName
+              ? `Loaded from ${sourceName}. Edit it here and the edited text is what gets archived.`
+              : 'Pasted markdown is archived exactly as typed here.'
+          }
+        >
+          <TextArea mono rows={12} placeholder={SAMPLE_HEADING} value={text} onChange={(e) => takeText(e.target.value, null)} />
+        </FieldRow>
+      </div>
+    );
+    footer = (
+      <>
+        <span className="me-auto text-sm text-fg-muted">{text.length} characters ready</span>
+        <Button variant="ghost" onClick={close}>
+          Cancel
+        </Button>
+        <Button onClick={preview} disabled={text.trim() === ''}>
+          Parse and preview
+        </Button>
+      </>
+    );
+  } else if (step.at === 'confirm') {
+    title = 'Confirm before archiving';
+    description = undefined;
+    const blocked = hasErrors(step.problems);
+    const consequence = consequenceSentence(step.parse, lanes);
+    body = (
+      <ConfirmPanel
+        parse={step.parse}
+        problems={step.problems}
+        consequence={blocked ? `This cannot be archived as it stands. ${consequence}` : consequence}
+        previousQaRun={lanes?.qaReports[0] ?? null}
+        sourceName={sourceName}
+      />
+    );
+    footer = (
+      <>
+        {blocked && <span className="me-auto text-sm text-danger-text">This file contradicts itself — see the refusal above.</span>}
+        <Button
+          variant="ghost"
+          disabled={writing}
+          onClick={() => {
+            setManual({ ...EMPTY_MANUAL, kind: step.parse.kind });
+            setStep({
+              at: 'manual',
+              reason: blocked
+                ? 'The parse is sound and the document contradicts itself. Correct the fields the gates read; the file is still archived verbatim.'
+                : 'You are overriding the parse. The file is still archived verbatim.',
+            });
+          }}
+        >
+          Use manual fields
+        </Button>
+        <Button onClick={() => void archiveParse(step.parse)} disabled={blocked || !allowed(step.parse.kind) || !lanes} loading={writing}>
+          {writing ? 'Archiving…' : 'Archive'}
+        </Button>
+      </>
+    );
+  } else {
+    title = 'Archive with manual fields';
+    description = undefined;
+    body = <ManualFallback value={manual} onChange={setManual} reason={step.reason} />;
+    footer = (
+      <>
+        <Button variant="ghost" disabled={writing} onClick={() => setStep({ at: 'source' })}>
+          Back
+        </Button>
+        <Button onClick={() => void archiveManual()} disabled={!manualIsComplete(manual) || !allowed(manual.kind)} loading={writing}>
+          {writing ? 'Archiving…' : 'Archive anyway'}
+        </Button>
+      </>
+    );
+  }
+
+  return (
+    <Dialog open={open} onClose={close} title={title} description={description} size="lg" dismissible={!writing} footer={footer}>
+      {body}
+    </Dialog>
+  );
+}
