@@ -19,8 +19,12 @@ export const PRIVILEGED_KEY = (() => {
 export const DENIED_URL = 'https://tolvaran-crm.supabase.co';
 
 /** name -> build variables. The `live` build is added by run.mjs, pointed at the fake backend once it listens. */
+/** The demo build's pinned project and GitHub organisation: the team screen's outside addresses name them. */
+export const DEMO_PROJECT_REF = 'plimdemoprojectref00';
+export const DEMO_GITHUB_ORG = 'tolvaran-studio';
+
 export const BUILDS = {
-  demo: {},
+  demo: { BUILD_EXPECTED_PROJECT_REF: DEMO_PROJECT_REF, BUILD_GITHUB_ORG: DEMO_GITHUB_ORG },
   refused: { BUILD_SUPABASE_URL: DENIED_URL, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-a-denied-project' },
   privileged: {
     BUILD_SUPABASE_URL: 'https://abcdefghijklmnopqrst.supabase.co',

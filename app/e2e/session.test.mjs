@@ -14,7 +14,8 @@ const CM_ROWS = ['Home', 'Pipeline', 'Briefs', 'Evidence', 'Clients', 'Economics
 async function railRows(page) {
   const rail = page.getByRole('navigation', { name: 'Main' });
   await rail.getByRole('link').first().waitFor();
-  return rail.getByRole('link').allInnerTexts();
+  // The row's name only: the Home row also carries the hub's count.
+  return (await rail.getByRole('link').allInnerTexts()).map((text) => text.split('\n')[0]);
 }
 
 async function waitForHash(page, hash) {

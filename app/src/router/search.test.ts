@@ -29,6 +29,8 @@ describe('search whitelists', () => {
     ['audit drops a 64-character table', auditSearch, { table: 'a'.repeat(64) }, {}],
     ['audit keeps a 63-character table', auditSearch, { table: `_${'a'.repeat(62)}` }, { table: `_${'a'.repeat(62)}` }],
     ['audit drops action=merge', auditSearch, { table: 'clients', action: 'merge' }, { table: 'clients' }],
+    ['audit keeps a seeded demo id', auditSearch, { actor: 'dem00000-0000-4000-8000-0000000000a2' }, { actor: 'dem00000-0000-4000-8000-0000000000a2' }],
+    ['audit drops a demo-like id with an upper-case suffix', auditSearch, { actor: 'dem00000-0000-4000-8000-0000000000A2' }, {}],
     ['audit drops a 35-character actor', auditSearch, { actor: UUID.slice(1), action: 'insert' }, { action: 'insert' }],
     ['audit drops query text in a table', auditSearch, { table: 'projects;drop', actor: `${UUID.slice(0, 35)})` }, {}],
     ['audit drops a repeated key', auditSearch, { table: ['projects', 'clients'] }, {}],

@@ -1,4 +1,4 @@
-import { AGREEMENT_SUBJECT_KINDS } from '@/lib/data';
+import { AGREEMENT_SUBJECT_KINDS, AUDIT_ACTOR_ID } from '@/lib/data';
 
 // What an address may carry after "?". Each route names its keys and their
 // values or shapes; everything else is dropped, so an address can scroll a
@@ -48,10 +48,9 @@ export interface LibraryDocSearch {
 }
 export type EmptySearch = Record<string, never>;
 
-// A table name of this schema; a user id's shape. The audit reader uses them
-// as equality values, never as query text.
+// A table name of this schema; a user id's shape (`AUDIT_ACTOR_ID`). The
+// audit reader uses them as equality values, never as query text.
 const TABLE_NAME = /^[a-z_][a-z0-9_]{0,62}$/;
-const USER_ID = /^[0-9A-Fa-f-]{36}$/;
 // A heading anchor as the library's slugger makes it: lower-case letters and
 // digits of any script in runs joined by single hyphens.
 const HEADING_SLUG = /^[\p{L}\p{N}]+(?:-[\p{L}\p{N}]+)*$/u;
@@ -86,7 +85,7 @@ export function auditSearch(raw: RawSearch): AuditSearch {
   return kept({
     table: shaped(TABLE_NAME, raw.table),
     action: oneOf(AUDIT_FILTER_ACTIONS, raw.action),
-    actor: shaped(USER_ID, raw.actor),
+    actor: shaped(AUDIT_ACTOR_ID, raw.actor),
   });
 }
 

@@ -1,4 +1,5 @@
 import { useState, type ReactNode } from 'react';
+import { useNeedsAttention } from '@/features/home/useHomeData';
 import { PaletteProvider } from '@/features/palette/PaletteProvider';
 import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
@@ -36,9 +37,11 @@ export function AppFrame(props: AppFrameProps) {
 function FrameLayout({ pathname, title, subtitle, bleed = false, role, children }: AppFrameProps) {
   // Lives with the frame: survives moving between screens, not a restart.
   const [collapsed, setCollapsed] = useState(false);
+  // The hub's own hook, so the rail and the hub share one set of reads and one number.
+  const { count } = useNeedsAttention(role);
   return (
     <div className="flex h-screen w-full overflow-hidden bg-bg text-fg">
-      <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} />
+      <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} badges={{ '/home': count }} />
       <div className="flex min-w-0 flex-1 flex-col">
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
         <UpdateBannerConnected />

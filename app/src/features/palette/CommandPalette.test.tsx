@@ -12,8 +12,9 @@ import { resetRecentsMemory } from './recents';
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
+// The application's freshness, so a read the frame already made is shared rather than repeated.
 function mount(path: string, client: TolvaranClient) {
-  return mountApp(path, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
+  return mountApp(path, client, new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: 30_000 } } }));
 }
 
 function project(id: string, name: string, stage: number): ProjectRow {
@@ -44,12 +45,13 @@ beforeEach(() => {
 });
 
 describe('the command palette in the frame', () => {
-  it('reads nothing while closed, then the projects but no profiles for a developer', async () => {
+  it('adds no read of its own while closed, then shares the projects read and reads no profiles for a developer', async () => {
     const fake = countingClient('dev');
-    // A screen of its own that reads neither projects nor profiles, so every read counted is the palette's.
+    // A screen of its own that reads neither projects nor profiles; the one projects read is the rail's Home count.
     mount('/guide', fake.client);
     await screen.findByRole('button', { name: /Command/ });
-    expect(fake.listProjects).not.toHaveBeenCalled();
+    await waitFor(() => expect(fake.listProjects).toHaveBeenCalledTimes(1));
+    expect(fake.listProfiles).not.toHaveBeenCalled();
     pressCtrlK();
     await waitFor(() => expect(group('Projects')).not.toBeNull());
     expect(optionTitles('Projects')).toEqual(['Harbour app', 'Kiosk']);

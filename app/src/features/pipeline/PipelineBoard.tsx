@@ -14,7 +14,7 @@ import { NO_VALUE, houseDateline } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
 import { BoardLanes } from './BoardLanes';
-import { agreementChips, boardStats, greetingFor, stalledSentence, unplacedSentence, type AgreementChip, type BoardStats } from './board';
+import { agreementChips, boardStats, greetingFor, rowsByProject, stalledSentence, unplacedSentence, type AgreementChip, type BoardStats } from './board';
 import { devFillProjects } from './devFill';
 import { buildBoard, daysInStage, isStalled, joinRoleLabels } from './model';
 import { NewProjectDialog } from './NewProjectDialog';
@@ -81,15 +81,7 @@ function combineTransitions(results: UseQueryResult<readonly StageTransitionRow[
 }
 
 function groupByProject(rows: readonly PaymentRow[] | undefined): ReadonlyMap<string, PaymentRow[]> | undefined {
-  if (!rows) return undefined;
-  const map = new Map<string, PaymentRow[]>();
-  for (const row of rows) {
-    if (row.project_id == null) continue;
-    const list = map.get(row.project_id);
-    if (list) list.push(row);
-    else map.set(row.project_id, [row]);
-  }
-  return map;
+  return rows ? rowsByProject(rows) : undefined;
 }
 
 export function PipelineBoard() {

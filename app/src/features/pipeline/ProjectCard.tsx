@@ -5,7 +5,7 @@ import { moneyChip } from '@/lib/money/ledger';
 import type { PaymentRow, ProjectRow } from '@/lib/supabase';
 import { cardAssignees, type AgreementChip } from './board';
 import { EvidenceSummarySlot } from './EvidenceSummarySlot';
-import { STALLED_AFTER_DAYS, hashHref, isStalled } from './model';
+import { daysInStageTitle, hashHref, isStalled } from './model';
 
 export interface ProjectCardProps {
   project: ProjectRow;
@@ -17,12 +17,6 @@ export interface ProjectCardProps {
   payments?: readonly PaymentRow[];
   agreement: AgreementChip | null;
   clientId: string | null;
-}
-
-function daysTitle(days: number): string {
-  return isStalled(days)
-    ? `${days} days in this stage — past the ${STALLED_AFTER_DAYS}-day mark.`
-    : `${days} days in this stage`;
 }
 
 /**
@@ -85,7 +79,7 @@ export function ProjectCard({ project, days, people, payments, agreement, client
         {assignees.length > 0 && <AvatarStack people={assignees} size="xs" label="On this build" />}
         {days !== null && (
           <span
-            title={daysTitle(days)}
+            title={daysInStageTitle(days)}
             className={cn(MONO_NUM, 'text-xs', isStalled(days) ? 'text-warn-text' : 'text-fg-muted')}
           >
             {days}d

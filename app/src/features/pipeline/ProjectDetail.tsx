@@ -40,6 +40,7 @@ import {
 } from './model';
 import { MoveDialog } from './MoveDialog';
 import { AgreementSection } from '@/features/agreements/AgreementSection';
+import { RepositorySection } from '@/features/repo/RepositorySection';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectClientControl } from './ProjectClientControl';
 import { ProjectCommercialTab } from './ProjectCommercialTab';
@@ -305,6 +306,9 @@ export function ProjectDetail() {
             pending={briefsQuery.isPending}
             mayAuthor={can(role, 'brief.author')}
           />
+        </TabPanel>
+        <TabPanel value="repository">
+          <RepositorySection project={project} role={role} />
         </TabPanel>
         <TabPanel value="qa">
           <Suspense fallback={<p className="text-fg-muted">Opening the QA review…</p>}>

@@ -120,3 +120,15 @@ export function unplacedSentence(names: readonly string[]): string | null {
     `so the board cannot place ${one ? 'it' : 'them'}: ${names.join(', ')}.`
   );
 }
+
+/** Rows that name a project, grouped by it; rows naming none are left out. */
+export function rowsByProject<T extends { readonly project_id: string | null }>(rows: readonly T[]): Map<string, T[]> {
+  const map = new Map<string, T[]>();
+  for (const row of rows) {
+    if (row.project_id == null) continue;
+    const list = map.get(row.project_id);
+    if (list) list.push(row);
+    else map.set(row.project_id, [row]);
+  }
+  return map;
+}

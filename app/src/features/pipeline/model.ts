@@ -104,6 +104,13 @@ export function isStalled(days: number): boolean {
   return days >= STALLED_AFTER_DAYS;
 }
 
+/** The tooltip of a card's day count. */
+export function daysInStageTitle(days: number): string {
+  return isStalled(days)
+    ? `${days} days in this stage — past the ${STALLED_AFTER_DAYS}-day mark.`
+    : `${days} days in this stage`;
+}
+
 // ---- The board -----------------------------------------------------------
 
 type BoardProject = Pick<ProjectRow, 'stage' | 'status' | 'name'>;

@@ -120,9 +120,10 @@ describe('who gets which control', () => {
 
   it('offers every role that reaches the screen the tabs whose sections exist', () => {
     for (const role of ['owner', 'cm'] as const) {
-      expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief', 'QA review', 'Contract', 'Commercial']);
+      expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief', 'Repository', 'QA review', 'Contract', 'Commercial']);
     }
-    for (const role of ['dev', 'qa', 'release_manager', 'contractor'] as const) {
+    expect(tabsFor('dev').map((t) => t.label)).toEqual(['Overview', 'Brief', 'Repository', 'QA review']);
+    for (const role of ['qa', 'release_manager', 'contractor'] as const) {
       expect(tabsFor(role).map((t) => t.label)).toEqual(['Overview', 'Brief', 'QA review']);
     }
   });

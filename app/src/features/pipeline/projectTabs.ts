@@ -2,6 +2,7 @@
 // is offered. A tab is offered only when its section is in this build and
 // would render something for the role: a tab onto nothing would tell a role
 // that a screen exists for a thing it may not see.
+import { canViewRepo } from '@/features/repo/gating';
 import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 
@@ -32,13 +33,11 @@ export interface ProjectTabDef {
   readonly offered: (role: AppRoleName | null) => boolean;
 }
 
-/**
- * The tabs whose sections this build holds, in display order. Repository
- * joins here with the section it mounts.
- */
+/** The tabs whose sections this build holds, in display order. */
 export const PROJECT_TABS: readonly ProjectTabDef[] = [
   { value: 'overview', label: 'Overview', offered: () => true },
   { value: 'brief', label: 'Brief', offered: () => true },
+  { value: 'repository', label: 'Repository', offered: canViewRepo },
   { value: 'qa', label: 'QA review', offered: () => true },
   { value: 'agreement', label: 'Contract', offered: (role) => can(role, 'agreements.manage') },
   { value: 'commercial', label: 'Commercial', offered: (role) => can(role, 'project.economics.write') },

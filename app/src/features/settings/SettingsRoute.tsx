@@ -12,7 +12,8 @@ import { useSession } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
 import { APP_VERSION, ENV } from '@/lib/env';
 import { platform, type Platform } from '@/lib/platform';
-import { ROLE_LABELS } from '@/lib/roles';
+import { ROLE_LABELS, can } from '@/lib/roles';
+import { GithubConnect } from '@/features/repo/GithubConnect';
 import { Appearance } from './Appearance';
 import { RepoPathPicker } from './RepoPathPicker';
 import { Updates } from './Updates';
@@ -103,6 +104,8 @@ function useFocusUpdates() {
 
 export function SettingsRoute() {
   useFocusUpdates();
+  const { session } = useSession();
+  const mayConnectGithub = can(session?.profile.role ?? null, 'github.connect');
   return (
     <div className="flex flex-col gap-6">
       <PageHeader
@@ -132,6 +135,13 @@ export function SettingsRoute() {
             </div>
           </Panel>
         </GridCell>
+        {mayConnectGithub ? (
+          <GridCell span={6}>
+            <Panel title="GitHub" meta="optional">
+              <GithubConnect />
+            </Panel>
+          </GridCell>
+        ) : null}
         <GridCell span={6}>
           <Panel id={UPDATES_REGION_ID} title="Updates" meta="machine-local">
             <Updates />

@@ -227,9 +227,11 @@ export function isDataRefusal(err: unknown, code?: DataRefusalCode): err is Data
   return err instanceof DataRefusal && (code === undefined || err.refusal === code);
 }
 
-// The message of an error or of any object with a text `message`. A bare text
-// value is deliberately not read: these parsers look at raised errors only.
-function raisedMessage(err: unknown): string | null {
+/**
+ * The message of an error or of any object with a text `message`. A bare text
+ * value is deliberately not read: these parsers look at raised errors only.
+ */
+export function raisedMessage(err: unknown): string | null {
   if (err instanceof Error) return err.message;
   if (err != null && typeof err === 'object') {
     const message = (err as { message?: unknown }).message;

@@ -3,5 +3,7 @@ interface ImportMetaEnv {
   readonly BUILD_SUPABASE_URL?: string;
   readonly BUILD_SUPABASE_ANON_KEY?: string;
   readonly BUILD_EXPECTED_PROJECT_REF?: string;
+  /** The studio's organisation on GitHub (the team screen's offboarding checklist). */
+  readonly BUILD_GITHUB_ORG?: string;
   readonly BUILD_SIGNING_BASE_URL?: string;
 }

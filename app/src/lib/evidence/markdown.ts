@@ -145,9 +145,13 @@ function unwrapUnderscores(text: string): string {
   return out + text.slice(from);
 }
 
+const MARKUP_CHARS = /[<\]_`*~\\]/;
+
 /** Inline markup to plain text. */
 export function plain(text: string | null | undefined): string {
   if (text == null || text === '') return '';
+  // Most cells and titles carry no markup at all; only the white space needs folding then.
+  if (!MARKUP_CHARS.test(text)) return text.replace(/\s+/g, ' ').trim();
   let t = dropComments(text);
   t = dropLinks(t);
   t = unwrapUnderscores(t);
@@ -302,9 +306,18 @@ export function tables(lines: readonly SourceLine[]): MdTable[] {
 
 export type HeaderTest = RegExp | ((header: string) => boolean);
 
+// A table's headers never change once read, so each test's answer is kept per table.
+const columnCache = new WeakMap<MdTable, Map<HeaderTest, number>>();
+
 export function column(table: MdTable, test: HeaderTest): number {
+  let known = columnCache.get(table);
+  if (!known) columnCache.set(table, (known = new Map()));
+  const hit = known.get(test);
+  if (hit !== undefined) return hit;
   const f = typeof test === 'function' ? test : (h: string) => test.test(h);
-  return table.headers.findIndex((h) => f(h.toLowerCase()));
+  const index = table.headers.findIndex((h) => f(h.toLowerCase()));
+  known.set(test, index);
+  return index;
 }
 
 export function cell(table: MdTable, row: MdRow, test: HeaderTest): string {

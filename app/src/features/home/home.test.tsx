@@ -1,0 +1,130 @@
+import { QueryClient } from '@tanstack/react-query';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { render, screen, waitFor, within } from '@testing-library/react';
+import { dataKeys } from '@/lib/data';
+import { createDemoClient, DEMO_IDS, demoState, resetDemoStore } from '@/lib/demo';
+import type { AppRoleName } from '@/lib/supabase';
+import { dataProviders } from '@/test/dataProviders';
+import { mountApp } from '@/test/mountApp';
+import { actorNames } from './ActivityPanel';
+import { resetHubClock } from './hubClock';
+import { hubTitle, needsEmptySentence, needsSentence, NO_BUILDS_SENTENCE } from './HomeView';
+import { NEEDS_EMPTY_SENTENCE, NEEDS_EMPTY_UNCHECKED, NeedsAttentionPanel } from './NeedsAttentionPanel';
+import { useHomeData, type HomeData } from './useHomeData';
+
+beforeEach(() => {
+  resetDemoStore();
+  resetHubClock();
+});
+
+function probe(role: AppRoleName) {
+  const client = createDemoClient();
+  client.demo.setActingRole(role);
+  const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const seen: { data: HomeData | null } = { data: null };
+  function Probe() {
+    seen.data = useHomeData(role);
+    return null;
+  }
+  render(<Probe />, { wrapper: dataProviders(client, qc) });
+  return { client, qc, seen };
+}
+
+const fetchedKeys = (qc: QueryClient) =>
+  qc
+    .getQueryCache()
+    .getAll()
+    .filter((q) => q.state.dataUpdatedAt > 0 || q.state.fetchStatus === 'fetching')
+    .map((q) => JSON.stringify(q.queryKey))
+    .sort();
+
+describe('useHomeData over the demo store', () => {
+  it('makes a developer only the projects and transitions reads plus one prediction per own build', async () => {
+    const { client, qc, seen } = probe('dev');
+    const ledger = vi.spyOn(client.db, 'listPayments');
+    const audit = vi.spyOn(client.db, 'listAuditLog');
+    await waitFor(() => expect(seen.data?.builds.length).toBeGreaterThan(0));
+    const builds = seen.data!.builds;
+    await waitFor(() =>
+      expect(fetchedKeys(qc)).toEqual(
+        [
+          dataKeys.projects.list(),
+          dataKeys.stage.workspaceTransitions(),
+          ...builds.map((p) => dataKeys.projects.gate(p.id, p.stage + 1)),
+        ]
+          .map((k) => JSON.stringify(k))
+          .sort(),
+      ),
+    );
+    expect(ledger).not.toHaveBeenCalled();
+    expect(audit).not.toHaveBeenCalled();
+    expect(seen.data!.payments).toBeUndefined();
+    expect(seen.data!.reads).toHaveLength(2);
+    expect(seen.data!.rows.every((r) => r.group === 'work')).toBe(true);
+  });
+
+  it('predicts no gate for the owner, whose builds are the whole board', async () => {
+    const { qc, seen } = probe('owner');
+    await waitFor(() => expect(seen.data?.activity.length).toBeGreaterThan(0));
+    expect(fetchedKeys(qc).filter((k) => k.includes('"gate"'))).toEqual([]);
+    expect(seen.data!.reads).toHaveLength(4);
+  });
+});
+
+describe('the hub screen on the demo store', { timeout: 20_000 }, () => {
+  it.each<[AppRoleName, string]>([
+    ['owner', 'The studio'],
+    ['qa', 'Your queue'],
+    ['release_manager', 'Your releases'],
+  ])('lands %s on its hub without waiting on a read it does not make', async (role, eyebrow) => {
+    const client = createDemoClient();
+    client.demo.setActingRole(role);
+    mountApp('/home', client);
+    await screen.findByText(new RegExp(`^${eyebrow} · `), undefined, { timeout: 8000 });
+    expect(screen.getByRole('region', { name: 'Needs attention' })).toBeTruthy();
+  });
+
+  it('gives the rail the same count as the panel', async () => {
+    const client = createDemoClient();
+    client.demo.setActingRole('release_manager');
+    mountApp('/home', client);
+    const panel = await screen.findByRole('region', { name: 'Needs attention' }, { timeout: 8000 });
+    await within(panel).findByText('Saffron Street ordering is at Release');
+    const count = within(panel).getAllByRole('listitem').length;
+    const home = screen.getByRole('link', { name: new RegExp(`^Home, ${count} thing`) });
+    expect(home).toBeTruthy();
+  });
+});
+
+describe('the hub texts', () => {
+  it.each<[number, string]>([
+    [1, '1 thing wants you today. Every row below opens the screen that resolves it.'],
+    [3, '3 things want you today. Every row below opens the screen that resolves it.'],
+  ])('says %i', (n, sentence) => {
+    expect(needsSentence(n)).toBe(sentence);
+  });
+
+  it('greets with the first name or alone', () => {
+    const morning = new Date(2026, 8, 1, 9, 0);
+    expect(hubTitle(morning, 'Maya')).toBe('Good morning, Maya.');
+    expect(hubTitle(new Date(2026, 8, 1, 19, 0), '')).toBe('Good evening.');
+  });
+
+  it('claims no money or paper checks for the two roles that would have them', () => {
+    expect(needsEmptySentence('owner')).toBe(NEEDS_EMPTY_UNCHECKED);
+    expect(needsEmptySentence('cm')).toBe(NEEDS_EMPTY_UNCHECKED);
+    expect(needsEmptySentence('dev')).toBe(NEEDS_EMPTY_SENTENCE);
+    render(<NeedsAttentionPanel rows={[]} emptyDescription={needsEmptySentence('owner')} />);
+    expect(screen.getByText('Nothing needs you')).toBeTruthy();
+    expect(screen.getByText(NEEDS_EMPTY_UNCHECKED)).toBeTruthy();
+    expect(screen.queryByText(/Money|Work/)).toBeNull();
+    expect(NO_BUILDS_SENTENCE.qa).toBe('No build is at QA review. A submission lands here the moment one arrives.');
+  });
+
+  it('names an actor from the first audit row that carries their e-mail', () => {
+    const audit = demoState().auditLog.slice(0, 2);
+    const items = audit.map((row) => ({ key: `audit:${row.id}`, kind: 'audit' as const, at: row.at, summary: '', detail: null, source: { kind: 'audit' as const, row } }));
+    expect(actorNames(items).get(DEMO_IDS.ownerProfile)).toBe('maya@tolvaran.example');
+    expect(actorNames([]).size).toBe(0);
+  });
+});

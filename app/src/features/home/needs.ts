@@ -1,0 +1,220 @@
+// The hub's one to-do list and the role's builds, derived on every render
+// from rows the role can already read. Pure: no clock of its own, no reads.
+// A group whose derivations are not in this build draws and counts nothing:
+// the groups listed here are the ones the rows below can fill.
+import { remedyFor } from '@/features/pipeline/refusal';
+import { isStalled } from '@/features/pipeline/model';
+import { isArchived } from '@/lib/data';
+import type { GatePrediction } from '@/lib/gates';
+import type { AppRoleName, ProjectRow } from '@/lib/supabase';
+
+export type NeedsGroupId = 'money' | 'paper' | 'work' | 'relationships' | 'housekeeping';
+
+/** Ordered by what the studio loses by ignoring them. */
+export const NEEDS_GROUP_ORDER: readonly NeedsGroupId[] = ['money', 'paper', 'work', 'relationships', 'housekeeping'];
+
+export const NEEDS_GROUP_LABELS: Readonly<Record<NeedsGroupId, string>> = {
+  money: 'Money',
+  paper: 'Paper',
+  work: 'Work',
+  relationships: 'Relationships',
+  housekeeping: 'Housekeeping',
+};
+
+export type NeedsSeverity = 'urgent' | 'attention' | 'calm';
+
+export const SEVERITY_ORDER: Readonly<Record<NeedsSeverity, number>> = { urgent: 0, attention: 1, calm: 2 };
+
+/** Each member one real address; a destination outside this set cannot be drawn. */
+export type NeedsDestination =
+  | { readonly at: 'clients'; readonly focus?: 'register' | 'payments' | 'retainers' | 'billing' }
+  | { readonly at: 'client'; readonly clientId: string }
+  | { readonly at: 'project'; readonly projectId: string }
+  | { readonly at: 'contracts'; readonly kind?: 'client' | 'partner' | 'employment' | 'internal' }
+  | { readonly at: 'contract'; readonly agreementId: string }
+  | { readonly at: 'briefs' }
+  | { readonly at: 'evidence' }
+  | { readonly at: 'costs' }
+  | { readonly at: 'pipeline' };
+
+export interface NeedsRow {
+  /** Stable across renders: the derivation and the source row. */
+  readonly key: string;
+  readonly group: NeedsGroupId;
+  readonly title: string;
+  /** Why it is here, one clause, never a bare code or count. */
+  readonly detail: string;
+  readonly severity: NeedsSeverity;
+  /** The screen that resolves it, never one that merely mentions it. */
+  readonly to: NeedsDestination;
+  /** The words on the link. */
+  readonly action: string;
+}
+
+/** A gate question asked and answered red; no verdict means the question was not asked, or came back green. */
+export interface GateVerdict {
+  readonly toStage: number;
+  readonly failing: readonly string[];
+}
+
+export type HubProject = Pick<ProjectRow, 'id' | 'name' | 'client_name' | 'stage' | 'status' | 'cm_id' | 'dev_id'>;
+
+export interface NeedsInput {
+  readonly role: AppRoleName | null;
+  /** The acting person, or null before the session lands. */
+  readonly profileId: string | null;
+  readonly projects: readonly HubProject[];
+  readonly daysInStage: ReadonlyMap<string, number>;
+  readonly gates: ReadonlyMap<string, GateVerdict>;
+}
+
+export const CONTRACTOR_STAGES: readonly number[] = [3, 4];
+export const STUDIO_READERS: readonly AppRoleName[] = ['owner', 'cm'];
+/** The owner is left out: the owner's builds are the whole board, and its stall rows say much the same. */
+export const GATE_ROLES: readonly AppRoleName[] = ['cm', 'dev', 'qa', 'release_manager', 'contractor'];
+
+/** Whether the role moves a build out of that stage. */
+export function ownsStage(role: AppRoleName | null, stage: number): boolean {
+  switch (role) {
+    case 'owner':
+      return true;
+    case 'contractor':
+      return CONTRACTOR_STAGES.includes(stage);
+    case 'cm':
+      return stage === 1;
+    case 'dev':
+      return stage >= 1 && stage <= 5;
+    case 'qa':
+      return stage === 5;
+    case 'release_manager':
+      return stage === 6;
+    default:
+      return false;
+  }
+}
+
+/**
+ * Assignment or stewardship: assignment alone would give a release manager
+ * nothing (nothing assigns one), stewardship alone would hide a build
+ * assigned to somebody outside the stages their role moves.
+ */
+export function myBuilds<P extends HubProject>(
+  role: AppRoleName | null,
+  profileId: string | null,
+  projects: readonly P[],
+  daysInStage: ReadonlyMap<string, number>,
+): P[] {
+  if (role === null || role === 'partner') return [];
+  const assigned = (p: P) => profileId !== null && (p.cm_id === profileId || p.dev_id === profileId);
+  return projects
+    .filter((p) => !isArchived(p) && (assigned(p) || ownsStage(role, p.stage)))
+    .map((p) => ({ p, days: daysInStage.get(p.id) ?? 0 }))
+    .sort((a, b) => b.days - a.days || a.p.name.localeCompare(b.p.name))
+    .map(({ p }) => p);
+}
+
+/**
+ * A prediction's failing checks as things to do: the remedy's imperative, or
+ * failing one, the check's label. A prediction with nothing failing is no verdict.
+ */
+export function gateVerdict(prediction: Pick<GatePrediction, 'toStage' | 'checks'>): GateVerdict | null {
+  const failing = prediction.checks.filter((c) => !c.ok).map((c) => remedyFor(c.code)?.action ?? c.label);
+  return failing.length === 0 ? null : { toStage: prediction.toStage, failing };
+}
+
+function workRows(input: NeedsInput): NeedsRow[] {
+  const { role, projects, daysInStage, gates } = input;
+  const own = myBuilds(role, input.profileId, projects, daysInStage);
+  // A developer cannot act on the client manager's stalled brief: only the owner's pool is the whole board.
+  const pool = role === 'owner' ? projects.filter((p) => !isArchived(p)) : own;
+  const rows: NeedsRow[] = [];
+  for (const p of pool) {
+    const days = daysInStage.get(p.id);
+    if (days === undefined || !isStalled(days)) continue;
+    rows.push({
+      key: `stalled:${p.id}`,
+      group: 'work',
+      title: `${p.name} has not moved in ${days} days`,
+      detail: `${p.client_name} · stage ${p.stage}.`,
+      severity: 'attention',
+      to: { at: 'project', projectId: p.id },
+      action: 'Open the build',
+    });
+  }
+  for (const p of own) {
+    const verdict = gates.get(p.id);
+    if (verdict && verdict.failing.length > 0) {
+      rows.push({
+        key: `gate:${p.id}`,
+        group: 'work',
+        title: `${p.name} cannot advance to stage ${verdict.toStage}`,
+        detail: verdict.failing.slice(0, 2).join(' · '),
+        severity: 'urgent',
+        to: { at: 'project', projectId: p.id },
+        action: 'Open the gate',
+      });
+    }
+    if (role === 'release_manager' && p.stage === 6) {
+      rows.push({
+        key: `handoff:${p.id}`,
+        group: 'work',
+        title: `${p.name} is at Release`,
+        detail: 'The handoff pack is yours to accept — import it and read the evidence.',
+        severity: 'attention',
+        to: { at: 'evidence' },
+        action: 'Open Evidence',
+      });
+    }
+    if (role === 'contractor' && CONTRACTOR_STAGES.includes(p.stage)) {
+      rows.push({
+        key: `assigned:${p.id}`,
+        group: 'work',
+        title: `${p.name} is with you`,
+        detail: `Stage ${p.stage} · the brief and the evidence are on the build.`,
+        severity: 'attention',
+        to: { at: 'project', projectId: p.id },
+        action: 'Open the build',
+      });
+    }
+  }
+  return rows;
+}
+
+export function sortNeeds(rows: readonly NeedsRow[]): NeedsRow[] {
+  const group = (r: NeedsRow) => NEEDS_GROUP_ORDER.indexOf(r.group);
+  return [...rows].sort(
+    (a, b) => group(a) - group(b) || SEVERITY_ORDER[a.severity] - SEVERITY_ORDER[b.severity] || a.key.localeCompare(b.key),
+  );
+}
+
+export function needsAttention(input: NeedsInput): NeedsRow[] {
+  if (input.role === null || input.role === 'partner') return [];
+  return sortNeeds(workRows(input));
+}
+
+/** The list's length, calm rows too: a badge that disagrees with the panel it points at is worse than a dull one. */
+export function needsBadgeCount(rows: readonly NeedsRow[]): number {
+  return rows.length;
+}
+
+export function needsIsEmpty(rows: readonly NeedsRow[]): boolean {
+  return rows.length === 0;
+}
+
+/** The address of a destination under hash history. */
+export function needsHref(to: NeedsDestination): string {
+  switch (to.at) {
+    case 'clients':
+      return to.focus ? `#/clients?focus=${to.focus}` : '#/clients';
+    case 'client':
+      return `#/clients/${encodeURIComponent(to.clientId)}`;
+    case 'project':
+      return `#/projects/${encodeURIComponent(to.projectId)}`;
+    case 'contracts':
+      return to.kind ? `#/contracts?kind=${to.kind}` : '#/contracts';
+    case 'contract':
+      return `#/contracts/${encodeURIComponent(to.agreementId)}`;
+    default:
+      return `#/${to.at}`;
+  }
+}
