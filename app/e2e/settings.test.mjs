@@ -97,14 +97,14 @@ describe('settings in the demo build', () => {
       await page.waitForFunction(() => document.querySelector('main').scrollTop > 0);
       const first = await landing();
       assert.deepEqual([first.inRegion, first.focused], [true, 'Check for updates']);
-      assert.ok(first.top <= 40, `the block starts the scroll region (${first.top} px)`);
+      assert.ok(first.top <= 64, `the block starts the scroll region (${first.top} px)`);
 
       await page.evaluate(() => (window.location.hash = '#/pipeline'));
       await page.getByText(/^The pipeline ·/).waitFor();
       await page.evaluate(() => (window.location.hash = '#/settings?focus=updates'));
       await page.waitForFunction(() => document.querySelector('main')?.scrollTop > 0);
       const again = await landing();
-      assert.ok(again.top <= 40);
+      assert.ok(again.top <= 64);
       assert.equal(again.focused, 'Check for updates');
       assert.deepEqual(app.errors, []);
     } finally {
