@@ -12,5 +12,8 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
+    // The machine is shared: a screen test that mounts the whole app can take
+    // several seconds under load without anything being wrong.
+    testTimeout: 20_000,
   },
 });

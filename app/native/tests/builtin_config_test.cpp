@@ -68,6 +68,18 @@ TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
   }
 }
 
+// The page shows the feed as the backend's origin plus the feed path; the
+// native endpoint is the same address whatever follows the host.
+TEST(BuiltinConfig, FeedIsTheBackendOriginPlusTheFeedPath) {
+  const std::string feed = "/storage/v1/object/public/releases/latest.json";
+  for (const char* url : {"https://abc.supabase.co", "https://abc.supabase.co/", "https://abc.supabase.co/rest/v1",
+                          "https://abc.supabase.co?x=1"}) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(produce_app_context({"supabase.co", url, ""}).updater.endpoints,
+              std::vector<std::string>{"https://abc.supabase.co" + feed});
+  }
+}
+
 TEST(BuiltinConfig, NoFeedWithoutABackend) {
   AppContext ctx = parse_app_context(
       R"({"productName":"P","version":"1","identifier":"x.y","build":{"capabilities":["default"]},

@@ -186,8 +186,10 @@ TEST(SettingsStore, AKillDuringASaveLeavesNothingBehindAtTheNextOpen) {
   const std::string saved = store->get("plim_repo_path").value_or(Json("")).get<std::string>();
   EXPECT_EQ(saved.size(), 2u << 20);
   EXPECT_TRUE(!saved.empty() && saved.find_first_not_of(saved.front()) == std::string::npos) << "saved whole";
-  EXPECT_EQ(folder_names(dir.path()),
-            (std::vector<std::string>{"other.json.tmp-999999", "settings.json", "settings.json.tmp-12ab", live}));
+  // folder_names is sorted, and where the live pid sorts depends on its digits.
+  std::vector<std::string> kept{"other.json.tmp-999999", "settings.json", "settings.json.tmp-12ab", live};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(folder_names(dir.path()), kept);
 }
 
 TEST(AppDataDir, IsCreatedPrivateUnderXdgDataHome) {

@@ -58,7 +58,9 @@ std::string fill(const std::string& text, const BuildSettings& s) {
   std::string out = replace_all(text, "{backendConnect}", backend_sources(s, true));
   out = replace_all(out, "{backendImages}", backend_sources(s, false));
   out = replace_all(out, "{backendDomain}", s.backend_domain);
-  out = replace_all(out, "{backendUrl}", s.backend_url);
+  // The origin, as the page computes the same feed address: a configured
+  // trailing slash or path must not give the two different endpoints.
+  out = replace_all(out, "{backendUrl}", origin_of(s.backend_url));
   return replace_all(out, "{updaterPubkey}", s.updater_pubkey);
 }
 

@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   EMPTY_BRIEF_DATA,
   answersComplete,
-  demoBriefData,
   findingTarget,
   focusFinding,
   groupFindings,
@@ -14,23 +13,10 @@ import {
   type BriefValue,
   type LintFinding,
 } from '.';
+import { DRAFT_BRIEF, SIGNED_BRIEF } from '@/test/briefFixtures';
 
-const SIGNED = demoBriefData({
-  legalName: 'Harbour Lane Bakery Ltd',
-  tradingName: 'Harbour Lane',
-  whatTheBusinessDoes: 'A neighbourhood bakery selling sourdough and pastries to early commuters.',
-  contactName: 'Dana Example',
-  contactEmail: 'dana@harbour.example',
-  domain: 'harbour.example',
-  deadline: '2026-12-04',
-  deadlineType: 'target',
-  version: '1.0',
-  cmName: 'Casey Manager',
-  cmInitials: 'CM',
-  signedOn: '2026-08-14',
-  hardNos: ['Stock photos of croissants'],
-});
-const DRAFT: BriefData = { ...SIGNED, signOff: null };
+const SIGNED = SIGNED_BRIEF;
+const DRAFT = DRAFT_BRIEF;
 
 const values = (patch: Record<string, BriefValue | undefined>, base = DRAFT): BriefData => ({
   ...base,

@@ -7,7 +7,6 @@ import {
   amendReady,
   buildSignOff,
   canSign,
-  demoBriefData,
   describeSignFailure,
   emptyChange,
   fieldChoices,
@@ -19,23 +18,10 @@ import {
   type BriefData,
   type LintResult,
 } from '.';
+import { DRAFT_BRIEF, SIGNED_BRIEF } from '@/test/briefFixtures';
 
-const SIGNED = demoBriefData({
-  legalName: 'Harbour Lane Bakery Ltd',
-  tradingName: 'Harbour Lane',
-  whatTheBusinessDoes: 'A neighbourhood bakery selling sourdough and pastries to early commuters.',
-  contactName: 'Dana Example',
-  contactEmail: 'dana@harbour.example',
-  domain: 'harbour.example',
-  deadline: '2026-12-04',
-  deadlineType: 'target',
-  version: '1.0',
-  cmName: 'Casey Manager',
-  cmInitials: 'CM',
-  signedOn: '2026-08-14',
-  hardNos: ['Stock photos of croissants'],
-});
-const DRAFT: BriefData = { ...SIGNED, signOff: null };
+const SIGNED = SIGNED_BRIEF;
+const DRAFT = DRAFT_BRIEF;
 const INCOMPLETE: BriefData = { ...DRAFT, values: { ...DRAFT.values, 'client.approver': '' } };
 
 describe('sign-off block', () => {

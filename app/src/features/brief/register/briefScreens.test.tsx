@@ -40,13 +40,21 @@ describe('brief screens', () => {
     expect(within(screen.getByRole('table', { name: 'Briefs' })).getByText('archived')).toBeTruthy();
   }, 30_000);
 
-  it('offers the owner Delete draft on draft rows only', async () => {
+  it('offers the owner Delete draft on draft rows only, and its confirmation deletes the draft', async () => {
     const s = demoState();
     s.briefs = s.briefs.map((b, i) => (i === 0 ? { ...b, status: 'amended' } : b));
     s.briefs.push({ ...s.briefs[0], id: 'draft-1', version: '1.1', status: 'draft', updated_at: '2027-01-01T00:00:00.000Z' });
     mountApp('/briefs', client, new QueryClient());
     const buttons = await screen.findAllByRole('button', { name: 'Delete draft' }, { timeout: 8000 });
     expect(buttons).toHaveLength(1);
+
+    fireEvent.click(buttons[0]);
+    const dialog = await screen.findByRole('dialog', { name: 'Delete draft v1.1' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete draft' }));
+    expect(await screen.findByText(/^Deleted /, {}, { timeout: 8000 })).toBeTruthy();
+    expect(demoState().briefs.some((b) => b.id === 'draft-1')).toBe(false);
+    await waitFor(() => expect(screen.queryAllByRole('button', { name: 'Delete draft' })).toHaveLength(0));
+    expect(dialog.hasAttribute('open')).toBe(false);
   }, 30_000);
 
   it('a new project starts a v1.0 draft in the editor, which reads every version it opens', async () => {

@@ -1,0 +1,176 @@
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openApp } from './support.mjs';
+import { installFakeShell, shellCalls } from './fake-shell.mjs';
+
+const NOW = new Date('2026-09-01T10:00:00Z');
+// The clock runs from a fixed start: the autosave's debounce needs time to pass.
+const clock = (page) => page.clock.install({ time: NOW });
+
+const main = (page) => page.locator('main');
+const KETTLE_BRIEF = 'dem00000-0000-4000-8000-0000000000c2';
+
+async function actAs(page, role) {
+  await page.getByLabel('Demo role').selectOption(role);
+  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
+}
+
+async function sectionIs(page, title) {
+  await page.waitForFunction((t) => document.querySelector('#brief-section-heading')?.textContent === t, title);
+}
+
+async function tileValue(page, label) {
+  return main(page).locator('header').getByText(label, { exact: true }).first().locator('..').innerText();
+}
+
+describe('briefs in the demo build', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('the register counts the briefs and discloses the archived one; a qa role reads it and cannot start one', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/briefs', setup: clock });
+    try {
+      const { page } = app;
+      await page.getByTestId('briefs-count').getByText('3 briefs · 1 archived').waitFor();
+      assert.match(await tileValue(page, 'Signed'), /\n3\n/);
+      assert.match(await tileValue(page, 'Drafts'), /\n0\n/);
+      const table = page.getByRole('table', { name: 'Briefs' });
+      assert.equal(await table.getByText('archived', { exact: true }).count(), 0);
+      await page.getByRole('button', { name: 'Show archived (1)' }).click();
+      await table.getByText('archived', { exact: true }).waitFor();
+
+      await actAs(page, 'qa');
+      await page.getByText('Authored by Owner or Client Manager').waitFor();
+      assert.equal(await page.getByRole('link', { name: 'New brief' }).count(), 0);
+      await page.evaluate(() => (window.location.hash = '#/briefs/new'));
+      await main(page).getByText(/^Stage 1 belongs to the Client Manager/).waitFor();
+      assert.equal(await page.getByRole('button', { name: 'Start the brief' }).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('with nothing startable, a new project starts a draft that autosaves and moves by Alt+→', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/briefs/new', setup: clock });
+    try {
+      const { page } = app;
+      const project = page.getByLabel(/^Project/);
+      await page.getByText(/^Every live project in the workspace already has a brief\./).waitFor();
+      assert.equal(await project.isDisabled(), true);
+
+      await page.getByText('A new project', { exact: true }).click();
+      await page.getByLabel(/^Client/).fill('Blue Lake Outfitters');
+      await page.getByLabel(/^Project/).fill('Website');
+      await page.getByRole('button', { name: 'Start the brief' }).click();
+      await page.waitForFunction(() => /^#\/briefs\/[0-9a-f-]{36}$/.test(window.location.hash));
+      await page.getByRole('heading', { name: /^§1 · Client & business/ }).waitFor();
+
+      const legal = page.getByLabel(/^Legal company name/).first();
+      await legal.fill('Blue Lake Outfitters Ltd');
+      await page.clock.runFor(3_000);
+      await page.getByText(/^Saved \d\d:\d\d$/).waitFor();
+
+      // Inside a text area Alt+→ is the text's own.
+      await page.getByLabel(/^What does this business actually do\?/).focus();
+      await page.keyboard.press('Alt+ArrowRight');
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator('#brief-section-heading').innerText(), '§1 · Client & business');
+      await page.locator('#brief-section-heading').click();
+      await page.keyboard.press('Alt+ArrowRight');
+      await sectionIs(page, '§2 · Commercial');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('amends the signed Kettle & Crumb brief to v1.1 and signs it', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/briefs/${KETTLE_BRIEF}`, setup: clock });
+    try {
+      const { page } = app;
+      await page.getByRole('button', { name: 'Amend', exact: true }).first().click();
+      const amend = page.getByRole('dialog', { name: 'Amend v1.0' });
+      await amend.getByLabel(/^Field/).selectOption('client.what_the_business_does');
+      await amend.getByLabel(/^Is now/).fill('A coffee shop and roastery with a bakery counter.');
+      await amend.getByLabel(/^Why/).fill('Tamar asked for the roastery to lead.');
+      await amend.getByLabel(/^Impact/).fill('none');
+      await amend.getByLabel(/^Your initials/).fill('cm');
+      await amend.getByRole('button', { name: 'Create v1.1' }).click();
+      await page.getByText('v1.1 created', { exact: true }).first().waitFor();
+      await page.waitForFunction((id) => /^#\/briefs\/[0-9a-f-]{36}$/.test(window.location.hash) && !window.location.hash.endsWith(id), KETTLE_BRIEF);
+
+      const sign = page.getByRole('button', { name: 'Sign & export' }).first();
+      await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent === 'Sign & export' && !b.disabled));
+      await sign.click();
+      const dialog = page.getByRole('dialog', { name: 'Sign the brief — v1.1' });
+      await dialog.getByLabel(/^Initials/).fill('cm');
+      await dialog.getByRole('button', { name: 'Sign v1.1' }).click();
+      await page.getByText('Signed v1.1', { exact: true }).first().waitFor();
+      await page.locator(':text-is("Superseded"):visible').first().waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('previews the export pack in the browser', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/briefs/${KETTLE_BRIEF}`, setup: clock });
+    try {
+      const { page } = app;
+      await page.getByRole('button', { name: 'Export pack' }).first().click();
+      const dialog = page.getByRole('dialog', { name: 'Export pack — v1.0' });
+      await dialog.getByText(/Start the desktop app in its development mode \(make run\)/).waitFor();
+      const preview = await dialog.getByTestId('export-preview').innerText();
+      assert.match(preview, /Kettle and Crumb Ltd/);
+      assert.equal(await dialog.getByRole('button', { name: 'Choose a folder & write' }).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('inside the shell, picks a folder, sends the files and shows what was written', async () => {
+    const app = await openApp(browser, 'demo', {
+      hash: `#/briefs/${KETTLE_BRIEF}`,
+      setup: async (page) => {
+        await clock(page);
+        await installFakeShell(page, (call) => {
+          if (call.command === 'plugin:dialog|open') return { ok: true, value: '/home/casey/kettle-and-crumb' };
+          if (call.command === 'export_brief_pack') {
+            const bytes = call.args.files.reduce((sum, file) => sum + (file.contents.text ?? file.contents.base64).length, 0);
+            return { ok: true, value: { destDir: call.args.destDir, written: call.args.files.map((file) => file.relPath), bytes } };
+          }
+          return undefined;
+        });
+      },
+    });
+    try {
+      const { page } = app;
+      await page.getByRole('button', { name: 'Export pack' }).first().click();
+      const dialog = page.getByRole('dialog', { name: 'Export pack — v1.0' });
+      await dialog.getByRole('button', { name: 'Choose a folder & write' }).click();
+      const done = dialog.getByTestId('export-done');
+      await done.waitFor();
+      assert.match((await done.innerText()).replace(/\n+/g, '\n'), /^1 file · [\d.]+ KB\n\/home\/casey\/kettle-and-crumb\nBRIEF\.md$/);
+
+      const calls = (await shellCalls(page)).filter((call) => !call.command.startsWith('plugin:store|'));
+      const pick = calls.find((call) => call.command === 'plugin:dialog|open');
+      assert.equal(pick.args.directory, true);
+      const sent = calls.find((call) => call.command === 'export_brief_pack');
+      assert.equal(sent.args.destDir, '/home/casey/kettle-and-crumb');
+      assert.deepEqual(sent.args.files.map((file) => file.relPath), ['BRIEF.md']);
+      assert.match(sent.args.files[0].contents.text, /Kettle and Crumb Ltd/);
+      assert.ok(calls.indexOf(pick) < calls.indexOf(sent));
+      await dialog.getByRole('button', { name: 'Done' }).waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
