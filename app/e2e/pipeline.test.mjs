@@ -77,7 +77,7 @@ describe('the pipeline in the demo build', () => {
       await page.getByRole('button', { name: 'New project' }).click();
       const dialog = page.getByRole('dialog', { name: 'New project' });
       await dialog.getByText('It starts at stage 1 — Brief. Nothing else about it is assumed.').waitFor();
-      await dialog.getByLabel('Client').fill('Blue Lake Outfitters');
+      await dialog.getByRole('textbox', { name: 'Client' }).fill('Blue Lake Outfitters');
       await dialog.getByText('What this build is, in a few words.').waitFor();
       await dialog.getByLabel('Project').fill('Blue Lake — Shop');
       await dialog.getByText('Slug: blue-lake-shop').waitFor();
