@@ -24,9 +24,11 @@ function project(id: string, name: string, stage: number): ProjectRow {
 /** A client that counts the palette's reads. */
 function countingClient(role: AppRoleName) {
   const listProjects = vi.fn(async () => [project('p1', 'Harbour app', 5), project('p2', 'Kiosk', 1)]);
-  const fake = fakeClient({ session: sessionFor(role), db: { listProjects } });
+  const listClients = vi.fn(async () => []);
+  const listCosts = vi.fn(async () => []);
+  const fake = fakeClient({ session: sessionFor(role), db: { listProjects, listClients, listCosts } });
   fake.listProfiles.mockImplementation(async () => [profileRow('u1', role), profileRow('u2', 'qa', { display_name: 'Noa' })]);
-  return { ...fake, listProjects };
+  return { ...fake, listProjects, listClients, listCosts };
 }
 
 const pressCtrlK = () => fireEvent.keyDown(window, { key: 'k', ctrlKey: true });
@@ -55,9 +57,12 @@ describe('the command palette in the frame', () => {
     pressCtrlK();
     await waitFor(() => expect(group('Projects')).not.toBeNull());
     expect(optionTitles('Projects')).toEqual(['Harbour app', 'Kiosk']);
-    expect(fake.listProjects).toHaveBeenCalledTimes(1);
+    // The project list is shared; the one further projects read is the brief index's own, which a developer may open.
+    await waitFor(() => expect(fake.listProjects).toHaveBeenCalledTimes(2));
     expect(fake.listProfiles).not.toHaveBeenCalled();
-    expect(group('Team')).toBeNull();
+    expect(fake.listClients).not.toHaveBeenCalled();
+    expect(fake.listCosts).not.toHaveBeenCalled();
+    for (const name of ['Team', 'Clients', 'Contracts', 'Costs']) expect(group(name)).toBeNull();
   });
 
   it('lists the team for the owner, and the focused project’s moves on its address', async () => {
@@ -162,6 +167,17 @@ describe('the command palette in the frame', () => {
 
 describe('on the demo store', () => {
   beforeEach(() => resetDemoStore());
+
+  it('finds the studio’s clients, briefs, contracts and costs for the owner', async () => {
+    mount('/guide', createDemoClient());
+    await userOpens();
+    for (const name of ['Clients', 'Briefs', 'Contracts', 'Costs']) {
+      await waitFor(() => expect(group(name)).not.toBeNull());
+    }
+    fireEvent.change(field(), { target: { value: 'kettle' } });
+    await waitFor(() => expect(group('Briefs')).not.toBeNull());
+    expect(optionTitles('Briefs').some((t) => /Kettle/.test(t ?? ''))).toBe(true);
+  });
 
   it('sends a stage move to the project screen and changes nothing', async () => {
     const id = DEMO_IDS.projectReview;

@@ -1,7 +1,19 @@
+import type { BriefIndex } from '@/features/brief/register/briefIndex';
+import { CLIENT_STAGE_LABELS } from '@/features/clients/model';
+import { CONTRACT_KIND_PILL_LABEL, contractCounterparty, contractTitle } from '@/features/contracts/model';
 import { movesFrom } from '@/features/pipeline/model';
+import type { AgreementBundle } from '@/lib/data/agreements';
 import { ROLE_LABELS } from '@/lib/roles';
-import type { BriefRow, ProfileRow, ProjectRow } from '@/lib/supabase';
-import type { PaletteFocus, PaletteProject, PaletteTeamMember } from './registry';
+import type { BriefRow, ClientRow, CostRow, ProfileRow, ProjectRow } from '@/lib/supabase';
+import type {
+  PaletteBrief,
+  PaletteClient,
+  PaletteContract,
+  PaletteCost,
+  PaletteFocus,
+  PaletteProject,
+  PaletteTeamMember,
+} from './registry';
 
 // The reductions of the scope's reads to the few fields a command needs,
 // and the focus, worked out from the route and the cache alone.
@@ -12,6 +24,34 @@ export function paletteProjects(rows: readonly ProjectRow[]): PaletteProject[] {
 
 export function paletteTeam(rows: readonly ProfileRow[]): PaletteTeamMember[] {
   return rows.map((p) => ({ id: p.id, name: p.display_name, roleLabel: ROLE_LABELS[p.role], email: p.email }));
+}
+
+export function paletteClients(rows: readonly ClientRow[]): PaletteClient[] {
+  return rows.map((c) => ({ id: c.id, name: c.business_name, stage: CLIENT_STAGE_LABELS[c.stage] }));
+}
+
+// Live briefs only: an archived project's brief has left the register's main list.
+export function paletteBriefs(index: BriefIndex): PaletteBrief[] {
+  return index.entries.map(({ brief, project }) => ({
+    id: brief.id,
+    projectName: project.name,
+    clientName: project.client_name,
+    version: brief.version,
+    status: brief.status,
+  }));
+}
+
+export function paletteContracts(bundles: readonly AgreementBundle[]): PaletteContract[] {
+  return bundles.map(({ agreement }) => ({
+    id: agreement.id,
+    title: contractTitle(agreement),
+    counterparty: contractCounterparty(agreement),
+    kindLabel: CONTRACT_KIND_PILL_LABEL[agreement.subject_kind],
+  }));
+}
+
+export function paletteCosts(rows: readonly CostRow[]): PaletteCost[] {
+  return rows.map((c) => ({ id: c.id, name: c.name, category: c.category }));
 }
 
 export interface RouteFocusFacts {

@@ -2,13 +2,22 @@ import { skipToken, useQuery, type QueryKey } from '@tanstack/react-query';
 import { useRouterState } from '@tanstack/react-router';
 import { useMemo } from 'react';
 import { useSession } from '@/features/auth/session';
-import { dataKeys, listDocs, listProjects } from '@/lib/data';
+import { loadBriefIndex, briefIndexKey } from '@/features/brief/register/briefIndex';
+import { dataKeys, listClients, listContracts, listCosts, listDocs, listProjects } from '@/lib/data';
 import { LIBRARY_QUERY_KEY, loadLibrary } from '@/lib/library';
 import type { DocRow } from '@/lib/supabase';
-import { can } from '@/lib/roles';
+import { can, mayVisit } from '@/lib/roles';
 import type { BriefRow } from '@/lib/supabase';
 import { EMPTY_SCOPE, type PaletteScope } from './registry';
-import { paletteFocus, paletteProjects, paletteTeam } from './scope';
+import {
+  paletteBriefs,
+  paletteClients,
+  paletteContracts,
+  paletteCosts,
+  paletteFocus,
+  paletteProjects,
+  paletteTeam,
+} from './scope';
 
 const NONE: readonly never[] = [];
 
@@ -22,11 +31,11 @@ function paletteDocs(docs: readonly DocRow[]) {
  * visited screen leaves the palette warm, and only while `enabled`. A read
  * not answered yet, disabled or failed contributes nothing.
  */
-function useScopeRead<Row, Out>(
+function useScopeRead<Data, Out>(
   enabled: boolean,
   queryKey: QueryKey,
-  load: () => Promise<readonly Row[]>,
-  reduce: (rows: readonly Row[]) => Out[],
+  load: () => Promise<Data>,
+  reduce: (data: Data) => Out[],
 ): readonly Out[] {
   const query = useQuery({ queryKey, queryFn: load, enabled });
   const rows = enabled && query.status === 'success' ? query.data : null;
@@ -56,6 +65,15 @@ export function usePaletteScope(open: boolean): PaletteScope {
     paletteTeam,
   );
 
+  const clients = useScopeRead(open && can(role, 'clients.manage'), dataKeys.clients.list(), () => listClients(client), paletteClients);
+  const briefs = useScopeRead(open && mayVisit(role, '/briefs'), briefIndexKey, () => loadBriefIndex(client), paletteBriefs);
+  const contracts = useScopeRead(
+    open && can(role, 'agreements.manage'),
+    dataKeys.agreements.contracts(),
+    () => listContracts(client),
+    paletteContracts,
+  );
+  const costs = useScopeRead(open && can(role, 'costs.view'), dataKeys.costs.list(), () => listCosts(client), paletteCosts);
   const brainDocs = useScopeRead(open && can(role, 'brain.view'), dataKeys.brain.docs(), () => listDocs(client), paletteDocs);
   // The same entry the Playbook screen loads, so a visited Playbook leaves it warm.
   const library = useQuery({ queryKey: LIBRARY_QUERY_KEY, queryFn: loadLibrary, enabled: open, staleTime: 30_000 });
@@ -73,10 +91,14 @@ export function usePaletteScope(open: boolean): PaletteScope {
       ...EMPTY_SCOPE,
       role,
       projects,
+      clients,
+      briefs,
+      contracts,
+      costs,
       team,
       brainDocs,
       playbook,
       focus: paletteFocus(route, projects, cachedBrief),
     };
-  }, [open, role, projects, team, brainDocs, playbook, route, cachedBrief]);
+  }, [open, role, projects, clients, briefs, contracts, costs, team, brainDocs, playbook, route, cachedBrief]);
 }
