@@ -123,6 +123,8 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
       await dialog.getByLabel('Title').fill('Supplier contacts');
       await dialog.getByRole('button', { name: 'Create document' }).click();
       await page.waitForFunction(() => window.location.hash.includes('/brain/supplier-contacts'));
+      // The page behind a modal dialog takes no typing until the dialog has closed.
+      await dialog.waitFor({ state: 'hidden' });
       await main(page).getByLabel('Document content').fill('Printer: Dana, 03-555-0101.');
       await main(page).getByText(/^Saved/).waitFor(T);
 
