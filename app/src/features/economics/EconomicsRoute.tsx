@@ -10,6 +10,7 @@ import { NO_VALUE } from '@/lib/format';
 import { formatHours, formatUsd, HONEST_LIMITS } from '@/lib/economics';
 import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
+import { SessionCollector } from './collector/SessionCollector';
 import { assembleEconomics, economicsHeaderStats, type WorkspaceEconomics } from './derive';
 import { plural } from './parts';
 import { ProjectEconomicsCard } from './ProjectEconomicsCard';
@@ -100,6 +101,8 @@ export function EconomicsScreenView({ role, data, now, collectorFor }: Economics
   );
 }
 
+const collectorFor = (projectId: string) => <SessionCollector projectId={projectId} />;
+
 export function EconomicsRoute() {
   const role = useRole();
   const allowed = can(role, 'economics.view');
@@ -109,5 +112,5 @@ export function EconomicsRoute() {
   if (!allowed) return null;
   const gate = readGate([read], 'Reading the ledger…');
   if (gate || data === null) return gate;
-  return <EconomicsScreenView role={role} data={data} now={now} />;
+  return <EconomicsScreenView role={role} data={data} now={now} collectorFor={collectorFor} />;
 }
