@@ -18,7 +18,6 @@ namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 using test::webdriver;
 
 // Small page helpers, defined once per page and used by every step.
