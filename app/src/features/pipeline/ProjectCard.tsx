@@ -3,6 +3,7 @@ import { MONO_LABEL, MONO_NUM, TRANSITION } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import { moneyChip } from '@/lib/money/ledger';
 import type { PaymentRow, ProjectRow } from '@/lib/supabase';
+import { AgreementChipBadge } from './AgreementChipBadge';
 import { cardAssignees, type AgreementChip } from './board';
 import { EvidenceSummarySlot } from './EvidenceSummarySlot';
 import { daysInStageTitle, hashHref, isStalled } from './model';
@@ -59,18 +60,7 @@ export function ProjectCard({ project, days, people, payments, agreement, client
               {money.text}
             </span>
           )}
-          {agreement && (
-            <span
-              title={`Client agreement — ${agreement}`}
-              className={cn(
-                MONO_LABEL,
-                'rounded-pill px-2 py-0.5',
-                agreement === 'signed' ? 'bg-accent-cool-surface text-accent-cool-text' : 'bg-accent-warm-surface text-accent-warm-text',
-              )}
-            >
-              {agreement}
-            </span>
-          )}
+          {agreement && <AgreementChipBadge chip={agreement} />}
         </div>
       )}
       <div className="flex items-center gap-2">
