@@ -615,5 +615,21 @@ TEST_F(SessionsTest, EventsWithinOneSecondGiveOneInstantWindow) {
   EXPECT_EQ(s["claudeSeconds"], 0);
 }
 
+TEST_F(SessionsTest, TheRecordGoesOutWithItsKeysInOrder) {
+  Json s = summarise_logs(
+      {{"s.jsonl", jsonl({prompt("2026-08-16T09:00:00Z"), answer("2026-08-16T09:01:00Z", usage(5, 6, 1, 2), "m1", "zeta"),
+                          answer("2026-08-16T09:02:00Z", usage(1, 1), "m2", "Zeta"),
+                          answer("2026-08-16T09:03:00Z", usage(1, 1), "m3", "alpha")})},
+       {"skip.jsonl", "{\n"}});
+  const std::string dir = fs::canonical(project()).string();
+  EXPECT_EQ(s.dump(), R"({"dir":")" + dir +
+                          R"(","sessionCount":1,"promptCount":1,"touchpointCount":1,"claudeSeconds":180,)"
+                          R"("humanSeconds":0,"tokensInput":8,"tokensOutput":8,"tokensCacheRead":2,)"
+                          R"("tokensByModel":{"Zeta":{"input":1,"output":1},"alpha":{"input":1,"output":1},)"
+                          R"("zeta":{"input":6,"output":6}},"windowStart":"2026-08-16T09:00:00Z",)"
+                          R"("windowEnd":"2026-08-16T09:03:00Z","filesSeen":2,"filesSkipped":0,"linesParsed":4,)"
+                          R"("linesSkipped":1})");
+}
+
 }  // namespace
 }  // namespace plim
