@@ -411,8 +411,8 @@ TEST(SessionLines, AReadFailingPartWayEndsTheFileKeepingItsEvents) {
 }
 
 TEST(SessionLines, ALineSplitAcrossReadsIsWhole) {
-  const std::string log = jsonl({answer("2026-08-16T09:00:00Z"), prompt("2026-08-16T09:01:00Z")});
-  // A source that answers one byte at a time.
+  const std::string log = answer("2026-08-16T09:00:00Z").dump() + "\r\n" + prompt("2026-08-16T09:01:00Z").dump() + "\r\n";
+  // A source that answers one byte at a time, so "\r" and "\n" come apart.
   std::size_t at = 0;
   SessionSummariser summary;
   summary.add_file([&](char* buffer, std::size_t) -> ssize_t {

@@ -11,7 +11,7 @@ namespace plim {
 
 namespace {
 
-bool is_blank_text(const std::string& s) {
+bool is_blank_text(std::string_view s) {
   std::size_t i = 0;
   while (std::size_t n = unicode_space_at(s, i)) i += n;
   return i == s.size();
@@ -62,31 +62,36 @@ class BlankRun {
 }  // namespace
 
 void read_log_lines(const ReadSome& read, const LogLineSink& sink) {
-  char buffer[SESSION_READ_BUFFER_BYTES];
+  char buffer[SESSION_READ_BUFFER_BYTES + LOG_LINE_PADDING];
+  // A line that does not end inside the buffer it began in gathers here.
   std::string line;
   // Set once the line outgrows the cap (plus one byte for a "\r"); from then
   // on only whether it is blank is followed.
   bool overlong = false;
   BlankRun rest;
 
-  auto append = [&](const char* data, std::size_t size) {
+  auto append = [&](std::string_view piece) {
     if (!overlong) {
-      if (line.size() + size <= SESSION_LINE_MAX_BYTES + 1) {
-        line.append(data, size);
+      if (line.size() + piece.size() <= SESSION_LINE_MAX_BYTES + 1) {
+        line.append(piece);
         return;
       }
       overlong = true;
       rest.feed(line);
       line.clear();
     }
-    rest.feed(std::string_view(data, size));
+    rest.feed(piece);
   };
-  auto finish = [&] {
+  auto emit = [&](std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!is_blank_text(text)) sink(text.size() > SESSION_LINE_MAX_BYTES ? LogLine::TooLong : LogLine::Text, text);
+  };
+  auto finish_gathered = [&] {
     if (overlong) {
-      if (!rest.blank()) sink(LogLine::TooLong, line);
+      if (!rest.blank()) sink(LogLine::TooLong, {});
     } else {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!is_blank_text(line)) sink(line.size() > SESSION_LINE_MAX_BYTES ? LogLine::TooLong : LogLine::Text, line);
+      line.reserve(line.size() + LOG_LINE_PADDING);
+      emit(line);
     }
     line.clear();
     overlong = false;
@@ -94,24 +99,31 @@ void read_log_lines(const ReadSome& read, const LogLineSink& sink) {
   };
 
   for (;;) {
-    const ssize_t got = read(buffer, sizeof buffer);
+    const ssize_t got = read(buffer, SESSION_READ_BUFFER_BYTES);
     if (got < 0) {
       if (errno == EINTR) continue;
-      sink(LogLine::ReadFailed, line);
+      sink(LogLine::ReadFailed, {});
       return;
     }
     if (got == 0) break;
     const auto size = static_cast<std::size_t>(got);
     for (std::size_t at = 0; at < size;) {
       const void* newline = std::memchr(buffer + at, '\n', size - at);
-      const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer) : size;
-      append(buffer + at, end - at);
-      if (!newline) break;
-      finish();
+      if (!newline) {
+        append(std::string_view(buffer + at, size - at));
+        break;
+      }
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer);
+      if (line.empty() && !overlong) {
+        emit(std::string_view(buffer + at, end - at));  // whole in this buffer: read in place
+      } else {
+        append(std::string_view(buffer + at, end - at));
+        finish_gathered();
+      }
       at = end + 1;
     }
   }
-  if (!line.empty() || overlong) finish();
+  if (!line.empty() || overlong) finish_gathered();
 }
 
 }  // namespace plim

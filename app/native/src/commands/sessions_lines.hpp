@@ -3,13 +3,16 @@
 // than the cap is passed over as it streams by, never held whole.
 #include <cstddef>
 #include <functional>
-#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace plim {
 
 inline constexpr std::size_t SESSION_READ_BUFFER_BYTES = 8 * 1024;
 inline constexpr std::size_t SESSION_LINE_MAX_BYTES = 8 * 1024 * 1024;
+// Readable bytes after every line handed on, for a parser that reads ahead
+// in whole vector blocks.
+inline constexpr std::size_t LOG_LINE_PADDING = 64;
 
 // Like read(2): bytes read, 0 at the end, below 0 on a failure (errno set).
 using ReadSome = std::function<ssize_t(char*, std::size_t)>;
@@ -20,9 +23,9 @@ enum class LogLine {
   ReadFailed,  // the read failed; nothing more is read from the source
 };
 
-// Called once per line that is not blank; `text` holds a Text line and may be
-// changed (its capacity grown) by the callee.
-using LogLineSink = std::function<void(LogLine, std::string& text)>;
+// Called once per line that is not blank. A Text line's bytes stay valid
+// for the call only and are followed by LOG_LINE_PADDING readable bytes.
+using LogLineSink = std::function<void(LogLine, std::string_view text)>;
 
 // Splits at "\n" (removing a "\r" before it); a last line without "\n" counts.
 // Blank lines (Unicode white space only, of any length) are not handed on.

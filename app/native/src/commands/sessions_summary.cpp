@@ -15,6 +15,21 @@ namespace {
 
 namespace dom = simdjson::dom;
 
+static_assert(LOG_LINE_PADDING >= simdjson::SIMDJSON_PADDING);
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Whether `key` is new to the set; it is in the set afterwards.
+bool first_sighting(TextSet& set, std::string_view key) {
+  if (set.find(key) != set.end()) return false;
+  set.emplace(key);
+  return true;
+}
+
 enum class EventKind : std::uint8_t { Claude, Prompt };
 
 struct Event {
@@ -67,12 +82,18 @@ bool is_model_id(std::string_view id) {
 
 struct SessionSummariser::State {
   dom::parser parser;  // one validating parser for every line of the call
-  std::unordered_set<std::string> event_ids;
-  std::unordered_set<std::string> token_keys;
+  TextSet event_ids;
+  TextSet token_keys;
   std::vector<Event> events;  // the current file's only
   SessionMetrics m;
 
-  void line(LogLine kind, std::string& text) {
+  State() {
+    // Sized for a busy folder up front, so growing rarely rehashes.
+    event_ids.reserve(1 << 15);
+    token_keys.reserve(1 << 14);
+  }
+
+  void line(LogLine kind, std::string_view text) {
     if (kind != LogLine::Text) {
       ++m.lines_skipped;
       return;
@@ -81,12 +102,11 @@ struct SessionSummariser::State {
   }
 
   // Whether the line became a counted event.
-  bool count_line(std::string& text) {
-    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  bool count_line(std::string_view text) {
     dom::element root;
     // The parser checks UTF-8 as well as the JSON grammar, and answers an
     // error past its depth limit rather than recursing.
-    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(root)) return false;
+    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.size() + LOG_LINE_PADDING)).get(root)) return false;
     dom::object line;
     if (root.get_object().get(line)) return false;
 
@@ -96,7 +116,7 @@ struct SessionSummariser::State {
     const auto at = parse_event_instant(stamp);
     if (!at || !kind) return false;
     std::string_view uuid;
-    if (!line["uuid"].get_string().get(uuid) && !event_ids.emplace(uuid).second) return false;
+    if (!line["uuid"].get_string().get(uuid) && !first_sighting(event_ids, uuid)) return false;
 
     ++m.lines_parsed;
     if (!m.window_start || *at < *m.window_start) m.window_start = at;
@@ -112,7 +132,7 @@ struct SessionSummariser::State {
     if (line["message"].get_object().get(message) || message["usage"].get_object().get(usage)) return;
     std::string_view key;
     const bool keyed = !message["id"].get_string().get(key) || !line["requestId"].get_string().get(key);
-    if (keyed && !token_keys.emplace(key).second) return;
+    if (keyed && !first_sighting(token_keys, key)) return;
 
     const std::uint64_t input = token_count(usage["input_tokens"]) + token_count(usage["cache_creation_input_tokens"]);
     const std::uint64_t output = token_count(usage["output_tokens"]);
@@ -158,7 +178,7 @@ void SessionSummariser::skip_file() {
 
 void SessionSummariser::add_file(const ReadSome& read) {
   ++state_->m.files_seen;
-  read_log_lines(read, [this](LogLine kind, std::string& text) { state_->line(kind, text); });
+  read_log_lines(read, [this](LogLine kind, std::string_view text) { state_->line(kind, text); });
   state_->close_file();
 }
 
