@@ -26,12 +26,12 @@ export function CostPanel({ sessions }: { sessions: SessionTotals }) {
       </Facts>
       <ul className="mt-3 flex flex-col gap-1 text-sm" aria-label="Cost by model">
         {sessions.costByModel.map((m) => (
-          <li key={m.model} className="flex items-baseline justify-between gap-3">
-            <span className="min-w-0 truncate font-mono text-xs text-fg">
+          <li key={m.model} className="flex flex-col">
+            <span className="font-mono text-xs break-all text-fg">
               {m.model}
               {!m.known && <span className="text-warn-text"> · priced as {m.pricedAs}</span>}
             </span>
-            <span className="shrink-0 font-mono text-xs text-fg-muted">
+            <span className="font-mono text-xs text-fg-muted">
               {formatTokens(m.tokens.input)} in / {formatTokens(m.tokens.output)} out · {formatUsd(m.costUsd)}
             </span>
           </li>

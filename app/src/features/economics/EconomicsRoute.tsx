@@ -3,7 +3,7 @@
 import { useMemo, useState, type ReactNode } from 'react';
 import { Gauge } from 'lucide-react';
 import { PageHeader, Panel, StatRow, StatTile, readGate } from '@/components/layout';
-import { EmptyState, MONO_LABEL } from '@/components/ui';
+import { EmptyState, HERO_NUM, MONO_LABEL } from '@/components/ui';
 import { useRole } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
 import { NO_VALUE } from '@/lib/format';
@@ -79,7 +79,7 @@ export function EconomicsScreenView({ role, data, now, collectorFor }: Economics
             </Panel>
             <Panel id="economics-burn" title="Workspace burn" tone="accent">
               <div className={cn(MONO_LABEL, 'text-fg-inverted/70')}>Estimated AI cost, to date</div>
-              <div className="mt-1 text-3xl font-medium tabular-nums">{formatUsd(rollup.totalCostUsd)}</div>
+              <div className={cn(HERO_NUM, 'mt-2 text-display leading-none')}>{formatUsd(rollup.totalCostUsd)}</div>
               <p className="mt-2 text-sm text-fg-inverted/70">
                 {[
                   `Across ${rollup.projectCount} ${plural(rollup.projectCount, 'project')}`,

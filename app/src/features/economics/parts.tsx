@@ -16,7 +16,7 @@ export function Fact({ label, children }: { label: ReactNode; children: ReactNod
   return (
     <div className="flex items-baseline justify-between gap-3">
       <dt className="text-fg-muted">{label}</dt>
-      <dd className={cn(MONO_NUM, 'text-right text-fg')}>{children}</dd>
+      <dd className={cn(MONO_NUM, 'shrink-0 text-right whitespace-nowrap text-fg')}>{children}</dd>
     </div>
   );
 }
