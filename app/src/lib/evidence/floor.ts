@@ -104,9 +104,18 @@ function floorWords(): Map<string, WordUse[]> {
   return (wordIndex = index);
 }
 
+// A key can be spelled out only where the text holds its first word.
+const KEY_HEADS = INTERNAL_TEST_FLOOR_KEYS.map((k) => k.split('_')[0]!);
+
+function literalKey(text: string): InternalTestFloorKey | undefined {
+  const lower = text.toLowerCase();
+  if (!KEY_HEADS.some((head) => lower.includes(head))) return undefined;
+  const literal = lower.replace(/[^a-z0-9]+/g, '_');
+  return INTERNAL_TEST_FLOOR_KEYS.find((k) => literal.includes(k));
+}
+
 export function matchFloorKey(text: string): FloorMatch[] {
-  const literal = text.toLowerCase().replace(/[^a-z0-9]+/g, '_');
-  const key = INTERNAL_TEST_FLOOR_KEYS.find((k) => literal.includes(k));
+  const key = literalKey(text);
   if (key) return [{ key, score: 100, confidence: 'exact' }];
   const index = floorWords();
   const anchors = new Array<number>(FLOOR_ITEMS.length).fill(0);

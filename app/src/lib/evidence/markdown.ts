@@ -213,23 +213,30 @@ function stem(word: string): string {
 
 const isWordCode = (c: number) => (c >= 97 && c <= 122) || (c >= 48 && c <= 57) || c === 43;
 
-export function tokens(text: string | null | undefined): string[] {
+// Calls `take` with each word of the text, stemmed, in order.
+function eachToken(text: string | null | undefined, take: (word: string) => void): void {
   const t = plain(text).toLowerCase();
-  const out: string[] = [];
   let start = -1;
   for (let i = 0; i <= t.length; i += 1) {
     if (i < t.length && isWordCode(t.charCodeAt(i))) {
       if (start < 0) start = i;
     } else if (start >= 0) {
-      out.push(stem(t.slice(start, i)));
+      take(stem(t.slice(start, i)));
       start = -1;
     }
   }
+}
+
+export function tokens(text: string | null | undefined): string[] {
+  const out: string[] = [];
+  eachToken(text, (w) => out.push(w));
   return out;
 }
 
 export function tokenSet(text: string | null | undefined): Set<string> {
-  return new Set(tokens(text));
+  const out = new Set<string>();
+  eachToken(text, (w) => out.add(w));
+  return out;
 }
 
 // ---- Headings and sections -------------------------------------------------
