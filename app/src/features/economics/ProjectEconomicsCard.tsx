@@ -17,7 +17,8 @@ function stageMeta(stage: number): string {
   return isPipelineStage(stage) ? `STAGE ${stage} · ${STAGE_NAMES[stage].toUpperCase()}` : `Stage ${stage}`;
 }
 
-function qaScan(rework: ReworkSummary): string {
+/** The card's one-line QA state. */
+export function qaScan(rework: ReworkSummary): string {
   if (rework.runCount === 0) return 'no QA yet';
   if (rework.roundsToZeroBlockers === null) return `${rework.runCount} ${plural(rework.runCount, 'QA run')}, not at zero`;
   return `${rework.roundsToZeroBlockers} ${plural(rework.roundsToZeroBlockers, 'round')} to zero`;

@@ -6,7 +6,8 @@ import type { CycleSummary, DeadlineDelta } from '@/lib/economics';
 import { formatDaysMs } from './derive';
 import { BarRow, Fact, Facts, PanelNote, plural } from './parts';
 
-function deadlineText(d: DeadlineDelta): string {
+/** "on time", "3d past, at launch", "2d past already" or "5d of margin". */
+export function deadlineText(d: DeadlineDelta): string {
   if (d.late) return `${d.deltaDays}d past${d.launched ? ', at launch' : ' already'}`;
   if (d.deltaDays === 0) return 'on time';
   return `${-d.deltaDays}d of margin`;

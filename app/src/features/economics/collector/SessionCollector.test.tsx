@@ -1,7 +1,8 @@
+import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import type { ClaudeSessionSummary } from '@/lib/data';
+import { dataKeys, type ClaudeSessionSummary } from '@/lib/data';
 import { createDemoClient } from '@/lib/demo';
 import { createLiveClient } from '@/lib/supabase/client';
 import type { AppSession, LiveTolvaranClient, ProfileRow } from '@/lib/supabase';
@@ -61,9 +62,9 @@ afterEach(async () => {
   await backend.close();
 });
 
-function mount(answer?: ShellAnswer, stored: Record<string, unknown> = {}) {
+function mount(answer?: ShellAnswer, stored: Record<string, unknown> = {}, queryClient = new QueryClient()) {
   const shell = installFakeShell(answer, stored);
-  render(<SessionCollector projectId={P} />, { wrapper: dataProviders(client) });
+  render(<SessionCollector projectId={P} />, { wrapper: dataProviders(client, queryClient) });
   return shell;
 }
 
@@ -135,8 +136,11 @@ describe('uploading a window', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('previews the summary as it came and records it once confirmed', async () => {
-    const shell = mount(summarised(SUMMARY), { [KEY]: DIR });
+  it('previews the summary as it came, records it once confirmed and has the roll-up re-read', async () => {
+    const queryClient = new QueryClient();
+    queryClient.setQueryData(dataKeys.metrics.workspace(), []);
+    queryClient.setQueryData(dataKeys.metrics.byProject(P), []);
+    const shell = mount(summarised(SUMMARY), { [KEY]: DIR }, queryClient);
     await userEvent.click(await screen.findByRole('button', { name: 'Upload metrics' }));
     const dialog = await screen.findByRole('dialog', { name: 'Record this window?' });
     expect(shell.calls.find((c) => c.command === 'summarize_claude_sessions')?.args).toEqual({ dir: DIR });
@@ -156,6 +160,8 @@ describe('uploading a window', () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(inserts()).toHaveLength(1);
     expect(inserts()[0]!.body).toMatchObject({ project_id: P, reported_by: ME.id, session_count: 4, claude_seconds: 4980 });
+    expect(queryClient.getQueryState(dataKeys.metrics.workspace())?.isInvalidated).toBe(true);
+    expect(queryClient.getQueryState(dataKeys.metrics.byProject(P))?.isInvalidated).toBe(true);
   });
 
   it('shows a refusal inside the dialog with its hint, and writes nothing', async () => {
