@@ -32,7 +32,7 @@ export const TeamScreen = lazyRouteComponent(() => import('@/features/team/TeamR
 export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
-export const InsightsScreen = pending('Insights');
+export const InsightsScreen = lazyRouteComponent(() => import('@/features/insights/InsightsRoute'), 'InsightsRoute');
 export const BrainScreen = lazyRouteComponent(() => import('@/features/brain/BrainRoute'), 'BrainRoute');
 export const BrainDocScreen = BrainScreen;
 export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');

@@ -38,6 +38,13 @@ export const NOTHING_TO_CHART = 'Nothing to chart yet.';
 /** A chart tooltip stays on one line. */
 export const ONE_LINE = 'max-w-none whitespace-nowrap';
 
+/** The end labels hold to the chart's edges, so the scroller never clips them; the rest centre on their slot. */
+function axisAnchor(index: number, count: number): string {
+  if (count > 1 && index === 0) return 'left-0';
+  if (count > 1 && index === count - 1) return 'right-0';
+  return 'left-1/2 -translate-x-1/2';
+}
+
 export function Bars({ series, caption, formatValue = formatGrouped, height = 88, className, tooltipFor, ariaLabelFor, extraColumn }: BarsProps) {
   const categories = series[0]?.points.map((p) => p.label) ?? [];
   if (categories.length === 0) return <p className={cn('text-sm text-fg-muted', className)}>{NOTHING_TO_CHART}</p>;
@@ -58,7 +65,7 @@ export function Bars({ series, caption, formatValue = formatGrouped, height = 88
         <div className="flex w-max flex-col gap-1">
           <div className="flex items-end gap-1.5">
             {categories.map((label, i) => (
-              <Tooltip key={`${label}-${i}`} content={tooltipFor ? tooltipFor(i) : defaultTooltip(i)} placement="top" delay={150} className={ONE_LINE}>
+              <Tooltip key={`${label}-${i}`} content={tooltipFor ? tooltipFor(i) : defaultTooltip(i)} placement="top" delay={150} className={ONE_LINE} floating>
                 <button
                   type="button"
                   aria-label={ariaLabelFor ? ariaLabelFor(i) : defaultAria(i)}
@@ -88,9 +95,7 @@ export function Bars({ series, caption, formatValue = formatGrouped, height = 88
           <div aria-hidden="true" className="flex gap-1.5">
             {categories.map((label, i) => (
               <span key={`${label}-${i}`} data-axis-slot={i} className="relative h-4 shrink-0" style={{ width: slotWidth }}>
-                {labelled.has(i) && (
-                  <span className="absolute left-1/2 top-0 -translate-x-1/2 whitespace-nowrap font-mono text-xs text-fg-muted">{label}</span>
-                )}
+                {labelled.has(i) && <span className={cn('absolute top-0 whitespace-nowrap font-mono text-xs text-fg-muted', axisAnchor(i, categories.length))}>{label}</span>}
               </span>
             ))}
           </div>

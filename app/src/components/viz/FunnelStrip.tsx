@@ -44,7 +44,7 @@ export function FunnelStrip({ stages, caption, className }: FunnelStripProps) {
       <ul className="flex flex-col gap-1">
         {stages.map((s, i) => (
           <li key={s.stage} className="flex *:flex-1">
-            <Tooltip content={funnelTooltip(stages, i)} placement="top" delay={150} className={ONE_LINE}>
+            <Tooltip content={funnelTooltip(stages, i)} placement="top" delay={150} className={ONE_LINE} floating>
               <button
                 type="button"
                 aria-label={`${s.label}: ${s.count}, ${pctText(s.pctOfFirst)} of the first stage`}

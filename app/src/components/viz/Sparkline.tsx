@@ -52,10 +52,10 @@ export function Sparkline({ points, caption, formatValue = formatGrouped, height
         {geometry.points.map((p, i) => (
           <span
             key={`${points[i]!.label}-${i}`}
-            className="absolute -translate-x-1/2 -translate-y-1/2"
+            className="absolute -ml-2 -mt-2"
             style={{ left: `${(p.x / geometry.width) * 100}%`, top: `${(p.y / geometry.height) * 100}%` }}
           >
-            <Tooltip content={tooltipFor ? tooltipFor(i) : named(i)} placement={placementFor(i, points.length)} delay={150} className={ONE_LINE}>
+            <Tooltip content={tooltipFor ? tooltipFor(i) : named(i)} placement={placementFor(i, points.length)} delay={150} className={ONE_LINE} floating>
               <button type="button" aria-label={named(i)} className="group grid size-4 place-items-center rounded-pill">
                 <span
                   aria-hidden="true"

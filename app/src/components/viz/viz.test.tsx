@@ -88,7 +88,7 @@ describe('Sparkline', () => {
       const tip = screen.getByRole('tooltip');
       const cls = tip.className;
       fireEvent.blur(b);
-      return [tip.textContent, cls.includes('start-full') ? 'end' : cls.includes('end-full') ? 'start' : 'top'];
+      return [tip.textContent, cls.includes('-translate-x-full') ? 'start' : cls.includes('-translate-y-full') ? 'top' : 'end'];
     });
     expect(sides).toEqual([
       ['t0', 'end'],
