@@ -2,8 +2,8 @@
 // shell, driven by WebDriver, with the stand-in `claude` first on PATH and a
 // throwaway home. A client manager drafts a new brief with Claude, uses the
 // proposal, and finds it saved and the interview listed.
+#include "desktop_journey.hpp"
 #include "temp_dir.hpp"
-#include "webdriver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,59 +12,12 @@
 #include <fstream>
 #include <thread>
 
-#include <unistd.h>
 
 namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using test::webdriver;
-
-// Small page helpers, defined once per page and used by every step.
-const char* const HELPERS = R"JS(
-window.__journey = window.__journey || {
-  // The innermost element whose whole text is `text`.
-  leaf(text) {
-    return Array.from(document.querySelectorAll('body *')).filter((el) => el.textContent.trim() === text).pop();
-  },
-  button(text) {
-    return Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === text);
-  },
-  fill(el, value) {
-    const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  },
-};
-)JS";
-
-class Journey {
- public:
-  explicit Journey(std::string session) : s_(std::move(session)) {}
-
-  Json run(const std::string& body) {
-    Json answer = webdriver("POST", s_ + "/execute/sync",
-                            {{"script", std::string(HELPERS) + "const j = window.__journey;\n" + body},
-                             {"args", Json::array()}});
-    return answer.contains("value") ? answer["value"] : answer;
-  }
-
-  // Polls a script until it answers true.
-  bool until(const std::string& condition, std::chrono::seconds limit = std::chrono::seconds(40)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (run("return Boolean(" + condition + ");") == true) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-
-  std::string text() { return run("return document.body.innerText;").dump().substr(0, 3000); }
-
- private:
-  std::string s_;
-};
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> out;
@@ -74,36 +27,10 @@ std::vector<std::string> lines_of(const fs::path& file) {
 }
 
 TEST(ShellInterviewJourney, ADraftInterviewedToUseThisDraftIsSavedAndRecorded) {
-  test::TempDir home{"plim-journey-home-"};
-  test::TempDir bin{"plim-journey-bin-"};
-  test::TempDir tmp{"plim-journey-tmp-"};
   test::TempDir log{"plim-journey-log-"};
-  fs::create_symlink(PLIM_FAKE_CLAUDE, bin / "claude");
-  fs::create_directories(home / "run");
-  fs::permissions(home / "run", fs::perms::owner_all);
-  const std::map<std::string, std::string> env = {
-      {"PATH", bin.path().string() + ":/usr/local/bin:/usr/bin:/bin"},
-      {"HOME", home.path().string()},
-      {"XDG_DATA_HOME", (home / "data").string()},
-      {"XDG_CACHE_HOME", (home / "cache").string()},
-      {"XDG_RUNTIME_DIR", (home / "run").string()},
-      {"TMPDIR", tmp.path().string()},
-      {"FAKE_CLAUDE_SCENARIO", "proposal"},
-      {"FAKE_CLAUDE_LOG", log.path().string()},
-  };
-  test::WebDriverProcess driver(std::to_string(100 + (::getpid() + 400) % 800), env);
-  ASSERT_TRUE(driver.ready());
-  Json caps = {{"capabilities",
-                {{"alwaysMatch",
-                  {{"webkitgtk:browserOptions", {{"binary", PLIM_AUTOMATION_EXE}, {"args", {"--automation"}}}}}}}}};
-  Json session = webdriver("POST", driver.base() + "/session", caps);
-  ASSERT_TRUE(session["value"].contains("sessionId")) << session.dump();
-  const std::string s = driver.base() + "/session/" + session["value"]["sessionId"].get<std::string>();
-  struct End {
-    std::string s;
-    ~End() { webdriver("DELETE", s); }
-  } end{s};
-  Journey page(s);
+  test::DesktopJourney page({{"FAKE_CLAUDE_SCENARIO", "proposal"}, {"FAKE_CLAUDE_LOG", log.path().string()}});
+  const std::string started = page.start();
+  ASSERT_EQ(started, "");
 
   // The demo workspace opens signed in; a new brief for a new project.
   ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
@@ -150,7 +77,7 @@ TEST(ShellInterviewJourney, ADraftInterviewedToUseThisDraftIsSavedAndRecorded) {
   // The session was stopped and its work folder removed.
   auto workdirs_left = [&] {
     int left = 0;
-    for (const auto& entry : fs::directory_iterator(tmp.path()))
+    for (const auto& entry : fs::directory_iterator(page.tmp()))
       if (entry.path().filename().string().rfind("tolvaran-brief-", 0) == 0) ++left;
     return left;
   };

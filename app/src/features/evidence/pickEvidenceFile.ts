@@ -1,6 +1,6 @@
 // Choosing an evidence file: the native dialog and the shell's scoped read
 // inside the desktop app, the browser's own file input outside it.
-import { fs, isDesktopShell, openDialog } from '@/lib/shell';
+import { fs, isDesktopShell, openDialog, rejectionMessage } from '@/lib/shell';
 
 export interface PickedFile {
   /** The base name. */
@@ -23,14 +23,6 @@ export function baseName(path: string): string {
   return parts[parts.length - 1] ?? path;
 }
 
-function messageOf(e: unknown): string {
-  if (e instanceof Error) return e.message.trim();
-  if (typeof e === 'string') return e.trim();
-  if (e && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string')
-    return (e as { message: string }).message.trim();
-  return '';
-}
-
 async function pickInShell(): Promise<PickResult> {
   try {
     const path = await openDialog({
@@ -42,7 +34,7 @@ async function pickInShell(): Promise<PickResult> {
     const text = await fs.readTextFile(path);
     return { ok: true, file: { name: baseName(path), text } };
   } catch (e) {
-    const message = messageOf(e);
+    const message = rejectionMessage(e);
     return { ok: false, cancelled: false, error: message ? `Could not read that file: ${message}` : 'Could not read that file.' };
   }
 }

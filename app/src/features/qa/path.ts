@@ -1,7 +1,7 @@
 // The folder a project's QA runs in: one string per project in this
 // machine's settings, never in the hosted backend.
 import { getSettingsStorage } from '@/lib/settings';
-import { isDesktopShell, openDialog } from '@/lib/shell';
+import { isDesktopShell, openDialog, rejectionMessage } from '@/lib/shell';
 
 export function qaPathKey(projectId: string): string {
   return `qa_project_path:${projectId}`;
@@ -23,13 +23,6 @@ export type FolderPick = { ok: true; path: string } | { ok: false; cancelled: tr
 
 export const FOLDER_PICK_OUTSIDE_SHELL = 'The folder picker is only available in the packaged desktop app.';
 
-function messageOf(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  if (e && typeof e === 'object' && typeof (e as { message?: unknown }).message === 'string') return (e as { message: string }).message;
-  return '';
-}
-
 export async function pickProjectFolder(): Promise<FolderPick> {
   if (!isDesktopShell()) return { ok: false, cancelled: false, error: FOLDER_PICK_OUTSIDE_SHELL };
   try {
@@ -37,7 +30,7 @@ export async function pickProjectFolder(): Promise<FolderPick> {
     if (typeof picked !== 'string' || picked === '') return { ok: false, cancelled: true };
     return { ok: true, path: picked };
   } catch (e) {
-    const message = messageOf(e).trim();
+    const message = rejectionMessage(e);
     return {
       ok: false,
       cancelled: false,

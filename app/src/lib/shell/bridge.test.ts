@@ -10,6 +10,7 @@ import {
   loadStore,
   openDialog,
   opener,
+  rejectionMessage,
   updater,
   type ShellEnvelope,
   type ShellGlobal,
@@ -144,6 +145,22 @@ describe('plug-in bindings', () => {
   it('carry the service refusal as the rejection', async () => {
     installShell(() => ({ ok: false, error: 'Reading /etc/passwd is not allowed' }));
     await expect(fs.readTextFile('/etc/passwd')).rejects.toBe('Reading /etc/passwd is not allowed');
+  });
+});
+
+describe('rejectionMessage', () => {
+  it('reads the sentence of every shape a shell call rejects with', () => {
+    const cases: [unknown, string][] = [
+      [new Error(' Permission denied '), 'Permission denied'],
+      ['  Reading /etc/passwd is not allowed\n', 'Reading /etc/passwd is not allowed'],
+      [{ code: 'PATH_NOT_FOUND', message: 'Nothing exists at /x.' }, 'Nothing exists at /x.'],
+      [{ code: 'NO_MESSAGE' }, ''],
+      [{ message: 42 }, ''],
+      [null, ''],
+      [undefined, ''],
+      [7, ''],
+    ];
+    for (const [rejected, want] of cases) expect([rejected, rejectionMessage(rejected)]).toEqual([rejected, want]);
   });
 });
 

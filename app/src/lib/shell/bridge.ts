@@ -36,6 +36,20 @@ export class NotInShellError extends Error {
   }
 }
 
+/**
+ * The sentence a rejected shell call carries, trimmed: an Error's message, a
+ * plain-string refusal, or an error record's `message`; '' when it has none.
+ */
+export function rejectionMessage(rejected: unknown): string {
+  if (rejected instanceof Error) return rejected.message.trim();
+  if (typeof rejected === 'string') return rejected.trim();
+  if (rejected && typeof rejected === 'object') {
+    const message = (rejected as { message?: unknown }).message;
+    if (typeof message === 'string') return message.trim();
+  }
+  return '';
+}
+
 function requireShell(): ShellGlobal {
   const shell = shellGlobal();
   if (!shell) throw new NotInShellError();

@@ -10,6 +10,7 @@ export {
   openStore,
   openDialog,
   opener,
+  rejectionMessage,
   appProcess,
   updater,
   updaterDownloadEvent,

@@ -1,0 +1,85 @@
+#include "desktop_journey.hpp"
+
+#include <thread>
+
+#include <unistd.h>
+
+namespace plim::test {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+// Defined once per page and used by every step.
+const char* const HELPERS = R"JS(
+window.__journey = window.__journey || {
+  // The innermost element whose whole text is `text`.
+  leaf(text) {
+    return Array.from(document.querySelectorAll('body *')).filter((el) => el.textContent.trim() === text).pop();
+  },
+  button(text) {
+    return Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === text);
+  },
+  fill(el, value) {
+    const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  },
+};
+)JS";
+
+}  // namespace
+
+DesktopJourney::DesktopJourney(std::map<std::string, std::string> env) {
+  fs::create_symlink(PLIM_FAKE_CLAUDE, bin_ / "claude");
+  fs::create_directories(home_ / "run");
+  fs::permissions(home_ / "run", fs::perms::owner_all);
+  env_ = {
+      {"PATH", bin_.path().string() + ":/usr/local/bin:/usr/bin:/bin"},
+      {"HOME", home_.path().string()},
+      {"XDG_DATA_HOME", (home_ / "data").string()},
+      {"XDG_CACHE_HOME", (home_ / "cache").string()},
+      {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+      {"TMPDIR", tmp_.path().string()},
+  };
+  for (auto& [k, v] : env) env_[k] = v;
+}
+
+DesktopJourney::~DesktopJourney() {
+  if (!session_.empty()) webdriver("DELETE", session_);
+}
+
+fs::path DesktopJourney::settings_file() const { return home_ / "data" / "io.tolvaran.plim" / "settings.json"; }
+
+std::string DesktopJourney::start() {
+  driver_ = std::make_unique<WebDriverProcess>(std::to_string(100 + (::getpid() + 400) % 800), env_);
+  if (!driver_->ready()) return "WebKitWebDriver did not answer";
+  Json caps = {{"capabilities",
+                {{"alwaysMatch",
+                  {{"webkitgtk:browserOptions", {{"binary", PLIM_AUTOMATION_EXE}, {"args", {"--automation"}}}}}}}}};
+  Json session = webdriver("POST", driver_->base() + "/session", caps);
+  if (!session.contains("value") || !session["value"].contains("sessionId")) return session.dump();
+  session_ = driver_->base() + "/session/" + session["value"]["sessionId"].get<std::string>();
+  return "";
+}
+
+Json DesktopJourney::run(const std::string& body) {
+  Json answer = webdriver("POST", session_ + "/execute/sync",
+                          {{"script", std::string(HELPERS) + "const j = window.__journey;\n" + body},
+                           {"args", Json::array()}});
+  return answer.contains("value") ? answer["value"] : answer;
+}
+
+bool DesktopJourney::until(const std::string& condition, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (run("return Boolean(" + condition + ");") == true) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+std::string DesktopJourney::text() { return run("return document.body.innerText;").dump().substr(0, 3000); }
+
+}  // namespace plim::test
