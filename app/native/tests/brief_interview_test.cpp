@@ -163,7 +163,7 @@ TEST_F(Interview, TheKickoffGoesFirstThenEachSendAsOneUserLine) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0] + "\n", plim::stream_json_user_message(kickoff));
   EXPECT_EQ(Json::parse(lines[0]),
-            Json::parse(R"({"type":"user","message":{"role":"user","content":"You are running the interview.\nBegin with \"section 1\"."}})"));
+            Json::parse(R"({"message":{"content":"You are running the interview.\nBegin with \"section 1\".","role":"user"},"type":"user"})"));
   EXPECT_EQ(Json::parse(lines[1])["message"]["content"], "  The client is Kettle & Crumb.  ");
 
   std::vector<std::string> argv;

@@ -29,7 +29,7 @@ TEST(BuiltinConfig, PolicyHasTheTenDirectivesWithTheBackendFilledIn) {
           "updater":{"endpoints":["{backendUrl}/feed.json"],"pubkey":"{updaterPubkey}"}})",
       R"({"identifier":"default","windows":["main"],"services":{}})",
       {"example.co", "https://abc.example.co", "KEY"});
-  EXPECT_EQ(ctx.csp, "connect-src 'self' https://*.example.co; default-src 'self'");
+  EXPECT_EQ(ctx.csp, "default-src 'self'; connect-src 'self' https://*.example.co");
   EXPECT_EQ(ctx.updater.endpoints, std::vector<std::string>{"https://abc.example.co/feed.json"});
   EXPECT_EQ(ctx.updater.pubkey, "KEY");
 

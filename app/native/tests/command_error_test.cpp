@@ -14,7 +14,7 @@ TEST(CommandError, RecordsCarryExactlyTheirFamilyKeys) {
   };
   const Case cases[] = {
       {"git with exit code", plim::git_error("GIT_FAILED", "It failed.", 128),
-       Json{{"code", "GIT_FAILED"}, {"exitCode", 128}, {"message", "It failed."}}},
+       Json{{"code", "GIT_FAILED"}, {"message", "It failed."}, {"exitCode", 128}}},
       {"git without exit code", plim::git_error("NOT_A_REPO", "Not one."),
        Json{{"code", "NOT_A_REPO"}, {"message", "Not one."}}},
       {"export with relPath", plim::export_error("REL_PATH_EMPTY", "Empty.", std::string("a/b")),

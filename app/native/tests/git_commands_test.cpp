@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using plim::Json;
 using plim::test::GitRepo;
 using plim::test::sh;
 
@@ -51,8 +52,8 @@ TEST_F(GitCommands, StatusReportsEveryKindOfChangeAndTracking) {
 
   auto status = plim::git_status(shell, repo.str());
   ASSERT_TRUE(status) << status.error().message;
-  nlohmann::json expected = nlohmann::json::parse(R"({
-    "branch":"main","upstream":"origin/main","ahead":2,"behind":1,"clean":false,
+  Json expected = Json::parse(R"({
+    "branch":"main","upstream":"origin/main","ahead":2,"behind":1,
     "entries":[
       {"path":"base.txt","origPath":null,"staged":false,"kind":"DELETED"},
       {"path":"mod.txt","origPath":null,"staged":true,"kind":"MODIFIED"},
@@ -61,7 +62,7 @@ TEST_F(GitCommands, StatusReportsEveryKindOfChangeAndTracking) {
       {"path":"renamed.txt","origPath":"torename.txt","staged":true,"kind":"RENAMED"},
       {"path":"conflict.txt","origPath":null,"staged":false,"kind":"UNMERGED"},
       {"path":"sub/deeper/u.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}
-    ]})");
+    ],"clean":false})");
   EXPECT_EQ(plim::to_json(*status), expected);
 }
 
@@ -70,7 +71,7 @@ TEST_F(GitCommands, StatusOfFreshDetachedAndUnusableFolders) {
   auto status = plim::git_status(shell, fresh.str());
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_EQ(plim::to_json(*status).dump(),
-            R"({"ahead":0,"behind":0,"branch":"main","clean":true,"entries":[],"upstream":null})");
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"entries":[],"clean":true})");
 
   GitRepo repo;
   repo.run("git checkout -q --detach");
@@ -315,7 +316,7 @@ TEST_F(GitCommands, BranchesWithUpstreamsAndDetachedHead) {
            " && git push -qu origin main && git branch feature/x && git branch zeta");
   auto branches = plim::git_branches(shell, repo.str());
   ASSERT_TRUE(branches) << branches.error().message;
-  EXPECT_EQ(plim::to_json(*branches), nlohmann::json::parse(R"({"current":"main","branches":[
+  EXPECT_EQ(plim::to_json(*branches), Json::parse(R"({"current":"main","branches":[
       {"name":"feature/x","upstream":null,"current":false},
       {"name":"main","upstream":"origin/main","current":true},
       {"name":"zeta","upstream":null,"current":false}]})"));
@@ -386,7 +387,7 @@ TEST_F(GitCommands, BindCheckFindsTheRootAndComparesOrigins) {
 
   auto bound = plim::git_bind_check(shell, (repo / "sub" / "dir").string(), std::nullopt);
   ASSERT_TRUE(bound) << bound.error().message;
-  EXPECT_EQ(plim::to_json(*bound), (nlohmann::json{{"root", root}, {"currentBranch", "main"}, {"originUrl", nullptr}}));
+  EXPECT_EQ(plim::to_json(*bound), (Json{{"root", root}, {"currentBranch", "main"}, {"originUrl", nullptr}}));
 
   bound = plim::git_bind_check(shell, (links / "repo-link").string(), std::string("  \t"));
   ASSERT_TRUE(bound);
@@ -459,7 +460,7 @@ TEST_F(GitCommands, EnvCheckRejectsAGitThatFails) {
   ASSERT_FALSE(check);
   EXPECT_EQ(code_of(check.error()), "NONZERO_EXIT");
   EXPECT_EQ(check.error().message, "git ended with exit code 3. It said: broken");
-  EXPECT_EQ(plim::to_json(plim::GitEnvCheck{}).dump(), R"({"banner":null,"found":false,"version":null})");
+  EXPECT_EQ(plim::to_json(plim::GitEnvCheck{}).dump(), R"({"found":false,"version":null,"banner":null})");
 }
 
 TEST_F(GitCommands, PullRequestLinks) {

@@ -82,8 +82,8 @@ TEST_F(GitDispatch, EachCommandAnswersWithItsShape) {
 
   auto [ok, status] = call("git_status", {{"path", repo.str()}});
   ASSERT_TRUE(ok) << status;
-  EXPECT_EQ(status, Json::parse(R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"clean":false,
-      "entries":[{"path":"new.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}]})"));
+  EXPECT_EQ(status, Json::parse(R"({"branch":"main","upstream":null,"ahead":0,"behind":0,
+      "entries":[{"path":"new.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}],"clean":false})"));
 
   auto [diff_ok, diff] = call("git_diff", {{"path", repo.str()}, {"file", "README.md"}, {"staged", false}});
   ASSERT_TRUE(diff_ok) << diff;

@@ -10,6 +10,7 @@
 namespace {
 
 using plim::GitErrorCode;
+using plim::Json;
 using plim::ProcError;
 using plim::ProcErrorKind;
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ TEST(GitError, SerialisesCodeMessageAndExitCodeOnlyWhenPresent) {
   EXPECT_EQ(plim::GitError::make(GitErrorCode::NO_REMOTE, "No origin.").to_json().dump(),
             R"({"code":"NO_REMOTE","message":"No origin."})");
   EXPECT_EQ((plim::GitError{GitErrorCode::NONZERO_EXIT, "x", 128}).to_json().dump(),
-            R"({"code":"NONZERO_EXIT","exitCode":128,"message":"x"})");
+            R"({"code":"NONZERO_EXIT","message":"x","exitCode":128})");
   EXPECT_EQ(code(GitErrorCode::GIT_NOT_FOUND), "GIT_NOT_FOUND");
   EXPECT_EQ(static_cast<int>(GitErrorCode::INTERNAL), 26);
   EXPECT_EQ(code(GitErrorCode::INTERNAL), "INTERNAL");
@@ -371,7 +372,7 @@ TEST(GitParsers, PorcelainV2) {
   EXPECT_EQ(s.ahead, 3u);
   EXPECT_EQ(s.behind, 0u);
   EXPECT_FALSE(s.clean);
-  nlohmann::json expected = nlohmann::json::parse(R"([
+  Json expected = Json::parse(R"([
     {"path":"docs/a file.md","origPath":null,"staged":true,"kind":"MODIFIED"},
     {"path":"docs/a file.md","origPath":null,"staged":false,"kind":"MODIFIED"},
     {"path":"new name.txt","origPath":"old name.txt","staged":true,"kind":"RENAMED"},
@@ -390,7 +391,7 @@ TEST(GitParsers, PorcelainV2HeadersAndFailures) {
   auto fresh = plim::parse_porcelain_v2(records({"# branch.oid (initial)", "# branch.head main"}));
   ASSERT_TRUE(fresh);
   EXPECT_EQ(plim::to_json(*fresh).dump(),
-            R"({"ahead":0,"behind":0,"branch":"main","clean":true,"entries":[],"upstream":null})");
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"entries":[],"clean":true})");
 
   auto detached = plim::parse_porcelain_v2(records({"# branch.head (detached)", "# branch.ab +x -4294967296"}));
   ASSERT_TRUE(detached);
@@ -423,7 +424,7 @@ TEST(GitParsers, BranchRefs) {
       "  \n"
       "lonely\n"
       "local\x1f\x1f \n");
-  nlohmann::json expected = nlohmann::json::parse(R"({"current":"main","branches":[
+  Json expected = Json::parse(R"({"current":"main","branches":[
     {"name":"feature/x","upstream":"origin/feature/x","current":false},
     {"name":"main","upstream":"origin/main","current":true},
     {"name":"lonely","upstream":null,"current":false},

@@ -220,7 +220,7 @@ TEST_F(Github, PollAnswersByGithubsWordsAndConnects) {
       "avatarUrl":"https://avatars.githubusercontent.com/u/1","scopes":["repo","read:org","workflow"],"verified":true}})"));
   EXPECT_EQ(tokens.tokens.at("octo"), "gho_tok");
   EXPECT_EQ(store.get(plim::GITHUB_IDENTITY_KEY)->dump(),
-            R"({"avatarUrl":"https://avatars.githubusercontent.com/u/1","login":"octo","scopes":["repo","read:org","workflow"]})");
+            R"({"login":"octo","avatarUrl":"https://avatars.githubusercontent.com/u/1","scopes":["repo","read:org","workflow"]})");
   EXPECT_EQ(store.saves, 1);
   EXPECT_EQ(code_of(plim::github_device_poll(shell, tokens, endpoints(server), id).error()), "NO_FLOW");
 

@@ -165,7 +165,7 @@ TEST(ParseEntry, FrontMatterHeadingsAndTitles) {
   }
 }
 
-TEST(IndexPlimRepo, ThroughTheDispatcher) {
+TEST(IndexPlimRepo, ThroughTheDispatcherInTheRecordsKeyOrder) {
   TempDir dir;
   make_clone(dir.path());
   write_file(dir / "docs/00-start-here.md", "---\ndescription: Where to begin\n---\n# Start here\n## First\n");
@@ -174,23 +174,27 @@ TEST(IndexPlimRepo, ThroughTheDispatcher) {
       test::invoke_and_wait(build_command_table(), shell, "index_plim_repo", {{"path", dir.path().string()}});
   ASSERT_TRUE(ok) << value.dump();
   EXPECT_TRUE(shell.granted.empty()) << "indexing grants nothing";
-  EXPECT_EQ(value["root"], fs::canonical(dir.path()).string());
-  EXPECT_EQ(value["head"]["source"], "LOOSE_REF");
-  EXPECT_EQ(value["skipped"], Json::array());
-  ASSERT_EQ(value["entries"].size(), 3u);
-  EXPECT_EQ(value["entries"][1], (Json{{"path", "docs/00-start-here.md"},
-                                       {"section", "docs"},
-                                       {"title", "Start here"},
-                                       {"description", "Where to begin"},
-                                       {"headings", {{{"depth", 1}, {"text", "Start here"}}, {{"depth", 2}, {"text", "First"}}}},
-                                       {"text", "# Start here\n## First\n"},
-                                       {"bytes", 58}}));
+  const std::string sha(40, 'a');
+  EXPECT_EQ(value.dump(),
+            R"({"root":)" + Json(fs::canonical(dir.path()).string()).dump() +
+                R"(,"head":{"branch":"main","sha":")" + sha + R"(","shortSha":"aaaaaaa","detached":false,"source":"LOOSE_REF"},)"
+                R"("entries":[)"
+                R"({"path":"README.md","section":"root","title":"Plim","description":null,)"
+                R"("headings":[{"depth":1,"text":"Plim"}],"text":"# Plim\n","bytes":7},)"
+                R"({"path":"docs/00-start-here.md","section":"docs","title":"Start here","description":"Where to begin",)"
+                R"("headings":[{"depth":1,"text":"Start here"},{"depth":2,"text":"First"}],)"
+                R"("text":"# Start here\n## First\n","bytes":58},)"
+                R"({"path":"templates/brief.md","section":"templates","title":"Brief","description":null,)"
+                R"("headings":[{"depth":1,"text":"Brief"}],"text":"# Brief\n","bytes":8}],)"
+                R"("skipped":[]})");
+
   fs::remove_all(dir / "lessons");
   auto [ok2, refusal] =
       test::invoke_and_wait(build_command_table(), shell, "index_plim_repo", {{"path", dir.path().string()}});
   EXPECT_FALSE(ok2);
-  EXPECT_EQ(refusal["code"], "NOT_A_PLIM_REPO");
-  EXPECT_EQ(refusal["missing"], Json({"lessons"}));
+  EXPECT_EQ(refusal.dump(),
+            R"({"code":"NOT_A_PLIM_REPO","message":"That folder is not a tolvaran-plim clone — one thing is missing: lessons.",)"
+            R"("missing":["lessons"]})");
 }
 
 }  // namespace

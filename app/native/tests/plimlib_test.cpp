@@ -195,6 +195,9 @@ TEST(ValidatePlimRepo, ThroughTheDispatcher) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(value["ok"], false);
   EXPECT_EQ(value["missing"], Json({"lessons"}));
+  std::vector<std::string> keys;
+  for (const auto& [key, _] : value.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"ok", "root", "missing", "head"}));
   EXPECT_TRUE(shell.granted.empty()) << "validation never grants";
   auto [ok2, refusal] = test::invoke_and_wait(build_command_table(), shell, "validate_plim_repo", Json::object());
   EXPECT_FALSE(ok2);

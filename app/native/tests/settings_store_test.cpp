@@ -35,7 +35,7 @@ TEST(SettingsStore, SavesPrettyJsonWholeAndPrivate) {
   store->set("github_identity", Json{{"login", "ana"}});
   ASSERT_FALSE(store->save());
   EXPECT_EQ(read_file(dir / "settings.json"),
-            "{\n  \"github_identity\": {\n    \"login\": \"ana\"\n  },\n  \"theme\": \"dark\"\n}\n");
+            "{\n  \"theme\": \"dark\",\n  \"github_identity\": {\n    \"login\": \"ana\"\n  }\n}\n");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "settings.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

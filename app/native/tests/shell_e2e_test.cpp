@@ -8,6 +8,7 @@
 #include "minisign_tool.hpp"
 #include "temp_dir.hpp"
 #include "webdriver.hpp"
+#include "json.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -27,7 +27,6 @@ namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 using test::TempDir;
 using test::write_file;
 using test::webdriver;

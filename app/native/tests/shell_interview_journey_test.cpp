@@ -17,7 +17,6 @@ namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> out;

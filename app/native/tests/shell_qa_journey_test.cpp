@@ -5,11 +5,10 @@
 // and end, and archives the fresh report as the project's second QA run.
 #include "desktop_journey.hpp"
 #include "git_repo.hpp"
+#include "json.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -17,7 +16,6 @@ namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 // The demo project in review, whose archive holds QA run 1 (BLOCKED).
 const char* const REVIEW_PROJECT = "dem00000-0000-4000-8000-0000000000b1";

@@ -69,13 +69,13 @@ struct OpenSslSigner {
 };
 
 // The native failure texts the page's classifier is tested on.
-nlohmann::json failure_fixture() {
+Json failure_fixture() {
   std::ifstream in(fs::path(PLIM_TEST_PAGES).parent_path() / "support" / "updater_failures.json");
-  return nlohmann::json::parse(in);
+  return Json::parse(in);
 }
 
 void expect_fixture_text(const std::string& name, const std::string& actual, const std::string& url = "") {
-  static const nlohmann::json fixture = failure_fixture();
+  static const Json fixture = failure_fixture();
   for (const auto& f : fixture["failures"]) {
     if (f["case"] != name) continue;
     std::string detail = f["detail"];
@@ -109,7 +109,7 @@ struct Feed {
   }};
 
   std::string manifest_for(const std::string& version, const std::string& signature) {
-    return nlohmann::json{{"version", version},
+    return Json{{"version", version},
                           {"notes", "Faster board."},
                           {"pub_date", "2026-12-01T10:00:00Z"},
                           {"platforms", {{"linux-x86_64", {{"url", server.url("/pkg")}, {"signature", base64(signature)}}}}}}

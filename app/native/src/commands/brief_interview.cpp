@@ -84,7 +84,7 @@ InterviewResult<std::shared_ptr<InterviewRunEntry>> find_interview(const std::st
   return it->second;
 }
 
-nlohmann::json interview_snapshot(const InterviewRunEntry& entry) {
+Json interview_snapshot(const InterviewRunEntry& entry) {
   return status_wire(entry.run->run_id(), entry.brief_id, entry.run->snapshot());
 }
 
@@ -108,12 +108,12 @@ const char* interview_error_code_name(InterviewErrorCode code) {
   return CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
-nlohmann::json InterviewError::to_json() const {
+Json InterviewError::to_json() const {
   return command_error(interview_error_code_name(code), message);
 }
 
-nlohmann::json InterviewStartReceipt::to_json() const {
-  nlohmann::json j = nlohmann::json::object();
+Json InterviewStartReceipt::to_json() const {
+  Json j = Json::object();
   j["runId"] = run_id;
   j["briefId"] = brief_id;
   j["event"] = event;
@@ -202,7 +202,7 @@ InterviewResult<InterviewStartReceipt> interview_start(ShellServices& shell, Exe
   return InterviewStartReceipt{run_id, brief_id, event, (*entry)->run->started_at_ms()};
 }
 
-InterviewResult<nlohmann::json> interview_send(const std::string& run_id, const std::string& text) {
+InterviewResult<Json> interview_send(const std::string& run_id, const std::string& text) {
   auto entry = find_interview(run_id);
   if (!entry) return entry.error();
   if (!(*entry)->run->is_running())
@@ -227,13 +227,13 @@ InterviewResult<nlohmann::json> interview_send(const std::string& run_id, const 
   return interview_snapshot(**entry);
 }
 
-InterviewResult<nlohmann::json> interview_status(const std::string& run_id) {
+InterviewResult<Json> interview_status(const std::string& run_id) {
   auto entry = find_interview(run_id);
   if (!entry) return entry.error();
   return interview_snapshot(**entry);
 }
 
-InterviewResult<nlohmann::json> interview_abort(const std::string& run_id) {
+InterviewResult<Json> interview_abort(const std::string& run_id) {
   auto entry = find_interview(run_id);
   if (!entry) return entry.error();
   (*entry)->queue->send_end();
@@ -243,12 +243,12 @@ InterviewResult<nlohmann::json> interview_abort(const std::string& run_id) {
 
 void register_interview_commands(CommandTable& table) {
   auto failure = [](const InterviewError& error) { return Outcome::failure(error.to_json()); };
-  auto answer = [failure](const InterviewResult<nlohmann::json>& result) {
+  auto answer = [failure](const InterviewResult<Json>& result) {
     return result ? Outcome::success(*result) : failure(result.error());
   };
   table.add({"interview_preflight", {}, Placement::Pool, UnfinishedFamily::Preflight,
              [](const Args&, CommandContext&) {
-               nlohmann::json rows = nlohmann::json::array();
+               Json rows = Json::array();
                for (const auto& row : interview_preflight_rows(PREFLIGHT_TIMEOUT))
                  rows.push_back(row.to_json());
                return Outcome::success(rows);

@@ -6,7 +6,7 @@
 #include "dispatcher.hpp"
 #include "run_records.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +36,7 @@ const char* interview_error_code_name(InterviewErrorCode code);
 struct InterviewError {
   InterviewErrorCode code;
   std::string message;
-  nlohmann::json to_json() const;  // {code, message}
+  Json to_json() const;  // {code, message}
 };
 
 template <typename T>
@@ -50,7 +50,7 @@ struct InterviewStartReceipt {
   std::string brief_id;
   std::string event;
   std::int64_t started_at_ms = 0;
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 
 // "brief://" followed by the run id.
@@ -75,9 +75,9 @@ InterviewResult<InterviewStartReceipt> interview_start(ShellServices& shell, Exe
                                                        const std::string& kickoff,
                                                        std::chrono::milliseconds timeout);
 
-InterviewResult<nlohmann::json> interview_send(const std::string& run_id, const std::string& text);
-InterviewResult<nlohmann::json> interview_status(const std::string& run_id);
-InterviewResult<nlohmann::json> interview_abort(const std::string& run_id);
+InterviewResult<Json> interview_send(const std::string& run_id, const std::string& text);
+InterviewResult<Json> interview_status(const std::string& run_id);
+InterviewResult<Json> interview_abort(const std::string& run_id);
 
 void register_interview_commands(CommandTable& table);
 

@@ -1,7 +1,7 @@
 #include "claude.hpp"
 #include "utf8.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 namespace plim {
 
@@ -60,8 +60,8 @@ Expected<std::string, ProcError> Prompt::parse(const std::string& text) {
 }
 
 std::string stream_json_user_message(const std::string& text) {
-  nlohmann::json message = {{"message", {{"content", text}, {"role", "user"}}}, {"type", "user"}};
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  Json message = {{"message", {{"content", text}, {"role", "user"}}}, {"type", "user"}};
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace plim

@@ -116,7 +116,7 @@ const char* git_error_code_name(GitErrorCode code) {
   return CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
-nlohmann::json GitError::to_json() const {
+Json GitError::to_json() const {
   return git_error(git_error_code_name(code), message, exit_code);
 }
 

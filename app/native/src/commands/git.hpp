@@ -7,7 +7,7 @@
 #include "proc.hpp"
 #include "shell_services.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <chrono>
 #include <optional>
@@ -61,7 +61,7 @@ struct GitError {
     return GitError{code, std::move(message), std::nullopt};
   }
   // {code, message, exitCode when present}.
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 
 template <typename T>

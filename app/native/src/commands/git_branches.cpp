@@ -5,7 +5,7 @@
 
 namespace plim {
 
-nlohmann::json to_json(const GitSyncResult& result) {
+Json to_json(const GitSyncResult& result) {
   return {{"branch", result.branch}, {"setUpstream", result.set_upstream}};
 }
 

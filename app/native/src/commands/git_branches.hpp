@@ -9,7 +9,7 @@ struct GitSyncResult {
   std::string branch;
   bool set_upstream = false;
 };
-nlohmann::json to_json(const GitSyncResult& result);
+Json to_json(const GitSyncResult& result);
 
 GitResult<GitBranches> git_branches(ShellServices& shell, const std::string& path);
 GitResult<GitSyncResult> git_switch(ShellServices& shell, const std::string& path,

@@ -9,18 +9,18 @@
 namespace plim {
 
 namespace {
-nlohmann::json nullable(const std::optional<std::string>& v) {
-  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+Json nullable(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
 }
 }  // namespace
 
-nlohmann::json to_json(const GitBind& bind) {
+Json to_json(const GitBind& bind) {
   return {{"root", bind.root},
           {"currentBranch", nullable(bind.current_branch)},
           {"originUrl", nullable(bind.origin_url)}};
 }
 
-nlohmann::json to_json(const GitEnvCheck& check) {
+Json to_json(const GitEnvCheck& check) {
   return {{"found", check.found}, {"version", nullable(check.version)}, {"banner", nullable(check.banner)}};
 }
 

@@ -2,7 +2,7 @@
 // Read-only checks: binding a folder to a project, and whether git runs here.
 #include "git.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 namespace plim {
 
@@ -11,14 +11,14 @@ struct GitBind {
   std::optional<std::string> current_branch;
   std::optional<std::string> origin_url;
 };
-nlohmann::json to_json(const GitBind& bind);
+Json to_json(const GitBind& bind);
 
 struct GitEnvCheck {
   bool found = false;
   std::optional<std::string> version;
   std::optional<std::string> banner;
 };
-nlohmann::json to_json(const GitEnvCheck& check);
+Json to_json(const GitEnvCheck& check);
 
 GitResult<GitBind> git_bind_check(ShellServices& shell, const std::string& path,
                                   const std::optional<std::string>& expected_remote_url);

@@ -7,11 +7,11 @@
 
 namespace plim {
 
-nlohmann::json to_json(const GitDiff& diff) {
+Json to_json(const GitDiff& diff) {
   return {{"text", diff.text}, {"truncated", diff.truncated}, {"binary", diff.binary}};
 }
 
-nlohmann::json to_json(const GitCommitResult& result) {
+Json to_json(const GitCommitResult& result) {
   return {{"sha", result.sha}, {"files", result.files}};
 }
 

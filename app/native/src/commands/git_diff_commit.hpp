@@ -2,7 +2,7 @@
 // One file's diff, and a commit of exactly the chosen paths.
 #include "git.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 namespace plim {
 
@@ -15,13 +15,13 @@ struct GitDiff {
   bool truncated = false;
   bool binary = false;
 };
-nlohmann::json to_json(const GitDiff& diff);
+Json to_json(const GitDiff& diff);
 
 struct GitCommitResult {
   std::string sha;
   std::size_t files = 0;  // the number of paths given
 };
-nlohmann::json to_json(const GitCommitResult& result);
+Json to_json(const GitCommitResult& result);
 
 GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
                             bool staged);

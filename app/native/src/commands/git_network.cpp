@@ -291,13 +291,13 @@ std::vector<CommandSpec> git_network_commands() {
                     auto root = git_clone(ctx.shell, app_token_store(), args.text("url"),
                                           args.text("parentDir"), args.text("dirName"), args.text("runId"));
                     if (!root) return git_failure(root.error());
-                    return Outcome::success(nlohmann::json{{"root", *root}});
+                    return Outcome::success(Json{{"root", *root}});
                   }),
       CommandSpec{"git_cancel", {{"runId", ArgType::Text}}, Placement::Task, UnfinishedFamily::Git,
                   [](const Args& args, CommandContext&) {
                     auto cancelled = git_cancel(args.text("runId"));
                     if (!cancelled) return git_failure(cancelled.error());
-                    return Outcome::success(nlohmann::json(*cancelled));
+                    return Outcome::success(Json(*cancelled));
                   }},
   };
 }

@@ -8,8 +8,8 @@ namespace plim {
 
 namespace {
 
-nlohmann::json nullable(const std::optional<std::string>& v) {
-  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+Json nullable(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
 }
 
 // Splits `text` at single spaces into at most `max` fields; the last keeps its spaces.
@@ -61,17 +61,17 @@ const char* change_kind_name(ChangeKind kind) {
   return "MODIFIED";
 }
 
-nlohmann::json to_json(const GitStatus& status) {
-  nlohmann::json entries = nlohmann::json::array();
+Json to_json(const GitStatus& status) {
+  Json entries = Json::array();
   for (const auto& e : status.entries) {
-    nlohmann::json row = nlohmann::json::object();
+    Json row = Json::object();
     row["path"] = e.path;
     row["origPath"] = nullable(e.orig_path);
     row["staged"] = e.staged;
     row["kind"] = change_kind_name(e.kind);
     entries.push_back(std::move(row));
   }
-  nlohmann::json out = nlohmann::json::object();
+  Json out = Json::object();
   out["branch"] = nullable(status.branch);
   out["upstream"] = nullable(status.upstream);
   out["ahead"] = status.ahead;
@@ -157,16 +157,16 @@ GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
   return status;
 }
 
-nlohmann::json to_json(const GitBranches& b) {
-  nlohmann::json rows = nlohmann::json::array();
+Json to_json(const GitBranches& b) {
+  Json rows = Json::array();
   for (const auto& r : b.branches) {
-    nlohmann::json row = nlohmann::json::object();
+    Json row = Json::object();
     row["name"] = r.name;
     row["upstream"] = nullable(r.upstream);
     row["current"] = r.current;
     rows.push_back(std::move(row));
   }
-  nlohmann::json out = nlohmann::json::object();
+  Json out = Json::object();
   out["current"] = nullable(b.current);
   out["branches"] = std::move(rows);
   return out;

@@ -3,7 +3,7 @@
 // git commands, as pure functions.
 #include "git.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,7 @@ struct GitStatus {
   bool clean = true;                    // no entries
 };
 
-nlohmann::json to_json(const GitStatus& status);
+Json to_json(const GitStatus& status);
 
 // The kind of a porcelain status letter; none for "." and unknown letters.
 std::optional<ChangeKind> status_letter_kind(char letter);
@@ -51,7 +51,7 @@ struct GitBranches {
   std::vector<BranchRow> branches;     // in git's order
 };
 
-nlohmann::json to_json(const GitBranches& branches);
+Json to_json(const GitBranches& branches);
 
 // for-each-ref lines "name 0x1F upstream 0x1F HEAD-mark". Never fails.
 GitBranches parse_branch_refs(std::string_view text);

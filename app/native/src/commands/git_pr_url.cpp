@@ -45,7 +45,7 @@ std::vector<CommandSpec> git_pr_url_commands() {
   return {git_command("git_pr_url", {{"path", ArgType::Text}}, [](const Args& args, CommandContext& ctx) {
     auto url = git_pr_url(ctx.shell, args.text("path"));
     if (!url) return git_failure(url.error());
-    return Outcome::success(nlohmann::json(*url));
+    return Outcome::success(Json(*url));
   })};
 }
 

@@ -106,7 +106,7 @@ GithubError network_failure(const HttpTransportError& error) {
 // unreadable or non-JSON body BAD_RESPONSE.
 struct JsonAnswer {
   long status = 0;
-  nlohmann::json body;
+  Json body;
 };
 
 GithubResult<JsonAnswer> read_github_json(const HttpResult& result) {
@@ -116,14 +116,14 @@ GithubResult<JsonAnswer> read_github_json(const HttpResult& result) {
                 "GitHub's reply could not be read (it is longer than " +
                     std::to_string(large->limit) + " bytes).");
   const auto& response = std::get<HttpResponse>(result);
-  auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+  auto parsed = Json::parse(response.body, nullptr, false);
   if (parsed.is_discarded())
     return fail(GithubErrorCode::BAD_RESPONSE,
                 "GitHub's reply was not the JSON this app expects (the body does not parse as JSON).");
   return JsonAnswer{response.status, std::move(parsed)};
 }
 
-GithubResult<std::string> json_string_field(const nlohmann::json& value, const std::string& key) {
+GithubResult<std::string> json_string_field(const Json& value, const std::string& key) {
   if (value.is_object()) {
     auto it = value.find(key);
     if (it != value.end() && it->is_string()) return it->get<std::string>();
@@ -133,7 +133,7 @@ GithubResult<std::string> json_string_field(const nlohmann::json& value, const s
 }
 
 // A JSON whole number that is not negative.
-std::optional<std::uint64_t> whole_number(const nlohmann::json& value, const char* key) {
+std::optional<std::uint64_t> whole_number(const Json& value, const char* key) {
   if (!value.is_object()) return std::nullopt;
   auto it = value.find(key);
   if (it == value.end()) return std::nullopt;
@@ -189,15 +189,15 @@ const char* github_error_code_name(GithubErrorCode code) {
   return CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
-nlohmann::json GithubError::to_json() const {
-  nlohmann::json record = nlohmann::json::object();
+Json GithubError::to_json() const {
+  Json record = Json::object();
   record["code"] = github_error_code_name(code);
   insert_error_message(record, message);
   return record;
 }
 
-nlohmann::json to_json(const GithubIdentity& identity) {
-  nlohmann::json j = nlohmann::json::object();
+Json to_json(const GithubIdentity& identity) {
+  Json j = Json::object();
   j["login"] = identity.login;
   j["avatarUrl"] = identity.avatar_url;
   j["scopes"] = identity.scopes;
@@ -205,8 +205,8 @@ nlohmann::json to_json(const GithubIdentity& identity) {
   return j;
 }
 
-nlohmann::json to_json(const DeviceStart& start) {
-  nlohmann::json j = nlohmann::json::object();
+Json to_json(const DeviceStart& start) {
+  Json j = Json::object();
   j["flowId"] = start.flow_id;
   j["userCode"] = start.user_code;
   j["verificationUri"] = start.verification_uri;
@@ -215,8 +215,8 @@ nlohmann::json to_json(const DeviceStart& start) {
   return j;
 }
 
-nlohmann::json to_json(const DevicePoll& poll) {
-  nlohmann::json j = nlohmann::json::object();
+Json to_json(const DevicePoll& poll) {
+  Json j = Json::object();
   switch (poll.state) {
     case DevicePoll::State::Pending: j["state"] = "PENDING"; break;
     case DevicePoll::State::SlowDown:
@@ -389,7 +389,7 @@ GithubResult<std::optional<GithubIdentity>> read_github_identity(ShellServices& 
 std::optional<GithubError> save_github_identity(ShellServices& shell, const GithubIdentity& identity) {
   auto store = open_store(shell);
   if (!store) return store.error();
-  nlohmann::json value = nlohmann::json::object();
+  Json value = Json::object();
   value["login"] = identity.login;
   value["avatarUrl"] = identity.avatar_url;
   value["scopes"] = identity.scopes;

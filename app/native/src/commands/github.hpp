@@ -7,7 +7,7 @@
 #include "shell_services.hpp"
 #include "token_store.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -40,7 +40,7 @@ const char* github_error_code_name(GithubErrorCode code);
 struct GithubError {
   GithubErrorCode code;
   std::string message;
-  nlohmann::json to_json() const;  // {code, message}
+  Json to_json() const;  // {code, message}
 };
 
 template <typename T>
@@ -52,7 +52,7 @@ struct GithubIdentity {
   std::vector<std::string> scopes;
   bool verified = false;
 };
-nlohmann::json to_json(const GithubIdentity& identity);
+Json to_json(const GithubIdentity& identity);
 
 // GitHub's two hosts and the application's OAuth client id: one value of the
 // build. Tests point both hosts at 127.0.0.1 with a short timeout.
@@ -79,14 +79,14 @@ struct DeviceStart {
   std::uint64_t interval_seconds = 0;
   std::uint64_t expires_in_seconds = 0;
 };
-nlohmann::json to_json(const DeviceStart& start);
+Json to_json(const DeviceStart& start);
 
 struct DevicePoll {
   enum class State { Pending, SlowDown, Connected } state;
   std::uint64_t interval_seconds = 0;  // SlowDown
   GithubIdentity identity;             // Connected
 };
-nlohmann::json to_json(const DevicePoll& poll);
+Json to_json(const DevicePoll& poll);
 
 // "refused": GitHub answered 401 for the token.
 struct GithubRefused {};

@@ -134,10 +134,10 @@ const char* qa_error_code_name(QaErrorCode code) {
   return CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
-nlohmann::json QaError::to_json() const { return command_error(qa_error_code_name(code), message); }
+Json QaError::to_json() const { return command_error(qa_error_code_name(code), message); }
 
-nlohmann::json QaStartReceipt::to_json() const {
-  nlohmann::json j = nlohmann::json::object();
+Json QaStartReceipt::to_json() const {
+  Json j = Json::object();
   j["runId"] = run_id;
   j["event"] = event;
   j["startedAtMs"] = started_at_ms;
@@ -145,8 +145,8 @@ nlohmann::json QaStartReceipt::to_json() const {
   return j;
 }
 
-nlohmann::json QaReport::to_json() const {
-  nlohmann::json j = nlohmann::json::object();
+Json QaReport::to_json() const {
+  Json j = Json::object();
   j["contents"] = contents;
   j["mtimeMs"] = mtime_ms;
   j["bytes"] = bytes;
@@ -247,13 +247,13 @@ QaResult<QaStartReceipt> qa_start(ShellServices& shell, Executor& executor,
   return QaStartReceipt{run_id, event, (*entry)->started_at_ms(), before};
 }
 
-QaResult<nlohmann::json> qa_status(const std::string& run_id) {
+QaResult<Json> qa_status(const std::string& run_id) {
   auto entry = find_run(run_id);
   if (!entry) return entry.error();
   return status_wire(run_id, std::nullopt, (*entry)->snapshot());
 }
 
-QaResult<nlohmann::json> qa_abort(const std::string& run_id) {
+QaResult<Json> qa_abort(const std::string& run_id) {
   auto entry = find_run(run_id);
   if (!entry) return entry.error();
   abort_run(*(*entry)->control());
@@ -318,7 +318,7 @@ void register_qa_commands(CommandTable& table) {
              UnfinishedFamily::Preflight, [failure](const Args& args, CommandContext& ctx) {
                auto plim = qa_read_plim_repo_path(ctx.shell);
                if (!plim) return failure(plim.error());
-               nlohmann::json rows = nlohmann::json::array();
+               Json rows = Json::array();
                for (const auto& row : qa_preflight_rows(args.text("projectPath"), *plim))
                  rows.push_back(row.to_json());
                return Outcome::success(rows);

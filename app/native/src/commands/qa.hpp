@@ -6,7 +6,7 @@
 #include "dispatcher.hpp"
 #include "run_records.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -41,7 +41,7 @@ const char* qa_error_code_name(QaErrorCode code);
 struct QaError {
   QaErrorCode code;
   std::string message;
-  nlohmann::json to_json() const;  // {code, message}
+  Json to_json() const;  // {code, message}
 };
 
 template <typename T>
@@ -57,14 +57,14 @@ struct QaStartReceipt {
   std::string event;
   std::int64_t started_at_ms = 0;
   std::optional<std::int64_t> pre_run_report_mtime_ms;
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 
 struct QaReport {
   std::string contents;
   std::int64_t mtime_ms = 0;
   std::uint64_t bytes = 0;
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 
 // QA's own reading of the `plim_repo_path` setting.
@@ -84,8 +84,8 @@ QaResult<QaStartReceipt> qa_start(ShellServices& shell, Executor& executor,
                                   const std::string& project_path, const std::string& run_id,
                                   std::chrono::milliseconds timeout);
 
-QaResult<nlohmann::json> qa_status(const std::string& run_id);
-QaResult<nlohmann::json> qa_abort(const std::string& run_id);
+QaResult<Json> qa_status(const std::string& run_id);
+QaResult<Json> qa_abort(const std::string& run_id);
 
 // QA-REPORT.md of a checked root, read through the one descriptor it checked.
 QaResult<QaReport> read_qa_report(const std::string& root);

@@ -15,8 +15,8 @@ std::optional<std::string> parse_run_id(const std::string& id) {
   return std::nullopt;
 }
 
-nlohmann::json RunState::to_json() const {
-  nlohmann::json j = nlohmann::json::object();
+Json RunState::to_json() const {
+  Json j = Json::object();
   switch (kind) {
     case Kind::Running:
       j["kind"] = "running";
@@ -48,8 +48,8 @@ RunState final_run_state(const std::optional<ProcError>& outcome) {
   }
 }
 
-nlohmann::json PreflightRow::to_json() const {
-  nlohmann::json j = nlohmann::json::object();
+Json PreflightRow::to_json() const {
+  Json j = Json::object();
   j["key"] = key;
   j["ok"] = ok;
   j["detail"] = detail;
@@ -121,9 +121,9 @@ RunEntry::Snapshot RunEntry::snapshot() const {
   return out;
 }
 
-nlohmann::json status_wire(const std::string& run_id, const std::optional<std::string>& brief_id,
+Json status_wire(const std::string& run_id, const std::optional<std::string>& brief_id,
                            const RunEntry::Snapshot& snapshot) {
-  nlohmann::json j = nlohmann::json::object();
+  Json j = Json::object();
   j["runId"] = run_id;
   if (brief_id) j["briefId"] = *brief_id;
   j["state"] = snapshot.state.to_json();

@@ -5,7 +5,7 @@
 // the registry entry whose state only the run's worker ever writes.
 #include "proc.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct RunState {
   static RunState failed(std::string code, std::string message) {
     return {Kind::Failed, 0, {}, std::move(code), std::move(message)};
   }
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 using InterviewRunState = RunState;
 using QaRunState = RunState;
@@ -51,7 +51,7 @@ struct PreflightRow {
   std::string key;
   bool ok = false;
   std::string detail;
-  nlohmann::json to_json() const;
+  Json to_json() const;
 };
 using InterviewPreflightRow = PreflightRow;
 using QaPreflightRow = PreflightRow;
@@ -99,7 +99,7 @@ class RunEntry {
 };
 
 // {runId, briefId (interviews only), state, elapsedSeconds, startedAtMs}.
-nlohmann::json status_wire(const std::string& run_id, const std::optional<std::string>& brief_id,
+Json status_wire(const std::string& run_id, const std::optional<std::string>& brief_id,
                            const RunEntry::Snapshot& snapshot);
 
 }  // namespace plim

@@ -22,8 +22,8 @@ bool is_valid_event_name(const std::string& name) {
   return true;
 }
 
-nlohmann::json proc_line_json(const ProcLine& line) {
-  nlohmann::json j = nlohmann::json::object();
+Json proc_line_json(const ProcLine& line) {
+  Json j = Json::object();
   j["seq"] = line.seq;
   j["stream"] = proc_stream_name(line.stream);
   j["text"] = line.text;

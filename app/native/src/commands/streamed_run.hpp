@@ -4,7 +4,7 @@
 #include "proc.hpp"
 #include "shell_services.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <string>
 
@@ -22,7 +22,7 @@ bool is_valid_run_id(const std::string& run_id);
 bool is_valid_event_name(const std::string& name);
 
 // {seq, stream, text}.
-nlohmann::json proc_line_json(const ProcLine& line);
+Json proc_line_json(const ProcLine& line);
 
 // Sets the stop flag and kills the running child's group. Never fails; repeatable.
 void abort_run(RunControl& control);

@@ -2,7 +2,7 @@
 // The application's built-in configuration: generated at build time from
 // shell.conf.json and capabilities/default.json and compiled in. There is no
 // run-time override: no file, variable or flag changes these values.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace plim {
-
-using Json = nlohmann::json;
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;

@@ -1,15 +1,13 @@
 #pragma once
 // The error record every command body rejects with, and the answers of a
 // blocking body that did not finish.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace plim {
-
-using Json = nlohmann::json;
 
 // Sets "message" on a record; the one place the key is written.
 void insert_error_message(Json& record, const std::string& message);

@@ -1,14 +1,12 @@
 #pragma once
 // The machine-local settings store `settings.json`: one JSON object shared by
 // the page and the native side. Values are JSON; most keys hold strings.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <optional>
 #include <string>
 
 namespace plim {
-
-using Json = nlohmann::json;
 
 inline constexpr const char* SETTINGS_STORE = "settings.json";
 inline constexpr const char* THEME_KEY = "theme";

@@ -1,7 +1,7 @@
 #pragma once
 // What command bodies may ask of the desktop shell. The shell implements it
 // over GTK/WebKit; tests implement it with fakes. Nothing here names a GTK type.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <optional>
 #include <string>
@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace plim {
-
-using Json = nlohmann::json;
 
 class SettingsStore;  // settings_store.hpp
 

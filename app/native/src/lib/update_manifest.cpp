@@ -1,6 +1,6 @@
 #include "update_manifest.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <cctype>
 #include <vector>
@@ -8,8 +8,6 @@
 namespace plim {
 
 namespace {
-
-using Json = nlohmann::json;
 
 bool numeric_part(const std::string& s, long* out) {
   if (s.empty() || s.size() > 9 || (s.size() > 1 && s[0] == '0')) return false;

@@ -3,7 +3,7 @@
 // found package's bytes under a handle, verifies them against this build's
 // public key before a download counts as done, and installs only a verified
 // package in place of the executable. The shell's plug-in adapts it to the page.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <functional>
 #include <map>
@@ -16,8 +16,6 @@
 #include "update_manifest.hpp"
 
 namespace plim {
-
-using Json = nlohmann::json;
 
 // Every check of an empty or silent feed ends in this one sentence.
 inline constexpr const char* NO_RELEASE_SENTENCE = "Could not fetch a valid release JSON from the remote";

@@ -7,7 +7,6 @@
 namespace plim::test {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 

@@ -4,9 +4,8 @@
 // stand-in `claude` first on PATH. Tests prepare the home (a settings file, a
 // project folder) before `start`, then drive the page with small scripts.
 #include "temp_dir.hpp"
+#include "json.hpp"
 #include "webdriver.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -35,7 +34,7 @@ class DesktopJourney {
 
   // Runs a script body in the page, with the helpers below bound to `j`:
   // j.leaf(text), j.button(text), j.fill(element, value).
-  nlohmann::json run(const std::string& body);
+  Json run(const std::string& body);
   // Polls an expression until it is true.
   bool until(const std::string& condition, std::chrono::seconds limit = std::chrono::seconds(40));
   // The page's visible text, cut short, for failure messages.

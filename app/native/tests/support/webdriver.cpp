@@ -26,7 +26,7 @@ int free_port() {
   return port;
 }
 
-nlohmann::json webdriver(const std::string& method, const std::string& url, const nlohmann::json& body) {
+Json webdriver(const std::string& method, const std::string& url, const Json& body) {
   HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
   settings.allow_plain_http = true;
   settings.timeout = std::chrono::seconds(30);
@@ -36,9 +36,9 @@ nlohmann::json webdriver(const std::string& method, const std::string& url, cons
   req.headers = {{"Content-Type", "application/json"}};
   if (!body.is_null()) req.body = body.dump();
   HttpResult r = http_send(req, settings);
-  if (auto* err = std::get_if<HttpTransportError>(&r)) return nlohmann::json{{"transport", err->message}};
-  auto j = nlohmann::json::parse(std::get<HttpResponse>(r).body, nullptr, false);
-  return j.is_discarded() ? nlohmann::json{{"body", std::get<HttpResponse>(r).body}} : j;
+  if (auto* err = std::get_if<HttpTransportError>(&r)) return Json{{"transport", err->message}};
+  auto j = Json::parse(std::get<HttpResponse>(r).body, nullptr, false);
+  return j.is_discarded() ? Json{{"body", std::get<HttpResponse>(r).body}} : j;
 }
 
 WebDriverProcess::WebDriverProcess(const std::string& display,

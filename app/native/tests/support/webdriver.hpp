@@ -1,7 +1,7 @@
 #pragma once
 // WebKitWebDriver under a virtual display, for tests that drive one of the
 // application's executables through its own window.
-#include <nlohmann/json.hpp>
+#include "json.hpp"
 
 #include <map>
 #include <string>
@@ -14,8 +14,8 @@ namespace plim::test {
 int free_port();
 
 // One request to the driver; {"transport": sentence} when it could not be made.
-nlohmann::json webdriver(const std::string& method, const std::string& url,
-                         const nlohmann::json& body = nullptr);
+Json webdriver(const std::string& method, const std::string& url,
+                         const Json& body = nullptr);
 
 // The driver (and its display) as a process group of its own, stopped on
 // destruction. `env` is laid over the test's own environment; the driver and

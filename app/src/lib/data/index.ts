@@ -25,3 +25,4 @@ export * from './profiles';
 export * from './interviews';
 export * from './reference';
 export * from './brain';
+export * from './metrics';
