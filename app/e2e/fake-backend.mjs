@@ -134,6 +134,8 @@ export function startFakeBackend() {
       return send(200, rows);
     }
     if (req.method === 'POST' && url.pathname === '/rest/v1/rpc/advance_stage') return send(400, ADVANCE_REFUSAL);
+    // A reporter may insert a session window but not read it back: the insert answers no row.
+    if (req.method === 'POST' && url.pathname === '/rest/v1/project_session_metrics') return send(201);
     const table = url.pathname.slice('/rest/v1/'.length);
     if (req.method === 'GET' && FAKE_TABLES[table]) {
       const rows = filtered(FAKE_TABLES[table], url.searchParams);

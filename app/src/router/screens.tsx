@@ -27,7 +27,7 @@ export const GuideScreen = lazyRouteComponent(() => import('@/features/guide/Gui
 export const GuideSectionScreen = GuideScreen;
 export const SettingsScreen = lazyRouteComponent(() => import('@/features/settings/SettingsRoute'), 'SettingsRoute');
 export const PortalScreen = lazyRouteComponent(() => import('@/features/portal/PortalRoute'), 'PortalRoute');
-export const EconomicsScreen = pending('Economics');
+export const EconomicsScreen = lazyRouteComponent(() => import('@/features/economics/EconomicsRoute'), 'EconomicsRoute');
 export const TeamScreen = lazyRouteComponent(() => import('@/features/team/TeamRoute'), 'TeamRoute');
 export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
