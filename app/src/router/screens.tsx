@@ -9,12 +9,7 @@ export { NotFoundScreen } from './NotFoundScreen';
 //
 //   export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineScreen'), 'PipelineScreen');
 //
-// Nothing here may import a feature statically. A screen whose feature has
-// not joined this build yet shows a placeholder under the route's title.
-
-function pending(title: string) {
-  return lazyRouteComponent(() => import('./PendingScreen').then((m) => ({ default: m.pendingScreen(title) })));
-}
+// Nothing here may import a feature statically.
 
 export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineBoard'), 'PipelineBoard');
 export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
