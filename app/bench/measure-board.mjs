@@ -5,7 +5,10 @@
 //                seven columns carded and the tiles numbered;
 //   keystroke    keydown in the new-project dialog's Project field until the
 //                frame that shows the new slug hint;
-// and the React commits counted during a lane scroll (must be 0).
+// and the React commits counted during a lane scroll (must be 0). A frame is
+// counted once it is drawn: a task posted from its animation callback runs
+// only after that frame's style, layout and paint. The address changes once
+// the starting screen has settled, as a person's click would.
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -50,6 +53,35 @@ function commitCounter() {
   };
 }
 
+// Installed in the page: calls back once the frame now being produced has
+// been drawn. A user-blocking task runs right after the frame's rendering,
+// ahead of timers the page queued meanwhile (work the page defers past that
+// frame is not the frame's).
+function frameProbe() {
+  window.afterFrame = (done) => {
+    if (globalThis.scheduler?.postTask) {
+      globalThis.scheduler.postTask(done, { priority: 'user-blocking' });
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => done();
+    channel.port2.postMessage(null);
+  };
+}
+
+// Waits until half a second passes without a React commit.
+async function settle(page) {
+  await page.waitForFunction(
+    () =>
+      new Promise((resolve) => {
+        const seen = window.__commits;
+        setTimeout(() => resolve(window.__commits === seen), 500);
+      }),
+    null,
+    { timeout: 60_000, polling: 600 },
+  );
+}
+
 function stats(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
@@ -69,7 +101,7 @@ async function firstPaint(page) {
           return /^\d+$/.test(value);
         };
         const start = performance.now();
-        const tick = () => (ready() ? resolve(performance.now() - start) : requestAnimationFrame(tick));
+        const tick = () => (ready() ? afterFrame(() => resolve(performance.now() - start)) : requestAnimationFrame(tick));
         window.location.hash = '#/pipeline';
         requestAnimationFrame(tick);
       }),
@@ -84,7 +116,7 @@ async function keystroke(page, letter) {
         const hint = document.getElementById('new-project-name-hint');
         const before = hint.textContent;
         let start = 0;
-        const tick = () => (hint.textContent !== before ? resolve(performance.now() - start) : requestAnimationFrame(tick));
+        const tick = () => (hint.textContent !== before ? afterFrame(() => resolve(performance.now() - start)) : requestAnimationFrame(tick));
         input.addEventListener(
           'keydown',
           (event) => {
@@ -112,23 +144,19 @@ async function main() {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
       const page = await context.newPage();
       await page.addInitScript(commitCounter);
+      await page.addInitScript(frameProbe);
       page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
       await page.goto(`${server.url}bench/board.html#/settings`, { waitUntil: 'load' });
       await page.waitForSelector('nav[aria-label="Main"]');
+      // A person reads the screen before moving on: the start-up reads and
+      // the idle-time script fetches are over when the address changes.
+      await settle(page);
       paints.push(await firstPaint(page));
 
       // A lane scroll: the flags move on the element; nothing may re-render.
       await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true');
       // The history reads land after the first paint; the scroll is measured once the board is quiet.
-      await page.waitForFunction(
-        () =>
-          new Promise((resolve) => {
-            const seen = window.__commits;
-            setTimeout(() => resolve(window.__commits === seen), 500);
-          }),
-        null,
-        { timeout: 60_000, polling: 600 },
-      );
+      await settle(page);
       const scrollCommits = await page.evaluate(
         () =>
           new Promise((resolve) => {

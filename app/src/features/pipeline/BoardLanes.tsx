@@ -18,23 +18,26 @@ export function writeOverflowFlags(el: HTMLElement): void {
 
 /**
  * Keeps the flags right without re-rendering anything: they change on every
- * scroll frame, so they live on the element, never in state. Measured before
- * the first paint, on scroll, on a resize of the scroller, and when its
- * content changes width inside an unchanged box.
+ * scroll frame, so they live on the element, never in state. Measured on a
+ * passive scroll, on a resize of the scroller, and when its content changes
+ * width inside an unchanged box; a re-render of the board measures nothing.
+ * A resize observer reports first after the first layout and before the
+ * first paint, so the fade is right in the first frame without forcing a
+ * layout of its own; without one, the flags are measured once on mounting.
  */
 export function useOverflowFlags(ref: RefObject<HTMLElement | null>): void {
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (el) writeOverflowFlags(el);
-  });
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
     const update = () => writeOverflowFlags(el);
     el.addEventListener('scroll', update, { passive: true });
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
-    observer?.observe(el);
-    if (el.firstElementChild) observer?.observe(el.firstElementChild);
+    let observer: ResizeObserver | null = null;
+    if (typeof ResizeObserver === 'undefined') update();
+    else {
+      observer = new ResizeObserver(update);
+      observer.observe(el);
+      if (el.firstElementChild) observer.observe(el.firstElementChild);
+    }
     return () => {
       el.removeEventListener('scroll', update);
       observer?.disconnect();
@@ -42,46 +45,61 @@ export function useOverflowFlags(ref: RefObject<HTMLElement | null>): void {
   }, [ref]);
 }
 
-export interface BoardLanesProps {
-  columns: readonly BoardColumn<ProjectRow>[];
-  renderCard: (project: ProjectRow) => ReactNode;
+/** Where a card sits in its lane's whole list, for assistive technology: the list may hold only part of it. */
+export interface CardPlace {
+  /** 1-based. */
+  readonly position: number;
+  readonly of: number;
 }
 
-/** Cards a lane draws at first; the rest follow as its list is scrolled or tabbed through. */
-export const LANE_WINDOW = 12;
+export interface BoardLanesProps {
+  columns: readonly BoardColumn<ProjectRow>[];
+  renderCard: (project: ProjectRow, place: CardPlace) => ReactNode;
+}
+
+/** Cards a lane draws at first, a little more than a lane shows; the rest follow as its list is scrolled or tabbed through. */
+export const LANE_WINDOW = 6;
+
+/** How far below a lane's visible end the next window is drawn, so scrolling never meets a blank. */
+const LANE_LOOKAHEAD = '0px 0px 120px 0px';
 
 /**
  * A lane's cards, drawn a window at a time so a board of a thousand projects
  * paints in one frame. The count in the header is the lane's whole count; the
- * list says how many it holds; reaching its end by scroll or by Tab draws
+ * list says how many it holds and each card its place in them; the end of
+ * the drawn cards coming into view, or Tab reaching the last of them, draws
  * the next window before the next card is needed.
  */
 function LaneList({ projects, renderCard }: { projects: readonly ProjectRow[]; renderCard: BoardLanesProps['renderCard'] }) {
   const [shown, setShown] = useState(LANE_WINDOW);
   const list = useRef<HTMLUListElement>(null);
+  const end = useRef<HTMLLIElement>(null);
   const more = projects.length > shown;
   const grow = () => setShown((n) => (n < projects.length ? n + LANE_WINDOW : n));
   useEffect(() => {
-    const el = list.current;
-    if (!el || !more) return;
-    const onScroll = () => {
-      if (el.scrollTop + el.clientHeight >= el.scrollHeight - 200) grow();
-    };
-    el.addEventListener('scroll', onScroll, { passive: true });
-    return () => el.removeEventListener('scroll', onScroll);
-  });
+    const root = list.current;
+    const target = end.current;
+    if (!more || !root || !target || typeof IntersectionObserver === 'undefined') return;
+    // A new observer per window: its first report says whether the list is still short of its end.
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((e) => e.isIntersecting)) setShown((n) => n + LANE_WINDOW);
+    }, { root, rootMargin: LANE_LOOKAHEAD });
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [more, shown]);
+  const of = projects.length;
   return (
     <ul
       ref={list}
-      aria-label={`${projects.length} ${projects.length === 1 ? 'project' : 'projects'}`}
+      aria-label={`${of} ${of === 1 ? 'project' : 'projects'}`}
       className="flex max-h-[calc(100dvh-22rem)] min-h-40 flex-col gap-2 overflow-y-auto p-1"
       onFocus={(event) => {
         // Focus on the last drawn card: draw the next window, so Tab walks on into it.
         if (more && event.target.closest('li') === list.current?.lastElementChild?.previousElementSibling) grow();
       }}
     >
-      {projects.slice(0, shown).map((p) => renderCard(p))}
-      {more && <li aria-hidden="true" className="h-24 shrink-0" data-lane-more="" />}
+      {projects.slice(0, shown).map((p, i) => renderCard(p, { position: i + 1, of }))}
+      {more && <li ref={end} aria-hidden="true" className="h-24 shrink-0" data-lane-more="" />}
     </ul>
   );
 }
@@ -128,8 +146,11 @@ export function BoardLanes({ columns, renderCard }: BoardLanesProps) {
         data-board-lanes=""
         className={cn(
           'relative overflow-x-auto px-[var(--gutter)] pb-2',
-          '[--fade-end:0px] [--fade-start:0px] data-[overflow-end=true]:[--fade-end:40px] data-[overflow-start=true]:[--fade-start:40px]',
-          '[mask-image:linear-gradient(to_right,transparent,black_var(--fade-start),black_calc(100%-var(--fade-end)),transparent)]',
+          // One mask per pair of flags, set on this element alone: a flag
+          // carried in an inherited variable would restyle every card below.
+          'data-[overflow-start=true]:[mask-image:linear-gradient(to_right,transparent,black_40px)]',
+          'data-[overflow-end=true]:[mask-image:linear-gradient(to_right,black_calc(100%-40px),transparent)]',
+          'data-[overflow-start=true]:data-[overflow-end=true]:[mask-image:linear-gradient(to_right,transparent,black_40px,black_calc(100%-40px),transparent)]',
         )}
       >
         <div className="flex w-max gap-3">

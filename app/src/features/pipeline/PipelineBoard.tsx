@@ -13,7 +13,7 @@ import { dataKeys, listContracts, listProjects, listStudioSignedIds, listTransit
 import { NO_VALUE, houseDateline } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
-import { BoardLanes } from './BoardLanes';
+import { BoardLanes, type CardPlace } from './BoardLanes';
 import { agreementChips, boardStats, greetingFor, rowsByProject, stalledSentence, unplacedSentence, type AgreementChip, type BoardStats } from './board';
 import { devFillProjects } from './devFill';
 import { buildBoard, daysInStage, isStalled, joinRoleLabels } from './model';
@@ -95,8 +95,9 @@ export function PipelineBoard() {
 
   const projectsQuery = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client) });
   const projects = useMemo(() => (projectsQuery.data ? devFillProjects(projectsQuery.data) : undefined), [projectsQuery.data]);
-  // The per-project history reads start once the cards have painted: a
-  // thousand of them cost more than the frame that shows the board.
+  // The per-project reads (histories here, evidence on the cards) start once
+  // the cards have painted: a thousand of them cost more than the frame that
+  // shows the board.
   const [painted, setPainted] = useState(false);
   useEffect(() => {
     if (!projects || painted) return;
@@ -191,6 +192,7 @@ export function PipelineBoard() {
       agreements={agreements}
       mayCreate={can(role, 'project.create')}
       linkClients={can(role, 'clients.manage')}
+      cardReads={painted}
       onNewProject={() => setOpenedHere(true)}
     >
       <NewProjectDialog open={dialogOpen} onClose={closeDialog} />
@@ -213,6 +215,8 @@ export interface BoardViewProps {
   mayCreate: boolean;
   /** Whether a card's client opens the client's page (a role without the register would be turned away). */
   linkClients: boolean;
+  /** Whether the cards read their own evidence yet; the board holds those reads until its first frame is drawn. */
+  cardReads?: boolean;
   onNewProject: () => void;
   children?: ReactNode;
 }
@@ -220,23 +224,26 @@ export interface BoardViewProps {
 const NO_PAYMENTS: readonly PaymentRow[] = [];
 const NO_IDS: ReadonlySet<string> = new Set();
 
-export function BoardView({ now, displayName, projects, gate, days, people, payments, agreements, mayCreate, linkClients, onNewProject, children }: BoardViewProps) {
+export function BoardView({ now, displayName, projects, gate, days, people, payments, agreements, mayCreate, linkClients, cardReads = true, onNewProject, children }: BoardViewProps) {
   const stats = useMemo(() => (projects ? boardStats(projects, days) : null), [projects, days]);
   const board = useMemo(() => buildBoard(projects ?? [], (p) => days.get(p.id) ?? 0), [projects, days]);
   const unplaced = unplacedSentence(board.unplaced.map((p) => p.name));
   const renderCard = useCallback(
-    (p: ProjectRow) => (
+    (p: ProjectRow, place: CardPlace) => (
       <ProjectCard
         key={p.id}
         project={p}
+        position={place.position}
+        setSize={place.of}
         days={days.get(p.id) ?? null}
         people={people}
         payments={payments ? (payments.get(p.id) ?? NO_PAYMENTS) : undefined}
         agreement={agreements?.get(p.id) ?? null}
         clientId={linkClients ? (p.client_id ?? null) : null}
+        readsEvidence={cardReads}
       />
     ),
-    [days, people, payments, agreements, linkClients],
+    [days, people, payments, agreements, linkClients, cardReads],
   );
 
   return (

@@ -130,6 +130,9 @@ export interface Board<P extends BoardProject = ProjectRow> {
   readonly archived: readonly P[];
 }
 
+/** The same order as `localeCompare`, from one collator instead of one per comparison. */
+const compareNames = new Intl.Collator().compare;
+
 export function buildBoard<P extends BoardProject = ProjectRow>(
   projects: readonly P[],
   order: (project: P) => number = () => 0,
@@ -148,7 +151,7 @@ export function buildBoard<P extends BoardProject = ProjectRow>(
     projects: byStage
       .get(stage)!
       .map((p) => ({ p, rank: order(p) }))
-      .sort((a, b) => b.rank - a.rank || a.p.name.localeCompare(b.p.name))
+      .sort((a, b) => b.rank - a.rank || compareNames(a.p.name, b.p.name))
       .map(({ p }) => p),
   }));
   return { columns, unplaced, archived };

@@ -83,6 +83,24 @@ describe('ProjectCard', () => {
     expect(screen.getByText('15d').getAttribute('title')).toBe('15 days in this stage — past the 14-day mark.');
     expect(screen.getByRole('group', { name: 'On this build: Maya Levi' })).toBeTruthy();
   });
+
+  it('reads its evidence only once asked to, and carries its place in its lane', async () => {
+    const { rerender } = render(
+      <ul>
+        <ProjectCard project={project()} days={3} agreement={null} clientId={null} position={2} setSize={30} readsEvidence={false} />
+      </ul>,
+      { wrapper: dataProviders() },
+    );
+    const item = screen.getByRole('listitem');
+    expect([item.getAttribute('aria-posinset'), item.getAttribute('aria-setsize')]).toEqual(['2', '30']);
+    expect(screen.queryByText('reading evidence…')).toBeNull();
+    rerender(
+      <ul>
+        <ProjectCard project={project()} days={3} agreement={null} clientId={null} position={2} setSize={30} />
+      </ul>,
+    );
+    expect(await screen.findByText('No internal test imported')).toBeTruthy();
+  });
 });
 
 describe('StageStrip', () => {
