@@ -28,27 +28,63 @@ describe('the home hub in the demo build', () => {
     await browser?.close();
   });
 
-  it('greets the owner with the studio’s stalled builds, and the rail counts what the panel lists, also after midnight', async () => {
+  it('greets the owner with the books, the paper and the stalled builds, and the rail counts what the panel lists, also after midnight', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/home', setup: freeze });
     try {
       const { page } = app;
       await page.getByText('The studio · Tuesday 1 September').waitFor();
       assert.equal(await main(page).getByRole('heading', { level: 2 }).first().innerText(), 'Good morning, Maya.');
-      await needsPanel(page).getByText('Saffron Street ordering has not moved in 16 days').waitFor();
+      await needsPanel(page).getByText('USD, EUR, GBP rates are stale').waitFor();
       const titles = await needsPanel(page).locator('li a').allInnerTexts();
-      assert.deepEqual(titles, ['Kettle & Crumb website has not moved in 18 days', 'Saffron Street ordering has not moved in 16 days']);
+      assert.deepEqual(titles, [
+        'Olive Row Bistro — ₪1,200 overdue',
+        '2 invoices to raise',
+        '1 contract awaiting your signature',
+        '2 accepted change orders with no brief amendment',
+        'The founders’ agreement is not signed',
+        'Kettle & Crumb website has not moved in 18 days',
+        'Saffron Street ordering has not moved in 16 days',
+        'USD, EUR, GBP rates are stale',
+      ]);
+      const labels = await needsPanel(page).locator('span', { hasText: / · \d+$/ }).allTextContents();
+      assert.deepEqual(labels, ['Money · 2', 'Paper · 3', 'Work · 2', 'Housekeeping · 1']);
+      await needsPanel(page).getByText('5 days past due — past the three-day line; work pauses.').waitFor();
+      await needsPanel(page).getByText('Change order · Gift-card page · Retainer · 2026-09').waitFor();
+      await needsPanel(page).getByText('Drafted and unsigned by the studio — a draft without it cannot be sent.').waitFor();
+      await needsPanel(page).getByText('Every converted total on Costs, Insights and Economics is read through them.').waitFor();
       assert.equal(await needsPanel(page).getByText('Kettle & Crumb · stage 2.').count(), 1);
-      await main(page).getByText('2 things want you today. Every row below opens the screen that resolves it.').waitFor();
-      assert.equal(await railCount(page), 2);
+      await main(page).getByText('8 things want you today. Every row below opens the screen that resolves it.').waitFor();
+      assert.equal(await railCount(page), 8);
+
+      // The money strip: three tiles in shekels.
+      for (const [label, value, hint] of [
+        ['Collected this month', '₪0', 'Banked since the 1st, every kind'],
+        ['Outstanding', '₪9,200', 'Invoiced or planned, not yet banked'],
+        ['MRR', '₪2,400', 'Contracted monthly, across launched clients'],
+      ]) {
+        const tile = main(page).locator('div', { has: page.getByText(label, { exact: true }) }).filter({ hasText: hint }).last();
+        assert.equal(await tile.getByText(value, { exact: true }).count(), 1, `${label} reads ${value}`);
+      }
+
+      // My builds: the agreement chips.
+      const builds = page.getByRole('region', { name: 'My builds' });
+      assert.equal(await builds.getByTitle('Client agreement — sent').textContent(), 'sent');
+      assert.equal(await builds.getByTitle('Client agreement — signed').textContent(), 'signed');
+
+      // A paper row opens the screen that resolves it.
+      await needsPanel(page).getByRole('link', { name: 'The founders’ agreement is not signed' }).click();
+      await page.waitForFunction(() => window.location.hash === '#/contracts?kind=internal');
+      await page.goBack();
+      await needsPanel(page).getByText('USD, EUR, GBP rates are stale').waitFor();
 
       // The machine stays open overnight; the next morning the window is focused again.
       await page.clock.setFixedTime(new Date('2026-09-03T10:00:00Z'));
       await page.evaluate(() => window.dispatchEvent(new Event('focus')));
       await page.getByText('The studio · Thursday 3 September').waitFor();
       await needsPanel(page).getByText('Olive Row Bistro website has not moved in 15 days').waitFor();
-      assert.equal(await needsPanel(page).locator('li').count(), 3);
-      await page.waitForFunction(() => /3 things need you/.test(document.querySelector('nav[aria-label="Main"]')?.textContent ?? ''));
-      assert.equal(await railCount(page), 3);
+      const count = await needsPanel(page).locator('li').count();
+      await page.waitForFunction((n) => new RegExp(`${n} things need you`).test(document.querySelector('nav[aria-label="Main"]')?.textContent ?? ''), count);
+      assert.equal(await railCount(page), count);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

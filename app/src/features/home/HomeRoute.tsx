@@ -20,9 +20,11 @@ export function HomeRoute() {
         projects: data.builds,
         days: data.days,
         ...(data.payments ? { payments: data.payments } : {}),
+        ...(data.agreements ? { agreements: data.agreements } : {}),
         linkClients: data.linkClients,
       }}
       activity={data.activity}
+      {...(data.money ? { money: data.money } : {})}
     />
   );
 }

@@ -6,8 +6,11 @@ import { houseDateline } from '@/lib/format';
 import type { AppRoleName, PaymentRow, ProjectRow } from '@/lib/supabase';
 import { ActivityPanel } from './ActivityPanel';
 import { MyBuildsPanel } from './MyBuildsPanel';
-import { STUDIO_READERS, type NeedsRow } from './needs';
-import { NEEDS_EMPTY_SENTENCE, NEEDS_EMPTY_UNCHECKED, NeedsAttentionPanel } from './NeedsAttentionPanel';
+import type { AgreementChip } from '@/features/pipeline/board';
+import { MoneyStrip } from './MoneyStrip';
+import type { HomeMoney } from './money';
+import type { NeedsRow } from './needs';
+import { NeedsAttentionPanel } from './NeedsAttentionPanel';
 
 export const ROLE_EYEBROW: Readonly<Record<AppRoleName, string>> = {
   owner: 'The studio',
@@ -40,14 +43,6 @@ export function needsSentence(count: number): string {
   return `${count}${one ? ' thing' : ' things'} ${one ? 'wants' : 'want'} you today. Every row below opens the screen that resolves it.`;
 }
 
-/**
- * The money and paper groups are not derived in this build, so the owner's
- * and the client manager's empty list may not say that nothing is waiting there.
- */
-export function needsEmptySentence(role: AppRoleName): string {
-  return STUDIO_READERS.includes(role) ? NEEDS_EMPTY_UNCHECKED : NEEDS_EMPTY_SENTENCE;
-}
-
 export interface HomeViewProps {
   role: AppRoleName;
   firstName: string;
@@ -57,24 +52,29 @@ export interface HomeViewProps {
     projects: readonly ProjectRow[];
     days: ReadonlyMap<string, number>;
     payments?: ReadonlyMap<string, readonly PaymentRow[]>;
+    agreements?: ReadonlyMap<string, AgreementChip>;
     linkClients?: boolean;
   };
   activity: readonly ActivityItem[];
+  /** The books, for the two roles that hold them; pending while their reads are in flight. */
+  money?: HomeMoney & { pending?: boolean };
 }
 
-export function HomeView({ role, firstName, now, needs, builds, activity }: HomeViewProps) {
+export function HomeView({ role, firstName, now, needs, builds, activity, money }: HomeViewProps) {
   return (
     <div className={PAGE_STACK}>
       <PageHeader
         eyebrow={`${ROLE_EYEBROW[role]} · ${houseDateline(now)}`}
         title={hubTitle(now, firstName)}
         {...(needs.rows.length > 0 ? { description: needsSentence(needs.count) } : {})}
+        {...(money ? { stats: <MoneyStrip {...money} /> } : {})}
       />
-      <NeedsAttentionPanel rows={needs.rows} count={needs.count} emptyDescription={needsEmptySentence(role)} />
+      <NeedsAttentionPanel rows={needs.rows} count={needs.count} />
       <MyBuildsPanel
         projects={builds.projects}
         days={builds.days}
         {...(builds.payments ? { payments: builds.payments } : {})}
+        {...(builds.agreements ? { agreements: builds.agreements } : {})}
         linkClients={builds.linkClients ?? false}
         emptyDescription={NO_BUILDS_SENTENCE[role]}
       />

@@ -1,6 +1,8 @@
 import { Panel } from '@/components/layout/Panel';
 import { EmptyState } from '@/components/ui/EmptyState';
 import { MONO_LABEL, MONO_NUM, TRANSITION } from '@/components/ui/variants';
+import { AgreementChipBadge } from '@/features/pipeline/AgreementChipBadge';
+import type { AgreementChip } from '@/features/pipeline/board';
 import { EvidenceSummarySlot } from '@/features/pipeline/EvidenceSummarySlot';
 import { daysInStageTitle, hashHref, isStalled, stageLabel } from '@/features/pipeline/model';
 import { cn } from '@/lib/cn';
@@ -12,6 +14,8 @@ export interface MyBuildsPanelProps {
   days: ReadonlyMap<string, number>;
   /** The ledger by project; absent for a role that does not read it. */
   payments?: ReadonlyMap<string, readonly PaymentRow[]>;
+  /** Project id to its client-agreement chip; absent for a role that does not read contracts. */
+  agreements?: ReadonlyMap<string, AgreementChip>;
   emptyDescription: string;
   /** Whether a build's client opens the client's page. */
   linkClients?: boolean;
@@ -26,11 +30,13 @@ export function BuildCard({
   project,
   days,
   payments,
+  agreement = null,
   linkClient,
 }: {
   project: ProjectRow;
   days: number | null;
   payments?: readonly PaymentRow[];
+  agreement?: AgreementChip | null;
   linkClient: boolean;
 }) {
   // Per currency: a build ledgered in two currencies is never added into one figure.
@@ -67,6 +73,7 @@ export function BuildCard({
             {money.text}
           </span>
         )}
+        {agreement && <AgreementChipBadge chip={agreement} />}
         <span className="flex-1" />
         {days !== null && (
           <span title={daysInStageTitle(days)} className={cn(MONO_NUM, 'text-xs', isStalled(days) ? 'text-warn-text' : 'text-fg-muted')}>
@@ -78,7 +85,7 @@ export function BuildCard({
   );
 }
 
-export function MyBuildsPanel({ projects, days, payments, emptyDescription, linkClients = false }: MyBuildsPanelProps) {
+export function MyBuildsPanel({ projects, days, payments, agreements, emptyDescription, linkClients = false }: MyBuildsPanelProps) {
   return (
     <Panel id="home-builds" aria-label="My builds" title="My builds" meta={String(projects.length)}>
       {projects.length === 0 ? (
@@ -91,6 +98,7 @@ export function MyBuildsPanel({ projects, days, payments, emptyDescription, link
               project={p}
               days={days.get(p.id) ?? null}
               {...(payments ? { payments: payments.get(p.id) ?? NO_PAYMENTS } : {})}
+              agreement={agreements?.get(p.id) ?? null}
               linkClient={linkClients}
             />
           ))}

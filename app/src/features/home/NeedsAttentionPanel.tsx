@@ -9,16 +9,12 @@ import { NEEDS_GROUP_LABELS, NEEDS_GROUP_ORDER, needsHref, type NeedsRow, type N
 export const NEEDS_EMPTY_TITLE = 'Nothing needs you';
 export const NEEDS_EMPTY_SENTENCE =
   'No money past its date, no paper waiting, nothing stalled. The board is where the day goes next.';
-/** Said where the money and paper checks are not made in this build, so the sentence claims none of them. */
-export const NEEDS_EMPTY_UNCHECKED = 'The board is where the day goes next.';
 
 export const SEVERITY_TONE: Readonly<Record<NeedsSeverity, Tone>> = { urgent: 'danger', attention: 'warn', calm: 'neutral' };
 
 export interface NeedsAttentionPanelProps {
   rows: readonly NeedsRow[];
   count?: number;
-  /** The empty list's sentence; the full one by default. */
-  emptyDescription?: string;
 }
 
 function NeedsCard({ row }: { row: NeedsRow }) {
@@ -45,11 +41,11 @@ function NeedsCard({ row }: { row: NeedsRow }) {
 }
 
 /** The application's one to-do list, by group in the order of what ignoring them costs. */
-export function NeedsAttentionPanel({ rows, count = rows.length, emptyDescription = NEEDS_EMPTY_SENTENCE }: NeedsAttentionPanelProps) {
+export function NeedsAttentionPanel({ rows, count = rows.length }: NeedsAttentionPanelProps) {
   return (
     <Panel id="home-needs" aria-label="Needs attention" title="Needs attention" {...(rows.length > 0 ? { meta: String(count) } : {})}>
       {rows.length === 0 ? (
-        <EmptyState size="sm" icon={CircleCheck} title={NEEDS_EMPTY_TITLE} description={emptyDescription} />
+        <EmptyState size="sm" icon={CircleCheck} title={NEEDS_EMPTY_TITLE} description={NEEDS_EMPTY_SENTENCE} />
       ) : (
         <div className="flex flex-col gap-4">
           {NEEDS_GROUP_ORDER.map((group) => {

@@ -6,24 +6,24 @@ import { createDemoClient, DEMO_IDS, demoState, resetDemoStore } from '@/lib/dem
 import type { AppRoleName } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
 import { mountApp } from '@/test/mountApp';
-import { actorNames } from './ActivityPanel';
+import { actorNames, activityHref } from './ActivityPanel';
 import { resetHubClock } from './hubClock';
-import { hubTitle, needsEmptySentence, needsSentence, NO_BUILDS_SENTENCE } from './HomeView';
-import { NEEDS_EMPTY_SENTENCE, NEEDS_EMPTY_UNCHECKED, NeedsAttentionPanel } from './NeedsAttentionPanel';
-import { useHomeData, type HomeData } from './useHomeData';
+import { hubTitle, needsSentence, NO_BUILDS_SENTENCE } from './HomeView';
+import { NEEDS_EMPTY_SENTENCE, NeedsAttentionPanel } from './NeedsAttentionPanel';
+import { useHomeData, type HomeData, type HubScope } from './useHomeData';
 
 beforeEach(() => {
   resetDemoStore();
   resetHubClock();
 });
 
-function probe(role: AppRoleName) {
+function probe(role: AppRoleName, scope: HubScope = 'hub') {
   const client = createDemoClient();
   client.demo.setActingRole(role);
   const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const seen: { data: HomeData | null } = { data: null };
   function Probe() {
-    seen.data = useHomeData(role);
+    seen.data = useHomeData(role, scope);
     return null;
   }
   render(<Probe />, { wrapper: dataProviders(client, qc) });
@@ -59,15 +59,58 @@ describe('useHomeData over the demo store', () => {
     expect(ledger).not.toHaveBeenCalled();
     expect(audit).not.toHaveBeenCalled();
     expect(seen.data!.payments).toBeUndefined();
+    expect(seen.data!.money).toBeNull();
+    expect(seen.data!.agreements).toBeUndefined();
     expect(seen.data!.reads).toHaveLength(2);
     expect(seen.data!.rows.every((r) => r.group === 'work')).toBe(true);
   });
 
-  it('predicts no gate for the owner, whose builds are the whole board', async () => {
-    const { qc, seen } = probe('owner');
-    await waitFor(() => expect(seen.data?.activity.length).toBeGreaterThan(0));
-    expect(fetchedKeys(qc).filter((k) => k.includes('"gate"'))).toEqual([]);
+  const BOOKS = [
+    dataKeys.projects.list(),
+    dataKeys.stage.workspaceTransitions(),
+    dataKeys.clients.list(),
+    dataKeys.payments.list(),
+    dataKeys.changeOrders.list(),
+    dataKeys.costs.rates(),
+    dataKeys.agreements.contracts(),
+  ];
+  const draftIds = () => demoState().agreements.filter((a) => a.status === 'draft').map((a) => a.id);
+
+  it.each<[string, HubScope, readonly (readonly unknown[])[]]>([
+    ['the hub', 'hub', [dataKeys.clients.interactions(), dataKeys.audit.page()]],
+    ['the rail’s count', 'count', []],
+  ])('makes the owner’s %s read the books, the paper and the rates, and no gate', async (_name, scope, extra) => {
+    const { qc, seen } = probe('owner', scope);
+    await waitFor(() => expect(seen.data?.rows.some((r) => r.key === 'countersign')).toBe(true));
+    const expected = [...BOOKS, ['agreements', 'studio-signed-ids', draftIds()], ...extra].map((k) => JSON.stringify(k)).sort();
+    await waitFor(() => expect(fetchedKeys(qc)).toEqual(expected));
     expect(seen.data!.reads).toHaveLength(4);
+    if (scope === 'count') expect(seen.data!.money).toBeNull();
+  });
+
+  it('gives the owner money converted to shekels, agreement chips and contract events', async () => {
+    const { seen } = probe('owner');
+    await waitFor(() => expect(seen.data?.money?.pending).toBe(false));
+    expect(seen.data!.money).toMatchObject({ currency: 'ILS', leftOut: { collected: 0, outstanding: 0, mrr: 0 } });
+    // The planning build's agreement is out; the release build's is signed (countersignatures are not the hub's question).
+    expect(Object.fromEntries(seen.data!.agreements!)).toEqual({ [DEMO_IDS.projectPlanning]: 'sent', [DEMO_IDS.projectRelease]: 'signed' });
+  });
+
+  it('puts a contract’s fresh event at the head of the feed, leading to the contract', async () => {
+    const agreement = demoState().agreements[0]!;
+    demoState().agreementEvents.push({
+      id: 'fresh-event',
+      agreement_id: agreement.id,
+      kind: 'signed',
+      at: new Date(Date.now() + 60_000).toISOString(),
+      actor_id: null,
+      ip: null,
+      user_agent: null,
+      detail: {},
+    });
+    const { seen } = probe('owner');
+    await waitFor(() => expect(seen.data?.activity[0]?.kind).toBe('agreement'));
+    expect(activityHref(seen.data!.activity[0]!)).toBe(`#/contracts/${agreement.id}`);
   });
 });
 
@@ -110,13 +153,11 @@ describe('the hub texts', () => {
     expect(hubTitle(new Date(2026, 8, 1, 19, 0), '')).toBe('Good evening.');
   });
 
-  it('claims no money or paper checks for the two roles that would have them', () => {
-    expect(needsEmptySentence('owner')).toBe(NEEDS_EMPTY_UNCHECKED);
-    expect(needsEmptySentence('cm')).toBe(NEEDS_EMPTY_UNCHECKED);
-    expect(needsEmptySentence('dev')).toBe(NEEDS_EMPTY_SENTENCE);
-    render(<NeedsAttentionPanel rows={[]} emptyDescription={needsEmptySentence('owner')} />);
+  it('says nothing is waiting, in money, paper or work, over an empty list', () => {
+    render(<NeedsAttentionPanel rows={[]} />);
     expect(screen.getByText('Nothing needs you')).toBeTruthy();
-    expect(screen.getByText(NEEDS_EMPTY_UNCHECKED)).toBeTruthy();
+    expect(screen.getByText(NEEDS_EMPTY_SENTENCE)).toBeTruthy();
+    expect(NEEDS_EMPTY_SENTENCE).toBe('No money past its date, no paper waiting, nothing stalled. The board is where the day goes next.');
     expect(screen.queryByText(/Money|Work/)).toBeNull();
     expect(NO_BUILDS_SENTENCE.qa).toBe('No build is at QA review. A submission lands here the moment one arrives.');
   });

@@ -1,12 +1,24 @@
 // The hub's one to-do list and the role's builds, derived on every render
-// from rows the role can already read. Pure: no clock of its own, no reads.
-// A group whose derivations are not in this build draws and counts nothing:
-// the groups listed here are the ones the rows below can fill.
+// from rows the role can already read, through the derivations the owning
+// screens use. Pure: no clock of its own, no reads.
+import { needsYouToday } from '@/features/clients/derive';
+import { contractStats, hasSignedFoundersAgreement } from '@/features/contracts/model';
+import { staleRefreshableCurrencies } from '@/features/costs/model';
 import { remedyFor } from '@/features/pipeline/refusal';
 import { isStalled } from '@/features/pipeline/model';
-import { isArchived } from '@/lib/data';
+import {
+  isArchived,
+  overdueQueue,
+  toInvoice,
+  unamendedOrders,
+  type AgreementBundle,
+  type OverdueRow,
+  type ScheduleTransition,
+} from '@/lib/data';
 import type { GatePrediction } from '@/lib/gates';
-import type { AppRoleName, ProjectRow } from '@/lib/supabase';
+import { formatMoney } from '@/lib/money';
+import { houseDate } from '@/lib/format';
+import type { AppRoleName, ChangeOrderRow, ClientRow, ExchangeRateRow, PaymentRow, ProjectRow } from '@/lib/supabase';
 
 export type NeedsGroupId = 'money' | 'paper' | 'work' | 'relationships' | 'housekeeping';
 
@@ -57,13 +69,33 @@ export interface GateVerdict {
   readonly failing: readonly string[];
 }
 
-export type HubProject = Pick<ProjectRow, 'id' | 'name' | 'client_name' | 'stage' | 'status' | 'cm_id' | 'dev_id'>;
+export type HubProject = Pick<
+  ProjectRow,
+  'id' | 'name' | 'client_name' | 'client_id' | 'stage' | 'status' | 'cm_id' | 'dev_id' | 'client_monthly_price' | 'currency'
+>;
 
 export interface NeedsInput {
   readonly role: AppRoleName | null;
   /** The acting person, or null before the session lands. */
   readonly profileId: string | null;
+  readonly now: Date;
+  readonly clients: readonly ClientRow[];
   readonly projects: readonly HubProject[];
+  /**
+   * The stored ledger with derived due dates; absent until read, which gives
+   * no money row (an unread ledger would make every retainer look owed).
+   */
+  readonly payments?: readonly PaymentRow[];
+  /** The same plus this period's derived retainers: what the overdue rows come from. */
+  readonly ledgerWithRetainers?: readonly PaymentRow[];
+  readonly orders: readonly ChangeOrderRow[];
+  readonly transitions: readonly ScheduleTransition[];
+  /** Every contract, newest first; absent while the read is in flight or not made, which gives no contract row. */
+  readonly contracts?: readonly AgreementBundle[];
+  /** The draft contracts that carry the studio's signature; absent until known, which holds the countersign row. */
+  readonly studioSignedIds?: ReadonlySet<string>;
+  /** Absent when not read: a missing rate list is not a stale one. */
+  readonly rates?: readonly ExchangeRateRow[];
   readonly daysInStage: ReadonlyMap<string, number>;
   readonly gates: ReadonlyMap<string, GateVerdict>;
 }
@@ -120,6 +152,161 @@ export function myBuilds<P extends HubProject>(
 export function gateVerdict(prediction: Pick<GatePrediction, 'toStage' | 'checks'>): GateVerdict | null {
   const failing = prediction.checks.filter((c) => !c.ok).map((c) => remedyFor(c.code)?.action ?? c.label);
   return failing.length === 0 ? null : { toStage: prediction.toStage, failing };
+}
+
+/** "" for one, "s" for any other count. */
+const plural = (n: number) => (n === 1 ? '' : 's');
+
+function overdueDetail(days: number, flag: string): string {
+  if (flag === 'termination') return `${days} days past due — past the thirty-day termination line.`;
+  if (flag === 'work_paused') return `${days} days past due — past the three-day line; work pauses.`;
+  return `${days} day${plural(days)} past due.`;
+}
+
+function moneyRows(input: NeedsInput, overdue: readonly OverdueRow[]): NeedsRow[] {
+  if (!input.payments) return [];
+  const names = new Map(input.clients.map((c) => [c.id, c.business_name]));
+  const rows: NeedsRow[] = overdue.map((q) => ({
+    key: `overdue:${q.key}`,
+    group: 'money',
+    title: `${names.get(q.clientId) ?? 'A client'} — ${formatMoney(q.payment.amount, q.payment.currency)} overdue`,
+    detail: overdueDetail(q.days, q.flag),
+    severity: q.flag === 'none' ? 'attention' : 'urgent',
+    to: { at: 'client', clientId: q.clientId },
+    action: 'Open the client',
+  }));
+  const queue = toInvoice({
+    payments: input.payments,
+    orders: input.orders,
+    clients: input.clients,
+    projects: input.projects,
+    transitions: input.transitions,
+    now: input.now,
+  });
+  if (queue.length > 0) {
+    rows.push({
+      key: 'to-invoice',
+      group: 'money',
+      title: `${queue.length} invoice${plural(queue.length)} to raise`,
+      detail: queue
+        .slice(0, 3)
+        .map((r) => r.label)
+        .join(' · '),
+      severity: 'attention',
+      to: { at: 'clients', focus: 'billing' },
+      action: 'Open the billing queue',
+    });
+  }
+  return rows;
+}
+
+function paperRows(input: NeedsInput): NeedsRow[] {
+  const { role, contracts, studioSignedIds } = input;
+  const rows: NeedsRow[] = [];
+  const agreements = contracts?.map((b) => b.agreement);
+  if (agreements) {
+    const stats = contractStats(agreements, studioSignedIds ?? new Set(), input.now);
+    if (role === 'owner' && studioSignedIds && stats.awaitingYourSignature > 0) {
+      const n = stats.awaitingYourSignature;
+      rows.push({
+        key: 'countersign',
+        group: 'paper',
+        title: `${n} contract${plural(n)} awaiting your signature`,
+        detail: 'Drafted and unsigned by the studio — a draft without it cannot be sent.',
+        severity: 'attention',
+        to: { at: 'contracts' },
+        action: 'Open Contracts',
+      });
+    }
+    if (role === 'cm' && stats.outForSignature > 0) {
+      const n = stats.outForSignature;
+      rows.push({
+        key: 'out-for-signature',
+        group: 'paper',
+        title: `${n} contract${plural(n)} out for signature`,
+        detail: 'Sent and not signed. A signing link expires; a chase is cheaper than a re-send.',
+        severity: 'attention',
+        to: { at: 'contracts' },
+        action: 'Open Contracts',
+      });
+    }
+    if (role === 'owner' && !hasSignedFoundersAgreement(agreements)) {
+      // Calm: true since the studio began, and a red row every morning would teach the reader to ignore red rows.
+      rows.push({
+        key: 'founders-agreement',
+        group: 'paper',
+        title: 'The founders’ agreement is not signed',
+        detail: 'The studio’s own paper — the one contract nobody outside is waiting on.',
+        severity: 'calm',
+        to: { at: 'contracts', kind: 'internal' },
+        action: 'Open the internal contracts',
+      });
+    }
+  }
+  const unamended = unamendedOrders(input.orders);
+  if (unamended.length > 0) {
+    rows.push({
+      key: 'unamended-orders',
+      group: 'paper',
+      title: `${unamended.length} accepted change order${plural(unamended.length)} with no brief amendment`,
+      detail: unamended
+        .slice(0, 3)
+        .map((o) => o.title)
+        .join(' · '),
+      severity: 'attention',
+      to: { at: 'clients', focus: 'billing' },
+      action: 'Open the change orders',
+    });
+  }
+  return rows;
+}
+
+function relationshipRows(input: NeedsInput, overdue: readonly OverdueRow[]): NeedsRow[] {
+  const today = needsYouToday(input.clients, overdue, input.now);
+  const rows: NeedsRow[] = today.coldLeads.map((c) => ({
+    key: `cold:${c.id}`,
+    group: 'relationships',
+    title: `${c.business_name} has gone quiet`,
+    detail: c.last_contacted_at == null ? 'Nobody has recorded a conversation with them yet.' : 'Nothing logged in over 14 days.',
+    severity: 'attention',
+    to: { at: 'client', clientId: c.id },
+    action: 'Open the client',
+  }));
+  for (const c of today.upcomingLaunches) {
+    rows.push({
+      key: `launch:${c.id}`,
+      group: 'relationships',
+      title: `${c.business_name} launches soon`,
+      detail: `Target launch ${houseDate(c.target_launch_date)}.`,
+      severity: 'attention',
+      to: { at: 'client', clientId: c.id },
+      action: 'Open the client',
+    });
+  }
+  return rows;
+}
+
+function housekeepingRows(input: NeedsInput): NeedsRow[] {
+  if (!input.rates) return [];
+  const stale = staleRefreshableCurrencies(input.rates, input.now);
+  if (stale.length === 0) return [];
+  return [
+    {
+      key: 'fx-stale',
+      group: 'housekeeping',
+      title: `${stale.join(', ')} ${stale.length === 1 ? 'rate is stale' : 'rates are stale'}`,
+      detail: 'Every converted total on Costs, Insights and Economics is read through them.',
+      severity: 'calm',
+      to: { at: 'costs' },
+      action: 'Open Costs',
+    },
+  ];
+}
+
+/** The books' groups: only the two roles that hold them are handed the ledgers at all. */
+function studioRows(input: NeedsInput): NeedsRow[] {
+  const overdue = overdueQueue(input.ledgerWithRetainers ?? [], input.now);
+  return [...moneyRows(input, overdue), ...paperRows(input), ...relationshipRows(input, overdue), ...housekeepingRows(input)];
 }
 
 function workRows(input: NeedsInput): NeedsRow[] {
@@ -189,7 +376,8 @@ export function sortNeeds(rows: readonly NeedsRow[]): NeedsRow[] {
 
 export function needsAttention(input: NeedsInput): NeedsRow[] {
   if (input.role === null || input.role === 'partner') return [];
-  return sortNeeds(workRows(input));
+  const studio = STUDIO_READERS.includes(input.role) ? studioRows(input) : [];
+  return sortNeeds([...studio, ...workRows(input)]);
 }
 
 /** The list's length, calm rows too: a badge that disagrees with the panel it points at is worse than a dull one. */

@@ -2,21 +2,31 @@ import { useMemo } from 'react';
 import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import type { ReadState } from '@/components/layout/readGate';
 import { useSession } from '@/features/auth/session';
-import { rowsByProject } from '@/features/pipeline/board';
+import { agreementChips, rowsByProject, type AgreementChip } from '@/features/pipeline/board';
 import { daysInStage } from '@/features/pipeline/model';
 import {
   activityFeed,
+  buildRateMap,
   dataKeys,
   listAllTransitions,
   listAuditLog,
+  listChangeOrders,
+  listClients,
+  listContracts,
+  listExchangeRates,
+  listPayments,
   listProjects,
+  listStudioSignedIds,
   predictAdvance,
+  withDerivedDueDates,
+  withVirtualRetainers,
   type ActivityItem,
 } from '@/lib/data';
 import { isPipelineStage, type GatePrediction } from '@/lib/gates';
 import { can } from '@/lib/roles';
 import { AUDIT_PAGE_SIZE, type AppRoleName, type PaymentRow, type ProjectRow, type StageTransitionRow } from '@/lib/supabase';
 import { useHubNow } from './hubClock';
+import { homeMoney, type HomeMoney } from './money';
 import { GATE_ROLES, gateVerdict, myBuilds, needsAttention, needsBadgeCount, type GateVerdict, type NeedsRow } from './needs';
 
 export interface HomeData {
@@ -29,7 +39,11 @@ export interface HomeData {
   readonly days: ReadonlyMap<string, number>;
   /** The stored ledger by project, for roles that read it; absent for the rest. */
   readonly payments?: ReadonlyMap<string, readonly PaymentRow[]>;
+  /** Project id to its client-agreement chip; absent for a role that does not read contracts. */
+  readonly agreements?: ReadonlyMap<string, AgreementChip>;
   readonly activity: readonly ActivityItem[];
+  /** The books for the roles that hold them, null for the rest; pending while their reads are in flight. */
+  readonly money: (HomeMoney & { readonly pending: boolean }) | null;
   /** Whether a build's client opens its page (a role without the register would be turned away). */
   readonly linkClients: boolean;
   /** The reads the screen cannot draw without. */
@@ -69,10 +83,12 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
   const { client, session } = useSession();
   const now = useHubNow();
   const staff = role !== null && role !== 'partner';
-  // The count needs only the reads its rows come from; the cards and the feed are the hub's alone.
+  // The rows read the books, the paper and the rates; the cards' conversations and the feed's audit page are the hub's alone.
   const hub = scope === 'hub';
-  const mayClients = hub && can(role, 'clients.manage');
-  const mayLedger = hub && can(role, 'project.economics.write');
+  const mayClients = can(role, 'clients.manage');
+  const mayLedger = can(role, 'project.economics.write');
+  const mayRates = can(role, 'costs.view');
+  const mayContracts = can(role, 'agreements.manage');
   const mayAudit = hub && can(role, 'audit.view');
 
   const projects = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client), enabled: staff });
@@ -81,12 +97,25 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     queryFn: () => listAllTransitions(client),
     enabled: staff,
   });
-  const clients = useQuery({ queryKey: dataKeys.clients.list(), queryFn: () => client.db.listClients(), enabled: mayClients });
-  const ledger = useQuery({ queryKey: dataKeys.payments.list(), queryFn: () => client.db.listPayments(), enabled: mayLedger });
+  const clients = useQuery({ queryKey: dataKeys.clients.list(), queryFn: () => listClients(client), enabled: mayClients });
+  const ledger = useQuery({ queryKey: dataKeys.payments.list(), queryFn: () => listPayments(client), enabled: mayLedger });
+  const orders = useQuery({ queryKey: dataKeys.changeOrders.list(), queryFn: () => listChangeOrders(client), enabled: mayClients });
+  const rates = useQuery({ queryKey: dataKeys.costs.rates(), queryFn: () => listExchangeRates(client), enabled: mayRates });
+  const contracts = useQuery({ queryKey: dataKeys.agreements.contracts(), queryFn: () => listContracts(client), enabled: mayContracts });
+  const draftIds = useMemo(
+    () => (contracts.data ?? []).filter((b) => b.agreement.status === 'draft').map((b) => b.agreement.id),
+    [contracts.data],
+  );
+  // The same key the contracts register uses for the same question.
+  const signed = useQuery({
+    queryKey: ['agreements', 'studio-signed-ids', draftIds],
+    queryFn: () => listStudioSignedIds(client, draftIds),
+    enabled: mayContracts && draftIds.length > 0,
+  });
   const interactions = useQuery({
     queryKey: dataKeys.clients.interactions(),
     queryFn: () => client.db.listClientInteractions(),
-    enabled: mayClients,
+    enabled: hub && mayClients,
   });
   const audit = useQuery({
     queryKey: dataKeys.audit.page(),
@@ -128,24 +157,73 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     combine,
   });
 
-  const rows = useMemo(
-    () => needsAttention({ role, profileId, projects: projects.data ?? NO_ROWS, daysInStage: days, gates }),
-    [role, profileId, projects.data, days, gates],
+  const clientRows = mayClients ? (clients.data ?? NO_ROWS) : NO_ROWS;
+  const orderRows = mayClients ? (orders.data ?? NO_ROWS) : NO_ROWS;
+  // The stored ledger with derived due dates, and with this month's derived retainers; absent until read.
+  const books = useMemo(() => {
+    if (!mayLedger || !ledger.data) return null;
+    const payments = withDerivedDueDates(ledger.data, transitions.data ?? NO_ROWS);
+    return { payments, withRetainers: withVirtualRetainers(payments, clientRows, projects.data ?? NO_ROWS, now) };
+  }, [mayLedger, ledger.data, transitions.data, clientRows, projects.data, now]);
+  const studioSignedIds = useMemo(
+    () => (draftIds.length === 0 ? new Set<string>() : signed.data),
+    [draftIds.length, signed.data],
   );
+
+  const rows = useMemo(
+    () =>
+      needsAttention({
+        role,
+        profileId,
+        now,
+        clients: clientRows,
+        projects: projects.data ?? NO_ROWS,
+        ...(books ? { payments: books.payments, ledgerWithRetainers: books.withRetainers } : {}),
+        orders: orderRows,
+        transitions: transitions.data ?? NO_ROWS,
+        ...(mayContracts && contracts.data ? { contracts: contracts.data } : {}),
+        ...(studioSignedIds ? { studioSignedIds } : {}),
+        ...(mayRates && rates.data ? { rates: rates.data } : {}),
+        daysInStage: days,
+        gates,
+      }),
+    [role, profileId, now, clientRows, projects.data, books, orderRows, transitions.data, mayContracts, contracts.data, studioSignedIds, mayRates, rates.data, days, gates],
+  );
+
+  const agreements = useMemo(
+    () => (hub && mayContracts && contracts.data ? agreementChips(contracts.data.map((b) => b.agreement)) : undefined),
+    [hub, mayContracts, contracts.data],
+  );
+
+  const money = useMemo(() => {
+    if (!hub || !mayClients) return null;
+    const inFlight = [clients, orders, ...(mayLedger ? [ledger] : []), ...(mayRates ? [rates] : [])].some((q) => q.isPending);
+    return {
+      ...homeMoney({
+        payments: books?.payments ?? NO_ROWS,
+        clients: clientRows,
+        orders: orderRows,
+        rates: buildRateMap(mayRates ? rates.data : undefined),
+        now,
+      }),
+      pending: inFlight,
+    };
+  }, [hub, mayClients, mayLedger, mayRates, clients.isPending, orders.isPending, ledger.isPending, rates.isPending, books, clientRows, orderRows, rates.data, now]);
 
   const activity = useMemo(
     () =>
       activityFeed({
         transitions: transitions.data ?? NO_ROWS,
         audit: mayAudit ? (audit.data ?? NO_ROWS) : NO_ROWS,
-        interactions: mayClients ? (interactions.data ?? NO_ROWS) : NO_ROWS,
+        interactions: hub && mayClients ? (interactions.data ?? NO_ROWS) : NO_ROWS,
+        contracts: hub && mayContracts ? (contracts.data ?? NO_ROWS) : NO_ROWS,
         projects: projects.data ?? NO_ROWS,
-        clients: mayClients ? (clients.data ?? NO_ROWS) : NO_ROWS,
+        clients: clientRows,
       }),
-    [transitions.data, audit.data, interactions.data, projects.data, clients.data, mayAudit, mayClients],
+    [transitions.data, audit.data, interactions.data, contracts.data, projects.data, clientRows, mayAudit, hub, mayClients, mayContracts],
   );
 
-  const payments = useMemo(() => (mayLedger && ledger.data ? rowsByProject(ledger.data) : undefined), [mayLedger, ledger.data]);
+  const payments = useMemo(() => (hub && books ? rowsByProject(books.payments) : undefined), [hub, books]);
 
   const reads: ReadState[] = staff ? [projects, transitions, ...(mayClients ? [clients] : []), ...(mayLedger ? [ledger] : [])] : [];
 
@@ -158,8 +236,10 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     builds,
     days,
     ...(payments ? { payments } : {}),
+    ...(agreements ? { agreements } : {}),
     activity,
-    linkClients: mayClients,
+    money,
+    linkClients: hub && mayClients,
     reads,
   };
 }

@@ -4,6 +4,7 @@ import { MONO_LABEL, MONO_NUM, TRANSITION } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import { moneyChip } from '@/lib/money/ledger';
 import type { PaymentRow, ProjectRow } from '@/lib/supabase';
+import { AgreementChipBadge } from './AgreementChipBadge';
 import { cardAssignees, type AgreementChip } from './board';
 import { EvidenceSummarySlot } from './EvidenceSummarySlot';
 import { daysInStageTitle, hashHref, isStalled } from './model';
@@ -35,10 +36,6 @@ const CARD = cn(
 const CLIENT_LINK = cn(MONO_LABEL, 'relative z-10 truncate text-fg-muted hover:text-fg focus-visible:outline-none');
 const CLIENT_TEXT = cn(MONO_LABEL, 'truncate text-fg-muted');
 const MONEY_CHIP = cn(MONO_NUM, 'rounded-pill border border-line px-2 py-0.5 text-xs text-fg-muted');
-const AGREEMENT_CHIP = {
-  signed: cn(MONO_LABEL, 'rounded-pill px-2 py-0.5 bg-accent-cool-surface text-accent-cool-text'),
-  open: cn(MONO_LABEL, 'rounded-pill px-2 py-0.5 bg-accent-warm-surface text-accent-warm-text'),
-};
 const DAYS = { stalled: cn(MONO_NUM, 'text-xs text-warn-text'), moving: cn(MONO_NUM, 'text-xs text-fg-muted') };
 
 /**
@@ -79,14 +76,7 @@ export const ProjectCard = memo(function ProjectCard({ project, days, people, pa
               {money.text}
             </span>
           )}
-          {agreement && (
-            <span
-              title={`Client agreement — ${agreement}`}
-              className={agreement === 'signed' ? AGREEMENT_CHIP.signed : AGREEMENT_CHIP.open}
-            >
-              {agreement}
-            </span>
-          )}
+          {agreement && <AgreementChipBadge chip={agreement} />}
         </div>
       )}
       <div className="flex items-center gap-2">
