@@ -124,7 +124,7 @@ bool marker_missing(const fs::path& root, const RepoMarker& marker) {
 
 // ASCII space class, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
 // U+202F, U+205F, U+3000.
-std::size_t unicode_space_at(const std::string& s, std::size_t i) {
+std::size_t unicode_space_at(std::string_view s, std::size_t i) {
   if (i >= s.size()) return 0;
   unsigned char c = static_cast<unsigned char>(s[i]);
   if (is_space(c)) return 1;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -50,7 +51,7 @@ RepoHead read_repo_head(const std::string& root);
 std::variant<RepoValidation, Json> validate_repo(const std::string& path);
 
 // Bytes of the Unicode white-space character at `i`, or 0 when there is none.
-std::size_t unicode_space_at(const std::string& s, std::size_t i);
+std::size_t unicode_space_at(std::string_view s, std::size_t i);
 
 Json not_a_clone_error(const std::vector<std::string>& missing);
 

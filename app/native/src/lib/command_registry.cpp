@@ -9,6 +9,7 @@
 #include "commands/fx.hpp"
 #include "commands/plimlib.hpp"
 #include "commands/qa.hpp"
+#include "commands/sessions.hpp"
 
 namespace plim {
 
@@ -24,6 +25,7 @@ CommandTable build_command_table() {
   register_document_commands(table);
   register_notify_commands(table);
   register_fx_commands(table);
+  register_sessions_commands(table);
   return table;
 }
 

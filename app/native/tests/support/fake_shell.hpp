@@ -27,8 +27,11 @@ class FakeShell : public ShellServices {
   std::optional<DialogPick> pick_file(const std::string&, const std::vector<FileFilter>&) override {
     return next_pick;
   }
-  std::optional<DialogPick> pick_folder(const std::string&,
-                                        const std::optional<std::string>&) override {
+  std::optional<DialogPick> pick_folder(const std::string& title,
+                                        const std::optional<std::string>& start) override {
+    std::lock_guard lock(mu);
+    picked_title = title;
+    picked_start = start;
     return next_pick;
   }
   ShellResult grant_read_scope(const std::string& folder) override {
@@ -50,6 +53,8 @@ class FakeShell : public ShellServices {
   std::vector<Emitted> emitted;
   std::vector<std::string> granted;
   std::optional<DialogPick> next_pick;
+  std::string picked_title;                 // the last folder dialog's title
+  std::optional<std::string> picked_start;  // and its starting folder
   std::optional<std::string> grant_error;
   std::optional<std::string> home;
   std::optional<std::string> exe;

@@ -1,0 +1,222 @@
+#include "sessions_summary.hpp"
+
+#include "sessions_time.hpp"
+#include "utf8.hpp"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace plim {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+static_assert(LOG_LINE_PADDING >= simdjson::SIMDJSON_PADDING);
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Whether `key` is new to the set; it is in the set afterwards.
+bool first_sighting(TextSet& set, std::string_view key) {
+  if (set.find(key) != set.end()) return false;
+  set.emplace(key);
+  return true;
+}
+
+enum class EventKind : std::uint8_t { Claude, Prompt };
+
+struct Event {
+  std::int64_t at;  // ms since 1970 UTC
+  EventKind kind;
+};
+
+bool is_true(simdjson::simdjson_result<dom::element> value) {
+  bool b = false;
+  return !value.get_bool().get(b) && b;
+}
+
+std::uint64_t token_count(simdjson::simdjson_result<dom::element> value) {
+  std::uint64_t n = 0;
+  return value.get_uint64().get(n) ? 0 : n;
+}
+
+// Claude event, human prompt, or nothing for a line that counts for neither.
+std::optional<EventKind> classify(dom::object line) {
+  std::string_view type;
+  if (line["type"].get_string().get(type)) return std::nullopt;
+  if (type == "assistant" || type == "system" || type == "tool_use" || type == "tool_result" || type == "progress")
+    return EventKind::Claude;
+  if (type != "user" || is_true(line["isMeta"])) return std::nullopt;
+  if (is_true(line["isSidechain"])) return EventKind::Claude;
+  dom::element content;
+  if (line.at_pointer("/message/content").get(content)) return std::nullopt;
+  if (content.is_string()) return EventKind::Prompt;
+  dom::array parts;
+  if (content.get_array().get(parts)) return std::nullopt;
+  for (dom::element part : parts) {
+    std::string_view part_type;
+    if (part.is_object() && !part["type"].get_string().get(part_type) && part_type == "tool_result")
+      return EventKind::Claude;
+  }
+  return EventKind::Prompt;
+}
+
+}  // namespace
+
+bool is_model_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (unsigned char c : id) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == ':' || c == '_' || c == '@';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+struct SessionSummariser::State {
+  dom::parser parser;  // one validating parser for every line of the call
+  TextSet event_ids;
+  TextSet token_keys;
+  std::vector<Event> events;  // the current file's only
+  SessionMetrics m;
+
+  State() {
+    // Sized for a busy folder up front, so growing rarely rehashes.
+    event_ids.reserve(1 << 15);
+    token_keys.reserve(1 << 14);
+  }
+
+  void line(LogLine kind, std::string_view text) {
+    if (kind != LogLine::Text) {
+      ++m.lines_skipped;
+      return;
+    }
+    if (!count_line(text)) ++m.lines_skipped;
+  }
+
+  // Whether the line became a counted event.
+  bool count_line(std::string_view text) {
+    dom::element root;
+    // The parser checks UTF-8 as well as the JSON grammar, and answers an
+    // error past its depth limit rather than recursing.
+    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.size() + LOG_LINE_PADDING)).get(root)) return false;
+    dom::object line;
+    if (root.get_object().get(line)) return false;
+
+    const auto kind = classify(line);
+    std::string_view stamp;
+    if (line["timestamp"].get_string().get(stamp)) return false;
+    const auto at = parse_event_instant(stamp);
+    if (!at || !kind) return false;
+    std::string_view uuid;
+    if (!line["uuid"].get_string().get(uuid) && !first_sighting(event_ids, uuid)) return false;
+
+    ++m.lines_parsed;
+    if (!m.window_start || *at < *m.window_start) m.window_start = at;
+    if (!m.window_end || *at > *m.window_end) m.window_end = at;
+    if (*kind == EventKind::Prompt) ++m.prompt_count;
+    events.push_back({*at, *kind});
+    add_tokens(line);
+    return true;
+  }
+
+  void add_tokens(dom::object line) {
+    dom::object message, usage;
+    if (line["message"].get_object().get(message) || message["usage"].get_object().get(usage)) return;
+    std::string_view key;
+    const bool keyed = !message["id"].get_string().get(key) || !line["requestId"].get_string().get(key);
+    if (keyed && !first_sighting(token_keys, key)) return;
+
+    const std::uint64_t input = token_count(usage["input_tokens"]) + token_count(usage["cache_creation_input_tokens"]);
+    const std::uint64_t output = token_count(usage["output_tokens"]);
+    m.tokens_input += input;
+    m.tokens_output += output;
+    m.tokens_cache_read += token_count(usage["cache_read_input_tokens"]);
+
+    std::string_view model;
+    if (message["model"].get_string().get(model) || !is_model_id(model)) model = UNRECOGNISED_MODEL;
+    auto entry = m.tokens_by_model.find(model);
+    if (entry == m.tokens_by_model.end()) entry = m.tokens_by_model.emplace(std::string(model), ModelTokens{}).first;
+    entry->second.input += input;
+    entry->second.output += output;
+  }
+
+  // The file's timeline: machine time before Claude events, bounded human
+  // time before prompts, and a new touch-point after a long silence.
+  void close_file() {
+    if (events.empty()) return;
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+    ++m.session_count;
+    ++m.touchpoint_count;
+    for (std::size_t i = 1; i < events.size(); ++i) {
+      const std::int64_t gap = std::max<std::int64_t>(0, events[i].at - events[i - 1].at);
+      if (events[i].kind == EventKind::Claude) {
+        m.claude_ms += static_cast<std::uint64_t>(std::min(gap, MACHINE_GAP_CAP_MS));
+      } else {
+        m.human_ms += static_cast<std::uint64_t>(std::min(gap, HUMAN_GAP_CAP_MS));
+        if (gap >= HUMAN_GAP_CAP_MS) ++m.touchpoint_count;
+      }
+    }
+    events.clear();
+  }
+};
+
+SessionSummariser::SessionSummariser() : state_(std::make_unique<State>()) {}
+SessionSummariser::~SessionSummariser() = default;
+
+void SessionSummariser::skip_file() {
+  ++state_->m.files_seen;
+  ++state_->m.files_skipped;
+}
+
+void SessionSummariser::add_file(const ReadSome& read) {
+  ++state_->m.files_seen;
+  read_log_lines(read, [this](LogLine kind, std::string_view text) { state_->line(kind, text); });
+  state_->close_file();
+}
+
+SessionMetrics SessionSummariser::result(const std::string& dir) const {
+  SessionMetrics out = state_->m;
+  out.dir = dir;
+  return out;
+}
+
+Json to_json(const SessionMetrics& m) {
+  auto instant = [](const std::optional<std::int64_t>& at) {
+    return at ? Json(civil_from_epoch_ms(*at)) : Json(nullptr);
+  };
+  Json by_model = Json::object();
+  for (const auto& [model, tokens] : m.tokens_by_model) {
+    Json entry = Json::object();
+    entry["input"] = tokens.input;
+    entry["output"] = tokens.output;
+    by_model[model] = std::move(entry);
+  }
+  Json j = Json::object();
+  j["dir"] = to_utf8_lossy(m.dir);
+  j["sessionCount"] = m.session_count;
+  j["promptCount"] = m.prompt_count;
+  j["touchpointCount"] = m.touchpoint_count;
+  j["claudeSeconds"] = m.claude_ms / 1000;
+  j["humanSeconds"] = m.human_ms / 1000;
+  j["tokensInput"] = m.tokens_input;
+  j["tokensOutput"] = m.tokens_output;
+  j["tokensCacheRead"] = m.tokens_cache_read;
+  j["tokensByModel"] = std::move(by_model);
+  j["windowStart"] = instant(m.window_start);
+  j["windowEnd"] = instant(m.window_end);
+  j["filesSeen"] = m.files_seen;
+  j["filesSkipped"] = m.files_skipped;
+  j["linesParsed"] = m.lines_parsed;
+  j["linesSkipped"] = m.lines_skipped;
+  return j;
+}
+
+}  // namespace plim
