@@ -10,6 +10,7 @@
 // only after that frame's style, layout and paint. The address changes once
 // the starting screen has settled, as a person's click would.
 import { mkdirSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -133,6 +134,7 @@ async function keystroke(page, letter) {
 
 async function main() {
   const started = Date.now();
+  const loadBefore = loadavg()[0];
   await buildBench();
   const server = await serveBuild(OUT, { csp: pageCsp() });
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
@@ -191,6 +193,8 @@ async function main() {
   const k = stats(keys);
   const fmt = (n) => n.toFixed(1);
   console.log(`board over 1,000 projects, ${RUNS} runs at 1280×800 (${((Date.now() - started) / 1000).toFixed(0)} s in all)`);
+  // The figures are wall-clock times: on a shared machine they move with its load.
+  console.log(`  load average ${loadBefore.toFixed(1)} at the start, ${loadavg()[0].toFixed(1)} at the end`);
   console.log(`  first paint  median ${fmt(p.median)} ms  p95 ${fmt(p.p95)} ms   target: median under 16.7 ms`);
   console.log(`  keystroke    median ${fmt(k.median)} ms  p95 ${fmt(k.p95)} ms   target: median under 16.7 ms`);
   console.log(`  React commits during a lane scroll: ${Math.max(...commits)} (max of ${RUNS} runs; must be 0)`);

@@ -1,6 +1,25 @@
+import { act } from 'react';
+import type { Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+// The entry module mounts the whole application and keeps no handle on it;
+// the roots it makes are caught here so each test can unmount what it
+// started, before the page's environment is taken down under it.
+const roots = vi.hoisted(() => [] as Root[]);
+vi.mock('react-dom/client', async (importOriginal) => {
+  const original = await importOriginal<typeof import('react-dom/client')>();
+  return {
+    ...original,
+    createRoot: (...args: Parameters<typeof original.createRoot>) => {
+      const root = original.createRoot(...args);
+      roots.push(root);
+      return root;
+    },
+  };
+});
+
 afterEach(() => {
+  for (const root of roots.splice(0)) act(() => root.unmount());
   document.body.innerHTML = '';
   vi.resetModules();
 });
@@ -17,5 +36,6 @@ describe('entry module', { timeout: 30_000 }, () => {
     document.body.innerHTML = '<div id="root"></div>';
     await import('./main');
     await vi.waitFor(() => expect(document.getElementById('root')!.childElementCount).toBeGreaterThan(0));
+    expect(roots).toHaveLength(1);
   });
 });

@@ -237,6 +237,15 @@ TEST_F(SessionsTest, OnlyLogNamesWithAStemAreTakenAndUnreadableOnesAreSkipped) {
   EXPECT_EQ(s["sessionCount"], 2);
 }
 
+TEST_F(SessionsTest, TheListingStopsAtTwentyThousandLogFiles) {
+  fs::create_directories(project());
+  for (std::size_t i = 0; i <= SESSION_FILES_MAX; ++i) write_file(project() / (std::to_string(i) + ".jsonl"), "");
+  write_file(project() / "notes.txt", "");
+  Json s = summarise(project());
+  EXPECT_EQ(s["filesSeen"], SESSION_FILES_MAX);
+  EXPECT_EQ(s["filesSkipped"], 0);
+}
+
 TEST_F(SessionsTest, ALinkLeadingOutOfTheFolderIsSkipped) {
   const std::string log = jsonl({prompt("2026-08-16T09:00:00Z"), answer("2026-08-16T09:00:05Z")});
   TempDir elsewhere;
@@ -511,9 +520,9 @@ TEST_F(SessionsTest, TheSameUuidCountsOnceInTheFileThatSortsFirst) {
   later["uuid"] = "u-2";
 
   Json s = summarise_logs({{"b.jsonl", jsonl({first, empty_id, not_a_string, not_a_string})},
-                           {"a.jsonl", jsonl({meta, first, empty_id, later})}});
-  // a.jsonl: first, empty_id and later count, meta is skipped; b.jsonl: only
-  // the two uuid-less lines.
+                           {"B.jsonl", jsonl({meta, first, empty_id, later})}});
+  // Byte order puts B.jsonl first: first, empty_id and later count there and
+  // meta is skipped; in b.jsonl only the two uuid-less lines count.
   EXPECT_EQ(s["linesParsed"], 5);
   EXPECT_EQ(s["linesSkipped"], 3);
   EXPECT_EQ(s["sessionCount"], 2);

@@ -7,7 +7,14 @@ import { EvidenceSummarySlot } from '@/features/pipeline/EvidenceSummarySlot';
 import { daysInStageTitle, hashHref, isStalled, stageLabel } from '@/features/pipeline/model';
 import { cn } from '@/lib/cn';
 import { moneyChip } from '@/lib/money/ledger';
-import type { PaymentRow, ProjectRow } from '@/lib/supabase';
+import type { InternalTestRow, PaymentRow, ProjectRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
+
+/** A build's latest evidence, each null when none is stored. */
+export interface BuildEvidence {
+  readonly internalTest: InternalTestRow | null;
+  readonly qaReport: QaReportRow | null;
+  readonly handoff: ReleaseHandoffRow | null;
+}
 
 export interface MyBuildsPanelProps {
   projects: readonly ProjectRow[];
@@ -16,6 +23,8 @@ export interface MyBuildsPanelProps {
   payments?: ReadonlyMap<string, readonly PaymentRow[]>;
   /** Project id to its client-agreement chip; absent for a role that does not read contracts. */
   agreements?: ReadonlyMap<string, AgreementChip>;
+  /** The latest evidence by project; given, no card reads its own and missing items show as absent. */
+  evidence?: ReadonlyMap<string, BuildEvidence>;
   emptyDescription: string;
   /** Whether a build's client opens the client's page. */
   linkClients?: boolean;
@@ -31,12 +40,15 @@ export function BuildCard({
   days,
   payments,
   agreement = null,
+  evidence,
   linkClient,
 }: {
   project: ProjectRow;
   days: number | null;
   payments?: readonly PaymentRow[];
   agreement?: AgreementChip | null;
+  /** Handed in: shown as given, nothing read. Absent: the card reads the project's own. */
+  evidence?: BuildEvidence;
   linkClient: boolean;
 }) {
   // Per currency: a build ledgered in two currencies is never added into one figure.
@@ -67,7 +79,7 @@ export function BuildCard({
         {project.name}
       </a>
       <div className="flex flex-wrap items-center gap-1.5">
-        <EvidenceSummarySlot projectId={project.id} compact />
+        {evidence ? <EvidenceSummarySlot compact showAbsent {...evidence} /> : <EvidenceSummarySlot projectId={project.id} compact />}
         {money && (
           <span title={money.title} className={cn(MONO_NUM, 'rounded-pill border border-line px-2 py-0.5 text-xs text-fg-muted')}>
             {money.text}
@@ -85,7 +97,9 @@ export function BuildCard({
   );
 }
 
-export function MyBuildsPanel({ projects, days, payments, agreements, emptyDescription, linkClients = false }: MyBuildsPanelProps) {
+const NO_EVIDENCE: BuildEvidence = { internalTest: null, qaReport: null, handoff: null };
+
+export function MyBuildsPanel({ projects, days, payments, agreements, evidence, emptyDescription, linkClients = false }: MyBuildsPanelProps) {
   return (
     <Panel id="home-builds" aria-label="My builds" title="My builds" meta={String(projects.length)}>
       {projects.length === 0 ? (
@@ -99,6 +113,7 @@ export function MyBuildsPanel({ projects, days, payments, agreements, emptyDescr
               days={days.get(p.id) ?? null}
               {...(payments ? { payments: payments.get(p.id) ?? NO_PAYMENTS } : {})}
               agreement={agreements?.get(p.id) ?? null}
+              {...(evidence ? { evidence: evidence.get(p.id) ?? NO_EVIDENCE } : {})}
               linkClient={linkClients}
             />
           ))}

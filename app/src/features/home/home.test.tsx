@@ -7,6 +7,7 @@ import type { AppRoleName } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
 import { mountApp } from '@/test/mountApp';
 import { actorNames, activityHref } from './ActivityPanel';
+import { MyBuildsPanel } from './MyBuildsPanel';
 import { resetHubClock } from './hubClock';
 import { hubTitle, needsSentence, NO_BUILDS_SENTENCE } from './HomeView';
 import { NEEDS_EMPTY_SENTENCE, NeedsAttentionPanel } from './NeedsAttentionPanel';
@@ -136,6 +137,38 @@ describe('the hub screen on the demo store', { timeout: 20_000 }, () => {
     const count = within(panel).getAllByRole('listitem').length;
     const home = screen.getByRole('link', { name: new RegExp(`^Home, ${count} thing`) });
     expect(home).toBeTruthy();
+  });
+});
+
+describe('build cards and their evidence', () => {
+  const evidenceKeys = (qc: QueryClient) =>
+    qc
+      .getQueryCache()
+      .getAll()
+      .filter((q) => q.queryKey[0] === dataKeys.evidence.byProject('x')[0]);
+
+  it.each<[string, boolean]>([
+    ['reads each build’s own evidence without a map', false],
+    ['reads nothing when the map is handed in, and shows the absent items', true],
+  ])('%s', async (_name, handed) => {
+    const state = demoState();
+    const projects = state.projects.filter((p) => p.status !== 'archived').slice(0, 2);
+    const qaReport = state.qaReports.find((r) => r.project_id === projects[0]!.id) ?? state.qaReports[0]!;
+    const evidence = new Map([[projects[0]!.id, { internalTest: null, qaReport, handoff: null }]]);
+    const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    render(
+      <MyBuildsPanel projects={projects} days={new Map()} emptyDescription="" {...(handed ? { evidence } : {})} />,
+      { wrapper: dataProviders(createDemoClient(), qc) },
+    );
+    if (handed) {
+      expect(evidenceKeys(qc)).toEqual([]);
+      // The first card names its QA run and two absent items; the second, missing from the map, three.
+      expect(screen.getAllByText('No internal test imported')).toHaveLength(2);
+      expect(screen.getAllByText('No handoff pack imported')).toHaveLength(2);
+      expect(screen.getAllByText('No QA report imported')).toHaveLength(1);
+    } else {
+      await waitFor(() => expect(evidenceKeys(qc)).toHaveLength(2));
+    }
   });
 });
 

@@ -1,11 +1,8 @@
 // The pipeline's one name for a project's evidence summary. The board's cards
 // and the project screen depend on this seam, never on the evidence archive itself.
-import { EvidenceSummary } from '@/features/evidence/EvidenceSummary';
+import { EvidenceSummary, type EvidenceSummaryProps } from '@/features/evidence/EvidenceSummary';
 
-export interface EvidenceSummarySlotProps {
-  projectId?: string;
-  compact?: boolean;
-}
+export type EvidenceSummarySlotProps = EvidenceSummaryProps;
 
 export function EvidenceSummarySlot(props: EvidenceSummarySlotProps) {
   return <EvidenceSummary {...props} />;

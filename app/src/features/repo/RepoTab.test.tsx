@@ -166,6 +166,30 @@ describe('push and pull', () => {
     await waitFor(() => expect(screen.queryByText('Pushing…')).toBeNull());
   });
 
+  it('commits while a push runs, with only the branch buttons held back', async () => {
+    let finish!: (v: ShellEnvelope) => void;
+    const shell = shellWith({
+      git_push: () =>
+        new Promise<ShellEnvelope>((resolve) => {
+          finish = resolve;
+        }),
+      git_commit: () => ({ ok: true, value: { sha: '1234567abcdef', files: 1 } }),
+    });
+    section('dev');
+    fireEvent.click(await screen.findByRole('button', { name: 'Push' }));
+    expect(await screen.findByText('Pushing…')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'topic' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Commit message'), { target: { value: 'Fix while pushing' } });
+    fireEvent.click(screen.getAllByRole('checkbox')[0]);
+    const commit = screen.getByRole('button', { name: 'Commit 1 file' }) as HTMLButtonElement;
+    expect(commit.disabled).toBe(false);
+    fireEvent.click(commit);
+    expect(await screen.findByText('Committed 1234567')).toBeTruthy();
+    expect(shell.commands()).toContain('git_commit');
+    await act(async () => finish({ ok: true, value: { branch: 'main', setUpstream: false } }));
+    expect(await screen.findByText('Pushed')).toBeTruthy();
+  });
+
   it('toasts a pull, and a pull-request refusal as a warning', async () => {
     shellWith({
       git_pull: () => ({ ok: true, value: { branch: 'main', setUpstream: false } }),

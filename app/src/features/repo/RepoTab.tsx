@@ -162,7 +162,8 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     return out;
   };
 
-  const commitAllowed = mayWrite && !commitBusy && running === null && message.trim() !== '' && tickedNow.length > 0;
+  // A push or pull in flight does not hold back a commit; only the branch buttons wait for it.
+  const commitAllowed = mayWrite && !commitBusy && message.trim() !== '' && tickedNow.length > 0;
 
   const commit = async () => {
     if (!commitAllowed || !root) return;
