@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import { App, createQueryClient } from './App';
-import type { RefusedEnv } from '@/lib/env';
+import type { DemoEnv, RefusedEnv } from '@/lib/env';
+import { loadClient } from '@/lib/supabase/client';
 
 const refused: RefusedEnv = {
   mode: 'refused',
@@ -20,7 +21,9 @@ describe('App', () => {
   });
 
   it('mounts the provider stack for a demo build, signed in as the seeded owner', async () => {
-    render(<App env={{ mode: 'demo', reason: 'missing_both', missing: ['BUILD_SUPABASE_URL', 'BUILD_SUPABASE_ANON_KEY'] }} />);
+    const demo: DemoEnv = { mode: 'demo', reason: 'missing_both', missing: ['BUILD_SUPABASE_URL', 'BUILD_SUPABASE_ANON_KEY'] };
+    await loadClient(demo);
+    render(<App env={demo} />);
     expect(screen.queryByText('Refused to start')).toBeNull();
     expect(await screen.findByRole('navigation', { name: 'Main' })).toBeTruthy();
     expect(await screen.findByRole('button', { name: 'Sign out' })).toBeTruthy();

@@ -1,7 +1,6 @@
-// First of all: no module may build a schema before zod is told not to probe for eval.
-import './lib/zodSetup';
-// The environment is evaluated next, as its module loads, before anything renders.
+// The environment is evaluated first, as its module loads, before anything renders.
 import { ENV } from '@/lib/env';
+import { loadClient } from '@/lib/supabase/client';
 import { bootTheme } from '@/lib/theme';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -17,8 +16,15 @@ if (!root) {
   throw new Error('Tolvaran Plim: #root is missing from index.html — the shell cannot mount.');
 }
 
-createRoot(root).render(
-  <StrictMode>
-    <App env={ENV} />
-  </StrictMode>,
-);
+function mount(into: HTMLElement) {
+  createRoot(into).render(
+    <StrictMode>
+      <App env={ENV} />
+    </StrictMode>,
+  );
+}
+
+// The backend's chunk (demo store or hosted client) loads before the first
+// render, so everything below reads the one client synchronously.
+if (ENV.mode === 'refused') mount(root);
+else void loadClient(ENV).then(() => mount(root));

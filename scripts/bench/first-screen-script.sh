@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# The script the first screen loads: the entry chunk of the built front end
-# and every chunk the page fetches with it (its module preloads), next to the
-# lazy screen chunks that load only when their route is reached. The first
-# screen's script should not grow as screens join. Goal: under 300 kB.
+# The script the first screen loads, from a build of the front end with its
+# manifest (in a folder of its own, so app/dist stays the shipped build):
+# the entry chunk with its module preloads, then the backend chunks boot
+# loads before the router mounts (the demo store or the hosted client, only
+# the one the build runs on), next to the lazy chunks that load only when
+# their screen or panel is reached. Goal: the first chunk under 300 kB.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-dist="$root/app/dist"
-[[ -f "$dist/index.html" ]] || (cd "$root/app" && npm run --silent build > /dev/null)
-node - "$dist" <<'JS'
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+(cd "$root/app" && npx vite build --manifest --outDir "$out" --emptyOutDir > /dev/null 2>&1) \
+  || { echo "front-end build failed: run 'cd app && npm run build' to see why"; exit 1; }
+node - "$out" <<'JS'
 const fs = require('fs');
 const path = require('path');
 const dist = process.argv[2];
-const html = fs.readFileSync(path.join(dist, 'index.html'), 'utf8');
-const first = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.js)"/g)].map((m) => m[1]);
-const size = (p) => fs.statSync(path.join(dist, p)).size;
+const manifest = JSON.parse(fs.readFileSync(path.join(dist, '.vite/manifest.json'), 'utf8'));
+const size = (file) => fs.statSync(path.join(dist, file)).size;
 const kB = (n) => (n / 1000).toFixed(1) + ' kB';
-const entry = first[0];
-const firstTotal = first.reduce((sum, p) => sum + size(p), 0);
-const all = fs.readdirSync(path.join(dist, 'assets')).filter((f) => f.endsWith('.js')).map((f) => '/assets/' + f);
-const lazy = all.filter((p) => !first.includes(p));
-console.log(`first chunk (entry ${path.basename(entry)}): ${kB(size(entry))}`);
-console.log(`first screen's script, entry and ${first.length - 1} preloaded chunks: ${kB(firstTotal)} (goal < 300 kB) ${firstTotal < 300_000 ? 'met' : 'NOT met'}`);
-console.log(`lazy screen chunks: ${lazy.length}, ${kB(lazy.reduce((s, p) => s + size(p), 0))} in all`);
+// A chunk and every chunk it imports statically, as a set of file names.
+const closure = (key, seen = new Set()) => {
+  const chunk = manifest[key];
+  if (!chunk || seen.has(chunk.file)) return seen;
+  seen.add(chunk.file);
+  for (const dep of chunk.imports ?? []) closure(dep, seen);
+  return seen;
+};
+const total = (files) => [...files].reduce((sum, f) => sum + size(f), 0);
+const entry = manifest['index.html'];
+const first = closure('index.html');
+const firstBytes = total(first);
+const backend = (key) => [...closure(key)].filter((f) => !first.has(f));
+const demo = backend('src/lib/demo/client.ts');
+const live = backend('src/lib/supabase/live-client.ts');
+const booted = new Set([...first, ...demo, ...live]);
+const lazy = Object.values(manifest).map((c) => c.file).filter((f) => f.endsWith('.js') && !booted.has(f));
+const line = (label, bytes, note = '') => console.log(`${label.padEnd(44)} ${kB(bytes).padStart(10)}${note}`);
+line(`first chunk (${path.basename(entry.file)})`, size(entry.file));
+line(`first chunk and ${first.size - 1} preloaded`, firstBytes, `   goal < 300 kB: ${firstBytes < 300_000 ? 'met' : 'NOT met'}`);
+line(`+ demo store loaded at boot (${demo.length} chunks)`, total(demo));
+line(`+ hosted client loaded at boot (${live.length} chunks)`, total(live));
+line("first screen's script, demo build", firstBytes + total(demo));
+line("first screen's script, hosted build", firstBytes + total(live));
+line(`lazy chunks (${new Set(lazy).size}, screens and panels)`, total(new Set(lazy)));
 JS

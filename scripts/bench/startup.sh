@@ -4,14 +4,23 @@
 # first answer, and the mean round trip over 1,000 calls, for the
 # application (its test build, which shows a benchmark page from its
 # embedded assets) next to a bare WebKitGTK window showing a static page.
-# Target: start-up within 1.2x of the bare window; round trip under 1 ms.
+# Then the real front end, from the benchmark executable (the shipped front
+# end and demo store, with the test hooks; scripts/bench/startup-probe.js):
+# from process start to the frame that paints its first screen (the demo
+# opens signed in, so that is the signed-in frame's rail), then a scripted
+# sign-out to the frame that paints the sign-in heading, and a scripted
+# sign-in to the frame that paints the rail again.
+# All three run in one loop, alternating, so drift hits them alike.
+# Targets: bench page within 1.2x and the real first screen within 1.3x of
+# the bare window's first frame; round trip under 1 ms.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${NATIVE_BUILD:-$root/build/native}"
 app="$build/tests/tolvaran-plim-test"
+real="$build/tolvaran-plim-bench"
 bare="$build/plim-bare-webview"
 runs="${RUNS:-5}"
-for exe in "$app" "$bare"; do
+for exe in "$app" "$real" "$bare"; do
   [[ -x "$exe" ]] || { echo "missing $exe: build with 'make native' (tests on)"; exit 1; }
 done
 
@@ -49,20 +58,36 @@ measure() {
        "$line" "$start"
 }
 
+# One run of the real front end: prints "first_screen_ms sign_out_to_sign_in_ms sign_in_to_frame_ms".
+measure_first_screen() {
+  local home="$work/home-$RANDOM"
+  mkdir -p "$home"
+  local start out line
+  start=$(date +%s%3N)
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        PLIM_TEST_PROBE="$root/scripts/bench/startup-probe.js" PLIM_TEST_TIMEOUT_MS=60000 "$real" 2>&1) || true
+  line=$(grep -o 'PLIM-BENCH {.*}' <<<"$out" | head -1 | sed 's/^PLIM-BENCH //')
+  [[ -n "$line" ]] || { echo "no measure from the real first screen: $out" >&2; return 1; }
+  node -e 'const m = JSON.parse(process.argv[1]); const s = Number(process.argv[2]);
+           console.log((m.firstScreen - s).toFixed(1), (m.signInScreen - m.signOut).toFixed(1), (m.signedIn - m.signInScreen).toFixed(1));' \
+       "$line" "$start"
+}
+
 summarise() {  # median of each column over the runs
   node -e 'const rows = require("fs").readFileSync(0, "utf8").trim().split("\n").map(l => l.split(" ").map(Number));
            const med = (i) => { const v = rows.map(r => r[i]).sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
            console.log(med(0), med(1), med(2));'
 }
 
-app_rows="" bare_rows=""
+app_rows="" bare_rows="" real_rows=""
 for _ in $(seq "$runs"); do
-  # Alternate, so drift on a shared machine hits both alike.
   bare_rows+="$(measure "$bare")"$'\n'
   app_rows+="$(measure "$app")"$'\n'
+  real_rows+="$(measure_first_screen)"$'\n'
 done
 read -r af aa ar <<<"$(summarise <<<"${app_rows%$'\n'}")"
 read -r bf ba br <<<"$(summarise <<<"${bare_rows%$'\n'}")"
+read -r rf ro ri <<<"$(summarise <<<"${real_rows%$'\n'}")"
 
 printf '%-28s %14s %16s %18s\n' "median of $runs runs" "first frame ms" "first answer ms" "round trip ms"
 printf '%-28s %14s %16s %18s\n' "Tolvaran Plim (test build)" "$af" "$aa" "$ar"
@@ -72,3 +97,8 @@ node -e 'const [af, aa, ar, bf, ba] = process.argv.slice(1).map(Number);
   console.log(`start-up ratio: first frame ${ratio(af, bf)}x, first answer ${ratio(aa, ba)}x (target <= 1.2x)`);
   console.log(`round trip: ${ar.toFixed(3)} ms (target < 1 ms) ${ar < 1 ? "met" : "NOT met"}`);' \
   "$af" "$aa" "$ar" "$bf" "$ba"
+printf '%-28s %14s %16s %18s\n' "real front end (demo)" "first screen ms" "sign-out to form" "sign-in to frame"
+printf '%-28s %14s %16s %18s\n' "Tolvaran Plim (shipped UI)" "$rf" "$ro" "$ri"
+node -e 'const [rf, bf] = process.argv.slice(1).map(Number);
+  const r = rf / bf;
+  console.log(`real first screen: ${r.toFixed(2)}x the bare window (target <= 1.3x) ${r <= 1.3 ? "met" : "NOT met"}`);' "$rf" "$bf"

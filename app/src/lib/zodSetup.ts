@@ -1,7 +1,9 @@
 // zod probes for eval support once unless told not to, which the page's
-// content-security policy reports as a violation. The entry imports this
-// module first, so the setting holds before any module builds a schema as it
-// loads (the brief model does).
+// content-security policy reports as a violation. Modules that build schemas
+// take `z` from here, never from 'zod' itself, so the setting holds before
+// their first schema (the brief model builds its schemas as it loads).
 import { z } from 'zod';
 
 z.config({ jitless: true });
+
+export { z };

@@ -5,7 +5,7 @@ import { AppFrame } from '@/components/chrome/AppFrame';
 import { RouteConfinement } from '@/components/roles/RouteConfinement';
 import { AuthGate } from '@/features/auth/AuthGate';
 import { useRole } from '@/features/auth/session';
-import { dataKeys } from '@/lib/data';
+import { dataKeys } from '@/lib/data/keys';
 import type { ClientRow, ProjectRow } from '@/lib/supabase';
 import { DEFAULT_TITLE, NOT_FOUND_TITLE } from './context';
 import { NotFoundScreen } from './NotFoundScreen';

@@ -1,4 +1,4 @@
-import { AGREEMENT_SUBJECT_KINDS, AUDIT_ACTOR_ID } from '@/lib/data';
+import { AGREEMENT_SUBJECT_KINDS, AUDIT_ACTOR_ID } from '@/lib/data/studioPolicy';
 
 // What an address may carry after "?". Each route names its keys and their
 // values or shapes; everything else is dropped, so an address can scroll a

@@ -268,7 +268,9 @@ void Shell::create_window() {
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "plim", nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::plim",
                    G_CALLBACK(Shell::on_script_message), this);
-  for (const std::string& source : {bridge_script(token_), opener_script()}) {
+  std::vector<std::string> scripts{bridge_script(token_), opener_script()};
+  scripts.insert(scripts.end(), hooks_.page_scripts.begin(), hooks_.page_scripts.end());
+  for (const std::string& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

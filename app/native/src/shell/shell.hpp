@@ -76,6 +76,7 @@ struct ShellHooks {
   std::function<bool(Shell&, const std::string&, const Json&, std::shared_ptr<Responder>)>
       extra_commands;
   std::string start_path;  // replaces the window's address (a path of the assets)
+  std::vector<std::string> page_scripts;  // run at document start, after the bridge
   // Replaces the feed and key of the built-in configuration (test executable only).
   std::function<void(UpdaterSettings&)> updater_settings;
   // Adjusts the configuration before the shell starts (live journey executable only).

@@ -3,11 +3,15 @@
 //   PLIM_TEST_TIMEOUT_MS  ends the process with status 3 when it runs longer
 //   PLIM_TEST_UPDATER_ENDPOINT, PLIM_TEST_UPDATER_PUBKEY
 //                         the update feed and key, with http allowed to 127.0.0.1
+//   PLIM_TEST_PROBE       a script file run at document start of every page
+//                         (the start-up benchmark's probe of the real first screen)
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace plim::shell {
@@ -49,6 +53,14 @@ bool test_command(Shell& shell, const std::string& name, const Json& args,
 
 void add_test_hooks(ShellHooks& hooks) {
   if (const char* start = std::getenv("PLIM_TEST_START")) hooks.start_path = start;
+  if (const char* probe = std::getenv("PLIM_TEST_PROBE")) {
+    std::ifstream in(probe);
+    if (!in) {
+      std::fprintf(stderr, "PLIM_TEST_PROBE: cannot read %s\n", probe);
+      std::_Exit(2);
+    }
+    hooks.page_scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   hooks.on_settings = [](Shell&, WebKitSettings* settings) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   };

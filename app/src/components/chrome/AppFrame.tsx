@@ -1,5 +1,4 @@
-import { useState, type ReactNode } from 'react';
-import { useNeedsAttention } from '@/features/home/useHomeData';
+import { Suspense, lazy, useState, type ReactNode } from 'react';
 import { PaletteProvider } from '@/features/palette/PaletteProvider';
 import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
@@ -8,6 +7,9 @@ import type { AppRoleName } from '@/lib/supabase';
 import { NavRail } from './NavRail';
 import { TopBar } from './TopBar';
 import { UpdateBannerConnected } from './UpdateBanner';
+
+// The hub's own count, so the rail and the hub share one set of reads and one number.
+const AttentionCount = lazy(() => import('@/features/home/AttentionCount').then((m) => ({ default: m.AttentionCount })));
 
 export interface AppFrameProps {
   pathname: string;
@@ -37,10 +39,12 @@ export function AppFrame(props: AppFrameProps) {
 function FrameLayout({ pathname, title, subtitle, bleed = false, role, children }: AppFrameProps) {
   // Lives with the frame: survives moving between screens, not a restart.
   const [collapsed, setCollapsed] = useState(false);
-  // The hub's own hook, so the rail and the hub share one set of reads and one number.
-  const { count } = useNeedsAttention(role);
+  const [count, setCount] = useState(0);
   return (
     <div className="flex h-screen w-full overflow-hidden bg-bg text-fg">
+      <Suspense fallback={null}>
+        <AttentionCount role={role} onCount={setCount} />
+      </Suspense>
       <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} badges={{ '/home': count }} />
       <div className="flex min-w-0 flex-1 flex-col">
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />

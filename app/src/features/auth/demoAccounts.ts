@@ -1,4 +1,4 @@
-import { DEMO_CM_EMAIL, DEMO_OWNER_EMAIL } from '@/lib/demo';
+import { DEMO_CM_EMAIL, DEMO_OWNER_EMAIL } from '@/lib/demo/ids';
 
 // What the sign-in screen offers in a demo build: the seeded owner and client
 // manager, and a password to start from.

@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useToast } from '@/components/ui/Toast';
-import { getClient, type AppRoleName, type AppSession, type ClientMode, type TolvaranClient } from '@/lib/supabase';
+import type { AppRoleName, AppSession, ClientMode, TolvaranClient } from '@/lib/supabase';
+import { getClient } from '@/lib/supabase/client';
 import { PROFILE_RECHECK_INTERVAL_MS, RECHECK_SIGN_OUT_MESSAGES, recheckProfile } from './recheck';
 
 export type SessionStatus = 'loading' | 'signed-out' | 'signed-in';

@@ -1,10 +1,14 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Suspense, createContext, lazy, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { isMac } from '@/lib/platform';
-import { CommandPalette } from './CommandPalette';
 import { isPaletteShortcut } from './keys';
 import type { PaletteApi } from './model';
 
 const PaletteContext = createContext<PaletteApi | null>(null);
+
+// The dialog, with every command source and the bundled documents it
+// searches, is its own chunk: fetched as the frame first mounts, so it is
+// there by the first shortcut and the sign-in screen never carries it.
+const CommandPalette = lazy(() => import('./CommandPalette').then((m) => ({ default: m.CommandPalette })));
 
 // Outside a provider the verbs do nothing, so a top bar drawn without the frame still works.
 const STAND_BY: PaletteApi = { isOpen: false, open: () => {}, close: () => {} };
@@ -30,7 +34,9 @@ export function PaletteProvider({ children }: { children: ReactNode }) {
   return (
     <PaletteContext.Provider value={api}>
       {children}
-      <CommandPalette open={isOpen} onClose={close} />
+      <Suspense fallback={null}>
+        <CommandPalette open={isOpen} onClose={close} />
+      </Suspense>
     </PaletteContext.Provider>
   );
 }

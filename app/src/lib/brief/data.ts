@@ -1,4 +1,4 @@
-import { z } from 'zod';
+import { z } from '@/lib/zodSetup';
 import { NOTHING_FURTHER_PATTERN } from './options';
 import { asComposite, asContact, asList, asString, asTable, asToggle } from './readers';
 import type { AssetStatusName, BriefData, BriefField, BriefValue, Choice } from './types';

@@ -16,14 +16,9 @@ import {
 import { newUuid, nowIso, type Actor } from './internal';
 import { AUDITED_TABLES, AUDIT_STRIPPED_COLUMN } from './studioPolicy';
 
-type RowLike = { readonly [column: string]: unknown };
+export { AUDIT_ACTOR_ID } from './studioPolicy';
 
-/**
- * An actor filter's shape: 36 hexadecimal digits and hyphens, or the demo
- * store's seeded ids, which start "dem0" so nobody takes them for real ones;
- * without their shape a demo member's trail would open unfiltered.
- */
-export const AUDIT_ACTOR_ID = /^(?:[0-9A-Fa-f-]{36}|dem00000-0000-4000-8000-[0-9a-z]{12})$/;
+type RowLike = { readonly [column: string]: unknown };
 
 /** One page, newest first. No role is checked: roles that may not read the log get an empty page. */
 export function listAuditLog(client: TolvaranClient, query: AuditLogQuery = {}): Promise<readonly PlimAuditLogRow[]> {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import type { InterviewTurn } from '@/lib/interview/stream';
-import { createLiveClient } from '@/lib/supabase/client';
+import { createLiveClient } from '@/lib/supabase/live-client';
 import type { AppRoleName, LiveTolvaranClient, TolvaranClient } from '@/lib/supabase';
 import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
 import { DataRefusal } from './errors';

@@ -2,7 +2,7 @@
 // the one request each sends, and what comes back when the backend says no.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { parseGateError } from '@/lib/gates';
-import { createLiveClient } from '@/lib/supabase/client';
+import { createLiveClient } from '@/lib/supabase/live-client';
 import type { LiveTolvaranClient, ProfileRow } from '@/lib/supabase';
 import {
   memoryStorage,

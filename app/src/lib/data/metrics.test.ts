@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
-import { createLiveClient } from '@/lib/supabase/client';
+import { createLiveClient } from '@/lib/supabase/live-client';
 import type { ProfileRow } from '@/lib/supabase';
 import { memoryStorage, pgError, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
 import { isDataRefusal } from './errors';

@@ -194,3 +194,10 @@ export const AUDIT_EXCLUDED_PREFIX = 'agreement';
 export const AUDIT_STATUS_ONLY_TABLES = ['briefs'] as const;
 /** Never part of any diff. */
 export const AUDIT_STRIPPED_COLUMN = 'updated_at';
+
+/**
+ * An actor filter's shape: 36 hexadecimal digits and hyphens, or the demo
+ * store's seeded ids, which start "dem0" so nobody takes them for real ones;
+ * without their shape a demo member's trail would open unfiltered.
+ */
+export const AUDIT_ACTOR_ID = /^(?:[0-9A-Fa-f-]{36}|dem00000-0000-4000-8000-[0-9a-z]{12})$/;

@@ -14,7 +14,7 @@ import type {
   RecoveryChallenge,
   RecoveryTicket,
 } from '@/lib/supabase';
-import { DEMO_CM_EMAIL, DEMO_OWNER_EMAIL, DEMO_PARTNER_EMAIL } from './fixtures';
+import { DEMO_CM_EMAIL, DEMO_OWNER_EMAIL, DEMO_PARTNER_EMAIL } from './ids';
 import { addAuthListener, currentSession, demoState, notifyAuthListeners, resetState } from './state';
 
 /** Every role there is, in the switcher's order. */

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { getClient, resetClientForTests } from '@/lib/supabase/client';
+import { getClient, loadClient, resetClientForTests } from '@/lib/supabase/client';
 import type { EnvStatus } from '@/lib/env';
 import { createDemoClient, demoState } from '.';
 
@@ -15,7 +15,7 @@ afterEach(() => resetClientForTests());
 
 describe('the demo client behind getClient', () => {
   it('is what a build without backend settings runs on, built once', async () => {
-    const client = getClient(demoEnv);
+    const client = await loadClient(demoEnv);
     expect(client.mode).toBe('demo');
     expect(client.raw).toBeNull();
     expect(client.demo?.roles).toContain('partner');
@@ -24,8 +24,8 @@ describe('the demo client behind getClient', () => {
     expect(profiles.map((profile) => profile.role)).toEqual(['cm', 'owner', 'partner']);
   });
 
-  it('is absent from a live client, so no role switcher can exist against a real backend', () => {
-    const live = getClient(liveEnv);
+  it('is absent from a live client, so no role switcher can exist against a real backend', async () => {
+    const live = await loadClient(liveEnv);
     expect(live.mode).toBe('live');
     expect(live.demo).toBeUndefined();
     expect('demo' in live && live.demo !== undefined).toBe(false);

@@ -45,7 +45,7 @@ import type {
   DemoAgreementDocument,
   DemoAgreementSignatureBlob,
 } from './agreementRows';
-import { DEMO_IDS, demoId } from './ids';
+import { DEMO_CM_EMAIL, DEMO_IDS, DEMO_OWNER_EMAIL, DEMO_PARTNER_EMAIL, demoId } from './ids';
 import {
   DEMO_AGREEMENT_SHA_PARTNER,
   DEMO_AGREEMENT_SHA_PLANNING,
@@ -91,10 +91,6 @@ export const PERIODS: readonly string[] = [0, -1, -2, -3, -4, -5].map((offset) =
 export const THIS_PERIOD: string = PERIODS[0] ?? '2026-08-01';
 
 // ---- Profiles ---------------------------------------------------------------
-
-export const DEMO_OWNER_EMAIL = 'maya@tolvaran.example';
-export const DEMO_CM_EMAIL = 'eli@tolvaran.example';
-export const DEMO_PARTNER_EMAIL = 'ronen@referrals.example';
 
 export const DEMO_PROFILES: readonly ProfileRow[] = [
   {

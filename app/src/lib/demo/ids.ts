@@ -4,6 +4,11 @@ export function demoId(suffix: string): string {
   return `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
 }
 
+// The seeded accounts' addresses; the sign-in screen offers the first two.
+export const DEMO_OWNER_EMAIL = 'maya@tolvaran.example';
+export const DEMO_CM_EMAIL = 'eli@tolvaran.example';
+export const DEMO_PARTNER_EMAIL = 'ronen@referrals.example';
+
 export const DEMO_IDS = {
   ownerProfile: demoId('a1'),
   cmProfile: demoId('a2'),

@@ -1,5 +1,5 @@
 export * from './rows';
 export * from './types';
 export * from './failures';
-export { getClient, createLiveClient, type LiveClientDeps } from './client';
-export { ReadFailure, auditKeysetFilter } from './live-db';
+export { getClient, loadClient } from './client';
+export type { LiveClientDeps } from './live-client';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createLiveClient } from './client';
+import { createLiveClient } from './live-client';
 import { AUTH_MESSAGES, AuthFailure, RecoveryFailure, RECOVERY_MESSAGES } from './failures';
 import type { LiveTolvaranClient } from './types';
 import type { ProfileRow } from './rows';

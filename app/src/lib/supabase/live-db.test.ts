@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createLiveClient } from './client';
+import { createLiveClient } from './live-client';
 import { ReadFailure } from './live-db';
 import type { DataSurface } from './types';
 import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from './testing/fakeBackend';

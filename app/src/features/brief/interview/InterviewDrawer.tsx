@@ -211,8 +211,10 @@ export function InterviewDrawer({ open, onClose, brief, project, data, onApplied
 
   const feedRef = useRef(feed);
   feedRef.current = feed;
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    // Mounted again (React's development double mount): a start in flight goes on.
+    alive.current = true;
+    return () => {
       alive.current = false;
       unlisten.current?.();
       unlisten.current = null;
@@ -221,9 +223,8 @@ export function InterviewDrawer({ open, onClose, brief, project, data, onApplied
         if (runId.current) interviewAbort(runId.current).catch(() => {});
         feedRef.current({ type: 'stop', at: Date.now() });
       }
-    },
-    [],
-  );
+    };
+  }, []);
 
   // The clocks run only while the session is running or stalled.
   const live = isLive(machine);

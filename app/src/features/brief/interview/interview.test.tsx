@@ -1,5 +1,6 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
+import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EMPTY_BRIEF_DATA, parseBriefData, type BriefData } from '@/lib/brief';
 import { createDraft, listInterviews, resetDemoInterviews } from '@/lib/data';
@@ -84,10 +85,12 @@ afterEach(() => {
   removeFakeShell();
 });
 
-function mountDrawer(props: { data?: BriefData; expectedUpdatedAt?: string; onApplied?: (d: BriefData) => void; onClose?: () => void } = {}) {
+function mountDrawer(
+  props: { data?: BriefData; expectedUpdatedAt?: string; onApplied?: (d: BriefData) => void; onClose?: () => void; strict?: boolean } = {},
+) {
   const onApplied = props.onApplied ?? vi.fn();
   const onClose = props.onClose ?? vi.fn();
-  const view = render(
+  const drawer = (
     <InterviewDrawer
       open
       onClose={onClose}
@@ -96,9 +99,13 @@ function mountDrawer(props: { data?: BriefData; expectedUpdatedAt?: string; onAp
       data={props.data ?? EMPTY_BRIEF_DATA}
       onApplied={onApplied}
       expectedUpdatedAt={props.expectedUpdatedAt ?? brief.updated_at}
-    />,
-    { wrapper: dataProviders(client, queryClient) },
+    />
   );
+  const wrapper = dataProviders(client, queryClient);
+  if (!props.strict) return { ...render(drawer, { wrapper }), onApplied, onClose };
+  // Opened later, as the editor opens it: a mount during an update.
+  const view = render(<StrictMode>{null}</StrictMode>, { wrapper });
+  view.rerender(<StrictMode>{drawer}</StrictMode>);
   return { ...view, onApplied, onClose };
 }
 
@@ -111,6 +118,13 @@ const review = () => screen.queryByTestId('interview-review');
 const composer = () => screen.queryByRole('textbox', { name: 'Your answer' });
 
 describe('the interview drawer', () => {
+  it('starts its one session under the development double mount too', async () => {
+    const native = nativeInterview();
+    mountDrawer({ strict: true });
+    await started(native);
+    expect(native.shell.commands().filter((c) => c === 'interview_start')).toHaveLength(1);
+  });
+
   it('starts one session with the kickoff, then the review takes the composer’s place and a corrected block replaces it', async () => {
     const native = nativeInterview();
     mountDrawer();

@@ -4,7 +4,7 @@ import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { dataKeys, type ClaudeSessionSummary } from '@/lib/data';
 import { createDemoClient } from '@/lib/demo';
-import { createLiveClient } from '@/lib/supabase/client';
+import { createLiveClient } from '@/lib/supabase/live-client';
 import type { AppSession, LiveTolvaranClient, ProfileRow } from '@/lib/supabase';
 import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
 import { dataProviders } from '@/test/dataProviders';

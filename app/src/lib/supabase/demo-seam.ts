@@ -1,2 +1,0 @@
-// Where a demo build gets its backend: the in-memory demo store.
-export { createDemoClient } from '@/lib/demo/client';
