@@ -118,7 +118,7 @@ export function InsightsScreenView({ role, clients, payments, costs, rates, now,
                 extraColumn={{ header: 'Total', valueFor: (i) => formatIls(revenue[i]!.totalIls) }}
               />
             </Panel>
-            <Panel id="insights-mrr" title="MRR trend" meta={lastMonths}>
+            <Panel id="insights-mrr" title="MRR trend">
               <Sparkline
                 caption="MRR trend"
                 formatValue={formatIls}
