@@ -109,9 +109,13 @@ const KEY_HEADS = INTERNAL_TEST_FLOOR_KEYS.map((k) => k.split('_')[0]!);
 
 function literalKey(text: string): InternalTestFloorKey | undefined {
   const lower = text.toLowerCase();
-  if (!KEY_HEADS.some((head) => lower.includes(head))) return undefined;
-  const literal = lower.replace(/[^a-z0-9]+/g, '_');
-  return INTERNAL_TEST_FLOOR_KEYS.find((k) => literal.includes(k));
+  let literal: string | null = null;
+  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) {
+    if (!lower.includes(KEY_HEADS[i]!)) continue;
+    literal ??= lower.replace(/[^a-z0-9]+/g, '_');
+    if (literal.includes(INTERNAL_TEST_FLOOR_KEYS[i]!)) return INTERNAL_TEST_FLOOR_KEYS[i];
+  }
+  return undefined;
 }
 
 export function matchFloorKey(text: string): FloorMatch[] {
