@@ -531,6 +531,21 @@ TEST_F(SessionsTest, TheSameUuidCountsOnceInTheFileThatSortsFirst) {
   EXPECT_EQ(s["windowEnd"], "2026-08-16T10:00:00Z");
 }
 
+TEST_F(SessionsTest, IdsStayCountedInAFolderHoldingHundredsOfThousandsOfThem) {
+  // Every event and token key of a.jsonl comes again in b.jsonl, which adds nothing.
+  std::string log;
+  for (int i = 0; i < 200000; ++i) {
+    Json line = answer("2026-08-16T09:00:00Z", usage(1, 1), "msg-" + std::to_string(i));
+    line["uuid"] = "u-" + std::to_string(i);
+    log += line.dump() + "\n";
+  }
+  Json s = summarise_logs({{"a.jsonl", log}, {"b.jsonl", log}});
+  EXPECT_EQ(s["linesParsed"], 200000);
+  EXPECT_EQ(s["linesSkipped"], 200000);
+  EXPECT_EQ(s["sessionCount"], 1);
+  EXPECT_EQ(s["tokensInput"], 200000);
+}
+
 TEST_F(SessionsTest, TokensCountOncePerMessageIdOrRequestId) {
   const std::string t0 = "2026-08-16T09:00:00Z";
   Json by_request = answer(t0, usage(10, 1));
