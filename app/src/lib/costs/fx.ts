@@ -1,6 +1,7 @@
 // The bridge to the native rate fetch. It never throws: every answer is a
 // result, and outside the desktop shell nothing is called.
 import { invoke, isDesktopShell } from '@/lib/shell';
+import { thrownText } from '@/lib/shell/errorText';
 import type { StudioCurrency } from '@/lib/supabase';
 
 export const FETCH_FX_RATES_COMMAND = 'fetch_fx_rates';
@@ -58,16 +59,6 @@ export function readFxRatesReport(value: unknown): { rates: FxRate[]; asOf: stri
   return rates.length === 0 ? null : { rates, asOf: record.asOf };
 }
 
-function rejectionText(rejection: unknown): string {
-  if (rejection instanceof Error) return rejection.message;
-  if (typeof rejection === 'string') return rejection;
-  try {
-    return JSON.stringify(rejection) ?? String(rejection);
-  } catch {
-    return String(rejection);
-  }
-}
-
 export function toFxError(rejection: unknown): FxError {
   if (rejection != null && typeof rejection === 'object') {
     const { code, message } = rejection as { code?: unknown; message?: unknown };
@@ -75,7 +66,7 @@ export function toFxError(rejection: unknown): FxError {
   }
   return {
     code: 'IPC_FAILED',
-    message: `The rates could not be refreshed, and the failure did not say why: ${rejectionText(rejection)}`,
+    message: `The rates could not be refreshed, and the failure did not say why: ${thrownText(rejection)}`,
   };
 }
 

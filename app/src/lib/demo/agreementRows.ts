@@ -1,6 +1,6 @@
 // The demo store's own shapes for the agreement tables' binary columns. The
 // row types themselves belong to the agreements data module.
-import type { ProfileId, Timestamp } from '@/lib/supabase';
+import type { AgreementDocumentRow } from '@/lib/data/agreements';
 
 export type {
   AgreementAttestationRow,
@@ -21,13 +21,6 @@ export interface DemoAgreementSignatureBlob {
 }
 
 /** The attached contract PDF of one agreement, its body as base64 text. */
-export interface DemoAgreementDocument {
-  readonly agreement_id: string;
-  readonly filename: string;
-  readonly mime: string;
-  readonly byte_size: number;
-  readonly sha256: string;
-  readonly uploaded_by: ProfileId | null;
-  readonly uploaded_at: Timestamp;
+export interface DemoAgreementDocument extends AgreementDocumentRow {
   readonly base64: string;
 }

@@ -1,5 +1,6 @@
 // The contract of the five native interview commands, mirrored exactly:
 // names, the event a run's lines arrive under, and the records they answer.
+import type { StreamedRunStateWire } from '@/lib/shell/runState';
 export const INTERVIEW_COMMANDS = {
   preflight: 'interview_preflight',
   start: 'interview_start',
@@ -54,11 +55,7 @@ export interface InterviewStartReceipt {
   readonly startedAtMs: number;
 }
 
-export type InterviewRunStateWire =
-  | { readonly kind: 'running' }
-  | { readonly kind: 'exited'; readonly code: number }
-  | { readonly kind: 'aborted'; readonly reason: 'abort' | 'timeout' }
-  | { readonly kind: 'failed'; readonly code: string; readonly message: string };
+export type InterviewRunStateWire = StreamedRunStateWire;
 
 export interface InterviewStatusWire {
   readonly runId: string;

@@ -1,5 +1,6 @@
 // The wire shapes of the five native QA commands, mirrored for the page.
 // Types and constants only: the calls live in the QA feature's bridge.
+import type { StreamedRunStateWire } from '@/lib/shell/runState';
 
 export const QA_COMMANDS = {
   preflight: 'qa_preflight',
@@ -64,11 +65,7 @@ export interface QaStartReceipt {
   readonly preRunReportMtimeMs?: number;
 }
 
-export type QaRunStateWire =
-  | { readonly kind: 'running' }
-  | { readonly kind: 'exited'; readonly code: number }
-  | { readonly kind: 'aborted'; readonly reason: 'abort' | 'timeout' }
-  | { readonly kind: 'failed'; readonly code: string; readonly message: string };
+export type QaRunStateWire = StreamedRunStateWire;
 
 export interface QaStatusWire {
   readonly runId: string;
