@@ -2,7 +2,7 @@
 // variables and its own output folder. Builds read no .env file: only the
 // variables named here reach a bundle.
 import { mkdirSync, rmSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import path from 'node:path';
 
 export const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
@@ -32,12 +32,17 @@ export const BUILDS = {
   },
 };
 
+/** The live build's variables, pointed at a fake backend listening at `backendUrl`. */
+export function liveBuild(backendUrl) {
+  return { BUILD_SUPABASE_URL: backendUrl, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-the-fake-backend' };
+}
+
 export function outDirOf(name) {
   return path.join(OUT_DIR, name);
 }
 
 /** Builds one variant with vite's API; the caller's environment never leaks BUILD_ variables in. */
-export async function buildVariant(name, variables) {
+export async function buildVariant(name, variables, outDir = outDirOf(name)) {
   const { build } = await import('vite');
   const saved = {};
   for (const key of Object.keys(process.env)) {
@@ -49,7 +54,6 @@ export async function buildVariant(name, variables) {
   const emptyEnvDir = path.join(OUT_DIR, '.env-none');
   mkdirSync(emptyEnvDir, { recursive: true });
   Object.assign(process.env, variables);
-  const outDir = outDirOf(name);
   rmSync(outDir, { recursive: true, force: true });
   try {
     await build({
@@ -63,4 +67,11 @@ export async function buildVariant(name, variables) {
     Object.assign(process.env, saved);
   }
   return outDir;
+}
+
+// As a program, the live build for the desktop journey's executable:
+//   node e2e/builds.mjs BACKEND_URL OUT_DIR
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [backendUrl, outDir] = process.argv.slice(2);
+  await buildVariant('desktop-live', liveBuild(backendUrl), path.resolve(outDir));
 }

@@ -2,8 +2,12 @@
 // browser tests: the auth endpoints and table reads answer as the hosted
 // service does, cross-origin like the real one, and every request is kept.
 //   GET  /__requests   the recorded requests, oldest first
-//   POST /__reset      forget them
+//   POST /__reset      forget them and the session windows inserted
+// Run as a program (`node e2e/fake-backend.mjs PORT`) it listens on that
+// port until stopped and prints its address once it does.
 import { createServer } from 'node:http';
+import { randomUUID } from 'node:crypto';
+import { pathToFileURL } from 'node:url';
 
 export const FAKE_ACCOUNTS = [
   { id: '7d1f0c6e-0000-4000-8000-000000000001', email: 'owner@studio.test', password: 'owner-password', role: 'owner', active: true, display_name: 'Studio Owner' },
@@ -92,8 +96,12 @@ const CORS = {
   'access-control-expose-headers': '*',
 };
 
-export function startFakeBackend() {
+// Session windows are read back by the roles the table's select policy names.
+const METRICS_READERS = new Set(['owner', 'cm']);
+
+export function startFakeBackend({ port = 0 } = {}) {
   const requests = [];
+  const metrics = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const chunks = [];
@@ -113,6 +121,7 @@ export function startFakeBackend() {
     if (url.pathname === '/__requests') return send(200, requests);
     if (url.pathname === '/__reset') {
       requests.length = 0;
+      metrics.length = 0;
       return send(204);
     }
     requests.push({ method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), body });
@@ -135,7 +144,15 @@ export function startFakeBackend() {
     }
     if (req.method === 'POST' && url.pathname === '/rest/v1/rpc/advance_stage') return send(400, ADVANCE_REFUSAL);
     // A reporter may insert a session window but not read it back: the insert answers no row.
-    if (req.method === 'POST' && url.pathname === '/rest/v1/project_session_metrics') return send(201);
+    if (url.pathname === '/rest/v1/project_session_metrics') {
+      if (req.method === 'POST') {
+        metrics.push({ id: randomUUID(), captured_at: new Date().toISOString(), ...body });
+        return send(201);
+      }
+      const reader = accountOfBearer(req.headers.authorization);
+      const visible = reader && METRICS_READERS.has(reader.role) ? metrics : [];
+      return send(200, filtered(visible, url.searchParams));
+    }
     const table = url.pathname.slice('/rest/v1/'.length);
     if (req.method === 'GET' && FAKE_TABLES[table]) {
       const rows = filtered(FAKE_TABLES[table], url.searchParams);
@@ -146,7 +163,7 @@ export function startFakeBackend() {
     return send(404, { message: `no route for ${req.method} ${url.pathname}` });
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}`,
@@ -157,4 +174,10 @@ export function startFakeBackend() {
       });
     });
   });
+}
+
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const backend = await startFakeBackend({ port: Number(process.argv[2] ?? 0) });
+  console.log(backend.url);
+  process.on('SIGTERM', () => void backend.close().then(() => process.exit(0)));
 }

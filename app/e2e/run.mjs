@@ -6,7 +6,7 @@
 import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { BUILDS, PRIVILEGED_KEY, DENIED_URL, buildVariant } from './builds.mjs';
+import { BUILDS, PRIVILEGED_KEY, DENIED_URL, buildVariant, liveBuild } from './builds.mjs';
 import { pageCsp, serveBuild } from './support.mjs';
 import { startFakeBackend } from './fake-backend.mjs';
 
@@ -40,7 +40,7 @@ async function main() {
     servers.push(backend);
     const builds = {
       ...BUILDS,
-      live: { BUILD_SUPABASE_URL: backend.url, BUILD_SUPABASE_ANON_KEY: 'anon-key-for-the-fake-backend' },
+      live: liveBuild(backend.url),
     };
     for (const [name, variables] of Object.entries(builds)) {
       const started = Date.now();

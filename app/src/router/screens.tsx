@@ -9,12 +9,7 @@ export { NotFoundScreen } from './NotFoundScreen';
 //
 //   export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineScreen'), 'PipelineScreen');
 //
-// Nothing here may import a feature statically. A screen whose feature has
-// not joined this build yet shows a placeholder under the route's title.
-
-function pending(title: string) {
-  return lazyRouteComponent(() => import('./PendingScreen').then((m) => ({ default: m.pendingScreen(title) })));
-}
+// Nothing here may import a feature statically.
 
 export const PipelineScreen = lazyRouteComponent(() => import('@/features/pipeline/PipelineBoard'), 'PipelineBoard');
 export const ProjectScreen = lazyRouteComponent(() => import('@/features/pipeline/ProjectDetail'), 'ProjectDetail');
@@ -32,7 +27,7 @@ export const TeamScreen = lazyRouteComponent(() => import('@/features/team/TeamR
 export const ClientsScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const ClientScreen = lazyRouteComponent(() => import('@/features/clients/ClientsRoute'), 'ClientsRoute');
 export const CostsScreen = lazyRouteComponent(() => import('@/features/costs/CostsRoute'), 'CostsRoute');
-export const InsightsScreen = pending('Insights');
+export const InsightsScreen = lazyRouteComponent(() => import('@/features/insights/InsightsRoute'), 'InsightsRoute');
 export const BrainScreen = lazyRouteComponent(() => import('@/features/brain/BrainRoute'), 'BrainRoute');
 export const BrainDocScreen = BrainScreen;
 export const ReferenceScreen = lazyRouteComponent(() => import('@/features/reference/ReferenceRoute'), 'ReferenceRoute');

@@ -12,6 +12,11 @@ void add_automation(ShellHooks& hooks, int argc, char** argv);
 // report, test commands and a watchdog (environment PLIM_TEST_*).
 void add_test_hooks(ShellHooks& hooks);
 
+// The live desktop journey's seams: the page may reach the stand-in backend
+// its front end was built against, and a folder dialog is answered with
+// the path in PLIM_JOURNEY_PICK instead of being shown.
+void add_journey_hooks(ShellHooks& hooks);
+
 inline void install_extras(ShellBuilder& builder, int argc, char** argv) {
   ShellHooks hooks;
 #ifdef PLIM_AUTOMATION
@@ -19,6 +24,9 @@ inline void install_extras(ShellBuilder& builder, int argc, char** argv) {
 #endif
 #ifdef PLIM_TEST_BUILD
   add_test_hooks(hooks);
+#endif
+#ifdef PLIM_JOURNEY_BACKEND_URL
+  add_journey_hooks(hooks);
 #endif
   (void)argc;
   (void)argv;

@@ -154,6 +154,7 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::string* erro
     *error = "no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
   }
+  if (hooks_.on_app_context) hooks_.on_app_context(context);
   std::unique_ptr<Shell> shell(new Shell());
   shell->context_ = std::move(context);
   shell->argv_ = argv_;
@@ -679,6 +680,9 @@ std::optional<DialogPick> Shell::pick_folder(const std::string& title,
 }
 
 void Shell::open_dialog(const DialogOptions& options, std::function<void(DialogAnswer)> done) {
+  if (hooks_.answer_dialog) {
+    if (auto answer = hooks_.answer_dialog(options)) return done(std::move(*answer));
+  }
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       options.title.empty() ? nullptr : options.title.c_str(), window_,
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,

@@ -56,6 +56,17 @@ using SetupFn = std::function<std::optional<std::string>(SetupHost&)>;
 using InvokeHandler =
     std::function<bool(ShellServices&, const std::string&, Json, std::shared_ptr<Responder>)>;
 
+struct DialogOptions {
+  std::string title;
+  bool directory = false;
+  bool multiple = false;
+  std::vector<FileFilter> filters;
+  std::optional<std::string> start;
+};
+
+// Paths chosen, or nothing when dismissed.
+using DialogAnswer = std::optional<std::vector<std::string>>;
+
 // Seams for the test and automation builds; the shipped build sets none.
 struct ShellHooks {
   bool automation = false;  // the view is created as controlled by automation
@@ -68,6 +79,10 @@ struct ShellHooks {
   std::vector<std::string> page_scripts;  // run at document start, after the bridge
   // Replaces the feed and key of the built-in configuration (test executable only).
   std::function<void(UpdaterSettings&)> updater_settings;
+  // Adjusts the configuration before the shell starts (live journey executable only).
+  std::function<void(AppContext&)> on_app_context;
+  // Answers a native dialog without showing it; nothing shows the dialog.
+  std::function<std::optional<DialogAnswer>(const DialogOptions&)> answer_dialog;
 };
 
 class ShellBuilder {
@@ -90,17 +105,6 @@ class ShellBuilder {
   AssetTable assets_;
   ShellHooks hooks_;
 };
-
-struct DialogOptions {
-  std::string title;
-  bool directory = false;
-  bool multiple = false;
-  std::vector<FileFilter> filters;
-  std::optional<std::string> start;
-};
-
-// Paths chosen, or nothing when dismissed.
-using DialogAnswer = std::optional<std::vector<std::string>>;
 
 class Shell : public ShellServices, public SetupHost {
  public:

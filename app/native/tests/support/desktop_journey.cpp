@@ -30,7 +30,9 @@ window.__journey = window.__journey || {
 
 }  // namespace
 
-DesktopJourney::DesktopJourney(std::map<std::string, std::string> env) {
+DesktopJourney::DesktopJourney(std::map<std::string, std::string> env, Frontend frontend)
+    : executable_(frontend == Frontend::live ? PLIM_AUTOMATION_LIVE_EXE : PLIM_AUTOMATION_EXE) {
+  if (frontend == Frontend::live) backend_ = std::make_unique<FakeBackend>(PLIM_JOURNEY_BACKEND_PORT);
   fs::create_symlink(PLIM_FAKE_CLAUDE, bin_ / "claude");
   fs::create_directories(home_ / "run");
   fs::permissions(home_ / "run", fs::perms::owner_all);
@@ -52,11 +54,12 @@ DesktopJourney::~DesktopJourney() {
 fs::path DesktopJourney::settings_file() const { return home_ / "data" / "io.tolvaran.plim" / "settings.json"; }
 
 std::string DesktopJourney::start() {
+  if (backend_ && !backend_->failure().empty()) return backend_->failure();
   driver_ = std::make_unique<WebDriverProcess>(std::to_string(100 + (::getpid() + 400) % 800), env_);
   if (!driver_->ready()) return "WebKitWebDriver did not answer";
   Json caps = {{"capabilities",
                 {{"alwaysMatch",
-                  {{"webkitgtk:browserOptions", {{"binary", PLIM_AUTOMATION_EXE}, {"args", {"--automation"}}}}}}}}};
+                  {{"webkitgtk:browserOptions", {{"binary", executable_}, {"args", {"--automation"}}}}}}}}};
   Json session = webdriver("POST", driver_->base() + "/session", caps);
   if (!session.contains("value") || !session["value"].contains("sessionId")) return session.dump();
   session_ = driver_->base() + "/session/" + session["value"]["sessionId"].get<std::string>();

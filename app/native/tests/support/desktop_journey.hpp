@@ -3,6 +3,8 @@
 // virtual display, driven by WebKitWebDriver, with a throwaway home and the
 // stand-in `claude` first on PATH. Tests prepare the home (a settings file, a
 // project folder) before `start`, then drive the page with small scripts.
+// The front end runs on the demo store, or live against the fake backend.
+#include "fake_backend.hpp"
 #include "temp_dir.hpp"
 #include "json.hpp"
 #include "webdriver.hpp"
@@ -15,10 +17,12 @@
 
 namespace plim::test {
 
+enum class Frontend { demo, live };
+
 class DesktopJourney {
  public:
   // `env` is laid over the journey's own variables (PATH, HOME, XDG folders, TMPDIR).
-  explicit DesktopJourney(std::map<std::string, std::string> env = {});
+  explicit DesktopJourney(std::map<std::string, std::string> env = {}, Frontend frontend = Frontend::demo);
   ~DesktopJourney();
   DesktopJourney(const DesktopJourney&) = delete;
   DesktopJourney& operator=(const DesktopJourney&) = delete;
@@ -27,6 +31,11 @@ class DesktopJourney {
   const std::filesystem::path& tmp() const { return tmp_.path(); }
   // The application's settings file in this home.
   std::filesystem::path settings_file() const;
+  // The live front end's backend; null on the demo store.
+  const FakeBackend* backend() const { return backend_.get(); }
+
+  // Sets one of the application's variables; before `start`.
+  void set_env(const std::string& key, const std::string& value) { env_[key] = value; }
 
   // Starts the driver and a session on the application; "" when it runs,
   // else what went wrong.
@@ -45,6 +54,8 @@ class DesktopJourney {
   TempDir bin_{"plim-journey-bin-"};
   TempDir tmp_{"plim-journey-tmp-"};
   std::map<std::string, std::string> env_;
+  std::string executable_;
+  std::unique_ptr<FakeBackend> backend_;
   std::unique_ptr<WebDriverProcess> driver_;
   std::string session_;
 };

@@ -26,8 +26,8 @@ const bundle = (patch: Partial<AgreementRow> = {}): AgreementBundle => ({ agreem
 const DOC: AgreementDocumentRow = { agreement_id: 'a', filename: 'c.pdf', mime: 'application/pdf', byte_size: 2048, sha256: 'f'.repeat(64), uploaded_by: null, uploaded_at: '2026-08-01T00:00:00Z' };
 const STUDIO: AgreementStudioSignatureRow = { agreement_id: 'a', signer_name: 'Maya', signed_by: null, signed_at: '2026-08-01T10:00:00Z' };
 
-function card(role: AppRoleName | null, bundles: AgreementBundle[], patch: Partial<AgreementCardProps> = {}) {
-  const props: AgreementCardProps = {
+function cardProps(role: AppRoleName | null, bundles: AgreementBundle[], patch: Partial<AgreementCardProps> = {}): AgreementCardProps {
+  return {
     role,
     bundles,
     project: null,
@@ -53,7 +53,10 @@ function card(role: AppRoleName | null, bundles: AgreementBundle[], patch: Parti
     onSupersede: vi.fn(),
     ...patch,
   };
-  return render(<AgreementCard {...props} />, { wrapper: dataProviders() });
+}
+
+function card(role: AppRoleName | null, bundles: AgreementBundle[], patch: Partial<AgreementCardProps> = {}) {
+  return render(<AgreementCard {...cardProps(role, bundles, patch)} />, { wrapper: dataProviders() });
 }
 
 const sendButton = () => screen.getByRole('button', { name: 'Send for signing…' }) as HTMLButtonElement;
@@ -120,6 +123,19 @@ describe('the agreement card', () => {
     fireEvent.change(screen.getAllByLabelText('Contact — phone or email').at(-1)!, { target: { value: 'a@b.cd' } });
     fireEvent.click(create);
     expect(onCreate).toHaveBeenCalledWith({ clientContact: 'a@b.cd', language: 'he' });
+  });
+
+  it('takes a contact prefill that arrives after the card, unless something was typed', () => {
+    const props = cardProps('owner', [], { onCreate: vi.fn() });
+    const { rerender } = card('owner', [], props);
+    const field = () => screen.getByLabelText('Contact — phone or email') as HTMLInputElement;
+    expect(field().value).toBe('');
+    const again = (contactPrefill: string) => rerender(<AgreementCard {...props} contactPrefill={contactPrefill} />);
+    again('noa@olive.example');
+    expect(field().value).toBe('noa@olive.example');
+    fireEvent.change(field(), { target: { value: '050-1234567' } });
+    again('someone@else.example');
+    expect(field().value).toBe('050-1234567');
   });
 
   it('says there is nothing recorded when creation is not offered', () => {

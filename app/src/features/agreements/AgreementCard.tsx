@@ -1,7 +1,7 @@
 // One agreement chain as a card: one panel per lifecycle state, chosen from
 // the bundles (newest first), and the failure panel under it. Presentational:
 // every button calls back and the caller does the writing.
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { Panel } from '@/components/layout/Panel';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
@@ -137,6 +137,8 @@ function ClosedNotice({ bundle }: { bundle: AgreementBundle }) {
 function StartPanel({ prefill, busy, onCreate }: { prefill: string; busy: AgreementBusy; onCreate: (input: AgreementDraftInput) => void }) {
   const [contact, setContact] = useState(prefill);
   const [language, setLanguage] = useState<AgreementLanguage>('he');
+  // The signed brief may be read after the card is drawn: it fills the field only while nothing was typed.
+  useEffect(() => setContact((current) => (current === '' ? prefill : current)), [prefill]);
   const check = checkNewAgreement(contact, language);
   return (
     <div className="flex flex-col gap-3">

@@ -44,6 +44,7 @@ import { messageOf, useClientVerbs } from './useClientVerbs';
 export interface ClientsListViewProps {
   role: AppRoleName | null;
   clients: readonly ClientRow[];
+  /** The stored ledger with derived due dates; never the derived retainer rows. */
   payments: readonly PaymentRow[];
   toInvoiceRows: readonly ToInvoiceRow[];
   overdue: readonly OverdueRow[];
@@ -171,6 +172,7 @@ export function ClientsListRoute() {
   if (gate) return gate;
 
   const clientRows = clients.data ?? EMPTY;
+  // Every tab reads the stored ledger with the instalments' derived due dates, so Payments dates a row as Billing does.
   const ledger: PaymentRow[] = withDerivedDueDates(payments.data ?? EMPTY, transitions.data ?? EMPTY);
   const projectRows = (projects.data ?? EMPTY) as readonly ProjectRow[];
   const overdue = screenOverdueList(payments.data ?? EMPTY, transitions.data ?? EMPTY, clientRows, projectRows, now);
@@ -214,7 +216,7 @@ export function ClientsListRoute() {
       <ClientsListView
         role={role}
         clients={clientRows}
-        payments={payments.data ?? EMPTY}
+        payments={ledger}
         toInvoiceRows={invoiceRows}
         overdue={overdue}
         rates={buildRateMap(rates.data)}
@@ -231,8 +233,8 @@ export function ClientsListRoute() {
         onStageChange={(c, stage) => void verbs.changeStage(c, stage)}
         onMarkContacted={(c) => void verbs.markContacted(c)}
         onMarkPaymentPaid={(p) => void markInvoicedPaid(p)}
-        onMarkRetainer={(c, period) => void verbs.markRetainer(c, period, payments.data ?? EMPTY)}
-        onUnmarkRetainer={(c, period) => void verbs.unmarkRetainer(c, period, payments.data ?? EMPTY)}
+        onMarkRetainer={(c, period) => void verbs.markRetainer(c, period, ledger)}
+        onUnmarkRetainer={(c, period) => void verbs.unmarkRetainer(c, period, ledger)}
       />
       <ClientForm
         open={formOpen}

@@ -30,6 +30,29 @@ describe('the clients list', () => {
     }, { timeout: 30_000 });
     await waitFor(() => expect(router.state.location.pathname).toBe(`/clients/${created.id}`), { timeout: 30_000 });
   }, 120_000);
+
+  it('dates a triggered instalment on the Payments tab as the Billing queue does', async () => {
+    // The planning build reached Release forty days ago, so its planned launch instalment is owed from then.
+    const fired = new Date(Date.now() - 40 * 86_400_000).toISOString();
+    demoState().transitions.push({
+      id: 'b8a1c2d3-0000-4000-8000-000000000040',
+      project_id: ID.projectPlanning,
+      from_stage: 5,
+      to_stage: 6,
+      actor_id: ID.ownerProfile,
+      actor_role: 'owner',
+      note: null,
+      evidence: {},
+      created_at: fired,
+    });
+    mountApp('/clients?focus=payments', createDemoClient());
+    const panel = (await screen.findByRole('table', { name: 'Payments' }, { timeout: 30_000 })) as HTMLElement;
+    const launch = within(panel)
+      .getAllByText('Launch')
+      .map((cell) => cell.closest('tr') as HTMLElement)
+      .find((tr) => within(tr).queryByText('Not invoiced') !== null)!;
+    expect(within(launch).getByText(/^\+\d+d$/).textContent).toMatch(/^\+(39|40|41)d$/);
+  }, 120_000);
 });
 
 describe('one client', () => {

@@ -1,4 +1,5 @@
 // The Commercial tab's money half: this build's change orders and ledger.
+import { useMemo } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Panel } from '@/components/layout/Panel';
 import { readGate } from '@/components/layout/readGate';
@@ -7,7 +8,7 @@ import { useRole, useSession } from '@/features/auth/session';
 import { ChangeOrdersSection } from '@/features/changeOrders/ChangeOrdersSection';
 import { MoneyPanel } from '@/features/clients/MoneyPanel';
 import { useLedgerVerbs } from '@/features/clients/useLedgerVerbs';
-import { dataKeys, listPayments } from '@/lib/data';
+import { dataKeys, listPayments, listTransitions, withDerivedDueDates } from '@/lib/data';
 import { can } from '@/lib/roles';
 import type { ClientRow, ProjectRow } from '@/lib/supabase';
 
@@ -16,7 +17,10 @@ export function ProjectCommercialTab({ project, linkedClient }: { project: Proje
   const role = useRole();
   const filter = { projectId: project.id };
   const payments = useQuery({ queryKey: dataKeys.payments.list(filter), queryFn: () => listPayments(client, filter) });
+  // The build's moves date its triggered instalments, as every other money screen reads them.
+  const transitions = useQuery({ queryKey: dataKeys.stage.transitions(project.id), queryFn: () => listTransitions(client, project.id) });
   const verbs = useLedgerVerbs();
+  const now = useMemo(() => new Date(), [payments.dataUpdatedAt]); // eslint-disable-line react-hooks/exhaustive-deps
   const gate = readGate([payments], 'Reading this build’s ledger…');
   return (
     <div className="flex flex-col gap-6">
@@ -45,8 +49,8 @@ export function ProjectCommercialTab({ project, linkedClient }: { project: Proje
         <MoneyPanel
           id="project-money"
           title="Money · this build"
-          payments={payments.data ?? []}
-          now={new Date()}
+          payments={withDerivedDueDates(payments.data ?? [], transitions.data ?? [])}
+          now={now}
           busyPaymentId={verbs.busyPaymentId}
           onMarkInvoiced={(p, ref) => verbs.markInvoiced(p, ref)}
           onMarkPaid={verbs.markPaid}

@@ -19,6 +19,27 @@ describe('the project screen’s money', () => {
     await waitFor(() => expect(within(panel).getByText('Launch')).toBeTruthy(), { timeout: 30_000 });
   }, 120_000);
 
+  it('dates this build’s triggered instalment on its ledger as the Billing queue does', async () => {
+    // The planning build reached Release forty days ago: its planned launch instalment is owed from then.
+    demoState().transitions.push({
+      id: 'b8a1c2d3-0000-4000-8000-000000000041',
+      project_id: ID.projectPlanning,
+      from_stage: 5,
+      to_stage: 6,
+      actor_id: ID.ownerProfile,
+      actor_role: 'owner',
+      note: null,
+      evidence: {},
+      created_at: new Date(Date.now() - 40 * 86_400_000).toISOString(),
+    });
+    mountApp(`/projects/${ID.projectPlanning}`, createDemoClient());
+    fireEvent.click(await screen.findByRole('tab', { name: 'Commercial' }, { timeout: 30_000 }));
+    const money = await screen.findByRole('heading', { name: 'Money · this build' }, { timeout: 30_000 });
+    const panel = money.closest('section') as HTMLElement;
+    const launch = await waitFor(() => within(panel).getByText('Launch').closest('tr') as HTMLElement, { timeout: 30_000 });
+    expect(within(launch).getByText('Termination terms (+30d)')).toBeTruthy();
+  }, 120_000);
+
   it('links the build to another client row from the header', async () => {
     mountApp(`/projects/${ID.projectReview}`, createDemoClient());
     const picker = (await screen.findByLabelText('Client', { selector: 'select' }, { timeout: 30_000 })) as HTMLSelectElement;

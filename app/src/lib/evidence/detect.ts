@@ -1,6 +1,6 @@
 // Which of the three evidence files a text is: its name first, then its structure.
 import { EVIDENCE_FILENAMES, EVIDENCE_KINDS, type EvidenceKind } from './contract';
-import { plain, scan, sections, tables, tasks } from './markdown';
+import { plain, readDocument } from './markdown';
 
 export interface KindGuess {
   readonly kind: EvidenceKind | null;
@@ -21,9 +21,9 @@ function nameHint(name: string | undefined): EvidenceKind | null {
 }
 
 function scores(markdown: string): Record<EvidenceKind, number> {
-  const lines = scan(markdown);
-  const headings = sections(lines).map((s) => s.title.toLowerCase());
-  const headerRows = tables(lines).map((t) => t.headers.join(' ').toLowerCase());
+  const doc = readDocument(markdown);
+  const headings = doc.sections.map((s) => s.title.toLowerCase());
+  const headerRows = doc.tables.map((t) => t.headers.join(' ').toLowerCase());
   const body = plain(markdown).toLowerCase();
   const runHeading = headings.some((h) => RUN_DIGIT.test(h));
 
@@ -40,7 +40,7 @@ function scores(markdown: string): Record<EvidenceKind, number> {
   if (body.includes('rotate at launch')) handoff += 2;
 
   let internal = 0;
-  if (tasks(lines).length >= 4) internal += 2;
+  if (doc.tasks.length >= 4) internal += 2;
   if (INTERNAL_FILE.test(markdown) && !runHeading) internal += 2;
   if (/floor|preflight|incognito|lighthouse/i.test(markdown)) internal += 2;
   if (headings.some((h) => h.includes('internal test'))) internal += 4;

@@ -82,31 +82,57 @@ export interface FloorAssignment<S = unknown> {
   readonly displaced: readonly { readonly source: S; readonly key: InternalTestFloorKey }[];
 }
 
-// Each item's words through the same stemmer as the text, once.
-let stemmed: { key: InternalTestFloorKey; anchors: Set<string>; support: Set<string> }[] | null = null;
-function stemmedItems() {
-  stemmed ??= FLOOR_ITEMS.map((i) => ({
-    key: i.key,
-    anchors: new Set(i.anchors.flatMap((w) => tokens(w))),
-    support: new Set(i.support.flatMap((w) => tokens(w))),
-  }));
-  return stemmed;
+// Each item's words through the same stemmer as the text, once, indexed by
+// word: which items hold it as an anchor and which as support.
+interface WordUse {
+  readonly item: number;
+  readonly anchor: boolean;
+}
+let wordIndex: Map<string, WordUse[]> | null = null;
+function floorWords(): Map<string, WordUse[]> {
+  if (wordIndex) return wordIndex;
+  const index = new Map<string, WordUse[]>();
+  const use = (word: string, item: number, anchor: boolean) => {
+    const list = index.get(word);
+    if (list) list.push({ item, anchor });
+    else index.set(word, [{ item, anchor }]);
+  };
+  FLOOR_ITEMS.forEach((i, item) => {
+    for (const w of new Set(i.anchors.flatMap((a) => tokens(a)))) use(w, item, true);
+    for (const w of new Set(i.support.flatMap((a) => tokens(a)))) use(w, item, false);
+  });
+  return (wordIndex = index);
+}
+
+// A key can be spelled out only where the text holds its first word.
+const KEY_HEADS = INTERNAL_TEST_FLOOR_KEYS.map((k) => k.split('_')[0]!);
+
+function literalKey(text: string): InternalTestFloorKey | undefined {
+  const lower = text.toLowerCase();
+  let literal: string | null = null;
+  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) {
+    if (!lower.includes(KEY_HEADS[i]!)) continue;
+    literal ??= lower.replace(/[^a-z0-9]+/g, '_');
+    if (literal.includes(INTERNAL_TEST_FLOOR_KEYS[i]!)) return INTERNAL_TEST_FLOOR_KEYS[i];
+  }
+  return undefined;
 }
 
 export function matchFloorKey(text: string): FloorMatch[] {
-  const literal = text.toLowerCase().replace(/[^a-z0-9]+/g, '_');
-  const key = INTERNAL_TEST_FLOOR_KEYS.find((k) => literal.includes(k));
+  const key = literalKey(text);
   if (key) return [{ key, score: 100, confidence: 'exact' }];
-  const words = tokenSet(text);
-  const out: FloorMatch[] = [];
-  for (const item of stemmedItems()) {
-    let anchors = 0;
-    let support = 0;
-    for (const w of item.anchors) if (words.has(w)) anchors += 1;
-    for (const w of item.support) if (words.has(w)) support += 1;
-    const score = anchors === 0 ? 0 : 3 * anchors + support;
-    if (score >= 3) out.push({ key: item.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+  const index = floorWords();
+  const anchors = new Array<number>(FLOOR_ITEMS.length).fill(0);
+  const support = new Array<number>(FLOOR_ITEMS.length).fill(0);
+  for (const w of tokenSet(text)) {
+    const uses = index.get(w);
+    if (uses) for (const u of uses) (u.anchor ? anchors : support)[u.item] += 1;
   }
+  const out: FloorMatch[] = [];
+  FLOOR_ITEMS.forEach((item, i) => {
+    const score = anchors[i] === 0 ? 0 : 3 * anchors[i]! + support[i]!;
+    if (score >= 3) out.push({ key: item.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+  });
   return out.sort((a, b) => b.score - a.score); // stable: equal scores keep floor order
 }
 

@@ -72,6 +72,31 @@ describe('markdown reader', () => {
   });
 });
 
+describe('hostile input is read in one pass', () => {
+  // Each of these took seconds to minutes when a search or a pattern rescanned the text.
+  const N = 1_000_000;
+  it('reads brackets, underscores and long cells without rescanning', () => {
+    const brackets = '['.repeat(N) + '](x';
+    expect(plain(brackets)).toBe(brackets);
+    const unclosed = '[a](x'.repeat(N / 5);
+    expect(plain(unclosed)).toBe(unclosed);
+    expect(plain('_a ' + '_'.repeat(N)).length).toBe(N + 1);
+    const [t] = tables(scan(`| a | b |\n|---|---|\n${'| cell '.repeat(50_000)}|\n`));
+    expect(t!.rows).toEqual([{ cells: ['cell', 'cell'], line: 3, ragged: true }]);
+  });
+
+  it('reads white space runs after a keyword without backtracking', () => {
+    const branch = parseInternalTest('- [x] build green — npm run build\n\nbranch' + ' '.repeat(N) + '!\n');
+    expect(branch.ok && branch.value.branch).toBe(null);
+    const run = parseInternalTest('- [x] build green — npm run build\n\n# run' + '\t'.repeat(N) + 'x\n');
+    expect(run.ok && run.value.runNumber).toBe(null);
+    const claim = parseInternalTest('| ' + 'claim'.repeat(N / 5) + ' | b |\n|---|---|\n| x | y |\n');
+    expect(claim.problems.map((p) => p.code)).toEqual(['NO_STRUCTURE']);
+    const pack = parseReleaseHandoff('pack version' + ' '.repeat(N) + '!\n');
+    expect(pack.problems.map((p) => p.code)).toEqual(['NOT_A_HANDOFF']);
+  });
+});
+
 describe('one negation rule for every vocabulary', () => {
   it('counts a rule word only where a word begins with it, unnegated', () => {
     const cases: [string, string][] = [

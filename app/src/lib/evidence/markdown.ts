@@ -15,6 +15,8 @@ export interface MdSection {
   readonly title: string;
   readonly rawTitle: string;
   readonly line: number;
+  /** The section's last line. */
+  readonly endLine: number;
   readonly body: string;
   readonly bodyLine: number;
   readonly raw: string;
@@ -40,29 +42,64 @@ export interface MdTask {
   readonly indent: number;
 }
 
+// ---- Characters --------------------------------------------------------------
+
+/** The characters `\s` matches, by code. */
+function isSpaceCode(c: number): boolean {
+  return (
+    c === 32 ||
+    (c >= 9 && c <= 13) ||
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
 // ---- Lines and fences ------------------------------------------------------
 
-const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+/** The marker character of a fence line ("`" or "~"), or 0. */
+function fenceMarker(t: string): number {
+  let i = 0;
+  while (i < 3 && t.charCodeAt(i) === 32) i += 1;
+  const c = t.charCodeAt(i);
+  if (c !== 96 && c !== 126) return 0;
+  return t.charCodeAt(i + 1) === c && t.charCodeAt(i + 2) === c ? c : 0;
+}
 
 export function scan(text: string): SourceLine[] {
-  const raw = text.split('\n');
-  const out: SourceLine[] = [];
-  let open: string | null = null;
-  for (let i = 0; i < raw.length; i += 1) {
-    let t = raw[i]!;
-    if (t.endsWith('\r')) t = t.slice(0, -1);
-    const marker = FENCE.exec(t);
-    if (open === null) {
-      if (marker) {
-        open = marker[1]![0]!;
-        out.push({ text: t, line: i + 1, fenced: true });
-      } else out.push({ text: t, line: i + 1, fenced: false });
+  return scanWithOffsets(text).lines;
+}
+
+// The lines, and where each starts in the text (for sections cut straight from it).
+function scanWithOffsets(text: string): { lines: SourceLine[]; starts: number[] } {
+  const lines: SourceLine[] = [];
+  const starts: number[] = [];
+  let open = 0;
+  let from = 0;
+  for (let line = 1; ; line += 1) {
+    const nl = text.indexOf('\n', from);
+    let stop = nl < 0 ? text.length : nl;
+    if (stop > from && text.charCodeAt(stop - 1) === 13) stop -= 1;
+    const t = text.slice(from, stop);
+    const marker = fenceMarker(t);
+    if (open === 0) {
+      if (marker !== 0) open = marker;
+      lines.push({ text: t, line, fenced: marker !== 0 });
     } else {
-      out.push({ text: t, line: i + 1, fenced: true });
-      if (marker && marker[1]![0] === open) open = null;
+      lines.push({ text: t, line, fenced: true });
+      if (marker === open) open = 0;
     }
+    starts.push(from);
+    if (nl < 0) break;
+    from = nl + 1;
   }
-  return out;
+  return { lines, starts };
 }
 
 export function isBlank(text: string | null | undefined): boolean {
@@ -86,78 +123,80 @@ function dropComments(text: string): string {
 }
 
 // Images become their alternative text and links their text. A bracket
-// without a following "(…)" stays as written.
+// without a following "(…)" stays as written. Each search remembers what it
+// found, so a long run of brackets is read once.
 function dropLinks(text: string): string {
   if (text.indexOf('](') < 0) return text;
   let out = '';
+  let from = 0; // the text before `from` is in `out`
   let i = 0;
+  let close = -1; // the first "]" after the latest "["
+  let nextOpen = -1; // the first "[" after the latest "["
+  let paren = -1; // the first ")" at or after the latest search start; -2: none left
   while (i < text.length) {
     const open = text.indexOf('[', i);
     if (open < 0) break;
-    const close = text.indexOf(']', open + 1);
+    if (close <= open) close = text.indexOf(']', open + 1);
     if (close < 0) break;
-    const inner = text.slice(open + 1, close);
-    if (text[close + 1] === '(' && inner.indexOf('[') < 0) {
-      const end = text.indexOf(')', close + 2);
-      if (end >= 0) {
-        const bang = open > i && text[open - 1] === '!' ? 1 : 0;
-        out += text.slice(i, open - bang) + inner;
-        i = end + 1;
-        continue;
+    if (text.charCodeAt(close + 1) === 40) {
+      if (nextOpen <= open) nextOpen = text.indexOf('[', open + 1);
+      if (nextOpen < 0 || nextOpen > close) {
+        if (paren !== -2 && paren < close + 2) paren = text.indexOf(')', close + 2);
+        if (paren === -1) paren = -2;
+        if (paren >= 0) {
+          const bang = open > i && text[open - 1] === '!' ? 1 : 0;
+          out += text.slice(from, open - bang) + text.slice(open + 1, close);
+          from = i = paren + 1;
+          continue;
+        }
       }
     }
-    out += text.slice(i, open + 1);
     i = open + 1;
   }
-  return out + text.slice(i);
+  return from === 0 ? text : out + text.slice(from);
 }
 
-const OPEN_BEFORE = (c: string | undefined) => c === undefined || c === '(' || /\s/.test(c);
-const CLOSE_AFTER = (c: string | undefined) => c === undefined || /[\s).,;:!?]/.test(c);
+const opensBefore = (text: string, i: number) => i === 0 || text[i - 1] === '(' || isSpaceCode(text.charCodeAt(i - 1));
+const closesAfter = (text: string, i: number) => i + 1 >= text.length || /[\s).,;:!?]/.test(text[i + 1]!);
 
 // Unwraps an underscore pair around text and leaves every other underscore,
-// so NEXT_PUBLIC_URL survives whole.
+// so NEXT_PUBLIC_URL survives whole. The closer search only moves forward:
+// once no closer is left, no later opener can pair either.
 function unwrapUnderscores(text: string): string {
-  if (text.indexOf('_') < 0) return text;
   const n = text.length;
-  // nextCloser[i]: the first closing underscore at or after i.
-  const nextCloser = new Int32Array(n + 1).fill(-1);
-  for (let i = n - 1; i >= 0; i -= 1)
-    nextCloser[i] = text[i] === '_' && CLOSE_AFTER(text[i + 1]) ? i : nextCloser[i + 1]!;
-  const drop = new Uint8Array(n);
-  for (let i = 0; i < n; i += 1) {
-    if (text[i] !== '_' || !OPEN_BEFORE(text[i - 1])) continue;
-    if (i + 1 >= n || /\s/.test(text[i + 1]!) || text[i + 1] === '_') continue;
-    const close = nextCloser[i + 2] ?? -1;
-    if (close < 0) continue;
-    drop[i] = 1;
-    drop[close] = 1;
-    i = close;
-  }
   let out = '';
   let from = 0;
-  for (let i = 0; i < n; i += 1) {
-    if (drop[i]) {
-      out += text.slice(from, i);
-      from = i + 1;
-    }
+  for (let i = text.indexOf('_'); i >= 0; i = text.indexOf('_', i + 1)) {
+    if (!opensBefore(text, i)) continue;
+    if (i + 1 >= n || isSpaceCode(text.charCodeAt(i + 1)) || text[i + 1] === '_') continue;
+    let close = text.indexOf('_', i + 2);
+    while (close >= 0 && !closesAfter(text, close)) close = text.indexOf('_', close + 1);
+    if (close < 0) break;
+    out += text.slice(from, i) + text.slice(i + 1, close);
+    from = close + 1;
+    i = close;
   }
-  return out + text.slice(from);
+  return from === 0 ? text : out + text.slice(from);
 }
 
 const MARKUP_CHARS = /[<\]_`*~\\]/;
+const NEEDS_FOLD = /[^\S ]| {2}/;
+
+function foldSpace(text: string): string {
+  return NEEDS_FOLD.test(text) ? text.replace(/\s+/g, ' ').trim() : text.trim();
+}
 
 /** Inline markup to plain text. */
 export function plain(text: string | null | undefined): string {
   if (text == null || text === '') return '';
   // Most cells and titles carry no markup at all; only the white space needs folding then.
-  if (!MARKUP_CHARS.test(text)) return text.replace(/\s+/g, ' ').trim();
+  if (!MARKUP_CHARS.test(text)) return foldSpace(text);
   let t = dropComments(text);
   t = dropLinks(t);
-  t = unwrapUnderscores(t);
+  if (t.indexOf('_') >= 0) t = unwrapUnderscores(t);
   t = t.replace(/[`*~]+/g, '');
-  t = t.replace(/\\([|`*_~[\]])/g, '$1');
-  return t.replace(/\s+/g, ' ').trim();
+  if (t.indexOf('\\') >= 0) t = t.replace(/\\([|`*_~[\]])/g, '$1');
+  return foldSpace(t);
 }
 
 // ---- Words -----------------------------------------------------------------
@@ -172,16 +211,32 @@ function stem(word: string): string {
   return word;
 }
 
+const isWordCode = (c: number) => (c >= 97 && c <= 122) || (c >= 48 && c <= 57) || c === 43;
+
+// Calls `take` with each word of the text, stemmed, in order.
+function eachToken(text: string | null | undefined, take: (word: string) => void): void {
+  const t = plain(text).toLowerCase();
+  let start = -1;
+  for (let i = 0; i <= t.length; i += 1) {
+    if (i < t.length && isWordCode(t.charCodeAt(i))) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      take(stem(t.slice(start, i)));
+      start = -1;
+    }
+  }
+}
+
 export function tokens(text: string | null | undefined): string[] {
-  return plain(text)
-    .toLowerCase()
-    .split(/[^a-z0-9+]+/)
-    .filter((w) => w !== '')
-    .map(stem);
+  const out: string[] = [];
+  eachToken(text, (w) => out.push(w));
+  return out;
 }
 
 export function tokenSet(text: string | null | undefined): Set<string> {
-  return new Set(tokens(text));
+  const out = new Set<string>();
+  eachToken(text, (w) => out.add(w));
+  return out;
 }
 
 // ---- Headings and sections -------------------------------------------------
@@ -196,23 +251,59 @@ function headingOf(l: SourceLine, index: number): Heading | null {
   if (l.fenced) return null;
   const t = l.text;
   let i = 0;
-  while (i < 3 && t[i] === ' ') i += 1;
+  while (i < 3 && t.charCodeAt(i) === 32) i += 1;
+  if (t.charCodeAt(i) !== 35) return null;
   let level = 0;
-  while (t[i + level] === '#') level += 1;
-  if (level < 1 || level > 6) return null;
+  while (t.charCodeAt(i + level) === 35) level += 1;
+  if (level > 6) return null;
   const after = i + level;
-  if (after >= t.length || !/\s/.test(t[after]!)) return null;
+  if (after >= t.length || !isSpaceCode(t.charCodeAt(after))) return null;
   let title = t.slice(after).trim();
   // A closing run of "#" (after white space, or the whole title) is dropped.
   let end = title.length;
-  while (end > 0 && title[end - 1] === '#') end -= 1;
+  while (end > 0 && title.charCodeAt(end - 1) === 35) end -= 1;
   if (end === 0) title = '';
-  else if (end < title.length && /\s/.test(title[end - 1]!)) title = title.slice(0, end).trimEnd();
+  else if (end < title.length && isSpaceCode(title.charCodeAt(end - 1))) title = title.slice(0, end).trimEnd();
   return { level, rawTitle: title, index };
 }
 
 export function isHeadingLine(l: SourceLine): boolean {
   return headingOf(l, 0) !== null;
+}
+
+// The texts of lines [from, to) joined with line feeds.
+type JoinLines = (from: number, to: number) => string;
+
+function joinTexts(lines: readonly SourceLine[]): JoinLines {
+  return (from, to) => {
+    let out = '';
+    for (let i = from; i < to; i += 1) out += i === from ? lines[i]!.text : '\n' + lines[i]!.text;
+    return out;
+  };
+}
+
+function sectionsOf(lines: readonly SourceLine[], heads: readonly Heading[], join: JoinLines): MdSection[] {
+  const ends = new Array<number>(heads.length).fill(lines.length);
+  const open: number[] = [];
+  heads.forEach((h, k) => {
+    while (open.length > 0 && heads[open[open.length - 1]!]!.level >= h.level) ends[open.pop()!] = h.index;
+    open.push(k);
+  });
+  return heads.map((h, k) => {
+    const head = lines[h.index]!;
+    const end = ends[k]!;
+    const hasBody = end > h.index + 1;
+    return {
+      level: h.level,
+      title: plain(h.rawTitle),
+      rawTitle: h.rawTitle,
+      line: head.line,
+      endLine: lines[end - 1]!.line,
+      body: hasBody ? join(h.index + 1, end) : '',
+      bodyLine: head.line + 1,
+      raw: hasBody ? join(h.index, end) : head.text,
+    };
+  });
 }
 
 export function sections(lines: readonly SourceLine[]): MdSection[] {
@@ -221,26 +312,7 @@ export function sections(lines: readonly SourceLine[]): MdSection[] {
     const h = headingOf(l, i);
     if (h) heads.push(h);
   });
-  const ends = new Array<number>(heads.length).fill(lines.length);
-  const open: number[] = [];
-  heads.forEach((h, k) => {
-    while (open.length > 0 && heads[open[open.length - 1]!]!.level >= h.level) ends[open.pop()!] = h.index;
-    open.push(k);
-  });
-  return heads.map((h, k) => {
-    const bodyLines = lines.slice(h.index + 1, ends[k]).map((l) => l.text);
-    const body = bodyLines.join('\n');
-    const head = lines[h.index]!;
-    return {
-      level: h.level,
-      title: plain(h.rawTitle),
-      rawTitle: h.rawTitle,
-      line: head.line,
-      body,
-      bodyLine: head.line + 1,
-      raw: bodyLines.length > 0 ? `${head.text}\n${body}` : head.text,
-    };
-  });
+  return sectionsOf(lines, heads, joinTexts(lines));
 }
 
 export function findSection(list: readonly MdSection[], pattern: RegExp): MdSection | null {
@@ -249,23 +321,46 @@ export function findSection(list: readonly MdSection[], pattern: RegExp): MdSect
 
 // ---- Pipe tables -----------------------------------------------------------
 
-export function splitRow(row: string): string[] {
+// Visits the cells of a row in order (see `splitRow`) until `visit` answers false.
+function eachCell(row: string, visit: (cell: string) => boolean): void {
   let t = row.trim();
   if (t.startsWith('|')) t = t.slice(1);
   if (t.endsWith('|') && !t.endsWith('\\|')) t = t.slice(0, -1);
-  const cells: string[] = [];
-  let cur = '';
-  for (let i = 0; i < t.length; i += 1) {
-    const c = t[i]!;
-    if (c === '\\' && i + 1 < t.length) {
-      cur += t[i + 1] === '|' ? '|' : c + t[i + 1];
-      i += 1;
-    } else if (c === '|') {
-      cells.push(cur.trim());
-      cur = '';
-    } else cur += c;
+  let start = 0;
+  let escaped = false;
+  for (let i = 0; i <= t.length; i += 1) {
+    if (i < t.length) {
+      const c = t.charCodeAt(i);
+      if (c === 92 && i + 1 < t.length) {
+        escaped = true;
+        i += 1;
+        continue;
+      }
+      if (c !== 124) continue;
+    }
+    const raw = t.slice(start, i);
+    if (!visit((escaped ? unescapePipes(raw) : raw).trim())) return;
+    start = i + 1;
+    escaped = false;
   }
-  cells.push(cur.trim());
+}
+
+// "\|" becomes "|"; every other backslash pair stays as written.
+function unescapePipes(raw: string): string {
+  let out = '';
+  for (let i = 0; i < raw.length; i += 1) {
+    if (raw.charCodeAt(i) === 92 && i + 1 < raw.length) {
+      out += raw[i + 1] === '|' ? '|' : raw[i]! + raw[i + 1]!;
+      i += 1;
+    } else out += raw[i];
+  }
+  return out;
+}
+
+/** The row's cells; with `max`, only the first `max` (a long row is read no further). */
+export function splitRow(row: string, max = Infinity): string[] {
+  const cells: string[] = [];
+  eachCell(row, (c) => cells.push(c) < max);
   return cells;
 }
 
@@ -273,35 +368,56 @@ const DELIMITER_CELL = /^:?-+:?$/;
 function isDelimiterRow(text: string): boolean {
   const t = text.trim();
   if (!(t.includes('|') || t.startsWith('-'))) return false;
-  return splitRow(t).every((c) => DELIMITER_CELL.test(c));
+  let every = true;
+  eachCell(t, (c) => (every = DELIMITER_CELL.test(c)));
+  return every;
+}
+
+// Reads tables line by line, fed in order; `end` closes the one still open.
+class TableReader {
+  readonly found: MdTable[] = [];
+  private headers: string[] | null = null;
+  private rows: MdRow[] = [];
+  private line = 0;
+  private delimiter = -1;
+
+  constructor(private readonly lines: readonly SourceLine[]) {}
+
+  feed(i: number): void {
+    const l = this.lines[i]!;
+    const piped = !l.fenced && l.text.includes('|');
+    if (this.headers) {
+      if (i === this.delimiter) return;
+      if (piped && !isBlank(l.text)) {
+        // One cell past the header's width is enough to tell a ragged row.
+        const cells = splitRow(l.text, this.headers.length + 1);
+        const ragged = cells.length !== this.headers.length;
+        const fitted = cells.slice(0, this.headers.length);
+        while (fitted.length < this.headers.length) fitted.push('');
+        this.rows.push({ cells: fitted, line: l.line, ragged });
+        return;
+      }
+      this.end();
+    }
+    const next = this.lines[i + 1];
+    if (!next || !piped || next.fenced || !isDelimiterRow(next.text)) return;
+    this.headers = splitRow(l.text).map((h) => plain(h));
+    this.line = l.line;
+    this.delimiter = i + 1;
+  }
+
+  end(): void {
+    if (this.headers) this.found.push({ headers: this.headers, rows: this.rows, line: this.line });
+    this.headers = null;
+    this.rows = [];
+  }
 }
 
 export function tables(lines: readonly SourceLine[]): MdTable[] {
-  const out: MdTable[] = [];
-  let i = 0;
-  while (i < lines.length - 1) {
-    const head = lines[i]!;
-    const delim = lines[i + 1]!;
-    if (head.fenced || !head.text.includes('|') || delim.fenced || !isDelimiterRow(delim.text)) {
-      i += 1;
-      continue;
-    }
-    const headers = splitRow(head.text).map((h) => plain(h));
-    const rows: MdRow[] = [];
-    let j = i + 2;
-    for (; j < lines.length; j += 1) {
-      const l = lines[j]!;
-      if (l.fenced || !l.text.includes('|') || isBlank(l.text)) break;
-      const cells = splitRow(l.text);
-      const ragged = cells.length !== headers.length;
-      const fitted = cells.slice(0, headers.length);
-      while (fitted.length < headers.length) fitted.push('');
-      rows.push({ cells: fitted, line: l.line, ragged });
-    }
-    out.push({ headers, rows, line: head.line });
-    i = j;
-  }
-  return out;
+  const reader = new TableReader(lines);
+  for (let i = 0; i < lines.length; i += 1) reader.feed(i);
+  reader.end();
+  return reader.found;
 }
 
 export type HeaderTest = RegExp | ((header: string) => boolean);
@@ -342,38 +458,47 @@ const BULLET = /^\s*[-*+]\s+/;
 
 function indentOf(text: string): number {
   let i = 0;
-  while (i < text.length && /\s/.test(text[i]!)) i += 1;
+  while (i < text.length && isSpaceCode(text.charCodeAt(i))) i += 1;
   return i;
+}
+
+// The task starting at line i, or null; its continuation ends at the first
+// line that cannot belong to it, so each task reads only its own lines.
+function taskAt(lines: readonly SourceLine[], i: number): MdTask | null {
+  const l = lines[i]!;
+  if (l.fenced) return null;
+  const first = l.text.charCodeAt(indentOf(l.text));
+  if (first !== 45 && first !== 42 && first !== 43) return null;
+  const m = TASK.exec(l.text);
+  if (!m) return null;
+  const indent = m[1]!.length;
+  const { item, detail } = splitDetail(m[3]!);
+  const extra: string[] = [];
+  for (let j = i + 1; j < lines.length; j += 1) {
+    const c = lines[j]!;
+    if (isBlank(c.text)) {
+      const next = lines[j + 1];
+      if (!next || isBlank(next.text) || (!next.fenced && indentOf(next.text) <= indent)) break;
+      continue;
+    }
+    if (!c.fenced && (isHeadingLine(c) || indentOf(c.text) <= indent)) break;
+    const text = plain(c.text.replace(BULLET, ''));
+    if (text !== '') extra.push(text);
+  }
+  return {
+    checked: m[2] !== ' ',
+    text: item,
+    detail: [detail, ...extra].filter((d) => d !== '').join(' · '),
+    line: l.line,
+    indent,
+  };
 }
 
 export function tasks(lines: readonly SourceLine[]): MdTask[] {
   const out: MdTask[] = [];
   for (let i = 0; i < lines.length; i += 1) {
-    const l = lines[i]!;
-    if (l.fenced) continue;
-    const m = TASK.exec(l.text);
-    if (!m) continue;
-    const indent = m[1]!.length;
-    const { item, detail } = splitDetail(m[3]!);
-    const extra: string[] = [];
-    for (let j = i + 1; j < lines.length; j += 1) {
-      const c = lines[j]!;
-      if (isBlank(c.text)) {
-        const next = lines[j + 1];
-        if (!next || isBlank(next.text) || (!next.fenced && indentOf(next.text) <= indent)) break;
-        continue;
-      }
-      if (!c.fenced && (isHeadingLine(c) || indentOf(c.text) <= indent)) break;
-      const text = plain(c.text.replace(BULLET, ''));
-      if (text !== '') extra.push(text);
-    }
-    out.push({
-      checked: m[2] !== ' ',
-      text: item,
-      detail: [detail, ...extra].filter((d) => d !== '').join(' · '),
-      line: l.line,
-      indent,
-    });
+    const t = taskAt(lines, i);
+    if (t) out.push(t);
   }
   return out;
 }
@@ -394,6 +519,59 @@ export function splitDetail(text: string): { item: string; detail: string } {
   const detail = plain(text.slice(at + len));
   if (detail === '') return { item: plain(text), detail: '' };
   return { item: plain(text.slice(0, at)), detail };
+}
+
+// ---- The whole document in one walk ----------------------------------------
+
+/** A file read once: its lines and everything the parsers look for in them. */
+export interface MdDocument {
+  readonly lines: readonly SourceLine[];
+  readonly sections: readonly MdSection[];
+  readonly tables: readonly MdTable[];
+  readonly tasks: readonly MdTask[];
+}
+
+export function readDocument(text: string): MdDocument {
+  const { lines, starts } = scanWithOffsets(text);
+  const heads: Heading[] = [];
+  const found: MdTask[] = [];
+  const reader = new TableReader(lines);
+  for (let i = 0; i < lines.length; i += 1) {
+    const h = headingOf(lines[i]!, i);
+    if (h) heads.push(h);
+    const t = taskAt(lines, i);
+    if (t) found.push(t);
+    reader.feed(i);
+  }
+  reader.end();
+  // Without carriage returns a run of lines is a stretch of the text itself.
+  const join: JoinLines =
+    heads.length === 0 || text.indexOf('\r') >= 0
+      ? joinTexts(lines)
+      : (from, to) => text.slice(starts[from]!, starts[to - 1]! + lines[to - 1]!.text.length);
+  return { lines, sections: sectionsOf(lines, heads, join), tables: reader.found, tasks: found };
+}
+
+/**
+ * For each range of lines (in order, not overlapping, both ends included)
+ * the items of `list` (in line order) that lie on it, in one walk of both.
+ */
+export function groupByLines<T extends { readonly line: number }>(
+  list: readonly T[],
+  ranges: readonly { readonly from: number; readonly to: number }[],
+): T[][] {
+  let k = 0;
+  return ranges.map(({ from, to }) => {
+    while (k < list.length && list[k]!.line < from) k += 1;
+    const group: T[] = [];
+    while (k < list.length && list[k]!.line <= to) group.push(list[k++]!);
+    return group;
+  });
+}
+
+/** A section's own lines, its heading line first when asked. */
+export function sectionLines(doc: MdDocument, s: MdSection, withHeading: boolean): readonly SourceLine[] {
+  return doc.lines.slice(s.line - (withHeading ? 1 : 0), s.endLine);
 }
 
 // ---- Small readers ---------------------------------------------------------

@@ -15,11 +15,10 @@ import {
   readDates,
   readInt,
   readSha,
+  readDocument,
   readTick,
-  scan,
-  sections,
-  tables,
-  tasks,
+  type MdSection,
+  type MdTable,
 } from './markdown';
 
 export const CONTEXT_CHARS = 400;
@@ -71,7 +70,11 @@ interface Candidate {
   readonly origin: 'task' | 'section' | 'table';
 }
 
-const ITEM_COL = (h: string) => /item|floor|check|what/.test(h) || /claim.*\?/.test(h);
+const ITEM_COL = (h: string) => {
+  if (/item|floor|check|what/.test(h)) return true;
+  const claim = h.indexOf('claim');
+  return claim >= 0 && h.indexOf('?', claim + 5) >= 0;
+};
 const EVIDENCE_COL = /evidence|proof|how|output|result|spot/;
 const CLAIMED_COL = /claimed|done|ticked|status|grade|y\/n/;
 const TASK_LINE = /^\s*[-*+]\s+\[[ xX]\]/;
@@ -80,11 +83,12 @@ const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
 const joinEvidence = (parts: readonly string[]) => parts.filter((p) => p !== '').join(' · ');
 
 function candidatesOf(markdown: string) {
-  const lines = scan(markdown);
+  const doc = readDocument(markdown);
+  const lines = doc.lines;
   const list: Candidate[] = [];
-  for (const t of tasks(lines))
+  for (const t of doc.tasks)
     if (t.text !== '') list.push({ text: t.text, claimed: t.checked, evidence: t.detail, line: t.line, origin: 'task' });
-  const allTables = tables(lines);
+  const allTables = doc.tables;
   for (const table of allTables) {
     const itemCol = column(table, ITEM_COL);
     const evidenceCol = column(table, EVIDENCE_COL);
@@ -99,21 +103,18 @@ function candidatesOf(markdown: string) {
       list.push({ text, claimed, evidence, line: row.line, origin: 'table' });
     }
   }
-  const allSections = sections(lines);
+  const allSections = doc.sections;
   for (const s of allSections) {
     if (s.level < 2) continue;
-    const evidence = plain(
-      s.body
-        .split('\n')
-        .filter((l) => !TASK_LINE.test(l))
-        .join(' '),
-    );
+    const body: string[] = [];
+    for (let i = s.line; i < s.endLine; i += 1) if (!TASK_LINE.test(lines[i]!.text)) body.push(lines[i]!.text);
+    const evidence = plain(body.join(' '));
     list.push({ text: s.title, claimed: evidence !== '', evidence, line: s.line, origin: 'section' });
   }
   return { lines, list, allTables, allSections };
 }
 
-function metadata(markdown: string, allTables: ReturnType<typeof tables>, allSections: ReturnType<typeof sections>) {
+function metadata(markdown: string, allTables: readonly MdTable[], allSections: readonly MdSection[]) {
   const record = mergeRecords(allTables.filter((t) => t.headers.length <= 3).map(keyValues));
   let commitSha: string | null = null;
   const commitValue = lookup(record, /commit|sha|head/);
@@ -131,7 +132,7 @@ function metadata(markdown: string, allTables: ReturnType<typeof tables>, allSec
     if (last && BRANCH_CHARS.test(last)) branch = last;
   }
   if (branch == null) {
-    const m = /(?<![A-Za-z0-9_])branch(?![A-Za-z0-9_])[ \t]*[:|]?[ \t]*[`*]*([A-Za-z0-9._/-]+)/i.exec(markdown);
+    const m = /(?<![A-Za-z0-9_])branch(?![A-Za-z0-9_])[ \t]*(?:[:|][ \t]*)?[`*]*([A-Za-z0-9._/-]+)/i.exec(markdown);
     if (m && m[1]!.toLowerCase() !== 'branch') branch = m[1]!;
   }
 
@@ -143,7 +144,7 @@ function metadata(markdown: string, allTables: ReturnType<typeof tables>, allSec
   }
   if (runNumber == null) {
     for (const s of allSections) {
-      const m = /(?<![A-Za-z0-9_])run[ \t]*#?[ \t]*(\d+)/i.exec(s.rawTitle);
+      const m = /(?<![A-Za-z0-9_])run[ \t]*(?:#[ \t]*)?(\d+)/i.exec(s.rawTitle);
       if (m) {
         const n = Number.parseInt(m[1]!, 10);
         if (n > 0) runNumber = n;
@@ -197,7 +198,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   // Pass two: leftovers with their evidence, against the free keys only.
   const leftovers = [...first.unmatched, ...first.displaced.map((d) => d.source)];
   const second = assignFloor(
-    leftovers.map((i) => ({ source: i, text: `${list[i]!.text} ${list[i]!.evidence}`.slice(0, CONTEXT_CHARS) })),
+    leftovers.map((i) => ({ source: i, text: `${list[i]!.text} ${list[i]!.evidence.slice(0, CONTEXT_CHARS)}`.slice(0, CONTEXT_CHARS) })),
     new Set(won.keys()),
   );
   for (const [key, win] of second.assigned) won.set(key, { source: win.source, match: { ...win.match, confidence: 'weak' } });

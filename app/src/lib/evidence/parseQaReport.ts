@@ -13,11 +13,10 @@ import {
   plain,
   readDate,
   readInt,
+  readDocument,
   readSha,
   readTick,
-  scan,
-  sections,
-  tables,
+  groupByLines,
   type MdSection,
   type MdTable,
 } from './markdown';
@@ -102,7 +101,7 @@ export function normaliseGrade(text: string | null | undefined): InternalTestGra
 
 // ---- One run block ------------------------------------------------------------
 
-const RUN_TITLE = /^run\s*#?\s*(\d+)/i;
+const RUN_TITLE = /^run\s*(?:#\s*)?(\d+)/i;
 const ID_COL = (h: string) => h === 'id' || h.includes('finding') || /ref(?![a-z0-9_])/.test(h);
 const TITLE_COL = /title|summary|what breaks|finding/;
 const SEVERITY_COL = (h: string) => h.includes('severity') || /sev(?![a-z0-9_])/.test(h);
@@ -135,13 +134,17 @@ function isFindingsTable(t: MdTable): boolean {
   return has(ID_COL) && has(TITLE_COL) && (has(SEVERITY_COL) || has(STATUS_COL));
 }
 
-function parseRun(block: MdSection, allLines: ReturnType<typeof scan>, problems: Problem[]): QaRun {
+// A table read on into the next block's first line keeps only this block's rows.
+function clipRows(table: MdTable, lastLine: number): MdTable {
+  const rows = table.rows;
+  if (rows.length === 0 || rows[rows.length - 1]!.line <= lastLine) return table;
+  return { ...table, rows: rows.filter((r) => r.line <= lastLine) };
+}
+
+// `blockTables` and `heads`: the document's tables and sections on the block's lines.
+function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: readonly MdSection[], problems: Problem[]): QaRun {
   const n = runNumberOf(block.title) ?? null;
   const shown = n ?? '?';
-  // The block's own lines, numbered in the whole document.
-  const lines = allLines.slice(block.line - 1, block.line - 1 + block.raw.split('\n').length);
-  const blockTables = tables(lines);
-  const heads = sections(lines);
   const summary = mergeRecords(blockTables.filter((t) => t.headers.length <= 2).map(keyValues));
 
   let verdict = normaliseVerdict(block.rawTitle);
@@ -162,14 +165,17 @@ function parseRun(block: MdSection, allLines: ReturnType<typeof scan>, problems:
 
   const findings: QaFinding[] = [];
   const seen = new Set<string>();
+  // The headings above each table, walked once for all tables in order.
+  let dimension: string | null = null;
+  let above = 0;
   for (const t of blockTables) {
-    if (!isFindingsTable(t)) continue;
-    let dimension: string | null = null;
-    for (const h of heads) {
-      if (h.line >= t.line || h.line === block.line) continue;
+    for (; above < heads.length && heads[above]!.line < t.line; above += 1) {
+      const h = heads[above]!;
+      if (h.line === block.line) continue;
       if (h.level >= 4) dimension = h.title;
       else if (/finding/i.test(h.title)) dimension = null;
     }
+    if (!isFindingsTable(t)) continue;
     const hasRepro = column(t, REPRO_COL) >= 0;
     const hasEvidence = column(t, EVIDENCE_COL) >= 0;
     for (const row of t.rows) {
@@ -321,8 +327,8 @@ function parseRun(block: MdSection, allLines: ReturnType<typeof scan>, problems:
 
 function parseBody(markdown: string): ParseResult<QaReportParse> {
   if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no run to archive.')]);
-  const lines = scan(markdown);
-  const all = sections(lines);
+  const doc = readDocument(markdown);
+  const all = doc.sections;
   const runHeads = all.filter((s) => runNumberOf(s.title) !== undefined);
   if (runHeads.length === 0) {
     const problems = [
@@ -338,9 +344,13 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
   const shallowest = Math.min(...runHeads.map((s) => s.level));
   const blocks = runHeads.filter((s) => s.level === shallowest);
 
-  const perBlock = blocks.map((b) => {
+  const ranges = blocks.map((b) => ({ from: b.line, to: b.endLine }));
+  const tablesOf = groupByLines(doc.tables, ranges);
+  const headsOf = groupByLines(all, ranges);
+  const perBlock = blocks.map((b, k) => {
     const problems: Problem[] = [];
-    return { run: parseRun(b, lines, problems), problems };
+    const blockTables = tablesOf[k]!.map((t) => clipRows(t, b.endLine));
+    return { run: parseRun(b, blockTables, headsOf[k]!, problems), problems };
   });
   const runs = perBlock.map((p) => p.run);
   const numbers = runs.map((r) => r.runNumber).filter((n): n is number => n != null);

@@ -6,14 +6,14 @@ import {
   cell,
   column,
   findSection,
+  groupByLines,
   isBlank,
   isPlaceholderRow,
   plain,
+  readDocument,
   readTick,
-  scan,
-  sections,
-  tables,
-  tasks,
+  sectionLines,
+  type MdDocument,
   type MdSection,
   type MdTable,
   type SourceLine,
@@ -87,20 +87,16 @@ function envTableOf(all: readonly MdTable[]): MdTable | null {
   );
 }
 
-function sectionLines(all: readonly SourceLine[], s: MdSection, withHeading: boolean): SourceLine[] {
-  const count = s.raw.split('\n').length;
-  return all.slice(s.line - (withHeading ? 1 : 0), s.line - 1 + count);
-}
-
 function restAfter(section: MdSection, phrase: RegExp): string | null {
   const m = phrase.exec(section.raw);
   if (!m) return null;
   return plain(m[1]!);
 }
 
-function checksOf(all: readonly SourceLine[], s: MdSection | null): HandoffCheck[] {
+function checksOf(doc: MdDocument, s: MdSection | null): HandoffCheck[] {
   if (!s) return [];
-  return tasks(sectionLines(all, s, false))
+  const [own] = groupByLines(doc.tasks, [{ from: s.line + 1, to: s.endLine }]);
+  return own!
     .filter((t) => t.text !== '')
     .map((t) => ({ text: t.detail !== '' ? `${t.text} — ${t.detail}` : t.text, checked: t.checked, line: t.line - s.line }));
 }
@@ -110,7 +106,7 @@ function versionOf(markdown: string, lines: readonly SourceLine[]): number | nul
     const n = m ? Number.parseInt(m[1]!, 10) : NaN;
     return n > 0 ? n : null;
   };
-  const pack = positive(/pack version\s*[:=]?\s*v?(\d+)/i.exec(markdown));
+  const pack = positive(/pack version\s*(?:[:=]\s*)?v?(\d+)/i.exec(markdown));
   if (pack) return pack;
   for (const l of lines) {
     if (l.fenced || !/^ {0,3}#{1,6}\s/.test(l.text)) continue;
@@ -125,16 +121,17 @@ function versionOf(markdown: string, lines: readonly SourceLine[]): number | nul
 
 function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no pack to archive.')]);
-  const lines = scan(markdown);
-  const allSections = sections(lines);
-  const allTasks = tasks(lines);
+  const doc = readDocument(markdown);
+  const lines = doc.lines;
+  const allSections = doc.sections;
+  const allTasks = doc.tasks;
 
   const box = allTasks.find((t) => CONFIRM_BOX.test(`${t.text} ${t.detail}`));
   const nextPublicCheck = box ? box.checked : null;
 
   const rowNotes: Problem[] = [];
   const envTable: EnvRow[] = [];
-  const table = envTableOf(tables(lines));
+  const table = envTableOf(doc.tables);
   if (table) {
     const nameCol = column(table, NAME_COL);
     const hasConfirm = column(table, CONFIRM_COL) >= 0;
@@ -177,7 +174,7 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
 
   const runbookSteps: string[] = [];
   if (runbook)
-    for (const l of sectionLines(lines, runbook, false)) {
+    for (const l of sectionLines(doc, runbook, false)) {
       if (l.fenced) continue;
       const m = STEP.exec(l.text);
       if (m) {
@@ -188,7 +185,7 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   const runbookPresent = runbook != null && runbookSteps.length > 0;
 
   const dnsSection = allSections.find((s) => DNS.test(s.title)) ?? null;
-  const dnsSource = dnsSection ? sectionLines(lines, dnsSection, true) : runbook ? sectionLines(lines, runbook, true) : [];
+  const dnsSource = dnsSection ? sectionLines(doc, dnsSection, true) : runbook ? sectionLines(doc, runbook, true) : [];
   const dnsLines = dnsSource.filter((l) => !l.fenced && DNS.test(l.text));
   const dnsChecks: HandoffCheck[] = [];
   for (const l of dnsLines)
@@ -282,8 +279,8 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
     );
   const version = versionOf(markdown, lines);
   if (version == null) problems.push(note('NO_VERSION', 'No pack version stated. The archive assigns the next one (max + 1).'));
-  const prodChecks = checksOf(lines, prodOnly);
-  const attachments = checksOf(lines, attachmentsSection);
+  const prodChecks = checksOf(doc, prodOnly);
+  const attachments = checksOf(doc, attachmentsSection);
   const unticked = attachments.filter((a) => !a.checked);
   if (unticked.length > 0)
     problems.push(

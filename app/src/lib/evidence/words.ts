@@ -28,8 +28,15 @@ export function hasRuleWord(words: readonly string[], rule: string): boolean {
 
 /** The first rule (in the given order) that the text holds, or null. */
 export function firstRuleWord<T extends string>(text: string, rules: readonly T[]): T | null {
-  const words = ruleWords(text);
-  return rules.find((rule) => hasRuleWord(words, rule)) ?? null;
+  const lower = text.toLowerCase();
+  let words: string[] | null = null;
+  for (const rule of rules) {
+    // A word of the text that begins with the rule means the text contains it.
+    if (!lower.includes(rule.toLowerCase())) continue;
+    words ??= ruleWords(text);
+    if (hasRuleWord(words, rule)) return rule;
+  }
+  return null;
 }
 
 export function hasAnyRuleWord(text: string, rules: readonly string[]): boolean {
