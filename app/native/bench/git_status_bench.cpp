@@ -2,10 +2,9 @@
 // directly, in one run, on the repository given as the first argument.
 // Prints the median of each and their ratio.
 #include "bench_support.hpp"
+#include "timing.hpp"
 #include "commands/git_status.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,11 +20,7 @@ namespace {
 
 using plim::bench::BenchShell;
 using plim::bench::raw_git_status;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using plim::bench::time_in_turns;
 
 }  // namespace
 
@@ -47,22 +42,20 @@ int main(int argc, char** argv) {
   }
   raw_git_status(repo);
 
-  using clock = std::chrono::steady_clock;
-  std::vector<double> raw_ms, our_ms;
   std::size_t entries = ours->entries.size();
-  for (int i = 0; i < rounds; ++i) {
-    // Interleaved, so both sides see the same cache and machine load.
-    auto t0 = clock::now();
-    raw_git_status(repo);
-    auto t1 = clock::now();
-    auto status = plim::git_status(shell, repo);
-    auto t2 = clock::now();
-    if (!status) return 1;
-    entries = status->entries.size();
-    raw_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    our_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-  }
-  const double raw = median(raw_ms), our = median(our_ms);
+  auto times = time_in_turns(
+      rounds,
+      [&] {
+        raw_git_status(repo);
+        return true;
+      },
+      [&] {
+        auto status = plim::git_status(shell, repo);
+        if (status) entries = status->entries.size();
+        return bool(status);
+      });
+  if (!times) return 1;
+  const double raw = times->first_ms, our = times->second_ms;
   std::printf("git_status: %zu entries, %d rounds\n", entries, rounds);
   std::printf("  raw git status  median %8.2f ms\n", raw);
   std::printf("  git_status      median %8.2f ms\n", our);

@@ -3,6 +3,7 @@
 // generated session logs in one project folder; the page cache is warmed,
 // then both are timed in turns. Prints the median of each and their ratio.
 #include "bench_support.hpp"
+#include "timing.hpp"
 #include "commands/sessions.hpp"
 
 #include "json.hpp"
@@ -215,11 +216,6 @@ bool run_cat(const std::vector<std::string>& files) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,20 +240,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  using clock = std::chrono::steady_clock;
-  std::vector<double> cat_ms, ours_ms;
-  for (int i = 0; i < rounds; ++i) {
-    // In turns, so both see the same cache and machine load.
-    auto t0 = clock::now();
-    if (!run_cat(files)) return 1;
-    auto t1 = clock::now();
-    summary = plim::summarize_claude_sessions(shell, folder.string());
-    auto t2 = clock::now();
-    if (!summary.ok) return 1;
-    cat_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    ours_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-  }
-  const double raw = median(cat_ms), ours = median(ours_ms);
+  auto times = plim::bench::time_in_turns(
+      rounds, [&] { return run_cat(files); },
+      [&] {
+        summary = plim::summarize_claude_sessions(shell, folder.string());
+        return summary.ok;
+      });
+  if (!times) return 1;
+  const double raw = times->first_ms, ours = times->second_ms;
   const auto& s = summary.value;
   std::printf("summarize_claude_sessions: %zu files, %.1f MB, %d rounds\n", files.size(), bytes / 1e6, rounds);
   std::printf("  lines counted %s, skipped %s; sessions %s\n", s["linesParsed"].dump().c_str(),

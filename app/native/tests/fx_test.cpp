@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -123,16 +119,7 @@ TEST(FxRates, ARedirectIsNotFollowed) {
 }
 
 TEST(FxRates, TransportFailuresAreNetwork) {
-  // A port that was free a moment ago: nothing listens on it.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  ::close(fd);
+  const int port = plim::test::unused_local_port();
   auto closed = plim::fetch_fx_rates_at("http://127.0.0.1:" + std::to_string(port), 5s);
   ASSERT_TRUE(std::holds_alternative<FxError>(closed));
   EXPECT_EQ(std::get<FxError>(closed).code, "NETWORK");

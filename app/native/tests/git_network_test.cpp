@@ -3,6 +3,7 @@
 #include "commands/git_network.hpp"
 #include "fake_shell.hpp"
 #include "fake_token_store.hpp"
+#include "child_process.hpp"
 #include "git_repo.hpp"
 #include "local_http_server.hpp"
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -23,16 +23,6 @@ using plim::test::sh;
 using namespace std::chrono_literals;
 
 std::string code_of(const plim::GitError& e) { return plim::git_error_code_name(e.code); }
-
-bool process_gone(pid_t pid) {
-  // Without a reaping init a killed orphan may linger as a zombie.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string content;
-  std::getline(stat, content);
-  auto close = content.rfind(')');
-  return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
-}
 
 void wait_for_file(const fs::path& path) {
   for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
@@ -187,8 +177,7 @@ TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
   ASSERT_FALSE(result);
   EXPECT_EQ(code_of(result.error()), "KILLED");
   EXPECT_EQ(result.error().message, "git was stopped.");
-  for (int i = 0; i < 50 && !process_gone(hook); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(process_gone(hook));
+  EXPECT_TRUE(plim::test::process_gone(hook));
 
   auto again = plim::git_cancel("run-hold");
   ASSERT_TRUE(again);

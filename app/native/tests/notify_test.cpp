@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace plim {
 namespace {
 
@@ -159,16 +155,7 @@ TEST(NotifyAgreement, ARedirectIsNotFollowedSoTheTokenStaysWithTheFirstHost) {
 }
 
 TEST(NotifyAgreement, NoReplyIsANetworkFailure) {
-  // A port that was just free: nothing listens there.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  const int port = ntohs(addr.sin_port);
-  ::close(fd);
+  const int port = test::unused_local_port();
   Outcome closed = notify_agreement("http://127.0.0.1:" + std::to_string(port), TOKEN);
   ASSERT_FALSE(closed.ok);
   EXPECT_EQ(closed.value["code"], "NETWORK");

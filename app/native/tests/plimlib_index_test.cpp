@@ -1,6 +1,7 @@
 #include "commands/plimlib_index.hpp"
 #include "command_registry.hpp"
 #include "fake_shell.hpp"
+#include "plim_clone.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@ using test::FakeShell;
 using test::TempDir;
 using test::write_file;
 
-void make_clone(const fs::path& root) {
-  write_file(root / "README.md", "# Plim\n");
-  write_file(root / "docs/00-start-here.md", "# Start\n");
-  write_file(root / "templates/brief.md", "# Brief\n");
-  fs::create_directories(root / "skills");
-  fs::create_directories(root / "lessons");
-  write_file(root / ".git/HEAD", "ref: refs/heads/main\n");
-  write_file(root / ".git/refs/heads/main", std::string(40, 'a') + "\n");
-}
+void make_clone(const fs::path& root) { test::write_plim_clone(root, std::string(40, 'a')); }
 
 std::vector<std::string> paths(const IndexWalk& walk) {
   std::vector<std::string> out;

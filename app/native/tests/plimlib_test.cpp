@@ -1,6 +1,7 @@
 #include "commands/plimlib.hpp"
 #include "command_registry.hpp"
 #include "fake_shell.hpp"
+#include "plim_clone.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,7 @@ using test::write_file;
 
 const std::string SHA = "0123456789abcdef0123456789abcdef01234567";
 
-// A folder with every marker and a HEAD on main.
-void make_clone(const fs::path& root) {
-  write_file(root / "README.md", "# Plim\n");
-  write_file(root / "docs/00-start-here.md", "# Start\n");
-  write_file(root / "templates/brief.md", "# Brief\n");
-  fs::create_directories(root / "skills");
-  fs::create_directories(root / "lessons");
-  write_file(root / ".git/HEAD", "ref: refs/heads/main\n");
-  write_file(root / ".git/refs/heads/main", SHA + "\n");
-}
+void make_clone(const fs::path& root) { test::write_plim_clone(root, SHA); }
 
 RepoValidation valid(const std::string& path) {
   auto r = validate_repo(path);

@@ -1,6 +1,7 @@
 #include "commands/claude.hpp"
 #include "commands/proc.hpp"
 #include "commands/streamed_run.hpp"
+#include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "temp_dir.hpp"
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -77,16 +77,6 @@ struct Lines {
   }
 };
 
-bool process_gone(pid_t pid) {
-  // Without a reaping init a killed orphan may linger as a zombie.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string content;
-  std::getline(stat, content);
-  auto close = content.rfind(')');
-  return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
-}
-
 TEST_F(FakeBins, AStoppedControlStartsNothing) {
   git("touch " + (work_ / "ran").string());
   auto control = plim::RunControl::create();
@@ -113,9 +103,7 @@ TEST_F(FakeBins, AStopKillsTheWholeGroupGrandchildrenToo) {
   ASSERT_FALSE(*result);
   EXPECT_EQ(result->error().kind, ProcErrorKind::Killed);
   EXPECT_EQ(result->error().message, "git was stopped.");
-  bool gone = false;
-  for (int i = 0; i < 100 && !(gone = process_gone(grandchild)); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(plim::test::process_gone(grandchild));
   plim::abort_run(*control);  // again, after the run: harmless
   EXPECT_TRUE(control->stopped());
 }

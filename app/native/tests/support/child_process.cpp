@@ -71,9 +71,13 @@ ChildResult run_child(const std::vector<std::string>& argv,
 
 bool process_gone(pid_t pid) {
   auto gone = [pid] {
+    // The state follows the command name, which may itself hold spaces or ')'.
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string id, comm, state;
-    return !(stat >> id >> comm >> state) || state == "Z";
+    if (!stat) return true;
+    std::string content;
+    std::getline(stat, content);
+    auto close = content.rfind(')');
+    return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
   };
   for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return gone();

@@ -50,4 +50,7 @@ class LocalHttpServer {
   std::vector<int> hung_;
 };
 
+// A loopback port that was free a moment ago: nothing listens on it.
+int unused_local_port();
+
 }  // namespace plim::test

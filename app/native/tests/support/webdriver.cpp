@@ -1,30 +1,16 @@
 #include "webdriver.hpp"
 #include "http_client.hpp"
+#include "local_http_server.hpp"
 
 #include <chrono>
 #include <thread>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace plim::test {
-
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  int port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
 
 Json webdriver(const std::string& method, const std::string& url, const Json& body) {
   HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
@@ -43,7 +29,7 @@ Json webdriver(const std::string& method, const std::string& url, const Json& bo
 
 WebDriverProcess::WebDriverProcess(const std::string& display,
                                    const std::map<std::string, std::string>& env) {
-  const int port = free_port();
+  const int port = unused_local_port();
   base_ = "http://127.0.0.1:" + std::to_string(port);
   pid_ = ::fork();
   if (pid_ == 0) {

@@ -2,11 +2,10 @@
 // document link stays in the reader, an in-page link scrolls, an outward
 // link leaves through the shell, and a file of the clone can be revealed.
 import type { ReactNode } from 'react';
-import { ArrowUpRight } from 'lucide-react';
 import { libraryHref, resolveLibraryHref } from '@/lib/library';
 import { revealLabel } from '@/lib/platform';
-import { DeadLink, MarkdownFrame } from './MarkdownFrame';
-import { openExternal, revealInFiles } from './openExternal';
+import { DeadLink, ExternalLink, MarkdownFrame } from './MarkdownFrame';
+import { revealInFiles } from './openExternal';
 
 export interface MarkdownProps {
   /** The document text, front matter already removed. */
@@ -42,19 +41,7 @@ export function Markdown({ children, fromPath, repoRoot, onAnchor, className }: 
           </a>
         );
       case 'external':
-        return (
-          <a
-            href={link.href}
-            rel="noopener noreferrer"
-            onClick={(event) => {
-              event.preventDefault();
-              openExternal(link.href);
-            }}
-          >
-            {content}
-            <ArrowUpRight size={12} aria-hidden="true" className="ms-0.5 inline align-baseline" />
-          </a>
-        );
+        return <ExternalLink href={link.href}>{content}</ExternalLink>;
       case 'file': {
         // Without a clone there is no root to join, and "/" + path would name
         // a file elsewhere on the machine.

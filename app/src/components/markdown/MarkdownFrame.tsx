@@ -4,9 +4,10 @@
 import type { ComponentProps, ReactNode } from 'react';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
-import { ImageOff } from 'lucide-react';
+import { ArrowUpRight, ImageOff } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { remarkHtmlAsText } from './htmlAsText';
+import { openExternal } from './openExternal';
 
 export interface MarkdownFrameProps {
   children: string;
@@ -90,5 +91,22 @@ export function DeadLink({ reason, children }: { reason: string; children: React
         ⚠
       </span>
     </span>
+  );
+}
+
+/** An outward link: leaves through the shell's opener, marked with an arrow. */
+export function ExternalLink({ href, children }: { href: string; children: ReactNode }) {
+  return (
+    <a
+      href={href}
+      rel="noopener noreferrer"
+      onClick={(event) => {
+        event.preventDefault();
+        openExternal(href);
+      }}
+    >
+      {children}
+      <ArrowUpRight size={12} aria-hidden="true" className="ms-0.5 inline align-baseline" />
+    </a>
   );
 }

@@ -1,3 +1,3 @@
 export { Markdown, NO_CLONE_TO_REVEAL, type MarkdownProps } from './Markdown';
-export { DeadLink, MarkdownFrame, type MarkdownFrameProps } from './MarkdownFrame';
+export { DeadLink, ExternalLink, MarkdownFrame, type MarkdownFrameProps } from './MarkdownFrame';
 export { openExternal, revealInFiles } from './openExternal';

@@ -6,6 +6,7 @@ import { Button } from '@/components/ui/Button';
 import { SaveIndicator } from '@/features/brief/editor/SaveIndicator';
 import type { DocInput } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
+import { CategoryOptions } from './CategoryOptions';
 import { useDocAutosave } from './useDocAutosave';
 
 export interface BrainEditorProps {
@@ -65,11 +66,7 @@ export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveB
             disabled={!canEdit}
             onChange={(e) => void onSave(doc.id, { category: e.target.value }).catch(() => undefined)}
           >
-            {categories.map((c) => (
-              <option key={c.slug} value={c.slug}>
-                {c.label}
-              </option>
-            ))}
+            <CategoryOptions categories={categories} />
           </select>
         </div>
         {doc.is_archived && <Badge tone="warn">Archived</Badge>}

@@ -7,11 +7,39 @@ import { useSession } from '@/features/auth/session';
 import { createDoc, createDocCategory, docSlug } from '@/lib/data';
 import { invalidateBrain } from '@/lib/data/keys';
 import type { DocCategoryRow } from '@/lib/supabase';
+import { CategoryOptions } from './CategoryOptions';
 
 const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
 function refusal(error: unknown, fallback: string): string {
   return error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
+}
+
+/** One create at a time: busy while it runs, its refusal (or `fallback`) kept to show. */
+function useCreate(fallback: string) {
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const run = async (create: () => Promise<void>) => {
+    setBusy(true);
+    setFailure(null);
+    try {
+      await create();
+    } catch (error) {
+      setFailure(refusal(error, fallback));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, failure, clearFailure: () => setFailure(null), run };
+}
+
+function FailureAlert({ failure }: { failure: string | null }) {
+  if (failure === null) return null;
+  return (
+    <p role="alert" className="text-sm text-danger-text">
+      {failure}
+    </p>
+  );
 }
 
 export interface NewDocDialogProps {
@@ -29,33 +57,25 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
   const categoryId = useId();
   const [title, setTitle] = useState('');
   const [category, setCategory] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const { busy, failure, clearFailure, run } = useCreate('The document could not be created.');
   const firstCategory = categories[0]?.slug ?? '';
 
   // Seeded only as the dialog opens or the rail's "+" picks another category.
   useEffect(() => {
     if (!open) return;
     setTitle('');
-    setFailure(null);
+    clearFailure();
     setCategory(defaultCategory ?? firstCategory);
   }, [open, defaultCategory]);
 
   const trimmed = title.trim();
-  const create = async () => {
-    setBusy(true);
-    setFailure(null);
-    try {
+  const create = () =>
+    run(async () => {
       const doc = await createDoc(client, { title: trimmed, category });
       await invalidateBrain(qc);
       onClose();
       router.history.push(`/brain/${doc.slug}`);
-    } catch (error) {
-      setFailure(refusal(error, 'The document could not be created.'));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <Dialog
@@ -82,18 +102,10 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
             Category
           </label>
           <select id={categoryId} className={CONTROL} value={category} onChange={(e) => setCategory(e.target.value)}>
-            {categories.map((c) => (
-              <option key={c.slug} value={c.slug}>
-                {c.label}
-              </option>
-            ))}
+            <CategoryOptions categories={categories} />
           </select>
         </div>
-        {failure !== null && (
-          <p role="alert" className="text-sm text-danger-text">
-            {failure}
-          </p>
-        )}
+        <FailureAlert failure={failure} />
       </div>
     </Dialog>
   );
@@ -104,27 +116,19 @@ export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: (
   const qc = useQueryClient();
   const labelId = useId();
   const [label, setLabel] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const { busy, failure, clearFailure, run } = useCreate('The category could not be created.');
   useEffect(() => {
     if (open) {
       setLabel('');
-      setFailure(null);
+      clearFailure();
     }
   }, [open]);
-  const create = async () => {
-    setBusy(true);
-    setFailure(null);
-    try {
+  const create = () =>
+    run(async () => {
       await createDocCategory(client, { label: label.trim() });
       await invalidateBrain(qc);
       onClose();
-    } catch (error) {
-      setFailure(refusal(error, 'The category could not be created.'));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog
       open={open}
@@ -142,11 +146,7 @@ export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: (
         </label>
         <input id={labelId} className={CONTROL} value={label} onChange={(e) => setLabel(e.target.value)} />
         <p className="text-xs text-fg-muted">One or two words on the rail.</p>
-        {failure !== null && (
-          <p role="alert" className="text-sm text-danger-text">
-            {failure}
-          </p>
-        )}
+        <FailureAlert failure={failure} />
       </div>
     </Dialog>
   );

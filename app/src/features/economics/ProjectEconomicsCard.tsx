@@ -17,6 +17,11 @@ function stageMeta(stage: number): string {
   return isPipelineStage(stage) ? `STAGE ${stage} · ${STAGE_NAMES[stage].toUpperCase()}` : `Stage ${stage}`;
 }
 
+/** The status in capitals for a project that is not active ("ON HOLD"), else nothing. */
+export function statusScan(status: ProjectEconomicsDetail['project']['status']): string | null {
+  return status === 'active' ? null : status.replaceAll('_', ' ').toUpperCase();
+}
+
 /** The card's one-line QA state. */
 export function qaScan(rework: ReworkSummary): string {
   if (rework.runCount === 0) return 'no QA yet';
@@ -28,7 +33,7 @@ export function ProjectEconomicsCard({ detail, collector }: { detail: ProjectEco
   const { project, economics } = detail;
   const reported = economics.sessions.rowCount > 0;
   const scan = [
-    project.status !== 'active' ? project.status.toUpperCase() : null,
+    statusScan(project.status),
     reported ? formatUsd(economics.sessions.costUsd) : NO_VALUE,
     reported ? `${formatHours(economics.sessions.claudeSeconds)} Claude` : NO_VALUE,
     qaScan(economics.rework),

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import { deadlineDelta, EMPTY_REWORK, EMPTY_STAT, stat, type ReworkSummary } from '@/lib/economics';
-import { qaScan } from './ProjectEconomicsCard';
+import { qaScan, statusScan } from './ProjectEconomicsCard';
 import { StatTile } from './RollupHeader';
 import { deadlineText } from './TempoPanel';
 
@@ -26,6 +26,17 @@ describe('the card QA scan', () => {
     ['zero in two rounds', { runCount: 2, roundsToZeroBlockers: 2 }, '2 rounds to zero'],
   ])('%s', (_label, rework, text) => {
     expect(qaScan({ ...EMPTY_REWORK, ...rework })).toBe(text);
+  });
+});
+
+describe('the card status', () => {
+  it.each<[Parameters<typeof statusScan>[0], string | null]>([
+    ['active', null],
+    ['on_hold', 'ON HOLD'],
+    ['launched', 'LAUNCHED'],
+    ['archived', 'ARCHIVED'],
+  ])('%s', (status, text) => {
+    expect(statusScan(status)).toBe(text);
   });
 });
 

@@ -1,6 +1,5 @@
 import type { ReactNode } from 'react';
-import { ArrowUpRight } from 'lucide-react';
-import { DeadLink, MarkdownFrame, openExternal } from '@/components/markdown';
+import { DeadLink, ExternalLink, MarkdownFrame } from '@/components/markdown';
 import { appHref, guideHref, resolveGuideHref } from './model';
 
 export interface GuideMarkdownProps {
@@ -18,19 +17,7 @@ export function GuideMarkdown({ children, className }: GuideMarkdownProps) {
       case 'route':
         return <a href={appHref(link.path)}>{content}</a>;
       case 'external':
-        return (
-          <a
-            href={link.href}
-            rel="noopener noreferrer"
-            onClick={(event) => {
-              event.preventDefault();
-              openExternal(link.href);
-            }}
-          >
-            {content}
-            <ArrowUpRight size={12} aria-hidden="true" className="ms-0.5 inline align-baseline" />
-          </a>
-        );
+        return <ExternalLink href={link.href}>{content}</ExternalLink>;
       case 'dead':
         return <DeadLink reason={link.reason}>{content}</DeadLink>;
     }

@@ -1,11 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import type { GateCheck } from '@/lib/gates';
 import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
+import { dataProviders } from '@/test/dataProviders';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { AttestationPanel, attestationNotice } from './AttestationPanel';
 import { attestation } from './attestations';
@@ -27,14 +25,8 @@ vi.mock('@/lib/data', async (original) => ({
 }));
 
 function withSession(role: AppRoleName, children: ReactNode) {
-  const { client } = fakeClient({ session: sessionFor(role) });
-  return (
-    <QueryClientProvider client={new QueryClient()}>
-      <ToastProvider>
-        <SessionProvider client={client as TolvaranClient}>{children}</SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>
-  );
+  const Providers = dataProviders(fakeClient({ session: sessionFor(role) }).client as TolvaranClient);
+  return <Providers>{children}</Providers>;
 }
 
 const project = { id: 'p1', name: 'Olive Row Bistro website', slug: 'olive-row', stage: 5, status: 'active' } as ProjectRow;

@@ -1,10 +1,8 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import type { AppRoleName, TolvaranClient } from '@/lib/supabase';
+import { dataProviders } from '@/test/dataProviders';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { installFakeShell, removeFakeShell, type ShellCall } from '@/test/fakeShell';
 import { FLOW_SENTENCES, STORED_SENTENCE, UNVERIFIED_SENTENCE } from './deviceFlow';
@@ -13,14 +11,8 @@ import { GithubConnectView, type GithubConnectViewProps } from './GithubConnectV
 import type { ShellEnvelope } from '@/lib/shell';
 
 function wrap(role: AppRoleName, children: ReactNode) {
-  const { client } = fakeClient({ session: sessionFor(role) });
-  return (
-    <QueryClientProvider client={new QueryClient()}>
-      <ToastProvider>
-        <SessionProvider client={client as TolvaranClient}>{children}</SessionProvider>
-      </ToastProvider>
-    </QueryClientProvider>
-  );
+  const Providers = dataProviders(fakeClient({ session: sessionFor(role) }).client as TolvaranClient);
+  return <Providers>{children}</Providers>;
 }
 
 const octo = { login: 'octo', avatarUrl: 'https://avatars.githubusercontent.com/u/1', scopes: ['repo', 'read:org'], verified: false };

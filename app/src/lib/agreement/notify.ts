@@ -2,7 +2,7 @@
 // never throws; an invitation outcome is a note on a sent agreement, never a
 // failure of the send.
 import { isDesktopShell } from '@/lib/shell/bridge';
-import { commandRecord, thrownText } from './errorText';
+import { commandRecord, thrownText } from '@/lib/shell/errorText';
 import { SIGNING_ORIGIN } from './links';
 
 export const NOTIFY_AGREEMENT_COMMAND = 'notify_agreement';

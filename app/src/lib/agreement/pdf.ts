@@ -2,7 +2,7 @@
 // including "not in the desktop app", arrives as a value.
 import { base64ToBytes } from '@/lib/bytes';
 import { isDesktopShell } from '@/lib/shell/bridge';
-import { commandRecord, thrownText } from './errorText';
+import { commandRecord, thrownText } from '@/lib/shell/errorText';
 
 export const PICK_AGREEMENT_PDF_COMMAND = 'pick_agreement_document';
 export const AGREEMENT_PDF_MAX_BYTES = 10_485_760;

@@ -428,6 +428,41 @@ function demoFind(agreementId: string): AgreementRow {
   return found;
 }
 
+type FreshDraftColumns =
+  | 'status'
+  | 'token'
+  | 'token_expires_at'
+  | 'document_sha256'
+  | 'created_at'
+  | 'updated_at'
+  | 'sent_at'
+  | 'viewed_at'
+  | 'signed_at'
+  | 'declined_at'
+  | 'voided_at';
+
+/** Stores a new draft in the demo: a fresh link token, no document, no lifecycle stamp yet; its creation recorded. */
+function pushDemoDraft(columns: Omit<AgreementRow, FreshDraftColumns>, actor: Actor): Promise<AgreementRow> {
+  const at = nowIso();
+  const created: AgreementRow = {
+    ...columns,
+    status: 'draft',
+    token: mintToken(),
+    token_expires_at: null,
+    document_sha256: null,
+    created_at: at,
+    updated_at: at,
+    sent_at: null,
+    viewed_at: null,
+    signed_at: null,
+    declined_at: null,
+    voided_at: null,
+  };
+  demoState().agreements.push(created);
+  demoEvent(created.id, 'created', actor);
+  return settle(created);
+}
+
 function demoReplace(id: string, patch: Partial<AgreementRow>): AgreementRow {
   const rows = demoState().agreements;
   const index = rows.findIndex((candidate) => candidate.id === id);
@@ -725,28 +760,7 @@ async function insertAgreement(client: TolvaranClient, actor: Actor, columns: Ne
   if (!isDemo(client)) {
     return row<AgreementRow>(requireRaw(client).from('agreements').insert(columns).select().single());
   }
-  const at = nowIso();
-  const created: AgreementRow = {
-    ...columns,
-    id: newUuid(),
-    version: 1,
-    supersedes_id: null,
-    status: 'draft',
-    token: mintToken(),
-    token_expires_at: null,
-    terms_version: 'mou-1.0',
-    document_sha256: null,
-    created_at: at,
-    updated_at: at,
-    sent_at: null,
-    viewed_at: null,
-    signed_at: null,
-    declined_at: null,
-    voided_at: null,
-  };
-  demoState().agreements.push(created);
-  demoEvent(created.id, 'created', actor);
-  return settle(created);
+  return pushDemoDraft({ ...columns, id: newUuid(), version: 1, supersedes_id: null, terms_version: 'mou-1.0' }, actor);
 }
 
 /** A project's new draft: version 1 on an empty chain, or the next version after a closed one, reset to the project as it is now. */
@@ -1125,26 +1139,8 @@ export async function supersedeAgreement(
     demoReplace(agreementId, { status: 'void', voided_at: nowIso() });
     demoEvent(agreementId, 'voided', actor, { reason: 'superseded', note });
   }
-  const at = nowIso();
-  const next: AgreementRow = {
-    ...found,
-    id: newUuid(),
-    version: found.version + 1,
-    supersedes_id: found.id,
-    status: 'draft',
-    token: mintToken(),
-    token_expires_at: null,
-    document_sha256: null,
-    created_by: actor.userId,
-    created_at: at,
-    updated_at: at,
-    sent_at: null,
-    viewed_at: null,
-    signed_at: null,
-    declined_at: null,
-    voided_at: null,
-  };
-  demoState().agreements.push(next);
-  demoEvent(next.id, 'created', actor);
-  return settle(next);
+  return pushDemoDraft(
+    { ...found, id: newUuid(), version: found.version + 1, supersedes_id: found.id, created_by: actor.userId },
+    actor,
+  );
 }

@@ -2,24 +2,14 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { EMPTY_BRIEF_DATA, parseBriefData, type BriefData } from '@/lib/brief';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, BriefRow, TolvaranClient } from '@/lib/supabase';
+import { caughtRefusal } from '@/test/refusal';
 import { createAmendment, createDraft, getBriefVersions, registerSpec, saveDraft, signBrief } from './briefs';
-import { DataRefusal } from './errors';
 
 const client = createDemoClient();
 const EMPTY_PROJECT = 'empty-project';
 
 function actAs(role: AppRoleName) {
   client.demo.setActingRole(role);
-}
-
-async function refusal(p: Promise<unknown>): Promise<{ code: string; message: string; hint: string | null }> {
-  try {
-    await p;
-  } catch (err) {
-    if (err instanceof DataRefusal) return { code: err.refusal, message: err.message, hint: err.hint };
-    throw err;
-  }
-  throw new Error('expected a refusal');
 }
 
 const signedOf = (projectId: string) => demoState().briefs.find((b) => b.project_id === projectId && b.status === 'signed') as BriefRow;
@@ -46,12 +36,12 @@ describe('createDraft', () => {
     expect(draft).toMatchObject({ version: '1.0', status: 'draft', supersedes_id: null, lint_verdict: 'FAIL', created_by: ID.ownerProfile });
     expect(draft.created_at).toBe(draft.updated_at);
     expect(parseBriefData(draft.data)).toMatchObject({ specVersion: draft.spec_version, specSha: draft.spec_sha });
-    expect(await refusal(createDraft(client, { projectId: EMPTY_PROJECT }))).toEqual({
+    expect(await caughtRefusal(createDraft(client, { projectId: EMPTY_PROJECT }))).toEqual({
       code: 'DRAFT_EXISTS',
       message: 'This project already has a draft brief (v1.0). One draft per project — briefs_one_draft_idx.',
       hint: 'Open the existing draft, or sign it before starting another version.',
     });
-    expect(await refusal(createDraft(client, { projectId: ID.projectPlanning }))).toMatchObject({
+    expect(await caughtRefusal(createDraft(client, { projectId: ID.projectPlanning }))).toMatchObject({
       code: 'AMENDMENT_REQUIRED',
       message: "This project's brief is signed at v1.0. A signed brief changes only through an amendment.",
     });
@@ -66,7 +56,7 @@ describe('createDraft', () => {
 
   it('refuses a role outside the policy before reading anything', async () => {
     actAs('qa');
-    expect(await refusal(createDraft(client, { projectId: EMPTY_PROJECT }))).toMatchObject({ code: 'ROLE' });
+    expect(await caughtRefusal(createDraft(client, { projectId: EMPTY_PROJECT }))).toMatchObject({ code: 'ROLE' });
   });
 });
 
@@ -78,7 +68,7 @@ describe('saveDraft', () => {
     expect(saved.updated_at > draft.updated_at).toBe(true);
     expect(parseBriefData(saved.data).values['client.approver']).toBe('Dana');
 
-    const stale = await refusal(saveDraft(client, draft.id, EMPTY_BRIEF_DATA, { expectedUpdatedAt: draft.updated_at }));
+    const stale = await caughtRefusal(saveDraft(client, draft.id, EMPTY_BRIEF_DATA, { expectedUpdatedAt: draft.updated_at }));
     expect(stale).toEqual({
       code: 'STALE_WRITE',
       message: 'Someone else saved this brief while you were typing, so your write was not applied.',
@@ -91,7 +81,7 @@ describe('saveDraft', () => {
   });
 
   it('refuses a signed row and a corrupt payload', async () => {
-    expect(await refusal(saveDraft(client, ID.briefPlanning, EMPTY_BRIEF_DATA))).toMatchObject({
+    expect(await caughtRefusal(saveDraft(client, ID.briefPlanning, EMPTY_BRIEF_DATA))).toMatchObject({
       code: 'NOT_A_DRAFT',
       message: 'Brief v1.0 is signed; a signed brief is never edited in place (docs/12 §13).',
     });
@@ -102,17 +92,17 @@ describe('saveDraft', () => {
 
 describe('signBrief and createAmendment', () => {
   it('refuses blank initials and another signer before reading the row, and an incomplete brief by its rules', async () => {
-    expect(await refusal(signBrief(client, 'missing', { signedBy: ID.ownerProfile, cmName: 'Maya', initials: ' ' }))).toMatchObject({
+    expect(await caughtRefusal(signBrief(client, 'missing', { signedBy: ID.ownerProfile, cmName: 'Maya', initials: ' ' }))).toMatchObject({
       code: 'LINT_FAILED',
     });
-    expect(await refusal(signBrief(client, 'missing', { signedBy: ID.cmProfile, cmName: 'Maya', initials: 'MO' }))).toMatchObject({
+    expect(await caughtRefusal(signBrief(client, 'missing', { signedBy: ID.cmProfile, cmName: 'Maya', initials: 'MO' }))).toMatchObject({
       code: 'SIGNER_MISMATCH',
     });
     const draft = await createDraft(client, { projectId: EMPTY_PROJECT });
     const partial = { ...parseBriefData(signedOf(ID.projectPlanning).data), signOff: null };
     const values = { ...partial.values, 'client.approver': '' };
     await saveDraft(client, draft.id, { ...partial, values });
-    const refused = await refusal(signBrief(client, draft.id, { signedBy: ID.ownerProfile, cmName: 'Maya', initials: 'MO' }));
+    const refused = await caughtRefusal(signBrief(client, draft.id, { signedBy: ID.ownerProfile, cmName: 'Maya', initials: 'MO' }));
     expect(refused.code).toBe('LINT_FAILED');
     expect(refused.message).toMatch(/^Refusing to sign\. The brief FAILs the lint with \d+ findings? \(R1[^)]*\)\. Fix them; never sign around them\.$/);
     expect(refused.message).not.toContain('R8');
@@ -152,15 +142,15 @@ describe('signBrief and createAmendment', () => {
   it('bumps by shape fields unless told, and refuses in order', async () => {
     const payments = [{ field_id: 'scope.payments', section: 4, old: 'No', new: 'Yes' }];
     const base = { changes: payments, reason: 'Shop added.', impact: 'Re-quoted.', cmInitials: 'MO' };
-    expect(await refusal(createAmendment(client, ID.projectPlanning, { ...base, changes: [] }))).toMatchObject({ code: 'AMENDMENT_EMPTY' });
-    expect(await refusal(createAmendment(client, ID.projectPlanning, { ...base, reason: '   ' }))).toEqual({
+    expect(await caughtRefusal(createAmendment(client, ID.projectPlanning, { ...base, changes: [] }))).toMatchObject({ code: 'AMENDMENT_EMPTY' });
+    expect(await caughtRefusal(createAmendment(client, ID.projectPlanning, { ...base, reason: '   ' }))).toEqual({
       code: 'ASSET_SHAPE',
       message: 'An amendment needs its reason. docs/12 §13: "none" is TYPED, never left empty.',
       hint: null,
     });
-    expect(await refusal(createAmendment(client, EMPTY_PROJECT, base))).toMatchObject({ code: 'NO_SIGNED_BRIEF' });
+    expect(await caughtRefusal(createAmendment(client, EMPTY_PROJECT, base))).toMatchObject({ code: 'NO_SIGNED_BRIEF' });
     expect((await createAmendment(client, ID.projectPlanning, base)).brief.version).toBe('2.0');
-    expect(await refusal(createAmendment(client, ID.projectPlanning, base))).toMatchObject({
+    expect(await caughtRefusal(createAmendment(client, ID.projectPlanning, base))).toMatchObject({
       code: 'DRAFT_EXISTS',
       message: 'v2.0 is already an open draft on this project — one draft at a time.',
     });
@@ -175,7 +165,7 @@ describe('registerSpec', () => {
     const added = await registerSpec(client, { specVersion: '15.0.0', specSha: 'f'.repeat(64) });
     expect(added).toMatchObject({ spec_version: '15.0.0', registered_by: ID.ownerProfile });
     actAs('cm');
-    expect(await refusal(registerSpec(client, { specSha: 'e'.repeat(64) }))).toMatchObject({ code: 'ROLE' });
+    expect(await caughtRefusal(registerSpec(client, { specSha: 'e'.repeat(64) }))).toMatchObject({ code: 'ROLE' });
   });
 });
 
@@ -219,7 +209,7 @@ describe('live call shapes', () => {
   it('saveDraft filters on id, draft status and the seen updated_at; no row back is STALE_WRITE', async () => {
     const draft = { ...signedOf(ID.projectPlanning), status: 'draft' as const, updated_at: '2026-08-01T00:00:00.000Z' };
     const { live, calls } = stubbedLive([{ data: null, error: null }], { brief: draft });
-    expect(await refusal(saveDraft(live, draft.id, EMPTY_BRIEF_DATA, { expectedUpdatedAt: 'T0' }))).toMatchObject({ code: 'STALE_WRITE' });
+    expect(await caughtRefusal(saveDraft(live, draft.id, EMPTY_BRIEF_DATA, { expectedUpdatedAt: 'T0' }))).toMatchObject({ code: 'STALE_WRITE' });
     expect(calls[0].map((c) => c.op)).toEqual(['from', 'update', 'eq', 'eq', 'eq', 'select', 'maybeSingle']);
     expect(calls[0].slice(2, 5).map((c) => c.args)).toEqual([
       ['id', draft.id],

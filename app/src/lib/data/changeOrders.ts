@@ -20,7 +20,6 @@ import {
   newUuid,
   nowIso,
   removeById,
-  replaceById,
   requireInVocabulary,
   requireRaw,
   requireStudioActor,
@@ -29,6 +28,7 @@ import {
 } from './internal';
 import { checkStudioCurrency } from './payments';
 import { CHANGE_ORDER_SIGNATURE_THRESHOLD_ILS, DEFAULT_CURRENCY } from './studioPolicy';
+import { updateStudioRow } from './studioRows';
 
 export interface ChangeOrderInput {
   readonly client_id: string;
@@ -140,13 +140,7 @@ async function patchOrder(
 ): Promise<ChangeOrderRow> {
   const actor = await requireStudioActor(client, 'change_orders_update', what);
   if (patch.status !== undefined) checkChangeOrderStatus(patch.status);
-  if (!isDemo(client)) {
-    return row<ChangeOrderRow>(requireRaw(client).from('change_orders').update(patch).eq('id', orderId).select().single());
-  }
-  const before = demoState().changeOrders.find((o) => o.id === orderId) ?? null;
-  const next = replaceById(demoState().changeOrders, orderId, patch, 'change order');
-  recordDemoAudit(actor, 'update', 'change_orders', orderId, before, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'change_orders', () => demoState().changeOrders, orderId, patch, 'change order');
 }
 
 export interface QuoteFigures {

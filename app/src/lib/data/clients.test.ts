@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
-import { isDataRefusal, type DataRefusalCode } from './errors';
+import { caughtRefusal } from '@/test/refusal';
+import type { DataRefusalCode } from './errors';
 import {
   clientFileStoragePath,
   createClientRecord,
@@ -19,16 +20,6 @@ import {
 
 const client = createDemoClient();
 beforeEach(() => resetDemoStore());
-
-async function refusal(promise: Promise<unknown>): Promise<{ code: DataRefusalCode; message: string }> {
-  try {
-    await promise;
-  } catch (err) {
-    if (isDataRefusal(err)) return { code: err.refusal, message: err.message };
-    throw err;
-  }
-  throw new Error('expected a refusal');
-}
 
 describe('pure helpers', () => {
   it.each([
@@ -72,7 +63,7 @@ describe('client writes', () => {
     ['a negative retainer', 'cm', { business_name: 'A', monthly_retainer: -1 }, 'AMOUNT_NEGATIVE'],
   ])('refuses %s', async (_name, role, input, code, message) => {
     client.demo.setActingRole(role);
-    const r = await refusal(createClientRecord(client, input));
+    const r = await caughtRefusal(createClientRecord(client, input));
     expect(r.code).toBe(code);
     if (message) expect(r.message).toBe(message);
   });
@@ -92,7 +83,7 @@ describe('client writes', () => {
     const entry = demoState().clientInteractions.at(-1)!;
     expect(entry).toMatchObject({ kind: 'message', summary: 'Reached out.', client_id: ID.clientDelivery });
     expect(updated.last_contacted_at).toBe(entry.occurred_at);
-    expect((await refusal(logInteraction(client, ID.clientDelivery, { kind: 'fax' as never, summary: 'x' }))).code).toBe(
+    expect((await caughtRefusal(logInteraction(client, ID.clientDelivery, { kind: 'fax' as never, summary: 'x' }))).code).toBe(
       'INTERACTION_KIND_SHAPE',
     );
   });
@@ -106,7 +97,7 @@ describe('client files', () => {
     ['51 MB', { bytes: 52428801 }, 'FILE_TOO_LARGE'],
   ])('refuses %s', async (_name, over, code) => {
     const input = { filename: 'a.pdf', storage_path: `${ID.clientRetainer}/x.pdf`, mime: 'application/pdf', bytes: 10, ...over };
-    expect((await refusal(recordClientFile(client, ID.clientRetainer, input as never))).code).toBe(code);
+    expect((await caughtRefusal(recordClientFile(client, ID.clientRetainer, input as never))).code).toBe(code);
   });
 
   it('deletes a file’s row and its kept object together', async () => {
@@ -115,7 +106,7 @@ describe('client files', () => {
     const file = await recordClientFile(client, ID.clientRetainer, { filename: ' a.pdf ', storage_path: key });
     expect(file.filename).toBe('a.pdf');
     client.demo.setActingRole('cm');
-    expect((await refusal(deleteClientFile(client, file.id))).code).toBe('ROLE');
+    expect((await caughtRefusal(deleteClientFile(client, file.id))).code).toBe('ROLE');
     client.demo.setActingRole('owner');
     await deleteClientFile(client, file.id);
     expect(demoState().clientFiles).toHaveLength(0);

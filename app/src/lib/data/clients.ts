@@ -23,7 +23,6 @@ import {
   newUuid,
   nowIso,
   removeById,
-  replaceById,
   requireInVocabulary,
   requireRaw,
   requireStudioActor,
@@ -39,6 +38,7 @@ import {
   RETAINER_DUE_DAY_MAX,
   RETAINER_DUE_DAY_MIN,
 } from './studioPolicy';
+import { deleteStudioRow, updateStudioRow } from './studioRows';
 
 /** What a form may set: absent leaves the column alone, null clears it, a value sets it. */
 export type ClientInput = {
@@ -242,13 +242,7 @@ export async function createClientRecord(client: TolvaranClient, input: ClientIn
 async function updateAs(client: TolvaranClient, actor: Actor, clientId: string, input: ClientInput): Promise<ClientRow> {
   validateClientInput(input);
   const fields = definedFields(input);
-  if (!isDemo(client)) {
-    return row<ClientRow>(requireRaw(client).from('clients').update(fields).eq('id', clientId).select().single());
-  }
-  const before = demoState().clients.find((c) => c.id === clientId) ?? null;
-  const next = replaceById(demoState().clients, clientId, fields as Partial<ClientRow>, 'client');
-  recordDemoAudit(actor, 'update', 'clients', clientId, before, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'clients', () => demoState().clients, clientId, fields as Partial<ClientRow>, 'client');
 }
 
 export async function updateClientRecord(client: TolvaranClient, clientId: string, input: ClientInput): Promise<ClientRow> {
@@ -365,23 +359,12 @@ export async function updateInteraction(
   if (patch.kind !== undefined) fields.kind = patch.kind;
   if (patch.summary !== undefined) fields.summary = patch.summary.trim();
   if (patch.occurred_at !== undefined) fields.occurred_at = patch.occurred_at;
-  if (!isDemo(client)) {
-    return row<ClientInteractionRow>(
-      requireRaw(client).from('client_interactions').update(fields).eq('id', interactionId).select().single(),
-    );
-  }
-  const before = demoState().clientInteractions.find((i) => i.id === interactionId) ?? null;
-  const next = replaceById(demoState().clientInteractions, interactionId, fields, 'interaction');
-  recordDemoAudit(actor, 'update', 'client_interactions', interactionId, before, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'client_interactions', () => demoState().clientInteractions, interactionId, fields, 'interaction');
 }
 
 export async function deleteInteraction(client: TolvaranClient, interactionId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'client_interactions_delete', 'delete an interaction');
-  if (!isDemo(client)) return deleted(requireRaw(client).from('client_interactions').delete().eq('id', interactionId));
-  const gone = removeById(demoState().clientInteractions, interactionId, 'interaction');
-  recordDemoAudit(actor, 'delete', 'client_interactions', interactionId, gone, null);
-  await settle(undefined);
+  return deleteStudioRow(client, actor, 'client_interactions', () => demoState().clientInteractions, interactionId, 'interaction');
 }
 
 // ---- Files -----------------------------------------------------------------------------------

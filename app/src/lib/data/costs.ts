@@ -15,19 +15,17 @@ import {
 import { recordDemoAudit } from './audit';
 import { DataRefusal } from './errors';
 import {
-  deleted,
   isBlank,
   isDemo,
   newUuid,
   nowIso,
-  removeById,
-  replaceById,
   requireInVocabulary,
   requireRaw,
   requireStudioActor,
   row,
   settle,
 } from './internal';
+import { deleteStudioRow, updateStudioRow } from './studioRows';
 
 /** Shekels per unit; only currencies with a real rate appear, and ILS is always 1. */
 export type RateMap = Readonly<Record<string, number>>;
@@ -145,21 +143,12 @@ export async function updateCost(client: TolvaranClient, costId: string, input: 
   const actor = await requireStudioActor(client, 'costs_update', 'edit a cost');
   validateCost(input);
   const fields = definedCostFields(input);
-  if (!isDemo(client)) {
-    return row<CostRow>(requireRaw(client).from('costs').update(fields).eq('id', costId).select().single());
-  }
-  const before = demoState().costs.find((c) => c.id === costId) ?? null;
-  const next = replaceById(demoState().costs, costId, fields, 'cost');
-  recordDemoAudit(actor, 'update', 'costs', costId, before, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'costs', () => demoState().costs, costId, fields, 'cost');
 }
 
 export async function deleteCost(client: TolvaranClient, costId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'costs_delete', 'delete a cost');
-  if (!isDemo(client)) return deleted(requireRaw(client).from('costs').delete().eq('id', costId));
-  const gone = removeById(demoState().costs, costId, 'cost');
-  recordDemoAudit(actor, 'delete', 'costs', costId, gone, null);
-  await settle(undefined);
+  return deleteStudioRow(client, actor, 'costs', () => demoState().costs, costId, 'cost');
 }
 
 /** Updates the currency's seeded row; the table always holds the four rows, so this never inserts. */

@@ -4,7 +4,7 @@ import type { InterviewTurn } from '@/lib/interview/stream';
 import { createLiveClient } from '@/lib/supabase/live-client';
 import type { AppRoleName, LiveTolvaranClient, TolvaranClient } from '@/lib/supabase';
 import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
-import { DataRefusal } from './errors';
+import { caughtRefusal } from '@/test/refusal';
 import { listInterviews, recordInterview, resetDemoInterviews, type RecordInterviewInput } from './interviews';
 
 const client = createDemoClient();
@@ -19,16 +19,6 @@ const INPUT: RecordInterviewInput = {
   outcome: 'aborted',
   transcript: TURNS,
 };
-
-async function refusal(p: Promise<unknown>): Promise<{ code: string; message: string; hint: string | null }> {
-  try {
-    await p;
-  } catch (err) {
-    if (err instanceof DataRefusal) return { code: err.refusal, message: err.message, hint: err.hint };
-    throw err;
-  }
-  throw new Error('expected a refusal');
-}
 
 beforeEach(() => {
   resetDemoStore();
@@ -61,7 +51,7 @@ describe('recordInterview refusals', () => {
       role === null ? ({ ...client, auth: { ...client.auth, getSession: async () => null } } as TolvaranClient) : client;
     if (role) client.demo.setActingRole(role);
     const before = demoState().auditLog.length;
-    expect(await refusal(recordInterview(writer, { ...INPUT, ...change }))).toEqual({ code, message, hint });
+    expect(await caughtRefusal(recordInterview(writer, { ...INPUT, ...change }))).toEqual({ code, message, hint });
     expect(demoState().auditLog).toHaveLength(before);
     expect(await listInterviews(client, ID.briefPlanning)).toHaveLength(1);
   });

@@ -4,7 +4,10 @@ import {
   dataKeys,
   invalidateAfterDeletion,
   invalidateAgreements,
+  invalidateBrief,
+  invalidateBriefs,
   invalidateClient,
+  invalidateEvidence,
   invalidateProfiles,
   invalidateProject,
   invalidateStage,
@@ -88,6 +91,23 @@ describe('invalidators', () => {
         .map(s)
         .sort(),
     );
+  });
+
+  it.each<[string, (qc: QueryInvalidator) => Promise<void>, QueryKey[]]>([
+    ['an evidence import', (qc) => invalidateEvidence(qc, 'p1'), [k.evidence.qaReports('p1'), k.evidence.workspaceQaReports()]],
+    ['a brief write', (qc) => invalidateBriefs(qc, 'p1'), [k.briefs.versions('p1'), k.briefs.workspace()]],
+    ['a brief signature', (qc) => invalidateBrief(qc, { projectId: 'p1', briefId: 'b1' }), [k.briefs.versions('p1'), k.briefs.workspace()]],
+  ])('%s refreshes the project and the workspace listing the roll-up reads, not another project', async (_name, invalidate, expected) => {
+    const own: QueryKey[] = [
+      k.evidence.qaReports('p1'),
+      k.evidence.qaReports('p2'),
+      k.evidence.workspaceQaReports(),
+      k.briefs.versions('p1'),
+      k.briefs.versions('p2'),
+      k.briefs.workspace(),
+    ];
+    const stale = await staleAfter([...cached, ...own], invalidate);
+    expect(stale.filter((key) => own.map(s).includes(key))).toEqual(expected.map(s).sort());
   });
 
   it('a project write does not touch its stage history', async () => {

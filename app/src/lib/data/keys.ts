@@ -159,13 +159,15 @@ export const invalidateProjects = (qc: QueryInvalidator) => sweep(qc, [k.project
 export const invalidateProject = (qc: QueryInvalidator, projectId: string) =>
   sweep(qc, [k.projects.list(), k.projects.detail(projectId), k.audit.all()]);
 
-// A brief chip shows on the pipeline card, hence the project's detail key.
+// A brief chip shows on the pipeline card, hence the project's detail key; the
+// workspace listing feeds the economics roll-up.
 export const invalidateBriefs = (qc: QueryInvalidator, projectId: string) =>
-  sweep(qc, [k.briefs.byProject(projectId), k.projects.detail(projectId)]);
+  sweep(qc, [k.briefs.byProject(projectId), k.briefs.workspace(), k.projects.detail(projectId)]);
 
 export const invalidateBrief = (qc: QueryInvalidator, ids: { projectId: string; briefId: string }) =>
   sweep(qc, [
     k.briefs.byProject(ids.projectId),
+    k.briefs.workspace(),
     k.briefs.detail(ids.briefId),
     k.assets.byBrief(ids.briefId),
     k.projects.detail(ids.projectId),
@@ -173,8 +175,9 @@ export const invalidateBrief = (qc: QueryInvalidator, ids: { projectId: string; 
 
 export const invalidateAssets = (qc: QueryInvalidator, briefId: string) => sweep(qc, [k.assets.byBrief(briefId)]);
 
+// The workspace QA listing is the economics screen's read of rework.
 export const invalidateEvidence = (qc: QueryInvalidator, projectId: string) =>
-  sweep(qc, [k.evidence.byProject(projectId), k.projects.detail(projectId)]);
+  sweep(qc, [k.evidence.byProject(projectId), k.evidence.workspaceQaReports(), k.projects.detail(projectId)]);
 
 // The workspace transitions are the hub's read; left stale, the hub and its badge would contradict the board.
 export const invalidateStage = (qc: QueryInvalidator, projectId: string) =>

@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { parseGateError } from '@/lib/gates';
 import { createLiveClient } from '@/lib/supabase/live-client';
-import type { LiveTolvaranClient, ProfileRow } from '@/lib/supabase';
+import type { LiveTolvaranClient } from '@/lib/supabase';
 import {
   memoryStorage,
   pgError,
@@ -13,6 +13,7 @@ import {
   type RecordedRequest,
 } from '@/lib/supabase/testing/fakeBackend';
 import { describePurgeFailure } from '@/lib/purge';
+import { profileRow } from '@/test/fakeClient';
 import { listAgreementAttestations, listAgreements, listContracts, readAgreementDocument, readAgreementDocumentBytes } from './agreements';
 import { deleteBriefDraft, deleteProject } from './deletion';
 import { parseTriggerRefusal } from './errors';
@@ -35,15 +36,7 @@ const DEV = '33333333-3333-4333-8333-333333333333';
 const C = '22222222-2222-4222-8222-222222222222';
 const ISO = expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
-const me: ProfileRow = {
-  id: ME.id,
-  email: ME.email,
-  display_name: 'Maya',
-  role: 'owner',
-  active: true,
-  created_at: '2026-01-01T00:00:00Z',
-  updated_at: '2026-01-01T00:00:00Z',
-};
+const me = profileRow(ME.id, 'owner', { email: ME.email, display_name: 'Maya' });
 
 let backend: FakeBackend;
 let client: LiveTolvaranClient;

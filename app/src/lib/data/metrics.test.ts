@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { createLiveClient } from '@/lib/supabase/live-client';
-import type { ProfileRow } from '@/lib/supabase';
 import { memoryStorage, pgError, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
+import { profileRow } from '@/test/fakeClient';
 import { isDataRefusal } from './errors';
 import { BackendError } from './internal';
 import { insertSessionMetrics, type SessionSummaryCounts } from './metrics';
@@ -70,15 +70,7 @@ describe('insertSessionMetrics in demo mode', () => {
 
 describe('insertSessionMetrics against the hosted backend', () => {
   const ME = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0001', email: 'dana@studio.test', password: 'pw' };
-  const me: ProfileRow = {
-    id: ME.id,
-    email: ME.email,
-    display_name: 'Dana',
-    role: 'dev',
-    active: true,
-    created_at: '2026-01-01T00:00:00Z',
-    updated_at: '2026-01-01T00:00:00Z',
-  };
+  const me = profileRow(ME.id, 'dev', { email: ME.email, display_name: 'Dana' });
   let backend: FakeBackend;
 
   beforeEach(async () => {

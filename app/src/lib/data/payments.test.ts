@@ -2,7 +2,8 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
 import { PERIODS } from '@/lib/demo/fixtures';
 import type { PaymentRow } from '@/lib/supabase';
-import { isDataRefusal, type DataRefusalCode } from './errors';
+import { caughtRefusal } from '@/test/refusal';
+import type { DataRefusalCode } from './errors';
 import {
   createPayment,
   daysOverdue,
@@ -24,16 +25,6 @@ const client = createDemoClient();
 beforeEach(() => resetDemoStore());
 
 const actAs = (role: 'owner' | 'cm' | 'dev') => client.demo.setActingRole(role);
-
-async function refusal(promise: Promise<unknown>): Promise<{ code: DataRefusalCode; message: string }> {
-  try {
-    await promise;
-  } catch (err) {
-    if (isDataRefusal(err)) return { code: err.refusal, message: err.message };
-    throw err;
-  }
-  throw new Error('expected a refusal');
-}
 
 const row = (over: Partial<PaymentRow>): PaymentRow => ({
   id: 'p',
@@ -146,7 +137,7 @@ describe('ledger writes in the demo store', () => {
   ])('refuses %s', async (_name, role, over, code, message) => {
     actAs(role);
     const before = demoState().payments.length;
-    const r = await refusal(createPayment(client, { ...base, ...over } as never));
+    const r = await caughtRefusal(createPayment(client, { ...base, ...over } as never));
     expect(r.code).toBe(code);
     if (message) expect(r.message).toBe(message);
     expect(demoState().payments).toHaveLength(before);
@@ -172,7 +163,7 @@ describe('ledger writes in the demo store', () => {
     expect(paid.invoiced_at).toBe(paid.paid_at);
     expect(await unmarkPaid(client, created.id)).toMatchObject({ status: 'planned', invoiced_at: null, invoice_ref: null });
     expect(await writeOff(client, created.id)).toMatchObject({ status: 'written_off' });
-    expect((await refusal(markPaid(client, 'missing'))).code).toBe('NOT_FOUND');
+    expect((await caughtRefusal(markPaid(client, 'missing'))).code).toBe('NOT_FOUND');
   });
 
   it('marks a retainer month paid once, and unmarks only the paid row', async () => {
@@ -181,8 +172,8 @@ describe('ledger writes in the demo store', () => {
     const marked = await markRetainerPaid(client, ID.clientRetainer, period, 2400);
     expect(marked).toMatchObject({ kind: 'retainer', status: 'paid', period_month: period });
     expect(marked.invoiced_at).toBe(marked.paid_at);
-    expect((await refusal(markRetainerPaid(client, ID.clientRetainer, period, 2400))).code).toBe('RETAINER_ALREADY_PAID');
-    expect((await refusal(unmarkRetainerPaid(client, ID.clientRetainer, period))).code).toBe('ROLE');
+    expect((await caughtRefusal(markRetainerPaid(client, ID.clientRetainer, period, 2400))).code).toBe('RETAINER_ALREADY_PAID');
+    expect((await caughtRefusal(unmarkRetainerPaid(client, ID.clientRetainer, period))).code).toBe('ROLE');
     actAs('owner');
     await unmarkRetainerPaid(client, ID.clientRetainer, period);
     expect(demoState().payments.some((p) => p.id === marked.id)).toBe(false);
@@ -199,7 +190,7 @@ describe('ledger writes in the demo store', () => {
       source: 'client',
     });
     await markInvoiced(client, stored.id, 'INV-R10');
-    expect((await refusal(unmarkRetainerPaid(client, ID.clientRetainer, '2030-02-01'))).code).toBe('NOT_FOUND');
+    expect((await caughtRefusal(unmarkRetainerPaid(client, ID.clientRetainer, '2030-02-01'))).code).toBe('NOT_FOUND');
     expect(demoState().payments.find((p) => p.id === stored.id)?.invoice_ref).toBe('INV-R10');
   });
 });

@@ -23,8 +23,6 @@ import {
   isDemo,
   newUuid,
   nowIso,
-  removeById,
-  replaceById,
   requireInVocabulary,
   requireRaw,
   requireStudioActor,
@@ -40,6 +38,7 @@ import {
   OVERDUE_WORK_PAUSED_DAYS,
   SETUP_INSTALMENT_LABELS,
 } from './studioPolicy';
+import { deleteStudioRow, updateStudioRow } from './studioRows';
 
 export type OverdueFlag = 'none' | 'work_paused' | 'termination';
 
@@ -349,12 +348,7 @@ async function transition(
   const patch = build(current);
   checkPaymentStatus(patch.status);
   requireTimestampAgreement(patch);
-  if (!isDemo(client)) {
-    return row<PaymentRow>(requireRaw(client).from('payments').update(patch).eq('id', paymentId).select().single());
-  }
-  const next = replaceById(demoState().payments, paymentId, patch, 'payment');
-  recordDemoAudit(actor, 'update', 'payments', paymentId, current, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'payments', () => demoState().payments, paymentId, patch, 'payment');
 }
 
 export async function markInvoiced(
@@ -407,21 +401,12 @@ export function writeOff(client: TolvaranClient, paymentId: string): Promise<Pay
 export async function setPaymentAmount(client: TolvaranClient, paymentId: string, amount: number): Promise<PaymentRow> {
   const actor = await requireStudioActor(client, 'payments_update', 'change a payment amount');
   checkPaymentAmount(amount);
-  if (!isDemo(client)) {
-    return row<PaymentRow>(requireRaw(client).from('payments').update({ amount }).eq('id', paymentId).select().single());
-  }
-  const before = demoState().payments.find((r) => r.id === paymentId);
-  const next = replaceById(demoState().payments, paymentId, { amount }, 'payment');
-  recordDemoAudit(actor, 'update', 'payments', paymentId, before ?? null, next);
-  return settle(next);
+  return updateStudioRow(client, actor, 'payments', () => demoState().payments, paymentId, { amount }, 'payment');
 }
 
 export async function deletePayment(client: TolvaranClient, paymentId: string): Promise<void> {
   const actor = await requireStudioActor(client, 'payments_delete', 'delete a payment');
-  if (!isDemo(client)) return deleted(requireRaw(client).from('payments').delete().eq('id', paymentId));
-  const gone = removeById(demoState().payments, paymentId, 'payment');
-  recordDemoAudit(actor, 'delete', 'payments', paymentId, gone, null);
-  await settle(undefined);
+  return deleteStudioRow(client, actor, 'payments', () => demoState().payments, paymentId, 'payment');
 }
 
 export interface RetainerPaidOptions {

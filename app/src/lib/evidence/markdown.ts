@@ -422,17 +422,17 @@ export function tables(lines: readonly SourceLine[]): MdTable[] {
 
 export type HeaderTest = RegExp | ((header: string) => boolean);
 
-// A table's headers never change once read, so each test's answer is kept per table.
-const columnCache = new WeakMap<MdTable, Map<HeaderTest, number>>();
+// A table's headers never change once read, so they are lower-cased once and
+// each test's answer is kept per table.
+const columnCache = new WeakMap<MdTable, { lower: string[]; known: Map<HeaderTest, number> }>();
 
 export function column(table: MdTable, test: HeaderTest): number {
-  let known = columnCache.get(table);
-  if (!known) columnCache.set(table, (known = new Map()));
-  const hit = known.get(test);
+  let cache = columnCache.get(table);
+  if (!cache) columnCache.set(table, (cache = { lower: table.headers.map((h) => h.toLowerCase()), known: new Map() }));
+  const hit = cache.known.get(test);
   if (hit !== undefined) return hit;
-  const f = typeof test === 'function' ? test : (h: string) => test.test(h);
-  const index = table.headers.findIndex((h) => f(h.toLowerCase()));
-  known.set(test, index);
+  const index = typeof test === 'function' ? cache.lower.findIndex(test) : cache.lower.findIndex((h) => test.test(h));
+  cache.known.set(test, index);
   return index;
 }
 

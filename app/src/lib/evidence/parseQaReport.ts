@@ -108,6 +108,10 @@ const SEVERITY_COL = (h: string) => h.includes('severity') || /sev(?![a-z0-9_])/
 const STATUS_COL = /status|state/;
 const REPRO_COL = /repro/;
 const EVIDENCE_COL = /evidence|proof/;
+const DIMENSION_COL = (h: string) => h.includes('dimension');
+const RAN_COL = (h: string) => h === 'ran' || /(ran|run)\?/.test(h);
+const MODEL_COL = /model|agent/;
+const REASON_COL = /reason|skip|scaled/;
 const INTERNAL_FILE = /internal[- ]test\.md[:*\s]*([^\n]{0,80})/i;
 const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
 
@@ -277,18 +281,18 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
 
   const dimensions: QaDimension[] = [];
   const dimTable = blockTables.find(
-    (t) => column(t, (h) => h.includes('dimension')) >= 0 && column(t, (h) => h === 'ran' || /(ran|run)\?/.test(h)) >= 0,
+    (t) => column(t, DIMENSION_COL) >= 0 && column(t, RAN_COL) >= 0,
   );
   if (dimTable)
     for (const row of dimTable.rows) {
       if (isPlaceholderRow(row)) continue;
-      const name = plain(cell(dimTable, row, (h) => h.includes('dimension')));
+      const name = plain(cell(dimTable, row, DIMENSION_COL));
       if (name === '' || name.startsWith('[')) continue;
       dimensions.push({
         name,
-        ran: readTick(cell(dimTable, row, (h) => h === 'ran' || /(ran|run)\?/.test(h))),
-        detail: plain(cell(dimTable, row, /model|agent/)),
-        reason: plain(cell(dimTable, row, /reason|skip|scaled/)),
+        ran: readTick(cell(dimTable, row, RAN_COL)),
+        detail: plain(cell(dimTable, row, MODEL_COL)),
+        reason: plain(cell(dimTable, row, REASON_COL)),
       });
     }
 

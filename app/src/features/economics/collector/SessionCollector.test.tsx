@@ -5,9 +5,10 @@ import userEvent from '@testing-library/user-event';
 import { dataKeys, type ClaudeSessionSummary } from '@/lib/data';
 import { createDemoClient } from '@/lib/demo';
 import { createLiveClient } from '@/lib/supabase/live-client';
-import type { AppSession, LiveTolvaranClient, ProfileRow } from '@/lib/supabase';
+import type { AppSession, LiveTolvaranClient } from '@/lib/supabase';
 import { memoryStorage, quietenClientWarnings, startFakeBackend, type FakeBackend } from '@/lib/supabase/testing/fakeBackend';
 import { dataProviders } from '@/test/dataProviders';
+import { profileRow } from '@/test/fakeClient';
 import { installFakeShell, removeFakeShell, type ShellAnswer } from '@/test/fakeShell';
 import { SessionCollector } from './SessionCollector';
 
@@ -15,15 +16,7 @@ const P = '11111111-1111-4111-8111-111111111111';
 const KEY = `claude_sessions_dir:${P}`;
 const DIR = '/home/maya/.claude/projects/-work-olive-row';
 const ME = { id: '0b6f7c7e-6d55-4a36-9a43-2d1f1a9f0001', email: 'maya@studio.test', password: 'pw' };
-const me: ProfileRow = {
-  id: ME.id,
-  email: ME.email,
-  display_name: 'Maya',
-  role: 'owner',
-  active: true,
-  created_at: '2026-01-01T00:00:00Z',
-  updated_at: '2026-01-01T00:00:00Z',
-};
+const me = profileRow(ME.id, 'owner', { email: ME.email, display_name: 'Maya' });
 
 const SUMMARY: ClaudeSessionSummary = {
   dir: DIR,

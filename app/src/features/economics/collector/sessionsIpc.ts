@@ -1,5 +1,6 @@
 // The two native session commands as the collector calls them, and the
 // reading of what they reject with.
+import { thrownText } from '@/lib/shell/errorText';
 
 export const PICK_SESSIONS_DIR_COMMAND = 'pick_claude_projects_dir';
 export const SUMMARIZE_SESSIONS_COMMAND = 'summarize_claude_sessions';
@@ -16,16 +17,6 @@ export interface SessionsIpcError {
   readonly message: string;
 }
 
-function describe(thrown: unknown): string {
-  if (thrown instanceof Error) return thrown.message;
-  if (typeof thrown === 'string') return thrown;
-  try {
-    return JSON.stringify(thrown) ?? String(thrown);
-  } catch {
-    return String(thrown);
-  }
-}
-
 /** The command's own error record when it sent one; anything else (a shell refusal, a crash) as IPC_FAILED. */
 export function toSessionsIpcError(thrown: unknown): SessionsIpcError {
   if (thrown !== null && typeof thrown === 'object' && typeof (thrown as { code?: unknown }).code === 'string') {
@@ -34,6 +25,6 @@ export function toSessionsIpcError(thrown: unknown): SessionsIpcError {
   }
   return {
     code: 'IPC_FAILED',
-    message: `The sessions folder could not be read, and the failure did not say why: ${describe(thrown)}`,
+    message: `The sessions folder could not be read, and the failure did not say why: ${thrownText(thrown)}`,
   };
 }

@@ -1,0 +1,39 @@
+// The by-id write halves every studio table shares: live, one statement on
+// the table; in the demo, the row changed in its list with the audit entry
+// the database trigger would have written.
+import type { TolvaranClient } from '@/lib/supabase';
+import { recordDemoAudit } from './audit';
+import { type Actor, deleted, isDemo, removeById, replaceById, requireRaw, row, settle } from './internal';
+
+/** Updates the row `id` of `table` with `fields` and answers the stored row. */
+export async function updateStudioRow<Row extends { readonly id: string; readonly updated_at: string }>(
+  client: TolvaranClient,
+  actor: Actor,
+  table: string,
+  demoRows: () => Row[],
+  id: string,
+  fields: Partial<Row>,
+  thing: string,
+): Promise<Row> {
+  if (!isDemo(client)) return row<Row>(requireRaw(client).from(table).update(fields as Record<string, unknown>).eq('id', id).select().single());
+  const rows = demoRows();
+  const before = rows.find((r) => r.id === id) ?? null;
+  const next = replaceById(rows, id, fields, thing);
+  recordDemoAudit(actor, 'update', table, id, before, next);
+  return settle(next);
+}
+
+/** Deletes the row `id` of `table`. */
+export async function deleteStudioRow<Row extends { readonly id: string }>(
+  client: TolvaranClient,
+  actor: Actor,
+  table: string,
+  demoRows: () => Row[],
+  id: string,
+  thing: string,
+): Promise<void> {
+  if (!isDemo(client)) return deleted(requireRaw(client).from(table).delete().eq('id', id));
+  const gone = removeById(demoRows(), id, thing);
+  recordDemoAudit(actor, 'delete', table, id, gone, null);
+  await settle(undefined);
+}
