@@ -27,12 +27,18 @@ describe('settings in the demo build', () => {
       await page.getByText('What varies per machine, not per build. Everything workspace-shaped is compiled in.').waitFor();
       for (const title of ['Appearance', 'Plim repo', 'Updates', 'Session', 'About'])
         await main(page).getByRole('heading', { name: title, exact: true }).waitFor();
+      await main(page)
+        .getByText(
+          "Read your team's actual live commit instead of the docs bundled into this build. Nothing here is required — the Playbook and the guide already work with nothing set.",
+          { exact: true },
+        )
+        .waitFor();
 
       assert.equal(await appearanceSentence(page), 'Following this machine — currently light. The app changes with it, without a restart.');
       await page.emulateMedia({ colorScheme: 'dark' });
       await page.waitForFunction(() => document.querySelector('main p[aria-live="polite"]')?.textContent.includes('currently dark'));
       await main(page).getByText('Light', { exact: true }).click();
-      assert.equal(await appearanceSentence(page), 'Held at light, ignoring this machine’s dark setting.');
+      assert.equal(await appearanceSentence(page), "Held at light, ignoring this machine's dark setting.");
       await page.emulateMedia({ colorScheme: 'light' });
       await page.waitForFunction(() => document.querySelector('main p[aria-live="polite"]')?.textContent.startsWith('Held at light, which is'));
       assert.equal(await appearanceSentence(page), 'Held at light, which is what this machine is set to.');
@@ -41,7 +47,7 @@ describe('settings in the demo build', () => {
       await toggle.click();
       await page.getByRole('button', { name: 'Switch to light theme' }).waitFor();
       assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'dark');
-      assert.equal(await appearanceSentence(page), 'Held at dark, ignoring this machine’s light setting.');
+      assert.equal(await appearanceSentence(page), "Held at dark, ignoring this machine's light setting.");
 
       // About, in a build without a backend.
       const about = await main(page).getByText('Platform', { exact: true }).locator('..').innerText();

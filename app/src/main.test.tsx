@@ -37,5 +37,9 @@ describe('entry module', { timeout: 30_000 }, () => {
     await import('./main');
     await vi.waitFor(() => expect(document.getElementById('root')!.childElementCount).toBeGreaterThan(0));
     expect(roots).toHaveLength(1);
+    // The demo build signs the owner in and lands on the board; the test ends
+    // only once that screen's script has arrived, so no module is still being
+    // fetched when the page is taken down.
+    await vi.waitFor(() => expect(document.body.textContent).toContain('New project'), { timeout: 20_000 });
   });
 });

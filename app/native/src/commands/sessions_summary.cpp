@@ -6,7 +6,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <bit>
+#include <string>
 #include <vector>
 
 namespace plim {
@@ -17,18 +18,56 @@ namespace dom = simdjson::dom;
 
 static_assert(LOG_LINE_PADDING >= simdjson::SIMDJSON_PADDING);
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+// Texts seen so far: open addressing over one arena holding their bytes, so
+// a lookup reads one slot array and an insert allocates only to grow.
+class SeenSet {
+ public:
+  explicit SeenSet(std::size_t slots) : slots_(std::bit_ceil(slots)) {}
 
-// Whether `key` is new to the set; it is in the set afterwards.
-bool first_sighting(TextSet& set, std::string_view key) {
-  if (set.find(key) != set.end()) return false;
-  set.emplace(key);
-  return true;
-}
+  // Whether `key` is new to the set; it is in the set afterwards.
+  bool first_sighting(std::string_view key) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks a free slot
+    Slot& slot = find(hash, key);
+    if (slot.hash != 0) return false;
+    slot = {hash, arena_.size(), key.size()};
+    arena_.append(key);
+    if (++count_ * 2 > slots_.size()) grow();
+    return true;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+
+  // The slot holding `key`, else the free slot where it belongs.
+  Slot& find(std::uint64_t hash, std::string_view key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.hash == 0) return slot;
+      if (slot.hash == hash && std::string_view(arena_).substr(slot.offset, slot.size) == key) return slot;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.hash == 0) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].hash != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::string arena_;
+  std::size_t count_ = 0;
+};
 
 enum class EventKind : std::uint8_t { Claude, Prompt };
 
@@ -82,16 +121,11 @@ bool is_model_id(std::string_view id) {
 
 struct SessionSummariser::State {
   dom::parser parser;  // one validating parser for every line of the call
-  TextSet event_ids;
-  TextSet token_keys;
+  // Sized for a busy folder up front, so growing is rare.
+  SeenSet event_ids{1 << 16};
+  SeenSet token_keys{1 << 15};
   std::vector<Event> events;  // the current file's only
   SessionMetrics m;
-
-  State() {
-    // Sized for a busy folder up front, so growing rarely rehashes.
-    event_ids.reserve(1 << 15);
-    token_keys.reserve(1 << 14);
-  }
 
   void line(LogLine kind, std::string_view text) {
     if (kind != LogLine::Text) {
@@ -116,7 +150,7 @@ struct SessionSummariser::State {
     const auto at = parse_event_instant(stamp);
     if (!at || !kind) return false;
     std::string_view uuid;
-    if (!line["uuid"].get_string().get(uuid) && !first_sighting(event_ids, uuid)) return false;
+    if (!line["uuid"].get_string().get(uuid) && !event_ids.first_sighting(uuid)) return false;
 
     ++m.lines_parsed;
     if (!m.window_start || *at < *m.window_start) m.window_start = at;
@@ -132,7 +166,7 @@ struct SessionSummariser::State {
     if (line["message"].get_object().get(message) || message["usage"].get_object().get(usage)) return;
     std::string_view key;
     const bool keyed = !message["id"].get_string().get(key) || !line["requestId"].get_string().get(key);
-    if (keyed && !first_sighting(token_keys, key)) return;
+    if (keyed && !token_keys.first_sighting(key)) return;
 
     const std::uint64_t input = token_count(usage["input_tokens"]) + token_count(usage["cache_creation_input_tokens"]);
     const std::uint64_t output = token_count(usage["output_tokens"]);

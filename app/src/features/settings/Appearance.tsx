@@ -11,7 +11,7 @@ export function appearanceSentence({ preference, system, resolved }: ThemeState)
   if (resolved === system) return <>Held at {strong(lower(resolved))}, which is what this machine is set to.</>;
   return (
     <>
-      Held at {strong(lower(resolved))}, ignoring this machine&rsquo;s {strong(lower(system))} setting.
+      Held at {strong(lower(resolved))}, ignoring this machine's {strong(lower(system))} setting.
     </>
   );
 }

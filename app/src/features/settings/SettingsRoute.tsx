@@ -128,7 +128,7 @@ export function SettingsRoute() {
           <Panel title="Plim repo" meta="optional">
             <div className="flex flex-col gap-4">
               <p className="text-base text-fg-muted">
-                Read your team&rsquo;s actual live commit instead of the docs bundled into this build. Nothing here is
+                Read your team's actual live commit instead of the docs bundled into this build. Nothing here is
                 required — the Playbook and the guide already work with nothing set.
               </p>
               <RepoPathPicker />

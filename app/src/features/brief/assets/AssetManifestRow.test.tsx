@@ -70,4 +70,22 @@ describe('AssetManifestRow uploads', () => {
     expect(onStatus.mock.calls).toEqual([[{ status: 'attached' }]]);
     expect(vi.mocked(data.attachFile)).toHaveBeenCalledTimes(5);
   }, 30_000);
+
+  it('types a dropped file by its name when the platform gives it no type', async () => {
+    const brief = await createDraft(client, { newProject: { name: 'Website', clientName: 'Blue Lake Outfitters' } });
+    const onStatus = vi.fn();
+    render(
+      <QueryClientProvider client={new QueryClient()}>
+        <Row briefId={brief.id} onStatus={onStatus} />
+      </QueryClientProvider>,
+    );
+    fireEvent.click(screen.getByRole('radio', { name: 'Attached' }));
+    const font = new File([new Uint8Array([0x77, 0x4f, 0x46, 0x32])], 'brand.woff2', { type: '' });
+    const zone = screen.getByRole('button', { name: 'Drop files here, or choose files' }).parentElement!;
+    fireEvent.drop(zone, { dataTransfer: { files: [font] } });
+
+    await waitFor(async () => expect((await listAssets(client, brief.id)).map((row) => [row.filename, row.mime])).toEqual([['brand.woff2', 'font/woff2']]));
+    expect(screen.queryByText(/which this bucket does not take/)).toBeNull();
+    expect(onStatus.mock.calls).toEqual([[{ status: 'attached' }]]);
+  }, 30_000);
 });

@@ -20,7 +20,7 @@ import { assetPreviewUrl, attachFile, dataKeys, listAssets, removeAsset, type As
 import type { BriefAssetRow } from '@/lib/supabase';
 import { useBriefAssetTarget } from './BriefAssetProvider';
 import { attachAssets, detachAsset, removalEffect, type UploadItem } from './ordering';
-import { pickAssetFiles } from './files';
+import { assetFilesFrom, pickAssetFiles } from './files';
 
 export const PREVIEW_REFRESH_MS = 45_000;
 const HOLDING = 'Remove the stored files first — this row is holding them.';
@@ -133,8 +133,9 @@ export function AssetDropzone({ busy, onFiles, onPick }: { busy: boolean; onFile
         stop(e);
         setOver(false);
         if (busy) return;
-        const list = Array.from(e.dataTransfer?.files ?? []);
-        if (list.length > 0) onFiles(list.map((f) => ({ name: f.name, mime: f.type, bytes: f.size, content: f })));
+        // Typed as the picker types them: a font the platform leaves untyped resolves by its extension.
+        const list = assetFilesFrom(e.dataTransfer?.files ?? []);
+        if (list.length > 0) onFiles(list);
       }}
       className="flex flex-col items-center gap-1 rounded-md border border-dashed border-line-control px-4 py-5 text-center"
     >
