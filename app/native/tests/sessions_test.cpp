@@ -46,6 +46,23 @@ class SessionsTest : public ::testing::Test {
     return summarise(project());
   }
 
+  // One log text and the lines it should count and skip.
+  struct LineCase {
+    const char* name;
+    std::string text;
+    int parsed, skipped;
+  };
+  // Each case alone in a fresh project folder.
+  void expect_line_counts(const std::vector<LineCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      fs::remove_all(project());
+      Json s = summarise_logs({{"s.jsonl", c.text}});
+      EXPECT_EQ(s["linesParsed"], c.parsed);
+      EXPECT_EQ(s["linesSkipped"], c.skipped);
+    }
+  }
+
   TempDir home{"plim-sessions-"};
   FakeShell shell;
 };
@@ -334,12 +351,7 @@ TEST_F(SessionsTest, LinesThatAreNotJsonObjectsAreSkippedAndBlankOnesIgnored) {
   const std::string ok = answer("2026-08-16T09:00:00Z").dump();
   std::string deep(100000, '[');
   deep += std::string(100000, ']');
-  struct Case {
-    const char* name;
-    std::string text;
-    int parsed, skipped;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LineCase> cases = {
       {"blank lines", "\n   \n\t\r\n\u3000\u00a0\n", 0, 0},
       {"crlf line ends", ok + "\r\n" + ok + "\r\n", 2, 0},
       {"last line without a line end", ok + "\n" + ok, 2, 0},
@@ -351,13 +363,7 @@ TEST_F(SessionsTest, LinesThatAreNotJsonObjectsAreSkippedAndBlankOnesIgnored) {
       {"nested 100000 deep", deep + "\n", 0, 1},
       {"nested object 100000 deep", std::string(50000, '{').append("\"a\":1") + "\n", 0, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(project());
-    Json s = summarise_logs({{"s.jsonl", c.text}});
-    EXPECT_EQ(s["linesParsed"], c.parsed);
-    EXPECT_EQ(s["linesSkipped"], c.skipped);
-  }
+  expect_line_counts(cases);
 }
 
 TEST_F(SessionsTest, LinesPastEightMebibytesAreSkippedWhileTheNextLineStillCounts) {
@@ -367,12 +373,7 @@ TEST_F(SessionsTest, LinesPastEightMebibytesAreSkippedWhileTheNextLineStillCount
     return head + std::string(size - head.size() - 2, 'x') + "\"}";
   };
   const std::string next = answer("2026-08-16T09:00:01Z").dump();
-  struct Case {
-    const char* name;
-    std::string text;
-    int parsed, skipped;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LineCase> cases = {
       {"exactly the cap, with crlf", padded_to(SESSION_LINE_MAX_BYTES) + "\r\n" + next + "\n", 2, 0},
       {"one byte over", padded_to(SESSION_LINE_MAX_BYTES + 1) + "\n" + next + "\n", 1, 1},
       {"nine mebibytes", padded_to(9 * 1024 * 1024) + "\n" + next + "\n", 1, 1},
@@ -386,13 +387,7 @@ TEST_F(SessionsTest, LinesPastEightMebibytesAreSkippedWhileTheNextLineStillCount
        }() + "\n" + next + "\n",
        1, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(project());
-    Json s = summarise_logs({{"s.jsonl", c.text}});
-    EXPECT_EQ(s["linesParsed"], c.parsed);
-    EXPECT_EQ(s["linesSkipped"], c.skipped);
-  }
+  expect_line_counts(cases);
 }
 
 TEST(SessionLines, AReadFailingPartWayEndsTheFileKeepingItsEvents) {

@@ -1,15 +1,41 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
 import { render } from '@testing-library/react';
+import { afterAll } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
 import type { TolvaranClient } from '@/lib/supabase';
-import { createAppRouter, RoutedApp } from '@/router';
+import { createAppRouter, RoutedApp, type AppRouter } from '@/router';
+
+type MountedApp = { queryClient: QueryClient; router: AppRouter };
+
+const mounted = new Set<MountedApp>();
+
+/** How long a file's last test may leave reads and screen scripts in flight. */
+const SETTLE_WITHIN_MS = 3_000;
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+const busy = ({ queryClient, router }: MountedApp) =>
+  queryClient.isFetching() > 0 || queryClient.isMutating() > 0 || router.state.isLoading;
+
+// A test ends as soon as it has seen what it looks for, often while the app it
+// mounted is still reading or fetching a screen's script. The page's
+// environment is taken down after the file's last test; whatever was still in
+// flight would then land on a page that is gone. Each file lets its apps
+// finish first.
+afterAll(async () => {
+  const deadline = Date.now() + SETTLE_WITHIN_MS;
+  while ([...mounted].some(busy) && Date.now() < deadline) await pause(50);
+  await pause(100);
+  mounted.clear();
+}, SETTLE_WITHIN_MS + 5_000);
 
 /** The application's providers and router over a memory history, starting at `path`. */
 export function mountApp(path: string, client: TolvaranClient, queryClient = new QueryClient()) {
   const history = createMemoryHistory({ initialEntries: [path] });
   const router = createAppRouter({ history });
+  mounted.add({ queryClient, router });
   render(
     <QueryClientProvider client={queryClient}>
       <ToastProvider>

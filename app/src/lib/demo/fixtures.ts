@@ -6,6 +6,7 @@
 import { DOCS_12_SHA256, SIGN_STATEMENT, SPEC_VERSION, demoBriefData, type DemoBriefSeed } from '@/lib/brief';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import { businessToday, periodOffset } from '@/lib/data/retainer';
+import { EMPTY_LEGACY_PAYMENT_SLOTS } from '@/lib/supabase/rows';
 import type {
   BriefAmendmentRow,
   BriefAssetRow,
@@ -954,21 +955,9 @@ export const DEMO_AGREEMENT_ATTESTATIONS: readonly AgreementAttestationRow[] = [
 
 // ---- Clients and money --------------------------------------------------------------
 
-const legacySlots = {
-  payment_1_amount: null,
-  payment_1_paid: false,
-  payment_1_date: null,
-  payment_2_amount: null,
-  payment_2_paid: false,
-  payment_2_date: null,
-  payment_3_amount: null,
-  payment_3_paid: false,
-  payment_3_date: null,
-} as const;
-
 export const DEMO_CLIENTS: readonly ClientRow[] = [
   {
-    ...legacySlots,
+    ...EMPTY_LEGACY_PAYMENT_SLOTS,
     id: ID.clientRetainer,
     business_name: 'Olive Row Bistro',
     contact_name: 'Avi Katz',
@@ -993,7 +982,7 @@ export const DEMO_CLIENTS: readonly ClientRow[] = [
     updated_at: daysAgo(21),
   },
   {
-    ...legacySlots,
+    ...EMPTY_LEGACY_PAYMENT_SLOTS,
     id: ID.clientDelivery,
     business_name: 'Kettle & Crumb',
     contact_name: 'Tamar Levin',

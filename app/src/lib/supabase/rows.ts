@@ -414,6 +414,19 @@ export interface ClientRow {
   readonly updated_at: Timestamp;
 }
 
+/** The legacy payment_N_* columns as every new client row carries them: empty. */
+export const EMPTY_LEGACY_PAYMENT_SLOTS = {
+  payment_1_amount: null,
+  payment_1_paid: false,
+  payment_1_date: null,
+  payment_2_amount: null,
+  payment_2_paid: false,
+  payment_2_date: null,
+  payment_3_amount: null,
+  payment_3_paid: false,
+  payment_3_date: null,
+} as const satisfies Partial<ClientRow>;
+
 /** The studio's one money spine, told apart by `kind`. */
 export interface PaymentRow {
   readonly id: string;
