@@ -5,8 +5,6 @@
 // the native side still builds before the front end has been built once.
 #include <brotli/encode.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -85,9 +83,7 @@ std::uint64_t fnv1a(const std::string& data) {
 
 struct Source {
   std::string request_path;  // "/index.html", "/assets/index-abc.js"
-  fs::path file;
-  std::uintmax_t size;
-  long long mtime_ns;
+  std::string raw;
 };
 
 }  // namespace
@@ -108,10 +104,7 @@ int main(int argc, char** argv) {
         // Source maps serve development only; the shipped executable carries none.
         if (it->path().extension() == ".map") continue;
         std::string rel = fs::relative(it->path(), dist).generic_string();
-        struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0) throw std::runtime_error("cannot stat " + rel);
-        sources.push_back({"/" + rel, it->path(), static_cast<std::uintmax_t>(st.st_size),
-                           st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec});
+        sources.push_back({"/" + rel, read_all(it->path())});
       }
     }
     std::sort(sources.begin(), sources.end(),
@@ -121,10 +114,12 @@ int main(int argc, char** argv) {
                 << " (run `make frontend`); the executable will serve nothing but 404s\n";
 
     // Compressing at the highest quality takes seconds; skip it when the
-    // folder is unchanged since the last run.
+    // folder's content is unchanged since the last run (a rebuild of the
+    // front end rewrites every file with the same bytes).
     std::ostringstream manifest;
     manifest << dist.string() << '\n';
-    for (const auto& s : sources) manifest << s.request_path << ' ' << s.size << ' ' << s.mtime_ns << '\n';
+    for (const auto& s : sources)
+      manifest << s.request_path << ' ' << s.raw.size() << ' ' << std::hex << fnv1a(s.raw) << std::dec << '\n';
     fs::path manifest_file = out_bin;
     manifest_file += ".manifest";
     if (fs::exists(out_cpp, ec) && fs::exists(out_bin, ec) && fs::exists(manifest_file, ec) &&
@@ -134,7 +129,7 @@ int main(int argc, char** argv) {
     std::string blob;
     std::ostringstream table;
     for (const auto& s : sources) {
-      std::string raw = read_all(s.file);
+      const std::string& raw = s.raw;
       std::string packed = compress(raw);
       table << "    {" << c_string(s.request_path) << ", " << blob.size() << "u, " << packed.size()
             << "u, " << raw.size() << "u},\n";

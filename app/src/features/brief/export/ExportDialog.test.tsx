@@ -54,4 +54,17 @@ describe('ExportDialog phases', () => {
     expect(done?.textContent ?? null).toBe(patch.phase === 'done' ? '1 file · 5.2 KB/home/casey/kettleBRIEF.md' : null);
     if (patch.phase !== 'done') expect(within(view.dialog).getByText('In the pack — 1 file')).toBeTruthy();
   }, 30_000);
+
+  it('cannot be closed while writing, by its close button or Escape', () => {
+    const closes: string[] = [];
+    for (const phase of ['review', 'writing'] as const) {
+      const view = render(<ExportDialog {...props({ phase, onCancel: () => closes.push(phase) })} />);
+      const dialog = screen.getByRole('dialog', { name: 'Export pack — v1.0' });
+      within(dialog).queryByRole('button', { name: 'Close' })?.click();
+      dialog.dispatchEvent(new Event('cancel', { cancelable: true }));
+      view.unmount();
+    }
+    expect(closes.filter((phase) => phase === 'writing')).toEqual([]);
+    expect(closes).toContain('review');
+  });
 });

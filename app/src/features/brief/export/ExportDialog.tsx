@@ -57,6 +57,8 @@ export function ExportDialog(props: ExportDialogProps) {
     <Dialog
       open={props.open}
       onClose={props.onCancel}
+      // Like Cancel, closing waits for the write: its result is shown here.
+      dismissible={!writing}
       size="lg"
       title={`Export pack — ${displayVersion(props.version)}`}
       description={
