@@ -3,6 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
 import { currentPeriod, periodLabel } from '@/lib/data';
+import { releasePlanningBuild } from '@/test/demoRelease';
 import { mountApp } from '@/test/mountApp';
 
 beforeEach(() => resetDemoStore());
@@ -33,18 +34,7 @@ describe('the clients list', () => {
 
   it('dates a triggered instalment on the Payments tab as the Billing queue does', async () => {
     // The planning build reached Release forty days ago, so its planned launch instalment is owed from then.
-    const fired = new Date(Date.now() - 40 * 86_400_000).toISOString();
-    demoState().transitions.push({
-      id: 'b8a1c2d3-0000-4000-8000-000000000040',
-      project_id: ID.projectPlanning,
-      from_stage: 5,
-      to_stage: 6,
-      actor_id: ID.ownerProfile,
-      actor_role: 'owner',
-      note: null,
-      evidence: {},
-      created_at: fired,
-    });
+    releasePlanningBuild('b8a1c2d3-0000-4000-8000-000000000040', 40);
     mountApp('/clients?focus=payments', createDemoClient());
     const panel = (await screen.findByRole('table', { name: 'Payments' }, { timeout: 30_000 })) as HTMLElement;
     const launch = within(panel)

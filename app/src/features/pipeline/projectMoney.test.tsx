@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
+import { releasePlanningBuild } from '@/test/demoRelease';
 import { mountApp } from '@/test/mountApp';
 
 beforeEach(() => resetDemoStore());
@@ -21,17 +22,7 @@ describe('the project screen’s money', () => {
 
   it('dates this build’s triggered instalment on its ledger as the Billing queue does', async () => {
     // The planning build reached Release forty days ago: its planned launch instalment is owed from then.
-    demoState().transitions.push({
-      id: 'b8a1c2d3-0000-4000-8000-000000000041',
-      project_id: ID.projectPlanning,
-      from_stage: 5,
-      to_stage: 6,
-      actor_id: ID.ownerProfile,
-      actor_role: 'owner',
-      note: null,
-      evidence: {},
-      created_at: new Date(Date.now() - 40 * 86_400_000).toISOString(),
-    });
+    releasePlanningBuild('b8a1c2d3-0000-4000-8000-000000000041', 40);
     mountApp(`/projects/${ID.projectPlanning}`, createDemoClient());
     fireEvent.click(await screen.findByRole('tab', { name: 'Commercial' }, { timeout: 30_000 }));
     const money = await screen.findByRole('heading', { name: 'Money · this build' }, { timeout: 30_000 });

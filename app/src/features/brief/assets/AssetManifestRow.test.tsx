@@ -43,22 +43,28 @@ function Row({ briefId, onStatus }: { briefId: string; onStatus: (entry: AssetEn
   );
 }
 
+// A fresh draft's manifest row switched to Attached, with its drop zone.
+async function attachedRow() {
+  const brief = await createDraft(client, { newProject: { name: 'Website', clientName: 'Blue Lake Outfitters' } });
+  const onStatus = vi.fn();
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <Row briefId={brief.id} onStatus={onStatus} />
+    </QueryClientProvider>,
+  );
+  fireEvent.click(screen.getByRole('radio', { name: 'Attached' }));
+  const zone = screen.getByRole('button', { name: 'Drop files here, or choose files' }).parentElement!;
+  return { brief, onStatus, zone };
+}
+
 const png = (name: string) => new File([new Uint8Array([137, 80, 78, 71])], name, { type: 'image/png' });
 
 describe('AssetManifestRow uploads', () => {
   it('stores five files in turn; the fourth fails alone, and the row is declared attached once', async () => {
-    const brief = await createDraft(client, { newProject: { name: 'Website', clientName: 'Blue Lake Outfitters' } });
-    const onStatus = vi.fn();
-    render(
-      <QueryClientProvider client={new QueryClient()}>
-        <Row briefId={brief.id} onStatus={onStatus} />
-      </QueryClientProvider>,
-    );
-    fireEvent.click(screen.getByRole('radio', { name: 'Attached' }));
+    const { brief, onStatus, zone } = await attachedRow();
     expect(onStatus).not.toHaveBeenCalled();
 
     const files = ['one.png', 'two.png', 'three.png', 'four.png', 'five.png'].map(png);
-    const zone = screen.getByRole('button', { name: 'Drop files here, or choose files' }).parentElement!;
     fireEvent.drop(zone, { dataTransfer: { files } });
 
     const failed = await screen.findByText('four.png', {}, { timeout: 8000 });
@@ -72,16 +78,8 @@ describe('AssetManifestRow uploads', () => {
   }, 30_000);
 
   it('types a dropped file by its name when the platform gives it no type', async () => {
-    const brief = await createDraft(client, { newProject: { name: 'Website', clientName: 'Blue Lake Outfitters' } });
-    const onStatus = vi.fn();
-    render(
-      <QueryClientProvider client={new QueryClient()}>
-        <Row briefId={brief.id} onStatus={onStatus} />
-      </QueryClientProvider>,
-    );
-    fireEvent.click(screen.getByRole('radio', { name: 'Attached' }));
+    const { brief, onStatus, zone } = await attachedRow();
     const font = new File([new Uint8Array([0x77, 0x4f, 0x46, 0x32])], 'brand.woff2', { type: '' });
-    const zone = screen.getByRole('button', { name: 'Drop files here, or choose files' }).parentElement!;
     fireEvent.drop(zone, { dataTransfer: { files: [font] } });
 
     await waitFor(async () => expect((await listAssets(client, brief.id)).map((row) => [row.filename, row.mime])).toEqual([['brand.woff2', 'font/woff2']]));
