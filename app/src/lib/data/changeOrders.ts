@@ -28,7 +28,7 @@ import {
 } from './internal';
 import { checkStudioCurrency } from './payments';
 import { CHANGE_ORDER_SIGNATURE_THRESHOLD_ILS, DEFAULT_CURRENCY } from './studioPolicy';
-import { updateStudioRow } from './studioRows';
+import { insertDemoStudioRow, updateStudioRow } from './studioRows';
 
 export interface ChangeOrderInput {
   readonly client_id: string;
@@ -127,9 +127,7 @@ export async function createChangeOrder(client: TolvaranClient, input: ChangeOrd
   if (!isDemo(client)) return row<ChangeOrderRow>(requireRaw(client).from('change_orders').insert(fields).select().single());
   const at = nowIso();
   const order: ChangeOrderRow = { ...fields, id: newUuid(), created_at: at, updated_at: at };
-  demoState().changeOrders.push(order);
-  recordDemoAudit(actor, 'insert', 'change_orders', order.id, null, order);
-  return settle(order);
+  return insertDemoStudioRow(actor, 'change_orders', demoState().changeOrders, order);
 }
 
 async function patchOrder(

@@ -39,7 +39,7 @@ import {
   RETAINER_DUE_DAY_MAX,
   RETAINER_DUE_DAY_MIN,
 } from './studioPolicy';
-import { deleteStudioRow, updateStudioRow } from './studioRows';
+import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
 
 /** What a form may set: absent leaves the column alone, null clears it, a value sets it. */
 export type ClientInput = {
@@ -227,9 +227,7 @@ export async function createClientRecord(client: TolvaranClient, input: ClientIn
     created_at: at,
     updated_at: at,
   } as ClientRow;
-  demoState().clients.push(record);
-  recordDemoAudit(actor, 'insert', 'clients', record.id, null, record);
-  return settle(record);
+  return insertDemoStudioRow(actor, 'clients', demoState().clients, record);
 }
 
 async function updateAs(client: TolvaranClient, actor: Actor, clientId: string, input: ClientInput): Promise<ClientRow> {
@@ -335,9 +333,7 @@ export async function logInteraction(
   }
   const at = nowIso();
   const entry: ClientInteractionRow = { ...fields, id: newUuid(), created_at: at, updated_at: at };
-  demoState().clientInteractions.push(entry);
-  recordDemoAudit(actor, 'insert', 'client_interactions', entry.id, null, entry);
-  return settle(entry);
+  return insertDemoStudioRow(actor, 'client_interactions', demoState().clientInteractions, entry);
 }
 
 export async function updateInteraction(
@@ -423,9 +419,7 @@ export async function recordClientFile(
   };
   if (!isDemo(client)) return row<ClientFileRow>(requireRaw(client).from('client_files').insert(fields).select().single());
   const file: ClientFileRow = { ...fields, id: newUuid(), created_at: nowIso() };
-  demoState().clientFiles.push(file);
-  recordDemoAudit(actor, 'insert', 'client_files', file.id, null, file);
-  return settle(file);
+  return insertDemoStudioRow(actor, 'client_files', demoState().clientFiles, file);
 }
 
 /**

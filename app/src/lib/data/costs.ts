@@ -25,7 +25,7 @@ import {
   row,
   settle,
 } from './internal';
-import { deleteStudioRow, updateStudioRow } from './studioRows';
+import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
 
 /** Shekels per unit; only currencies with a real rate appear, and ILS is always 1. */
 export type RateMap = Readonly<Record<string, number>>;
@@ -134,9 +134,7 @@ export async function createCost(client: TolvaranClient, input: CostInput): Prom
     created_at: at,
     updated_at: at,
   } as CostRow;
-  demoState().costs.push(cost);
-  recordDemoAudit(actor, 'insert', 'costs', cost.id, null, cost);
-  return settle(cost);
+  return insertDemoStudioRow(actor, 'costs', demoState().costs, cost);
 }
 
 export async function updateCost(client: TolvaranClient, costId: string, input: CostInput): Promise<CostRow> {

@@ -38,7 +38,7 @@ import {
   OVERDUE_WORK_PAUSED_DAYS,
   SETUP_INSTALMENT_LABELS,
 } from './studioPolicy';
-import { deleteStudioRow, updateStudioRow } from './studioRows';
+import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
 
 export type OverdueFlag = 'none' | 'work_paused' | 'termination';
 
@@ -269,9 +269,7 @@ export function requireTimestampAgreement(next: Stamped): void {
 // ---- Writes ----------------------------------------------------------------------
 
 function insertDemo(actor: Actor, payment: PaymentRow): Promise<PaymentRow> {
-  demoState().payments.push(payment);
-  recordDemoAudit(actor, 'insert', 'payments', payment.id, null, payment);
-  return settle(payment);
+  return insertDemoStudioRow(actor, 'payments', demoState().payments, payment);
 }
 
 async function clientLedger(client: TolvaranClient, clientId: string): Promise<readonly PaymentRow[]> {

@@ -1,9 +1,21 @@
-// The by-id write halves every studio table shares: live, one statement on
-// the table; in the demo, the row changed in its list with the audit entry
-// the database trigger would have written.
+// The write halves every studio table shares: live, one statement on the
+// table; in the demo, the row changed in its list with the audit entry the
+// database trigger would have written.
 import type { TolvaranClient } from '@/lib/supabase';
 import { recordDemoAudit } from './audit';
 import { type Actor, deleted, isDemo, removeById, replaceById, requireRaw, row, settle } from './internal';
+
+/** The demo half of an insert: `created` added to its list, with its audit entry. */
+export function insertDemoStudioRow<Row extends { readonly id: string }>(
+  actor: Actor,
+  table: string,
+  rows: Row[],
+  created: Row,
+): Promise<Row> {
+  rows.push(created);
+  recordDemoAudit(actor, 'insert', table, created.id, null, created);
+  return settle(created);
+}
 
 /** Updates the row `id` of `table` with `fields` and answers the stored row. */
 export async function updateStudioRow<Row extends { readonly id: string; readonly updated_at: string }>(
