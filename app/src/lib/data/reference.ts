@@ -14,6 +14,7 @@ import { recordDemoAudit } from './audit';
 import { DataRefusal } from './errors';
 import { done, isBlank, isDemo, newUuid, nowIso, requireActor, requireRaw, requireStudioRole, row, settle } from './internal';
 import { ADD_ON_BANDS, type StudioWritePolicyName } from './studioPolicy';
+import { insertDemoStudioRow } from './studioRows';
 
 export type { AddOnPrice };
 
@@ -85,9 +86,7 @@ export function makeCrud<Row extends StoredRow, Input extends object>(desc: Refe
       if (!isDemo(client)) return row<Row>(requireRaw(client).from(desc.table).insert(fields as never).select().single());
       const at = nowIso();
       const created = { ...desc.blank, id: newUuid(), created_at: at, updated_at: at, ...fields } as unknown as Row;
-      desc.rows(demoState()).push(created);
-      recordDemoAudit(actor, 'insert', desc.table, created.id, null, created);
-      return settle(created);
+      return insertDemoStudioRow(actor, desc.table, desc.rows(demoState()), created);
     },
     async update(client, id, input) {
       const actor = await requireActor(client);
