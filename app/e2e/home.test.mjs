@@ -19,6 +19,18 @@ async function railCount(page) {
   return match ? Number(match[1]) : 0;
 }
 
+// The rail's count is drawn by its own chunk once its reads land, which can
+// be a moment after the panel: wait for it to settle on the expected number.
+async function railCountSettles(page, expected, within = 10_000) {
+  const deadline = Date.now() + within;
+  let count = await railCount(page);
+  while (count !== expected && Date.now() < deadline) {
+    await page.waitForTimeout(50);
+    count = await railCount(page);
+  }
+  return count;
+}
+
 describe('the home hub in the demo build', () => {
   let browser;
   before(async () => {
@@ -54,7 +66,7 @@ describe('the home hub in the demo build', () => {
       await needsPanel(page).getByText('Every converted total on Costs, Insights and Economics is read through them.').waitFor();
       assert.equal(await needsPanel(page).getByText('Kettle & Crumb · stage 2.').count(), 1);
       await main(page).getByText('8 things want you today. Every row below opens the screen that resolves it.').waitFor();
-      assert.equal(await railCount(page), 8);
+      assert.equal(await railCountSettles(page, 8), 8);
 
       // The money strip: three tiles in shekels.
       for (const [label, value, hint] of [
@@ -100,7 +112,8 @@ describe('the home hub in the demo build', () => {
       await page.getByText(/^Your releases · /).waitFor();
       const row = needsPanel(page).getByRole('link', { name: 'Saffron Street ordering is at Release' });
       await row.waitFor();
-      assert.equal(await railCount(page), await needsPanel(page).locator('li').count());
+      const listed = await needsPanel(page).locator('li').count();
+      assert.equal(await railCountSettles(page, listed), listed);
       await row.click();
       await page.waitForFunction(() => window.location.hash === '#/evidence');
       assert.deepEqual(app.errors, []);

@@ -191,8 +191,14 @@ TEST_F(Interview, TheKickoffGoesFirstThenEachSendAsOneUserLine) {
   EXPECT_EQ(stdout_lines[0]["tools"], Json::array());
   EXPECT_EQ(stdout_lines[3]["message"]["content"][0]["text"].get<std::string>().rfind("[section:2]", 0), 0u);
 
+  // An abort offers the end of input before it stops the run, so a session
+  // that reads the end and quits on its own may finish first: either end is
+  // the run's own, and nothing is left running or on disk.
   ASSERT_TRUE(plim::interview_abort(run));
-  EXPECT_EQ(wait_end(run)["state"], Json::parse(R"({"kind":"aborted","reason":"abort"})"));
+  const Json end = wait_end(run)["state"];
+  EXPECT_TRUE(end == Json::parse(R"({"kind":"aborted","reason":"abort"})") ||
+              end == Json::parse(R"({"kind":"exited","code":0})"))
+      << end.dump();
   EXPECT_FALSE(fs::exists(workdir(run)));
 }
 
