@@ -1,6 +1,6 @@
 import { NOTHING_FURTHER } from './options';
 import { SIGN_STATEMENT } from './signStatement';
-import { DOCS_12_SHA256, SPEC_VERSION } from './spec';
+import { DOCS_12_SHA256, SPEC_VERSION } from './standard';
 import type { BriefData, BriefValue, TableRow } from './types';
 
 export interface DemoSystemsSeed {

@@ -5,6 +5,7 @@ export * from './readers';
 export * from './spec';
 export * from './data';
 export * from './version';
+export * from './versionBump';
 export * from './hash';
 export * from './lint';
 export * from './domIds';

@@ -8,7 +8,8 @@ import { answersComplete, isPassing, runLint, type LintResult, type PassingLintR
 import { BRIEF_SPEC, findField } from './spec';
 import { SIGN_STATEMENT } from './signStatement';
 import type { AmendmentBump, AmendmentChange, BriefData, BriefSpec, SignOff } from './types';
-import { nextVersion, nextVersionForChanges } from './version';
+import { nextVersion } from './version';
+import { nextVersionForChanges } from './versionBump';
 
 /** The codes of the backend's sign procedure, in the order it checks them. */
 export const SIGN_CODES = [

@@ -1,4 +1,5 @@
 import { computeSpecSha } from './hash';
+import { SPEC_VERSION } from './standard';
 import { ASSET_FIELD_IDS, BRIEF_FIELD_IDS, type BriefFieldId } from './ids';
 import {
   ANALYTICS_OPTIONS,
@@ -43,16 +44,7 @@ import type {
   SectionId,
 } from './types';
 
-/** The version of the studio's brief standard this table encodes. */
-export const SPEC_VERSION = '14.0.0';
-
-/**
- * SHA-256 of the brief standard document (docs/12-brief-standard.md) at the
- * revision this table encodes. Stamped on every brief row and payload and
- * registered in the spec registry; the gate into stage 2 checks it.
- */
-export const DOCS_12_SHA256 = '72165d94361a33cd64a3267952b459477256a134bb6c6befc597739ad7a65a3a';
-export const SPEC_SHA = DOCS_12_SHA256;
+export { DOCS_12_SHA256, SPEC_SHA, SPEC_VERSION } from './standard';
 
 export const DOC_HEADING_COUNT = 13;
 export const SECTION_COUNT = 10;

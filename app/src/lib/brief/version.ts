@@ -1,4 +1,3 @@
-import { findField } from './spec';
 import type { AmendmentBump } from './types';
 
 /** The first version of every brief. */
@@ -30,19 +29,6 @@ export function displayVersion(version: string): string {
 export function nextVersion(current: string, bump: AmendmentBump): string {
   const { major, minor } = parseVersion(current);
   return bump === 'major' ? formatVersion({ major: major + 1, minor: 0 }) : formatVersion({ major, minor: minor + 1 });
-}
-
-/** Major when any changed row is a shape field; unknown ids count as not shape. */
-export function bumpForChanges(changedFieldIds: readonly string[]): AmendmentBump {
-  return changedFieldIds.some((id) => findField(id)?.shapeField === true) ? 'major' : 'minor';
-}
-
-export function nextVersionForChanges(
-  current: string,
-  changedFieldIds: readonly string[],
-): { readonly version: string; readonly bump: AmendmentBump } {
-  const bump = bumpForChanges(changedFieldIds);
-  return { version: nextVersion(current, bump), bump };
 }
 
 /** Numeric order by major, then minor: "1.10" sorts after "1.9". */
