@@ -2,11 +2,12 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
+import { preloadFaces } from './vite/preloadFaces.ts';
 
 // Build-time settings are read only under the BUILD_ prefix; nothing else
 // from the environment reaches the bundle.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), preloadFaces()],
   envPrefix: 'BUILD_',
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },

@@ -5,7 +5,7 @@ import { BootRefusal } from '@/components/chrome/BootRefusal';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
 import { UpdatesProvider } from '@/lib/updates';
-import { RoutedApp } from '@/router';
+import { RoutedApp, type AppRouter } from '@/router';
 
 /**
  * Query defaults for every read: fresh for 30 s, refetched when the window
@@ -24,14 +24,14 @@ export function createQueryClient(): QueryClient {
  * sign-in reports failures through them; the updater needs no session and
  * starts on a timer, so it never delays boot.
  */
-export function BootedApp() {
+export function BootedApp({ router }: { router?: AppRouter }) {
   const [queryClient] = useState(createQueryClient);
   return (
     <QueryClientProvider client={queryClient}>
       <ToastProvider>
         <UpdatesProvider>
           <SessionProvider>
-            <RoutedApp />
+            <RoutedApp {...(router ? { router } : {})} />
           </SessionProvider>
         </UpdatesProvider>
       </ToastProvider>
@@ -42,10 +42,12 @@ export function BootedApp() {
 export interface AppProps {
   /** The build environment; tests pass their own. */
   readonly env?: EnvStatus;
+  /** The router boot made early to fetch the first screen; built on mount otherwise. */
+  readonly router?: AppRouter;
 }
 
 /** A refused build renders the refusal alone: no cache, no providers, no backend client. */
-export function App({ env = ENV }: AppProps) {
+export function App({ env = ENV, router }: AppProps) {
   if (env.mode === 'refused') return <BootRefusal status={env} />;
-  return <BootedApp />;
+  return <BootedApp {...(router ? { router } : {})} />;
 }

@@ -5,7 +5,9 @@ import { bootTheme } from '@/lib/theme';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
+import type { AppRouter } from '@/router';
 import { App } from './App';
+import { startFirstScreen } from './boot';
 
 // The root carries the right palette before the first frame; an inline
 // script in the page would be refused by its content-security policy.
@@ -16,15 +18,19 @@ if (!root) {
   throw new Error('Tolvaran Plim: #root is missing from index.html — the shell cannot mount.');
 }
 
-function mount(into: HTMLElement) {
+function mount(into: HTMLElement, router?: AppRouter) {
   createRoot(into).render(
     <StrictMode>
-      <App env={ENV} />
+      <App env={ENV} {...(router ? { router } : {})} />
     </StrictMode>,
   );
 }
 
 // The backend's chunk (demo store or hosted client) loads before the first
-// render, so everything below reads the one client synchronously.
+// render, so everything below reads the one client synchronously; the first
+// screen's own chunks are fetched alongside it rather than after it.
 if (ENV.mode === 'refused') mount(root);
-else void loadClient(ENV).then(() => mount(root));
+else {
+  const router = startFirstScreen();
+  void loadClient(ENV).then(() => mount(root, router));
+}

@@ -1,0 +1,31 @@
+import { createMemoryHistory } from '@tanstack/react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createAppRouter } from '@/router';
+import * as screens from '@/router/screens';
+import { getClient, resetClientForTests } from '@/lib/supabase/client';
+import { startFirstScreen } from './boot';
+
+const openedOn = (path: string) => () => createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
+
+afterEach(() => resetClientForTests());
+
+describe('startFirstScreen', () => {
+  // Boot runs it before the backend's chunk has loaded: nothing on the way may need the client.
+  // A cold start has no role yet, so / goes to the board; any other address is its own screen.
+  it.each([
+    ['/', 'PipelineScreen'],
+    ['/clients', 'ClientsScreen'],
+  ] as const)('opened on %s, fetches %s and nothing else before the client exists', async (path, screen) => {
+    resetClientForTests();
+    expect(() => getClient()).toThrowError(/not loaded yet/);
+    const wanted = vi.spyOn(screens[screen], 'preload');
+    const others = (Object.keys(screens) as (keyof typeof screens)[])
+      .filter((name) => screens[name] !== screens[screen] && 'preload' in screens[name])
+      .map((name) => vi.spyOn(screens[name] as { preload: () => Promise<void> }, 'preload'));
+    const router = startFirstScreen(openedOn(path));
+    await vi.waitFor(() => expect(wanted).toHaveBeenCalled());
+    for (const other of others) expect(other).not.toHaveBeenCalled();
+    // The router handed on is the one that fetched, so its first load finds the chunk there.
+    expect(router.latestLocation.pathname).toBe(path);
+  });
+});
