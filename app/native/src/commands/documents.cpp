@@ -1,4 +1,5 @@
 #include "documents.hpp"
+#include "text.hpp"
 
 #include "utf8.hpp"
 
@@ -23,7 +24,6 @@ Outcome refuse(const char* code, const std::string& message) {
   return Outcome::failure(command_error(code, message));
 }
 
-std::string os_error(int err) { return std::strerror(err); }
 
 // Decodes well-formed UTF-8 (the input already went through the lossy repair).
 std::vector<char32_t> code_points(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "export.hpp"
+#include "text.hpp"
 #include "command_error.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
@@ -25,7 +26,6 @@ Failure fail(const char* code, const std::string& message,
   return export_error(code, message, std::move(rel_path));
 }
 
-std::string os_error(int err) { return std::strerror(err); }
 
 std::string lossy(const std::string& text) { return to_utf8_lossy(text); }
 

@@ -1,4 +1,5 @@
 #include "askpass.hpp"
+#include "text.hpp"
 #include "utf8.hpp"
 
 #include <cstdio>
@@ -9,12 +10,6 @@
 namespace plim {
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The token goes only to GitHub over https. Git quotes the remote in its
 // prompt ("Password for 'https://x-access-token@github.com': "); the quoted

@@ -16,7 +16,7 @@ constexpr std::size_t ED25519_KEY_LEN = 32;
 constexpr std::size_t ED25519_SIG_LEN = 64;
 constexpr const char* TRUSTED_PREFIX = "trusted comment: ";
 
-std::string failed(const std::string& why) { return "signature verification failed: " + why; }
+std::string signature_failed(const std::string& why) { return "signature verification failed: " + why; }
 
 std::string trim(const std::string& s) {
   auto first = s.find_first_not_of(" \t\r\n");
@@ -130,22 +130,22 @@ std::optional<std::string> base64_decode(const std::string& text) {
 
 std::optional<std::string> minisign_verify(const std::string& data, const std::string& signature,
                                            const std::string& public_key) {
-  if (trim(public_key).empty()) return failed("this build has no public key to verify updates with");
+  if (trim(public_key).empty()) return signature_failed("this build has no public key to verify updates with");
   auto key = parse_public_key(public_key);
-  if (!key) return failed("this build's public key is not a minisign key");
+  if (!key) return signature_failed("this build's public key is not a minisign key");
   auto sig = parse_signature(signature);
-  if (!sig) return failed("the feed's signature is not a minisign signature");
+  if (!sig) return signature_failed("the feed's signature is not a minisign signature");
   if (sig->key_id != key->key_id)
-    return failed("the package was signed by another key than this build's public key");
+    return signature_failed("the package was signed by another key than this build's public key");
   std::string message = data;
   if (sig->prehashed) {
     auto digest = blake2b512(data);
-    if (!digest) return failed("the package's digest could not be computed");
+    if (!digest) return signature_failed("the package's digest could not be computed");
     message = *digest;
   }
-  if (!ed25519_holds(key->key, sig->sig, message)) return failed("the package does not match its signature");
+  if (!ed25519_holds(key->key, sig->sig, message)) return signature_failed("the package does not match its signature");
   if (!ed25519_holds(key->key, sig->global_sig, sig->sig + sig->trusted_comment))
-    return failed("the trusted comment does not match its global signature");
+    return signature_failed("the trusted comment does not match its global signature");
   return std::nullopt;
 }
 
