@@ -9,10 +9,6 @@ namespace plim {
 
 namespace {
 
-Json nullable(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 // Splits `text` at single spaces into at most `max` fields; the last keeps its spaces.
 std::vector<std::string_view> split_fields(std::string_view text, std::size_t max) {
   std::vector<std::string_view> fields;

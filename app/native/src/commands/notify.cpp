@@ -1,4 +1,5 @@
 #include "notify.hpp"
+#include "utf8.hpp"
 #include "text.hpp"
 
 #include <array>
@@ -10,12 +11,6 @@ namespace {
 Json bad_origin(const std::string& reason) {
   return command_error("BAD_ORIGIN", "The signing app's address is not one this app will call (" + reason +
                                          "). It is set in app/src/lib/agreement/links, or by BUILD_SIGNING_BASE_URL.");
-}
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool is_local_host(std::string_view rest) {
@@ -32,12 +27,6 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
   for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   *len = n;
   return cp;
-}
-
-bool is_unicode_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
 }
 
 bool is_control(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }

@@ -23,13 +23,6 @@ namespace {
   throw std::runtime_error("built-in configuration: " + what);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // The backend origin of a URL: scheme, host and port, nothing after.
 std::string url_origin(const std::string& url) {
   auto scheme_end = url.find("://");
