@@ -1,4 +1,5 @@
 #include "self_install.hpp"
+#include "fd_write.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,17 +23,6 @@ std::string random_suffix() {
   std::string out;
   for (int i = 0; i < 10; ++i) out += alphabet[rd() % 36];
   return out;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
