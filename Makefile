@@ -17,14 +17,22 @@ deps:
 frontend: deps
 	cd $(APP) && npm run --silent build
 
+# Ninja compiles the libraries side by side; a folder configured with
+# another generator is started afresh.
+define configure_native
+	@if [[ -f $(NATIVE_BUILD)/CMakeCache.txt ]] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(NATIVE_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(NATIVE_BUILD); fi
+	cmake -S $(APP)/native -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+endef
+
 native: frontend
-	cmake -S $(APP)/native -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	$(configure_native)
 	cmake --build $(NATIVE_BUILD) -j$(JOBS)
 
 # Only what running needs: the executable and its embedded front end (the
 # test suites are built by `make test`).
 run: frontend
-	cmake -S $(APP)/native -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	$(configure_native)
 	cmake --build $(NATIVE_BUILD) -j$(JOBS) --target tolvaran-plim
 	@$(ROOT)/scripts/run.sh $(EXE)
 

@@ -74,6 +74,11 @@ class Interview : public ::testing::Test {
     ADD_FAILURE() << "interview " << run_id << " did not end";
     return Json();
   }
+  // The worker records the end first, then removes the folder.
+  static bool removed_soon(const fs::path& folder) {
+    for (int i = 0; i < 250 && fs::exists(folder); ++i) std::this_thread::sleep_for(20ms);
+    return !fs::exists(folder);
+  }
   // Waits until the fake has logged `count` lines of its standard input.
   std::vector<std::string> stdin_lines(std::size_t count) {
     std::vector<std::string> lines;
@@ -199,7 +204,7 @@ TEST_F(Interview, TheKickoffGoesFirstThenEachSendAsOneUserLine) {
   EXPECT_TRUE(end == Json::parse(R"({"kind":"aborted","reason":"abort"})") ||
               end == Json::parse(R"({"kind":"exited","code":0})"))
       << end.dump();
-  EXPECT_FALSE(fs::exists(workdir(run)));
+  EXPECT_TRUE(removed_soon(workdir(run)));
 }
 
 TEST_F(Interview, RefusedStartsLeaveNoFolderAndIdsAreNeverReused) {
@@ -236,7 +241,7 @@ TEST_F(Interview, RefusedStartsLeaveNoFolderAndIdsAreNeverReused) {
 
   ASSERT_TRUE(plim::interview_abort(id("first")));
   wait_end(id("first"));
-  EXPECT_FALSE(fs::exists(workdir(id("first"))));
+  EXPECT_TRUE(removed_soon(workdir(id("first"))));
   auto taken = start(id("first"), brief);
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, InterviewErrorCode::RUN_ID_TAKEN);
@@ -314,7 +319,7 @@ TEST_F(Interview, AbortStopsTheWholeGroupAndRepeats) {
   ASSERT_TRUE(again);
   EXPECT_EQ((*again)["state"], end["state"]);
   EXPECT_TRUE(plim::test::process_gone(grandchild));
-  EXPECT_FALSE(fs::exists(workdir(run)));
+  EXPECT_TRUE(removed_soon(workdir(run)));
 
   // An ended interview takes nothing, whatever the text.
   for (const char* text : {"hello", "   "}) {
@@ -333,7 +338,7 @@ TEST_F(Interview, TheWorkerRecordsHowTheSessionEnded) {
   EXPECT_EQ(wait_end(exited)["state"], Json::parse(R"({"kind":"exited","code":3})"));
   // Aborting an interview that exited answers its state unchanged.
   EXPECT_EQ((*plim::interview_abort(exited))["state"], Json::parse(R"({"kind":"exited","code":3})"));
-  EXPECT_FALSE(fs::exists(workdir(exited)));
+  EXPECT_TRUE(removed_soon(workdir(exited)));
 
   // A missing `claude` is found out by the worker, after the start answered.
   fs::remove(bin_ / "claude");
@@ -342,7 +347,7 @@ TEST_F(Interview, TheWorkerRecordsHowTheSessionEnded) {
   Json end = wait_end(missing);
   EXPECT_EQ(end["state"]["kind"], "failed");
   EXPECT_EQ(end["state"]["code"], "BinNotFound");
-  EXPECT_FALSE(fs::exists(workdir(missing)));
+  EXPECT_TRUE(removed_soon(workdir(missing)));
 }
 
 TEST_F(Interview, TheTimeLimitAbortsAndFreezesTheElapsedSeconds) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <signal.h>
@@ -258,6 +259,22 @@ TEST_F(Qa, OneLiveRunPerRootAndRunIdsAreNeverReused) {
   ::setenv("FAKE_CLAUDE_MODE", "none", 1);
   ASSERT_TRUE(start(id("after")));  // the root is free once the first run ended
   wait_end(id("after"));
+}
+
+TEST_F(Qa, ARunNoWorkerCanTakeIsRefusedAndLeavesTheRootFree) {
+  plim::Executor busy(/*task_cap=*/1, /*blocking_cap=*/1, /*waiting_cap=*/0);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_FALSE(busy.spawn_blocking([released] { released.wait(); }));
+
+  auto refused = plim::qa_start(shell, busy, root_, id("refused"), 30s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, QaErrorCode::SPAWN_SETUP_FAILED);
+  EXPECT_NE(plim::qa_status(id("refused"))->at("state").at("kind"), "running");
+  release.set_value();
+
+  ASSERT_TRUE(start(id("next")));  // not refused as a second live run for the root
+  EXPECT_EQ(wait_end(id("next"))["state"]["kind"], "exited");
 }
 
 TEST_F(Qa, AMissingClaudeStillAnswersTheReceiptAndTheRunFails) {

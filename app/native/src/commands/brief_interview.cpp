@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<const char*, 10> CODE_NAMES = {
+constexpr std::array<const char*, 10> INTERVIEW_CODE_NAMES = {
     "INVALID_RUN_ID", "INVALID_BRIEF_ID", "INVALID_PROMPT", "RUN_ALREADY_LIVE", "RUN_ID_TAKEN",
     "RUN_NOT_FOUND",  "RUN_NOT_LIVE",     "SEND_FAILED",    "WORKDIR_FAILED",   "SPAWN_SETUP_FAILED",
 };
@@ -105,7 +105,7 @@ InterviewError setup_failed(const ProcError& error) {
 }  // namespace
 
 const char* interview_error_code_name(InterviewErrorCode code) {
-  return CODE_NAMES[static_cast<std::size_t>(code)];
+  return INTERVIEW_CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
 Json InterviewError::to_json() const {

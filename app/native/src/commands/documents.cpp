@@ -1,4 +1,5 @@
 #include "documents.hpp"
+#include "text.hpp"
 
 #include "utf8.hpp"
 
@@ -23,7 +24,6 @@ Outcome refuse(const char* code, const std::string& message) {
   return Outcome::failure(command_error(code, message));
 }
 
-std::string os_error(int err) { return std::strerror(err); }
 
 // Decodes well-formed UTF-8 (the input already went through the lossy repair).
 std::vector<char32_t> code_points(std::string_view text) {
@@ -55,12 +55,6 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-bool is_unicode_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
 }
 
 bool is_dropped(char32_t cp) {

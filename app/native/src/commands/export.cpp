@@ -1,4 +1,6 @@
 #include "export.hpp"
+#include "fd_write.hpp"
+#include "text.hpp"
 #include "command_error.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
@@ -25,7 +27,6 @@ Failure fail(const char* code, const std::string& message,
   return export_error(code, message, std::move(rel_path));
 }
 
-std::string os_error(int err) { return std::strerror(err); }
 
 std::string lossy(const std::string& text) { return to_utf8_lossy(text); }
 
@@ -193,19 +194,6 @@ std::variant<Fd, Failure> open_target_folder(const std::string& dest, const std:
     return fail("ESCAPES_DESTINATION", lossy(folder) + " resolves to " + lossy(*resolved) +
                                            ", which is outside the folder you chose.");
   return current;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    off += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Writes `bytes` to a fresh temporary sibling and renames it over `name`.

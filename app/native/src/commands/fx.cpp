@@ -1,13 +1,10 @@
 #include "fx.hpp"
 
+#include "build_constants.hpp"
 #include "http_client.hpp"
 #include "utf8.hpp"
 
 #include <cmath>
-
-#ifndef PLIM_FX_URL
-#define PLIM_FX_URL "https://api.frankfurter.dev"
-#endif
 
 namespace plim {
 namespace {

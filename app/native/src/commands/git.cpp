@@ -1,4 +1,5 @@
 #include "git.hpp"
+#include "text.hpp"
 #include "command_error.hpp"
 #include "paths.hpp"
 #include "settings_store.hpp"
@@ -15,7 +16,7 @@ namespace plim {
 
 namespace {
 
-constexpr std::array<const char*, 27> CODE_NAMES = {
+constexpr std::array<const char*, 27> GIT_CODE_NAMES = {
     "GIT_NOT_FOUND",     "NOT_A_REPO",        "INSIDE_PLIM_REPO",   "REMOTE_MISMATCH",
     "DIRTY_WORKTREE",    "MERGE_CONFLICT",    "AUTH_FAILED",        "NETWORK",
     "DIFF_TOO_LARGE",    "EMPTY_COMMIT",      "NO_REMOTE",          "DETACHED_HEAD",
@@ -53,13 +54,6 @@ const std::vector<std::string> MERGE_PHRASES = {
 const std::vector<std::string> EMPTY_COMMIT_PHRASES = {
     "nothing to commit", "no changes added to commit", "nothing added to commit"};
 const std::vector<std::string> NOT_A_REPO_PHRASES = {"not a git repository"};
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool contains_any(const std::string& text, const std::vector<std::string>& phrases) {
   for (const auto& p : phrases)
@@ -102,10 +96,6 @@ bool is_dir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -113,7 +103,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }  // namespace
 
 const char* git_error_code_name(GitErrorCode code) {
-  return CODE_NAMES[static_cast<std::size_t>(code)];
+  return GIT_CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
 Json GitError::to_json() const {

@@ -9,9 +9,6 @@
 namespace plim {
 
 namespace {
-Json nullable(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 }  // namespace
 
 Json to_json(const GitBind& bind) {

@@ -62,10 +62,6 @@ std::optional<GitError> run_git_network(ShellServices& shell, const std::string&
   return std::nullopt;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 bool is_usable_token(const std::string& token) {
   if (token.empty() || token.size() > TOKEN_MAX_BYTES) return false;
   for (unsigned char c : token)
@@ -103,8 +99,8 @@ GitResult<SyncTarget> sync_target(ShellServices& shell, const std::string& path,
 std::string github_remote_or_empty(const std::string& origin) {
   const std::string trimmed = trim_whitespace(origin);
   auto normalized = normalize_remote(trimmed);
-  if (!starts_with(trimmed, "https://") || !normalized ||
-      !starts_with(*normalized, std::string(GITHUB_WEB_HOST) + "/"))
+  if (!trimmed.starts_with("https://") || !normalized ||
+      !normalized->starts_with(std::string(GITHUB_WEB_HOST) + "/"))
     return {};
   return "https://" + *normalized;
 }
@@ -127,7 +123,7 @@ std::optional<ProcError> clone_url_refusal(const std::string& url) {
   if (url.find("::") != std::string::npos)
     return refuse_url(url, "`::` is git's transport-helper syntax, which can name a program to run");
   if (url[0] == '/') return std::nullopt;
-  if (starts_with(url, "https://")) {
+  if (url.starts_with("https://")) {
     const std::string authority = authority_after(url, 8);
     if (authority.empty()) return refuse_url(url, "it has no host");
     if (auto at = authority.rfind('@'); at != std::string::npos)
@@ -136,7 +132,7 @@ std::optional<ProcError> clone_url_refusal(const std::string& url) {
     return std::nullopt;
   }
   const std::string dash_host = "a host starting with - reads as an option";
-  if (starts_with(url, "ssh://")) {
+  if (url.starts_with("ssh://")) {
     const std::string authority = authority_after(url, 6);
     const auto at = authority.rfind('@');
     const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
@@ -169,7 +165,7 @@ std::string git_line_event_name(const std::string& run_id) { return GIT_LINE_EVE
 
 std::optional<AskpassCredentials> askpass_for_git(ShellServices& shell, TokenStore& tokens,
                                                   const std::string& remote) {
-  if (!starts_with(remote, "https://github.com/")) return std::nullopt;
+  if (!remote.starts_with("https://github.com/")) return std::nullopt;
   auto token = load_github_token(shell, tokens);
   if (!token || !*token || !is_usable_token(**token)) return std::nullopt;
   auto helper = shell.executable_path();
@@ -251,7 +247,7 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
     return GitError::make(GitErrorCode::DEST_EXISTS,
                           destination + " already exists. Choose a different name.");
 
-  const std::string remote = starts_with(*checked_url, "https://github.com/") ? *checked_url : "";
+  const std::string remote = checked_url->starts_with("https://github.com/") ? *checked_url : "";
   auto credentials = askpass_for_git(shell, tokens, remote);
   if (auto failure = run_git_network(shell, *parent, GitOp::clone(*checked_url, name), run_id, credentials, run))
     return *failure;

@@ -1,4 +1,5 @@
 #include "git_parsers.hpp"
+#include "text.hpp"
 #include "proc.hpp"
 
 #include <charconv>
@@ -7,10 +8,6 @@
 namespace plim {
 
 namespace {
-
-Json nullable(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 // Splits `text` at single spaces into at most `max` fields; the last keeps its spaces.
 std::vector<std::string_view> split_fields(std::string_view text, std::size_t max) {
@@ -36,14 +33,6 @@ GitError parse_failed(const std::string& sentence, std::string_view record) {
   return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(record));
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "github.hpp"
+#include "build_constants.hpp"
 #include "command_error.hpp"
 #include "dispatcher.hpp"
 #include "git_pr_url.hpp"
@@ -8,15 +9,11 @@
 #include <atomic>
 #include <mutex>
 
-#ifndef PLIM_GITHUB_CLIENT_ID
-#define PLIM_GITHUB_CLIENT_ID ""
-#endif
-
 namespace plim {
 
 namespace {
 
-const char* const CODE_NAMES[] = {
+const char* const GITHUB_CODE_NAMES[] = {
     "NOT_CONFIGURED", "NETWORK",          "BAD_RESPONSE", "DENIED",       "EXPIRED", "NO_FLOW",
     "KEYCHAIN",       "STORE_UNREADABLE", "UNAUTHORIZED", "RATE_LIMITED", "INTERNAL",
 };
@@ -186,7 +183,7 @@ GithubResult<SettingsStore*> open_store(ShellServices& shell) {
 }  // namespace
 
 const char* github_error_code_name(GithubErrorCode code) {
-  return CODE_NAMES[static_cast<std::size_t>(code)];
+  return GITHUB_CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
 Json GithubError::to_json() const {

@@ -1,4 +1,6 @@
 #include "notify.hpp"
+#include "utf8.hpp"
+#include "text.hpp"
 
 #include <array>
 
@@ -11,19 +13,9 @@ Json bad_origin(const std::string& reason) {
                                          "). It is set in app/src/lib/agreement/links, or by BUILD_SIGNING_BASE_URL.");
 }
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 bool is_local_host(std::string_view rest) {
   while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  return rest == "localhost" || rest == "127.0.0.1" || starts_with(rest, "localhost:") || starts_with(rest, "127.0.0.1:");
+  return rest == "localhost" || rest == "127.0.0.1" || rest.starts_with("localhost:") || rest.starts_with("127.0.0.1:");
 }
 
 // One UTF-8 sequence's code point at `i`, and its length; malformed bytes count as one unit each.
@@ -35,12 +27,6 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
   for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   *len = n;
   return cp;
-}
-
-bool is_unicode_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
 }
 
 bool is_control(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
@@ -76,10 +62,10 @@ std::variant<NotifyEndpoint, Json> check_notify_origin(std::string_view origin) 
   std::string_view host;
   std::string scheme;
   bool plain = false;
-  if (starts_with(trimmed, "https://")) {
+  if (trimmed.starts_with("https://")) {
     scheme = "https://";
     host = trimmed.substr(8);
-  } else if (starts_with(trimmed, "http://")) {
+  } else if (trimmed.starts_with("http://")) {
     host = trimmed.substr(7);
     if (!is_local_host(host)) return bad_origin("plain http is only allowed for a local signing app");
     scheme = "http://";

@@ -1,4 +1,5 @@
 #include "plimlib.hpp"
+#include "text.hpp"
 #include "plimlib_index.hpp"
 
 #include "utf8.hpp"
@@ -43,15 +44,6 @@ std::optional<std::string> read_text(const fs::path& p) {
   std::string text = s.str();
   if (!is_valid_utf8(text)) return std::nullopt;
   return text;
-}
-
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
 }
 
 bool is_blank_unicode(const std::string& s) {
@@ -127,7 +119,7 @@ bool marker_missing(const fs::path& root, const RepoMarker& marker) {
 std::size_t unicode_space_at(std::string_view s, std::size_t i) {
   if (i >= s.size()) return 0;
   unsigned char c = static_cast<unsigned char>(s[i]);
-  if (is_space(c)) return 1;
+  if (is_ascii_space(static_cast<char>(c))) return 1;
   auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
   if (c == 0xC2 && i + 1 < s.size() && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
   if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) return 3;
@@ -170,24 +162,24 @@ RepoHead read_repo_head(const std::string& root_text) {
   } else {
     auto text = read_text(root / ".git");
     if (!text) return unreadable();
-    std::string pointer = trim(*text);
+    std::string pointer(trim_ascii(*text));
     if (pointer.rfind("gitdir:", 0) != 0) return unreadable();
-    std::string target = trim(pointer.substr(7));
+    std::string target(trim_ascii(pointer.substr(7)));
     fs::path candidate = (!target.empty() && target[0] == '/') ? fs::path(target) : root / target;
     git_dir = fs::canonical(candidate, ec);
     if (ec) return unreadable();
   }
   auto head_text = read_text(git_dir / "HEAD");
   if (!head_text) return unreadable();
-  std::string head = trim(*head_text);
+  std::string head(trim_ascii(*head_text));
 
   RepoHead out;
   if (head.rfind("ref:", 0) == 0) {
-    std::string ref = trim(head.substr(4));
+    std::string ref(trim_ascii(head.substr(4)));
     out.branch = ref.rfind("refs/heads/", 0) == 0 ? ref.substr(11) : ref;
     if (loose_ref_shape(ref)) {
       if (auto loose = read_text(git_dir / ref)) {
-        std::string sha = trim(*loose);
+        std::string sha(trim_ascii(*loose));
         if (is_hex_id(sha)) {
           out.sha = sha;
           out.source = HeadSource::LooseRef;
@@ -200,12 +192,12 @@ RepoHead read_repo_head(const std::string& root_text) {
       std::string line;
       while (std::getline(lines, line, '\n')) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trim(line);
+        line = std::string(trim_ascii(line));
         if (line.empty() || line[0] == '#' || line[0] == '^') continue;
         std::size_t space = line.find(' ');
         if (space == std::string::npos) break;
         std::string id = line.substr(0, space);
-        if (trim(line.substr(space + 1)) == ref && is_hex_id(id)) {
+        if (trim_ascii(line.substr(space + 1)) == ref && is_hex_id(id)) {
           out.sha = id;
           out.source = HeadSource::PackedRef;
           return out;

@@ -1,4 +1,5 @@
 #include "plimlib_index.hpp"
+#include "text.hpp"
 
 #include "utf8.hpp"
 
@@ -16,14 +17,6 @@ const std::vector<std::string> SKIPPED_DIRS = {".git", "node_modules", "target",
 
 namespace {
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string trim_ascii(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && ascii_space(s[b])) ++b;
-  while (e > b && ascii_space(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 std::string trim_leading_unicode(const std::string& s) {
   std::size_t i = 0;
@@ -31,7 +24,7 @@ std::string trim_leading_unicode(const std::string& s) {
   return s.substr(i);
 }
 
-bool is_blank(const std::string& s) { return trim_ascii(s).empty(); }
+bool is_ascii_blank(std::string_view s) { return trim_ascii(s).empty(); }
 
 // Lines split at "\n", each without a trailing "\r".
 std::vector<std::string> split_lines(const std::string& text) {
@@ -122,9 +115,9 @@ std::vector<LibraryHeading> headings_of(const std::string& body) {
     if (is_fence) continue;
     std::size_t marks = run_of(line, '#');
     if (marks < 1 || marks > 6 || marks >= line.size() || line[marks] != ' ') continue;
-    std::string text = trim_ascii(line.substr(marks + 1));
+    std::string text(trim_ascii(line.substr(marks + 1)));
     while (!text.empty() && text.back() == '#') text.pop_back();
-    text = trim_ascii(text);
+    text = std::string(trim_ascii(text));
     if (!text.empty()) out.push_back({static_cast<int>(marks), text});
   }
   return out;
@@ -268,7 +261,7 @@ class Walk {
 }  // namespace
 
 std::string unquote_value(const std::string& value) {
-  std::string v = trim_ascii(value);
+  std::string v(trim_ascii(value));
   if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
     return v.substr(1, v.size() - 2);
   return v;
@@ -320,9 +313,9 @@ std::optional<LibraryEntry> parse_entry(const fs::path& file, const std::string&
   auto h1 = std::find_if(entry.headings.begin(), entry.headings.end(),
                          [](const LibraryHeading& h) { return h.depth == 1; });
   if (h1 != entry.headings.end()) entry.title = h1->text;
-  else if (name && !is_blank(*name)) entry.title = *name;
+  else if (name && !is_ascii_blank(*name)) entry.title = *name;
   else entry.title = title_from_path(rel);
-  if (description && !is_blank(*description)) entry.description = description;
+  if (description && !is_ascii_blank(*description)) entry.description = description;
   entry.text = std::move(body);
   entry.bytes = size;
   return entry;

@@ -1,4 +1,5 @@
 #include "proc.hpp"
+#include "text.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>
@@ -46,8 +47,6 @@ namespace {
 // still hold a pipe open. Past this the run stops listening to it.
 constexpr std::chrono::milliseconds READER_GRACE{2000};
 
-std::string os_error_text(int err) { return std::strerror(err); }
-
 // --- Unicode white space -------------------------------------------------
 
 // Decodes the code point at i of valid UTF-8; advances i.
@@ -62,12 +61,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   i += len;
   return cp;
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
 }
 
 // Characters a quoted literal writes as \u{..}: controls, invisible spaces and
@@ -709,7 +702,7 @@ Expected<std::string, ProcError> validate_cwd(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (!resolved)
     return ProcError{ProcErrorKind::CwdNotFound,
-                     "Nothing exists at " + path + " (" + os_error_text(errno) + ").", {}, {}};
+                     "Nothing exists at " + path + " (" + os_error(errno) + ").", {}, {}};
   std::string real(resolved);
   std::free(resolved);
   if (!is_folder(real))
@@ -720,7 +713,7 @@ Expected<std::string, ProcError> validate_cwd(const std::string& path) {
 std::optional<std::string> kill_process_group(pid_t group) {
   if (group <= 0) return std::string("not a process group");
   if (::killpg(group, SIGKILL) == 0 || errno == ESRCH) return std::nullopt;
-  return os_error_text(errno);
+  return os_error(errno);
 }
 
 void stop_running_children(std::chrono::milliseconds grace) {
@@ -789,7 +782,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   Fd in_read, in_write, out_read, out_write, err_read, err_write;
   if ((piped_input && !make_pipe(in_read, in_write)) || !make_pipe(out_read, out_write) ||
       !make_pipe(err_read, err_write))
-    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error_text(errno) + ").");
+    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
 
   EnvList env = child_environment(spec, std::move(snapshot));
   std::vector<std::string> env_text;
@@ -815,7 +808,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     // program is "vanished".
     if (spawn_err == ENOENT && !is_executable(path))
       return fail(ProcErrorKind::BinNotFound, path + " vanished between being found and being run.");
-    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error_text(spawn_err) + ").");
+    return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(spawn_err) + ").");
   }
   track_group(pid);
   in_read.reset();
@@ -888,7 +881,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       shared->run_over.store(true);
       shared->cancel();
       join_all();
-      return fail(ProcErrorKind::IoFailed, "Lost track of " + path + " while it ran (" + os_error_text(err) + ").");
+      return fail(ProcErrorKind::IoFailed, "Lost track of " + path + " while it ran (" + os_error(err) + ").");
     }
     if (control->stopped()) {
       control->kill_child();
@@ -911,7 +904,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   if (!reap(pid, status, reap_err)) {
     shared->cancel();
     join_all();
-    return fail(ProcErrorKind::IoFailed, "Could not reap " + path + " (" + os_error_text(reap_err) + ").");
+    return fail(ProcErrorKind::IoFailed, "Could not reap " + path + " (" + os_error(reap_err) + ").");
   }
   join_all();
 

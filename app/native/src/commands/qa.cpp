@@ -29,7 +29,7 @@ const char* const QA_KICKOFF_PROMPT =
 
 namespace {
 
-constexpr std::array<const char*, 16> CODE_NAMES = {
+constexpr std::array<const char*, 16> QA_CODE_NAMES = {
     "PATH_EMPTY",          "PATH_NOT_FOUND",    "PATH_NOT_A_DIRECTORY", "NOT_A_GIT_REPO",
     "INSIDE_PLIM_REPO",    "INVALID_RUN_ID",    "RUN_ALREADY_LIVE",     "RUN_ID_TAKEN",
     "RUN_NOT_FOUND",       "REPORT_MISSING",    "REPORT_NOT_A_FILE",    "REPORT_OUTSIDE_ROOT",
@@ -131,7 +131,7 @@ QaPreflightRow report_location_row(const std::string& root) {
 }  // namespace
 
 const char* qa_error_code_name(QaErrorCode code) {
-  return CODE_NAMES[static_cast<std::size_t>(code)];
+  return QA_CODE_NAMES[static_cast<std::size_t>(code)];
 }
 
 Json QaError::to_json() const { return command_error(qa_error_code_name(code), message); }
@@ -240,10 +240,16 @@ QaResult<QaStartReceipt> qa_start(ShellServices& shell, Executor& executor,
 
   const std::string event = std::string(QA_EVENT_PREFIX) + run_id;
   LineSink sink = emit_proc_line(shell, event);
-  executor.spawn_blocking([run = *entry, spec = std::move(spec), sink = std::move(sink)] {
+  auto refused = executor.spawn_blocking([run = *entry, spec = std::move(spec), sink = std::move(sink)] {
     // run_qa_session: every output line goes out as it comes; the end is recorded once.
     run->finish(final_run_state(run_streamed(spec, sink, run->control())));
   });
+  if (refused) {
+    // No worker will ever end this run: record the end here so the project is free again.
+    ProcError error{ProcErrorKind::SpawnFailed, *refused, {}, {}};
+    (*entry)->finish(final_run_state(error));
+    return setup_failed(error);
+  }
   return QaStartReceipt{run_id, event, (*entry)->started_at_ms(), before};
 }
 

@@ -1,4 +1,5 @@
 #include "sessions.hpp"
+#include "text.hpp"
 
 #include "proc.hpp"
 #include "sessions_summary.hpp"
@@ -28,7 +29,6 @@ Json refusal(const char* code, const std::string& message) { return command_erro
 
 std::string shown(const std::string& path) { return to_utf8_lossy(path); }
 
-std::string os_error(int err) { return std::strerror(err); }
 
 // The path with every symbolic link resolved, or the reason it cannot be.
 std::optional<std::string> canonical(const std::string& path, int* err) {

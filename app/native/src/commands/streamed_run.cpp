@@ -1,11 +1,9 @@
 #include "streamed_run.hpp"
+#include "text.hpp"
 
 namespace plim {
 
 namespace {
-bool is_ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 }  // namespace
 
 bool is_valid_run_id(const std::string& run_id) {

@@ -1,4 +1,6 @@
 #include "askpass.hpp"
+#include "fd_write.hpp"
+#include "text.hpp"
 #include "utf8.hpp"
 
 #include <cstdio>
@@ -9,12 +11,6 @@
 namespace plim {
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The token goes only to GitHub over https. Git quotes the remote in its
 // prompt ("Password for 'https://x-access-token@github.com': "); the quoted
@@ -41,16 +37,6 @@ bool names_github_over_https(const std::string& lowered) {
   return host == "github.com" && (port.empty() || port == "443");
 }
 
-bool write_all(const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> askpass_answer(const std::string& prompt,
@@ -71,7 +57,7 @@ int askpass_helper_main(int argc, char** argv) {
   auto answer = askpass_answer(prompt, token);
   if (!answer) return 1;
   // One write of answer and line feed; stdout is unbuffered at this level.
-  return write_all(*answer + "\n") ? 0 : 1;
+  return write_all(STDOUT_FILENO, *answer + "\n") ? 0 : 1;
 }
 
 }  // namespace plim

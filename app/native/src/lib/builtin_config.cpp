@@ -1,4 +1,5 @@
 #include "builtin_config.hpp"
+#include "text.hpp"
 
 #include <cctype>
 
@@ -22,15 +23,8 @@ namespace {
   throw std::runtime_error("built-in configuration: " + what);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // The backend origin of a URL: scheme, host and port, nothing after.
-std::string origin_of(const std::string& url) {
+std::string url_origin(const std::string& url) {
   auto scheme_end = url.find("://");
   if (scheme_end == std::string::npos) return url;
   auto path = url.find_first_of("/?#", scheme_end + 3);
@@ -46,7 +40,7 @@ std::string backend_sources(const BuildSettings& s, bool websocket) {
     if (websocket) out += " wss://*." + s.backend_domain;
     return out;
   }
-  const std::string origin = origin_of(s.backend_url);
+  const std::string origin = url_origin(s.backend_url);
   if (!websocket) return origin;
   std::string ws = origin;
   if (ws.rfind("https://", 0) == 0) ws.replace(0, 5, "wss");
@@ -60,7 +54,7 @@ std::string fill(const std::string& text, const BuildSettings& s) {
   out = replace_all(out, "{backendDomain}", s.backend_domain);
   // The origin, as the page computes the same feed address: a configured
   // trailing slash or path must not give the two different endpoints.
-  out = replace_all(out, "{backendUrl}", origin_of(s.backend_url));
+  out = replace_all(out, "{backendUrl}", url_origin(s.backend_url));
   return replace_all(out, "{updaterPubkey}", s.updater_pubkey);
 }
 
@@ -158,12 +152,6 @@ bool Capability::applies_to(const std::string& window_label) const {
 }
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string percent_decoded(const std::string& s) {
   std::string out;

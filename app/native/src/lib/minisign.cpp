@@ -1,4 +1,5 @@
 #include "minisign.hpp"
+#include "text.hpp"
 
 #include <openssl/evp.h>
 
@@ -16,14 +17,7 @@ constexpr std::size_t ED25519_KEY_LEN = 32;
 constexpr std::size_t ED25519_SIG_LEN = 64;
 constexpr const char* TRUSTED_PREFIX = "trusted comment: ";
 
-std::string failed(const std::string& why) { return "signature verification failed: " + why; }
-
-std::string trim(const std::string& s) {
-  auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
+std::string signature_failed(const std::string& why) { return "signature verification failed: " + why; }
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -32,7 +26,7 @@ std::vector<std::string> lines(const std::string& text) {
     std::size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!trim(line).empty()) out.push_back(line);
+    if (!trim_ascii(line).empty()) out.push_back(line);
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -53,12 +47,12 @@ struct Signature {
 };
 
 std::optional<PublicKey> parse_public_key(const std::string& configured) {
-  std::string text = trim(configured);
+  std::string text(trim_ascii(configured));
   // The configuration holds the whole key file in Base64; a bare key line is accepted too.
   if (auto file = base64_decode(text); file && file->find("untrusted comment:") != std::string::npos) {
     auto ls = lines(*file);
     if (ls.size() < 2) return std::nullopt;
-    text = trim(ls[1]);
+    text = trim_ascii(ls[1]);
   }
   auto raw = base64_decode(text);
   if (!raw || raw->size() != 2 + KEY_ID_LEN + ED25519_KEY_LEN || raw->compare(0, 2, "Ed") != 0)
@@ -69,15 +63,15 @@ std::optional<PublicKey> parse_public_key(const std::string& configured) {
 std::optional<Signature> parse_signature(const std::string& given) {
   std::string text = given;
   if (text.find("untrusted comment:") == std::string::npos) {
-    auto decoded = base64_decode(trim(given));
+    auto decoded = base64_decode(std::string(trim_ascii(given)));
     if (!decoded) return std::nullopt;
     text = *decoded;
   }
   auto ls = lines(text);
   if (ls.size() < 4 || ls[0].rfind("untrusted comment:", 0) != 0 || ls[2].rfind(TRUSTED_PREFIX, 0) != 0)
     return std::nullopt;
-  auto raw = base64_decode(trim(ls[1]));
-  auto global = base64_decode(trim(ls[3]));
+  auto raw = base64_decode(std::string(trim_ascii(ls[1])));
+  auto global = base64_decode(std::string(trim_ascii(ls[3])));
   if (!raw || raw->size() != 2 + KEY_ID_LEN + ED25519_SIG_LEN || !global || global->size() != ED25519_SIG_LEN)
     return std::nullopt;
   Signature s;
@@ -130,22 +124,22 @@ std::optional<std::string> base64_decode(const std::string& text) {
 
 std::optional<std::string> minisign_verify(const std::string& data, const std::string& signature,
                                            const std::string& public_key) {
-  if (trim(public_key).empty()) return failed("this build has no public key to verify updates with");
+  if (trim_ascii(public_key).empty()) return signature_failed("this build has no public key to verify updates with");
   auto key = parse_public_key(public_key);
-  if (!key) return failed("this build's public key is not a minisign key");
+  if (!key) return signature_failed("this build's public key is not a minisign key");
   auto sig = parse_signature(signature);
-  if (!sig) return failed("the feed's signature is not a minisign signature");
+  if (!sig) return signature_failed("the feed's signature is not a minisign signature");
   if (sig->key_id != key->key_id)
-    return failed("the package was signed by another key than this build's public key");
+    return signature_failed("the package was signed by another key than this build's public key");
   std::string message = data;
   if (sig->prehashed) {
     auto digest = blake2b512(data);
-    if (!digest) return failed("the package's digest could not be computed");
+    if (!digest) return signature_failed("the package's digest could not be computed");
     message = *digest;
   }
-  if (!ed25519_holds(key->key, sig->sig, message)) return failed("the package does not match its signature");
+  if (!ed25519_holds(key->key, sig->sig, message)) return signature_failed("the package does not match its signature");
   if (!ed25519_holds(key->key, sig->global_sig, sig->sig + sig->trusted_comment))
-    return failed("the trusted comment does not match its global signature");
+    return signature_failed("the trusted comment does not match its global signature");
   return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "self_install.hpp"
+#include "fd_write.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@ namespace plim {
 
 namespace {
 
-std::string failed(const std::string& why) { return "install failed: " + why; }
+std::string install_failed(const std::string& why) { return "install failed: " + why; }
 std::string reason() { return std::strerror(errno); }
 
 std::string random_suffix() {
@@ -24,24 +25,13 @@ std::string random_suffix() {
   return out;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> install_executable(const std::string& target, const std::string& bytes) {
   namespace fs = std::filesystem;
   const fs::path exe(target);
   const fs::path folder = exe.parent_path();
-  if (target.empty() || folder.empty()) return failed("the application's own path is unknown");
+  if (target.empty() || folder.empty()) return install_failed("the application's own path is unknown");
 
   // O_EXCL: never write through a file or link someone else put there.
   fs::path fresh;
@@ -51,24 +41,24 @@ std::optional<std::string> install_executable(const std::string& target, const s
     fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return failed("could not create a file beside " + target + ": " + reason());
+  if (fd < 0) return install_failed("could not create a file beside " + target + ": " + reason());
 
   auto abandon = [&](const std::string& why) {
     ::close(fd);
     ::unlink(fresh.c_str());
-    return failed(why);
+    return install_failed(why);
   };
   if (!write_all(fd, bytes)) return abandon("could not write " + fresh.string() + ": " + reason());
   if (::fchmod(fd, 0755) != 0) return abandon("could not make " + fresh.string() + " executable: " + reason());
   if (::fsync(fd) != 0) return abandon("could not flush " + fresh.string() + ": " + reason());
   if (::close(fd) != 0) {
     ::unlink(fresh.c_str());
-    return failed("could not close " + fresh.string() + ": " + reason());
+    return install_failed("could not close " + fresh.string() + ": " + reason());
   }
   if (::rename(fresh.c_str(), exe.c_str()) != 0) {
     std::string why = "could not rename the new build over " + target + ": " + reason();
     ::unlink(fresh.c_str());
-    return failed(why);
+    return install_failed(why);
   }
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

@@ -25,7 +25,6 @@ HttpClientSettings client(bool loopback_http, std::chrono::milliseconds timeout)
   return s;
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
@@ -34,9 +33,9 @@ Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : 
 Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
 
 bool Updater::url_allowed(const std::string& url) const {
-  if (starts_with(url, "https://")) return true;
+  if (url.starts_with("https://")) return true;
   return settings_.allow_loopback_http &&
-         (starts_with(url, "http://127.0.0.1:") || starts_with(url, "http://127.0.0.1/"));
+         (url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/"));
 }
 
 std::variant<Json, std::string> Updater::check() {

@@ -7,6 +7,13 @@ namespace plim {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// White space as Unicode defines it (the White_Space property).
+inline bool is_unicode_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
 // Replaces every invalid sequence with U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
 

@@ -29,7 +29,7 @@ std::string outside(const std::string& path) {
   return "Reading " + path + " is not allowed: it is outside the folders and files this window may read.";
 }
 
-std::string os_error(const std::string& path, int err) {
+std::string read_error(const std::string& path, int err) {
   return "Cannot read " + path + ": " + std::strerror(err) + ".";
 }
 
@@ -46,7 +46,7 @@ int open_checked(const fs::path& resolved, int flags, std::string* error, const 
   if (fd < 0 && errno == ENOSYS)
     fd = ::open(resolved.c_str(), flags | ((flags & O_PATH) ? 0 : O_NOFOLLOW) | O_CLOEXEC);
   if (fd < 0) {
-    *error = errno == ELOOP || errno == EXDEV ? outside(shown) : os_error(shown, errno);
+    *error = errno == ELOOP || errno == EXDEV ? outside(shown) : read_error(shown, errno);
     return -1;
   }
   char buf[PATH_MAX + 1];
@@ -117,7 +117,7 @@ std::variant<fs::path, std::string> FsScope::check(const std::string& path, bool
   if (ec) {
     // A missing file is reported as such only inside what may be read.
     fs::path near = fs::weakly_canonical(path, ec);
-    if (!ec && contains(near)) return os_error(path, ENOENT);
+    if (!ec && contains(near)) return read_error(path, ENOENT);
     return outside(path);
   }
   if (!contains(resolved)) return outside(path);
@@ -152,7 +152,7 @@ std::variant<FileBytes, std::string> scoped_read_file(const FsScope& scope, cons
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return std::variant<FileBytes, std::string>(os_error(path, err));
+      return std::variant<FileBytes, std::string>(read_error(path, err));
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
@@ -170,7 +170,7 @@ std::variant<FsStat, std::string> scoped_stat(const FsScope& scope, const std::s
   struct stat st {};
   int failed = ::fstat(fd, &st) != 0 ? errno : 0;
   ::close(fd);
-  if (failed) return os_error(path, failed);
+  if (failed) return read_error(path, failed);
   FsStat out;
   out.is_file = S_ISREG(st.st_mode);
   out.is_directory = S_ISDIR(st.st_mode);
@@ -192,7 +192,7 @@ std::variant<std::vector<DirEntry>, std::string> scoped_read_dir(const FsScope& 
   if (!dir) {
     int err = errno;
     ::close(fd);
-    return os_error(path, err);
+    return read_error(path, err);
   }
   std::vector<DirEntry> out;
   while (dirent* d = ::readdir(dir)) {

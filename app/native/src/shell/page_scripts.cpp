@@ -1,16 +1,11 @@
 // Scripts the shell places in the main frame before any page script runs.
 // They run outside the page's content-security policy.
 #include "shell/shell.hpp"
+#include "text.hpp"
 
 namespace plim::shell {
 
 namespace {
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The bridge global. Page code reaches the native side only through it:
 // invoke answers a Promise of the envelope {ok, value} / {ok, error}; listen

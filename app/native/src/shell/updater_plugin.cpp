@@ -28,15 +28,16 @@ class UpdaterPlugin : public Plugin {
       }
     }
     auto updater = updater_;
+    std::optional<std::string> refused;  // the work could not be queued
     if (op == "check") {
-      shell.io().spawn([updater, reply] {
+      refused = shell.io().spawn([updater, reply] {
         auto r = updater->check();
         if (auto* err = std::get_if<std::string>(&r)) return reply->reject(Json(*err));
         reply->resolve(std::get<Json>(r));
       });
     } else if (op == "download") {
       Shell* s = &shell;
-      shell.io().spawn([updater, reply, handle, s] {
+      refused = shell.io().spawn([updater, reply, handle, s] {
         const std::string event = "updater:download:" + std::to_string(handle);
         auto err = updater->download(handle, [&](const Json& e) { s->emit(event, e); });
         if (err) return reply->reject(Json(*err));
@@ -44,7 +45,7 @@ class UpdaterPlugin : public Plugin {
       });
     } else if (op == "install") {
       auto target = shell.executable_path();
-      shell.io().spawn([updater, reply, handle, target] {
+      refused = shell.io().spawn([updater, reply, handle, target] {
         if (!target) return reply->reject(Json("install failed: the application's own path is unknown"));
         if (auto err = updater->install(handle, *target)) return reply->reject(Json(*err));
         reply->resolve(nullptr);
@@ -55,6 +56,7 @@ class UpdaterPlugin : public Plugin {
     } else {
       reply->reject(Json("The updater service has no operation " + op + "."));
     }
+    if (refused) reply->reject(Json(*refused));
   }
 
  private:
