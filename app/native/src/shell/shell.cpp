@@ -213,6 +213,10 @@ void Shell::run() {
       [](gpointer self) -> gboolean {
         auto* shell = static_cast<Shell*>(self);
         shell->create_window();
+        // The page's process starts while the setup hook runs: nothing the
+        // page sends is handled before this callback returns, so every
+        // request and call still meets a finished setup.
+        shell->load_page();
         if (shell->setup_) {
           if (auto err = shell->setup_(*shell)) {
             std::cerr << "Failed to setup app: error encountered during setup hook: " << *err << "\n";
@@ -220,7 +224,6 @@ void Shell::run() {
             std::_Exit(1);
           }
         }
-        shell->load_page();
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
