@@ -20,10 +20,12 @@ const dist = process.argv[2];
 const manifest = JSON.parse(fs.readFileSync(path.join(dist, '.vite/manifest.json'), 'utf8'));
 const size = (file) => fs.statSync(path.join(dist, file)).size;
 const kB = (n) => (n / 1000).toFixed(1) + ' kB';
-// A chunk and every chunk it imports statically, as a set of file names.
+// A chunk and every chunk it imports statically, as a set of file names; a
+// key the manifest lacks (a module moved or renamed) stops the measurement.
 const closure = (key, seen = new Set()) => {
   const chunk = manifest[key];
-  if (!chunk || seen.has(chunk.file)) return seen;
+  if (!chunk) throw new Error(`no chunk for ${key}`);
+  if (seen.has(chunk.file)) return seen;
   seen.add(chunk.file);
   for (const dep of chunk.imports ?? []) closure(dep, seen);
   return seen;

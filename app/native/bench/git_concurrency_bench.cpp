@@ -4,6 +4,7 @@
 // calls per second at each level in flight, their ratio and the peak thread
 // count of this process.
 #include "bench_support.hpp"
+#include "timing.hpp"
 #include "command_registry.hpp"
 #include "dispatcher.hpp"
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string repo = argv[1];
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int rounds = plim::bench::rounds_arg(argc, argv, 2, 3);
   ::setenv("GIT_OPTIONAL_LOCKS", "0", 1);
   static const plim::CommandTable table = plim::build_command_table();
   static plim::Executor executor;

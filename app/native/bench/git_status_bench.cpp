@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string repo = argv[1];
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+  const int rounds = plim::bench::rounds_arg(argc, argv, 2, 15);
   // Both sides run git with optional locks off, as the runner always does.
   ::setenv("GIT_OPTIONAL_LOCKS", "0", 1);
   BenchShell shell;

@@ -191,7 +191,13 @@ std::uint64_t generate(const fs::path& folder) {
     if (i == FILE_COUNT / 2) log += writer.overlong_line(9u * 1024 * 1024) + "\n";
     char name[64];
     std::snprintf(name, sizeof name, "%08zx-4b1e-4c2a-9f00-%012zx.jsonl", i * 7919, i);
-    std::ofstream(folder / name, std::ios::binary) << log;
+    std::ofstream out(folder / name, std::ios::binary);
+    out << log;
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "could not write %s\n", (folder / name).c_str());
+      std::exit(1);
+    }
     total += log.size();
   }
   return total;
@@ -224,7 +230,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path home = argv[1];
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  const int rounds = plim::bench::rounds_arg(argc, argv, 2, 9);
   const fs::path folder = home / ".claude/projects/-work-app";
   const std::uint64_t bytes = generate(folder);
   std::vector<std::string> files;

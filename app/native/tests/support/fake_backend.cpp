@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +20,16 @@ FakeBackend::FakeBackend(int port) {
     return;
   }
   const std::string port_arg = std::to_string(port);
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A test killed before its destructor runs takes the backend with it,
+    // so the fixed port is free for the next run; a parent already gone
+    // before this line is caught by the check after it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
     ::setpgid(0, 0);
     ::dup2(out[1], 1);
-    ::execl("/usr/bin/node", "node", PLIM_FAKE_BACKEND, port_arg.c_str(), static_cast<char*>(nullptr));
+    ::execlp("node", "node", PLIM_FAKE_BACKEND, port_arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::setpgid(pid_, pid_);

@@ -10,9 +10,6 @@
 
 namespace plim::test {
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
-int free_port();
-
 // One request to the driver; {"transport": sentence} when it could not be made.
 Json webdriver(const std::string& method, const std::string& url,
                          const Json& body = nullptr);
