@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { formatDay, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, timeAgo } from './format';
+import { counted, formatDay, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
 
 const originalTz = process.env.TZ;
 afterEach(() => {
@@ -67,5 +67,16 @@ describe('timeAgo', () => {
     ['unparseable', 'later', NO_VALUE],
   ])('%s', (_label, text, expected) => {
     expect(timeAgo(text, NOW)).toBe(expected);
+  });
+});
+
+describe('counts in words', () => {
+  it.each<[string, string, string]>([
+    ['one takes the singular', counted(1, 'client'), '1 client'],
+    ['zero takes the plural', counted(0, 'client'), '0 clients'],
+    ['an irregular plural', counted(3, 'category', 'categories'), '3 categories'],
+    ['the word alone', plural(2, 'round'), 'rounds'],
+  ])('%s', (_label, actual, expected) => {
+    expect(actual).toBe(expected);
   });
 });

@@ -5,6 +5,16 @@
 /** What every formatter returns for absent or unparseable input. */
 export const NO_VALUE = '—';
 
+/** The word for a count: `one` for exactly one, `many` (by default `one` and an s) for any other. */
+export function plural(count: number, one: string, many = `${one}s`): string {
+  return count === 1 ? one : many;
+}
+
+/** The count, a space and its word: "1 client", "3 clients", "0 clients". */
+export function counted(count: number, one: string, many = `${one}s`): string {
+  return `${count} ${plural(count, one, many)}`;
+}
+
 const LOCALE = 'en-GB';
 const CALENDAR_DATE = /^\d{4}-\d{2}-\d{2}$/;
 const LEADING_CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})/;

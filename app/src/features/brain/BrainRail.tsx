@@ -4,6 +4,7 @@ import { Button } from '@/components/ui/Button';
 import { cn } from '@/lib/cn';
 import { docsByCategory } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
+import { counted } from '@/lib/format';
 
 export interface BrainRailProps {
   categories: readonly DocCategoryRow[];
@@ -16,7 +17,6 @@ export interface BrainRailProps {
   onNewCategory: () => void;
 }
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 const ROW = 'block w-full truncate rounded px-2 py-1 text-start text-sm text-fg-muted hover:bg-bg-hover hover:text-fg';
 
 export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onSelect, onNewDoc, onNewCategory }: BrainRailProps) {
@@ -37,7 +37,7 @@ export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onS
     <nav aria-label="Knowledge base" className="flex h-full flex-col gap-3 p-4">
       <div className="flex items-center justify-between gap-2">
         <p className="text-xs text-fg-faint">
-          {plural(docs.length, 'document', 'documents')} · {plural(categories.length, 'category', 'categories')}
+          {counted(docs.length, 'document', 'documents')} · {counted(categories.length, 'category', 'categories')}
         </p>
         {canEdit && (
           <Button size="sm" variant="ghost" onClick={onNewCategory}>

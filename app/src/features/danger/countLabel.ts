@@ -1,4 +1,6 @@
+import { counted } from '@/lib/format';
+
 /** "1 brief asset", "3 brief assets", "0 brief assets". */
 export function countLabel(count: number, singular: string, plural: string): string {
-  return `${count} ${count === 1 ? singular : plural}`;
+  return counted(count, singular, plural);
 }

@@ -1,7 +1,7 @@
 import { Panel } from '@/components/layout';
-import { houseDate } from '@/lib/format';
+import { houseDate, plural } from '@/lib/format';
 import { formatHours, formatTokens, formatUsd, MODEL_PRICING, type SessionTotals } from '@/lib/economics';
-import { Fact, Facts, PanelNote, plural } from './parts';
+import { Fact, Facts, PanelNote } from './parts';
 
 const TIER_NOTE = MODEL_PRICING.map((p) => `${p.label} $${p.inputPerMTok}/$${p.outputPerMTok}`).join(' · ');
 

@@ -6,13 +6,12 @@ import { PageHeader, Panel, StatRow, StatTile, readGate } from '@/components/lay
 import { EmptyState, HERO_NUM, MONO_LABEL } from '@/components/ui';
 import { useRole } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
-import { NO_VALUE } from '@/lib/format';
+import { NO_VALUE, plural } from '@/lib/format';
 import { formatHours, formatUsd, HONEST_LIMITS } from '@/lib/economics';
 import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 import { SessionCollector } from './collector/SessionCollector';
 import { assembleEconomics, economicsHeaderStats, type WorkspaceEconomics } from './derive';
-import { plural } from './parts';
 import { ProjectEconomicsCard } from './ProjectEconomicsCard';
 import { RollupHeader } from './RollupHeader';
 import { useWorkspaceEconomics } from './useWorkspaceEconomics';

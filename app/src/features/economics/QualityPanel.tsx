@@ -1,8 +1,8 @@
 import { Link } from '@tanstack/react-router';
 import { Panel } from '@/components/layout';
-import { houseDate } from '@/lib/format';
+import { houseDate, plural } from '@/lib/format';
 import type { Bounce, ReworkSummary } from '@/lib/economics';
-import { BarRow, Fact, Facts, PanelNote, plural } from './parts';
+import { BarRow, Fact, Facts, PanelNote } from './parts';
 
 export function QualityPanel({ projectId, rework, bounces }: { projectId: string; rework: ReworkSummary; bounces: readonly Bounce[] }) {
   if (rework.runCount === 0 && bounces.length === 0) {

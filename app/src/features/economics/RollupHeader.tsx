@@ -2,9 +2,8 @@
 // it, then the plain sums of everything reported so far.
 import { cn } from '@/lib/cn';
 import { HERO_NUM, MONO_LABEL } from '@/components/ui';
-import { NO_VALUE } from '@/lib/format';
+import { NO_VALUE, plural } from '@/lib/format';
 import { DAY_MS, formatHours, formatTokens, formatUsd, type Stat, type WorkspaceRollup } from '@/lib/economics';
-import { plural } from './parts';
 
 export interface StatTileProps {
   label: string;

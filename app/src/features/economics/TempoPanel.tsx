@@ -1,10 +1,10 @@
 import { Link } from '@tanstack/react-router';
 import { Panel } from '@/components/layout';
 import { stageLabel } from '@/features/pipeline/model';
-import { houseDate } from '@/lib/format';
+import { houseDate, plural } from '@/lib/format';
 import type { CycleSummary, DeadlineDelta } from '@/lib/economics';
 import { formatDaysMs } from './derive';
-import { BarRow, Fact, Facts, PanelNote, plural } from './parts';
+import { BarRow, Fact, Facts, PanelNote } from './parts';
 
 /** "on time", "3d past, at launch", "2d past already" or "5d of margin". */
 export function deadlineText(d: DeadlineDelta): string {

@@ -1,5 +1,6 @@
 // The screen's composition: the five workspace listings folded into one
 // record per project and the workspace roll-up, all against one instant.
+import { rowsByProject } from '@/features/pipeline/board';
 import { overdueRetainers, type RetainerBearing, type RetainerPaid } from '@/lib/data';
 import {
   aggregateSessions,
@@ -30,8 +31,6 @@ export interface ProjectEconomicsDetail {
   readonly project: ProjectRow;
   readonly economics: ProjectEconomics;
   readonly deadline: DeadlineDelta | null;
-  /** The project's own transitions, for the history count. */
-  readonly transitionCount: number;
 }
 
 export interface WorkspaceEconomics {
@@ -49,21 +48,11 @@ export interface EconomicsHeaderStats {
   readonly retainersAtRisk: number;
 }
 
-function byProject<Row extends { readonly project_id: string }>(rows: readonly Row[]): Map<string, Row[]> {
-  const map = new Map<string, Row[]>();
-  for (const row of rows) {
-    const list = map.get(row.project_id);
-    if (list) list.push(row);
-    else map.set(row.project_id, [row]);
-  }
-  return map;
-}
-
 export function assembleEconomics(inputs: WorkspaceEconomicsInputs, now: Date): WorkspaceEconomics {
-  const transitions = byProject(inputs.transitions);
-  const qa = byProject(inputs.qaReports);
-  const briefs = byProject(inputs.briefs);
-  const metrics = byProject(inputs.metrics);
+  const transitions = rowsByProject(inputs.transitions);
+  const qa = rowsByProject(inputs.qaReports);
+  const briefs = rowsByProject(inputs.briefs);
+  const metrics = rowsByProject(inputs.metrics);
   const projects = inputs.projects.map((project): ProjectEconomicsDetail => {
     const own = transitions.get(project.id) ?? [];
     const briefRows = briefs.get(project.id) ?? [];
@@ -77,7 +66,6 @@ export function assembleEconomics(inputs: WorkspaceEconomicsInputs, now: Date): 
         sessions: aggregateSessions(metrics.get(project.id) ?? []),
       },
       deadline: deadlineDelta(project.deadline, project.launched_at, now),
-      transitionCount: own.length,
     };
   });
   return {

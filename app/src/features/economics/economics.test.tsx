@@ -64,6 +64,20 @@ describe('header stats', () => {
     expect(economicsHeaderStats(assembleEconomics(given, NOW), NOW)).toEqual(expected);
   });
 
+  it('with client rows supplied, counts the clients whose current retainer month is overdue, not the projects on hold', () => {
+    const mid = new Date('2026-09-15T12:00:00Z');
+    const retained = (id: string, retainer_due_day: number) => ({ id, stage: 'launched', monthly_retainer: 900, retainer_due_day, launched_date: '2026-01-10' });
+    const data = assembleEconomics(
+      inputs({
+        projects: [project('b', { status: 'on_hold', client_monthly_price: 900 }), project('c', { status: 'on_hold', client_monthly_price: 500 })],
+        clients: [retained('late', 5), retained('paid', 5), retained('not-due', 28), { ...retained('lead', 5), stage: 'lead' }],
+        retainerPayments: [{ client_id: 'paid', period_month: '2026-09-01', kind: 'retainer', status: 'paid' }],
+      }),
+      mid,
+    );
+    expect(economicsHeaderStats(data, mid).retainersAtRisk).toBe(1);
+  });
+
   it('matches each project to its own rows and no brief rows to a null brief health', () => {
     const data = assembleEconomics(
       inputs({ projects: [project('a', { deadline: '2026-08-31' }), project('b')], metrics: [metrics('b')], transitions: [transition('a', 0, 1, '2026-08-30T12:00:00Z')] }),

@@ -2,11 +2,7 @@
 // proportional bar.
 import type { ReactNode } from 'react';
 import { cn } from '@/lib/cn';
-import { MONO_LABEL, MONO_NUM } from '@/components/ui';
-
-export function plural(count: number, one: string, many = `${one}s`): string {
-  return count === 1 ? one : many;
-}
+import { MONO_NUM } from '@/components/ui';
 
 export function Facts({ children }: { children: ReactNode }) {
   return <dl className="flex flex-col gap-1 text-sm">{children}</dl>;
@@ -39,8 +35,4 @@ export function BarRow({ label, share, minPercent = 0, children }: { label: Reac
 
 export function PanelNote({ children }: { children: ReactNode }) {
   return <p className="mt-3 text-xs text-fg-muted">{children}</p>;
-}
-
-export function Eyebrow({ children }: { children: ReactNode }) {
-  return <div className={cn(MONO_LABEL, 'text-fg-muted')}>{children}</div>;
 }

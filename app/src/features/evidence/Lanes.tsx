@@ -8,10 +8,10 @@ import { EmptyState } from '@/components/ui/EmptyState';
 import { computeDelta, describeDelta, isQuietDelta } from '@/lib/evidence';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
-import { plural } from './archiving';
 import { DeltaBadges } from './DeltaView';
 import { RawMarkdown } from './RawMarkdown';
 import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, shortDate, VERDICT_TONE } from './tones';
+import { counted } from '@/lib/format';
 
 function Lane({ title, count, empty, children }: { title: string; count: number; empty: { title: string; text: string }; children: ReactNode }) {
   return (
@@ -137,7 +137,7 @@ export function QaLane({ rows }: { rows: readonly QaReportRow[] }) {
                 {isQuietDelta(delta) && (
                   <p className="text-fg-muted">
                     Nothing opened or closed between these two runs — the same{' '}
-                    {plural(delta.unchanged.length, 'finding stands', 'findings stand')}.
+                    {counted(delta.unchanged.length, 'finding stands', 'findings stand')}.
                   </p>
                 )}
                 <DeltaBadges delta={delta} variant="lane" />
@@ -186,7 +186,7 @@ export function HandoffLane({ rows, maySubmit, mayAccept, onMove, movingId }: Ha
           <Card key={r.id} chip={`v${r.version}`} importedAt={r.imported_at} raw={r.raw_markdown} badges={<Badge tone={status.tone}>{status.label}</Badge>}>
             <p className="text-fg-muted">{status.meaning}</p>
             <p>
-              {plural(r.env_table.length, 'env row', 'env rows')}
+              {counted(r.env_table.length, 'env row', 'env rows')}
               {unconfirmed > 0 && (
                 <span className="text-danger-text">
                   {' '}

@@ -14,11 +14,10 @@ import {
   type ReleaseHandoffParse,
 } from '@/lib/evidence';
 import type { InternalTestPayload, QaReportPayload, ReleaseHandoffPayload } from '@/lib/data';
+import { counted } from '@/lib/format';
 import type { JsonObject } from '@/lib/supabase';
 import type { EvidenceLanes } from './useEvidence';
 import { nextRunNumber, nextVersion } from './useEvidence';
-
-export const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 export function internalTestPayload(parse: InternalTestParse): InternalTestPayload {
   return {
@@ -54,7 +53,7 @@ export function releaseHandoffPayload(parse: ReleaseHandoffParse): ReleaseHandof
 
 /** "This will archive as QA run {n}, verdict {v}, {k} open blocker(s)." */
 export function qaArchiveSentence(n: number, run: QaRun): string {
-  return `This will archive as QA run ${n}, verdict ${run.verdict}, ${plural(run.blockersOpen, 'open blocker', 'open blockers')}.`;
+  return `This will archive as QA run ${n}, verdict ${run.verdict}, ${counted(run.blockersOpen, 'open blocker', 'open blockers')}.`;
 }
 
 export const NOTHING_SAVED = 'Nothing has been saved yet.';
@@ -77,7 +76,7 @@ export function consequenceSentence(parse: EvidenceParse, lanes: EvidenceLanes |
       const earlier = parse.value.runs.length - 1;
       const tail =
         earlier > 0
-          ? ` The file's ${plural(earlier, 'earlier run is', 'earlier runs are')} not imported.`
+          ? ` The file's ${counted(earlier, 'earlier run is', 'earlier runs are')} not imported.`
           : '';
       return qaArchiveSentence(stated ?? nextRunNumber(lanes.qaReports), run) + tail;
     }
@@ -96,9 +95,9 @@ export function problemSummary(problems: readonly Problem[]): string {
   const warnings = bySeverity(problems, 'warning').length;
   const notes = bySeverity(problems, 'note').length;
   const parts = [
-    errors > 0 ? plural(errors, 'refusal', 'refusals') : '',
+    errors > 0 ? counted(errors, 'refusal', 'refusals') : '',
     warnings > 0 ? `${warnings} to check` : '',
-    notes > 0 ? plural(notes, 'note', 'notes') : '',
+    notes > 0 ? counted(notes, 'note', 'notes') : '',
   ].filter((p) => p !== '');
   return parts.length > 0 ? parts.join(' · ') : 'nothing to report';
 }

@@ -1,14 +1,13 @@
 import { StatRow, StatTile } from '@/components/layout/StatTile';
+import { NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import { withLeftOut, type HomeMoney } from './money';
 
 export type MoneyStripProps = HomeMoney & { pending?: boolean };
 
-const NO_FIGURE = '—';
-
 /** The books in three tiles; while the reads are in flight every figure is a dash, never 0. */
 export function MoneyStrip({ collectedThisMonth, outstanding, mrr, mrrFromChangeOrders, currency, leftOut, pending = false }: MoneyStripProps) {
-  const figure = (amount: number) => (pending ? NO_FIGURE : formatMoney(amount, currency));
+  const figure = (amount: number) => (pending ? NO_VALUE : formatMoney(amount, currency));
   const mrrHint =
     !pending && mrrFromChangeOrders > 0
       ? `Includes ${formatMoney(mrrFromChangeOrders, currency)} from accepted change orders`

@@ -4,6 +4,7 @@
 // counted, never added as 0 nor added unconverted.
 import {
   currentPeriod,
+  DEFAULT_CURRENCY,
   periodOf,
   retainerApplies,
   toIls,
@@ -11,8 +12,6 @@ import {
   type RetainerBearing,
 } from '@/lib/data';
 import type { ChangeOrderRow, PaymentRow, StudioCurrency } from '@/lib/supabase';
-
-export const HOUSE_CURRENCY: StudioCurrency = 'ILS';
 
 export interface HomeMoney {
   readonly collectedThisMonth: number;
@@ -69,7 +68,7 @@ export function homeMoney({ payments, clients, orders, rates, now }: HomeMoneyIn
     outstanding: outstanding.total,
     mrr: retainers.total + fromOrders.total,
     mrrFromChangeOrders: fromOrders.total,
-    currency: HOUSE_CURRENCY,
+    currency: DEFAULT_CURRENCY,
     leftOut: { collected: collected.leftOut, outstanding: outstanding.leftOut, mrr: retainers.leftOut + fromOrders.leftOut },
   };
 }

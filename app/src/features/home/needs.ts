@@ -17,7 +17,7 @@ import {
 } from '@/lib/data';
 import type { GatePrediction } from '@/lib/gates';
 import { formatMoney } from '@/lib/money';
-import { houseDate } from '@/lib/format';
+import { counted, houseDate } from '@/lib/format';
 import type { AppRoleName, ChangeOrderRow, ClientRow, ExchangeRateRow, PaymentRow, ProjectRow } from '@/lib/supabase';
 
 export type NeedsGroupId = 'money' | 'paper' | 'work' | 'relationships' | 'housekeeping';
@@ -154,13 +154,11 @@ export function gateVerdict(prediction: Pick<GatePrediction, 'toStage' | 'checks
   return failing.length === 0 ? null : { toStage: prediction.toStage, failing };
 }
 
-/** "" for one, "s" for any other count. */
-const plural = (n: number) => (n === 1 ? '' : 's');
 
 function overdueDetail(days: number, flag: string): string {
   if (flag === 'termination') return `${days} days past due — past the thirty-day termination line.`;
   if (flag === 'work_paused') return `${days} days past due — past the three-day line; work pauses.`;
-  return `${days} day${plural(days)} past due.`;
+  return `${counted(days, 'day')} past due.`;
 }
 
 function moneyRows(input: NeedsInput, overdue: readonly OverdueRow[]): NeedsRow[] {
@@ -187,7 +185,7 @@ function moneyRows(input: NeedsInput, overdue: readonly OverdueRow[]): NeedsRow[
     rows.push({
       key: 'to-invoice',
       group: 'money',
-      title: `${queue.length} invoice${plural(queue.length)} to raise`,
+      title: `${counted(queue.length, 'invoice')} to raise`,
       detail: queue
         .slice(0, 3)
         .map((r) => r.label)
@@ -211,7 +209,7 @@ function paperRows(input: NeedsInput): NeedsRow[] {
       rows.push({
         key: 'countersign',
         group: 'paper',
-        title: `${n} contract${plural(n)} awaiting your signature`,
+        title: `${counted(n, 'contract')} awaiting your signature`,
         detail: 'Drafted and unsigned by the studio — a draft without it cannot be sent.',
         severity: 'attention',
         to: { at: 'contracts' },
@@ -223,7 +221,7 @@ function paperRows(input: NeedsInput): NeedsRow[] {
       rows.push({
         key: 'out-for-signature',
         group: 'paper',
-        title: `${n} contract${plural(n)} out for signature`,
+        title: `${counted(n, 'contract')} out for signature`,
         detail: 'Sent and not signed. A signing link expires; a chase is cheaper than a re-send.',
         severity: 'attention',
         to: { at: 'contracts' },
@@ -248,7 +246,7 @@ function paperRows(input: NeedsInput): NeedsRow[] {
     rows.push({
       key: 'unamended-orders',
       group: 'paper',
-      title: `${unamended.length} accepted change order${plural(unamended.length)} with no brief amendment`,
+      title: `${counted(unamended.length, 'accepted change order')} with no brief amendment`,
       detail: unamended
         .slice(0, 3)
         .map((o) => o.title)

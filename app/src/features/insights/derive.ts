@@ -1,6 +1,7 @@
 // What the studio's own numbers add up to, derived on every render from the
 // clients, the payments ledger, the costs and the rates. Nothing is stored,
 // and "now" is always an argument.
+import { wholePct } from '@/components/viz/geometry';
 import { CLIENT_STAGE_LABELS } from '@/features/clients/model';
 import { computeBurn } from '@/features/costs/model';
 import { OPEN_CLIENT_STAGES, periodLabel, periodOf, recentPeriods, retainerApplies, toIls, type Period, type RateMap } from '@/lib/data';
@@ -77,9 +78,14 @@ export function clampWindowMonths(months: number): number {
   return Math.min(WINDOW_MONTHS_MAX, Math.max(WINDOW_MONTHS_MIN, Math.round(months)));
 }
 
+/** The last `months` studio periods, oldest first; `months` is already clamped. */
+function periodsOldestFirst(months: number, now: Date): Period[] {
+  return recentPeriods(months, now).reverse();
+}
+
 /** The window's studio periods, oldest first. */
 export function windowPeriods(now: Date, windowMonths: number): Period[] {
-  return recentPeriods(clampWindowMonths(windowMonths), now).reverse();
+  return periodsOldestFirst(clampWindowMonths(windowMonths), now);
 }
 
 /** The row's currency, else its client's, else shekels. */
@@ -106,8 +112,12 @@ export function buildRevenueSeries(
   now: Date,
   windowMonths = DEFAULT_WINDOW_MONTHS,
 ): RevenueMonthPoint[] {
+  return revenueOver(windowPeriods(now, windowMonths), clients, payments, rates);
+}
+
+function revenueOver(periods: readonly Period[], clients: readonly ClientRow[], payments: readonly PaymentRow[], rates: RateMap): RevenueMonthPoint[] {
   const byId = new Map(clients.map((c) => [c.id, c]));
-  const months = new Map(windowPeriods(now, windowMonths).map((period) => [period, { setupIls: 0, retainerIls: 0, excludedIls: 0 }]));
+  const months = new Map(periods.map((period) => [period, { setupIls: 0, retainerIls: 0, excludedIls: 0 }]));
   for (const row of payments) {
     if (row.status !== 'paid') continue;
     const period = revenuePeriodOf(row);
@@ -139,11 +149,15 @@ function launchPeriodOf(client: ClientRow): Period | null {
 
 /** Contracted monthly retainers of the launched clients, each counted from its launch month on. */
 export function buildMrrSeries(clients: readonly ClientRow[], rates: RateMap, now: Date, windowMonths = DEFAULT_WINDOW_MONTHS): MrrMonthPoint[] {
+  return mrrOver(windowPeriods(now, windowMonths), clients, rates);
+}
+
+function mrrOver(periods: readonly Period[], clients: readonly ClientRow[], rates: RateMap): MrrMonthPoint[] {
   const contracted = clients
     .filter(retainerApplies)
     .map((client) => ({ client, from: launchPeriodOf(client) }))
     .filter((entry): entry is { client: ClientRow; from: Period } => entry.from !== null);
-  return windowPeriods(now, windowMonths).map((period) => {
+  return periods.map((period) => {
     let mrrIls = 0;
     let excludedIls = 0;
     for (const { client, from } of contracted) {
@@ -167,7 +181,7 @@ export function buildFunnel(clients: readonly ClientRow[]): FunnelStagePoint[] {
   const leads = counts.get('lead') ?? 0;
   return OPEN_CLIENT_STAGES.map((stage) => {
     const count = counts.get(stage) ?? 0;
-    return { stage, label: CLIENT_STAGE_LABELS[stage], count, pctOfFirst: leads > 0 ? Math.round((count / leads) * 100) : null };
+    return { stage, label: CLIENT_STAGE_LABELS[stage], count, pctOfFirst: wholePct(count, leads) };
   });
 }
 
@@ -183,8 +197,12 @@ export function buildBurnVsRevenue(
   now: Date,
   windowMonths = DEFAULT_WINDOW_MONTHS,
 ): BurnVsRevenuePoint[] {
+  return burnAgainst(buildRevenueSeries(clients, payments, rates, now, windowMonths), costs, rates);
+}
+
+function burnAgainst(revenue: readonly RevenueMonthPoint[], costs: readonly CostRow[], rates: RateMap): BurnVsRevenuePoint[] {
   const burnIls = computeBurn(costs, rates).monthlyIls;
-  return buildRevenueSeries(clients, payments, rates, now, windowMonths).map((m) => ({
+  return revenue.map((m) => ({
     period: m.period,
     label: m.label,
     burnIls,
@@ -221,11 +239,13 @@ export function buildTopClients(
 export function buildInsights(input: InsightsInput): Insights {
   const windowMonths = clampWindowMonths(input.windowMonths);
   const { clients, payments, costs, rates, now } = input;
+  const periods = periodsOldestFirst(windowMonths, now);
+  const revenue = revenueOver(periods, clients, payments, rates);
   return {
-    revenue: buildRevenueSeries(clients, payments, rates, now, windowMonths),
-    mrr: buildMrrSeries(clients, rates, now, windowMonths),
+    revenue,
+    mrr: mrrOver(periods, clients, rates),
     funnel: buildFunnel(clients),
-    burnVsRevenue: buildBurnVsRevenue(clients, costs, payments, rates, now, windowMonths),
+    burnVsRevenue: burnAgainst(revenue, costs, rates),
     topClients: buildTopClients(clients, payments, rates),
     windowMonths,
   };

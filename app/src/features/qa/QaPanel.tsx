@@ -16,7 +16,6 @@ import { QA_ABORT_MS } from '@/lib/qa/wire';
 import { can } from '@/lib/roles';
 import { isDesktopShell } from '@/lib/shell';
 import type { AppRoleName, ProjectRow, QaVerdict } from '@/lib/supabase';
-import { plural } from '@/features/evidence/archiving';
 import { useEvidenceLanes } from '@/features/evidence/useEvidence';
 import { listenQaLines, qaAbort, qaPreflight, qaReadReportOptional, qaStart, qaStatus, QaBridgeError, type QaUnlisten } from './bridge';
 import { liveRuns, type LiveRun } from './liveRuns';
@@ -24,6 +23,7 @@ import { getBoundPath, pickProjectFolder, setBoundPath } from './path';
 import { QaReportImport } from './QaReportImport';
 import { initialQaState, reportStatEvent, statusEvent, stepQa } from './reduce';
 import { newRunId } from './runId';
+import { counted } from '@/lib/format';
 
 export const TICK_MS = 1_000;
 export const STATUS_POLL_MS = 2_000;
@@ -102,7 +102,7 @@ function ReadOnlyStatus({ projectId }: { projectId: string }) {
           <Badge tone={READ_ONLY_VERDICT_TONE[newest.verdict]}>{newest.verdict}</Badge>
           <span>run {newest.run_number}</span>
           {newest.run_date && <span className="text-fg-muted">{newest.run_date}</span>}
-          <span>{plural(newest.blockers_open, 'open blocker', 'open blockers')}</span>
+          <span>{counted(newest.blockers_open, 'open blocker', 'open blockers')}</span>
         </p>
       ) : (
         <p>

@@ -3,11 +3,11 @@
 // AI cost is priced in dollars at public API rates, so it has its own format,
 // apart from the studio's ledger money.
 import { NO_VALUE } from '@/lib/format';
+import { DAY_MS } from './cycle';
 
 type Figure = number | null | undefined;
 
 const HOUR_SECONDS = 3600;
-const DAY_MS = 86_400_000;
 
 function isFigure(value: Figure): value is number {
   return typeof value === 'number' && Number.isFinite(value);

@@ -31,6 +31,7 @@ import { passedClaudeRow, unavailableSentence } from './availability';
 import { interviewAbort, interviewPreflight, interviewSend, interviewStart, interviewStatus, listenInterviewLines, newInterviewRunId } from './bridge';
 import { interviewsKey } from './InterviewsPanel';
 import { TurnList } from './TurnList';
+import { counted } from '@/lib/format';
 
 export const STATUS_POLL_MS = 4_000;
 export const TICK_MS = 1_000;
@@ -49,7 +50,6 @@ export interface InterviewDrawerProps {
 
 type ReadableProposal = Extract<ProposalResult, { ok: true }>;
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 const messageOf = (err: unknown): string | null => (err instanceof Error && err.message !== '' ? err.message : null);
 
 /** The session is still there to talk to or to stop. */
@@ -433,10 +433,10 @@ function Review({ proposal, collisions, busy, onApply, onDiscard }: ReviewProps)
       <div className="flex flex-col gap-3 text-sm">
         <div className="flex items-center gap-3">
           <Badge tone={proposal.lint.verdict === 'PASS' ? 'ok' : 'danger'} srPrefix="Lint verdict:">
-            {proposal.lint.verdict === 'PASS' ? 'PASS' : `FAIL — ${plural(findings, 'item', 'items')}`}
+            {proposal.lint.verdict === 'PASS' ? 'PASS' : `FAIL — ${counted(findings, 'item', 'items')}`}
           </Badge>
           <span>
-            {plural(fieldCount, 'field', 'fields')} across {plural(sections.length, 'section', 'sections')}
+            {counted(fieldCount, 'field', 'fields')} across {counted(sections.length, 'section', 'sections')}
           </span>
         </div>
         <p className="text-fg-muted">

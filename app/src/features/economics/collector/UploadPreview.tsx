@@ -1,7 +1,7 @@
 import type { ClaudeSessionSummary } from '@/lib/data';
 import { formatHours, formatTokens } from '@/lib/economics';
-import { houseDate } from '@/lib/format';
-import { Fact, Facts, plural } from '../parts';
+import { houseDate, plural } from '@/lib/format';
+import { Fact, Facts } from '../parts';
 
 /** The summary exactly as the summariser answered it; nothing here is recomputed. */
 export function UploadPreview({ summary }: { summary: ClaudeSessionSummary }) {
