@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -252,6 +254,20 @@ TEST_F(SessionsTest, OnlyLogNamesWithAStemAreTakenAndUnreadableOnesAreSkipped) {
   EXPECT_EQ(s["filesSeen"], 5);
   EXPECT_EQ(s["filesSkipped"], 3);
   EXPECT_EQ(s["sessionCount"], 2);
+}
+
+// The file is opened before its type is known: a FIFO with no writer, named
+// directly or through a link that stays inside, must neither hang the open
+// nor be read.
+TEST_F(SessionsTest, AFifoIsPassedOverWithoutWaitingForAWriter) {
+  fs::create_directories(project());
+  ASSERT_EQ(::mkfifo((project() / "pipe.jsonl").c_str(), 0600), 0) << std::strerror(errno);
+  fs::create_symlink(project() / "pipe.jsonl", project() / "to-pipe.jsonl");
+  write_file(project() / "s.jsonl", jsonl({prompt("2026-08-16T09:00:00Z")}));
+  Json s = summarise(project());
+  EXPECT_EQ(s["filesSeen"], 3);
+  EXPECT_EQ(s["filesSkipped"], 2);
+  EXPECT_EQ(s["sessionCount"], 1);
 }
 
 TEST_F(SessionsTest, TheListingStopsAtTwentyThousandLogFiles) {

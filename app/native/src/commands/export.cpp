@@ -141,18 +141,6 @@ std::string join(const std::string& base, const std::vector<std::string>& parts,
   return out;
 }
 
-// What a held folder descriptor names now.
-std::optional<std::string> resolve_fd(int fd, std::string* error) {
-  std::string link = "/proc/self/fd/" + std::to_string(fd);
-  char buf[4096];
-  ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
-    if (error) *error = os_error(n < 0 ? errno : ENAMETOOLONG);
-    return std::nullopt;
-  }
-  return std::string(buf, static_cast<std::size_t>(n));
-}
-
 // Walks the target's folders below the destination, holding each one open
 // without following links, so a folder swapped for a link mid-export is
 // never written through. The descriptor of the target's own folder.
@@ -188,7 +176,7 @@ std::variant<Fd, Failure> open_target_folder(const std::string& dest, const std:
   }
   const std::string folder = join(dest, parts, parts.size() - 1);
   std::string error;
-  auto resolved = resolve_fd(current.get(), &error);
+  auto resolved = fd_path(current.get(), &error);
   if (!resolved) return fail("IO_FAILED", "Could not resolve " + lossy(folder) + ": " + error);
   if (!at_or_below(*resolved, dest))
     return fail("ESCAPES_DESTINATION", lossy(folder) + " resolves to " + lossy(*resolved) +

@@ -46,16 +46,6 @@ std::optional<std::string> read_text(const fs::path& p) {
   return text;
 }
 
-bool is_blank_unicode(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t n = unicode_space_at(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 bool is_hex_id(const std::string& s) {
   if (s.size() != 40 && s.size() != 64) return false;
   for (unsigned char c : s)
@@ -113,24 +103,6 @@ bool marker_missing(const fs::path& root, const RepoMarker& marker) {
 }
 
 }  // namespace
-
-// ASCII space class, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
-// U+202F, U+205F, U+3000.
-std::size_t unicode_space_at(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return 0;
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (is_ascii_space(static_cast<char>(c))) return 1;
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  if (c == 0xC2 && i + 1 < s.size() && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
-  if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) return 3;
-  if (c == 0xE2 && i + 2 < s.size()) {
-    unsigned b1 = at(1), b2 = at(2);
-    if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
-    if (b1 == 0x81 && b2 == 0x9F) return 3;
-  }
-  if (c == 0xE3 && i + 2 < s.size() && at(1) == 0x80 && at(2) == 0x80) return 3;
-  return 0;
-}
 
 Json to_json(const RepoHead& head) {
   Json j = Json::object();
@@ -217,7 +189,7 @@ RepoHead read_repo_head(const std::string& root_text) {
 }
 
 std::variant<RepoValidation, Json> validate_repo(const std::string& path) {
-  if (is_blank_unicode(path))
+  if (is_unicode_blank(path))
     return plimlib_error("PATH_EMPTY", "No Plim repo path is configured. Set it in Settings.");
   std::error_code ec;
   fs::path root = path.find('\0') == std::string::npos ? fs::canonical(fs::path(path), ec) : fs::path();

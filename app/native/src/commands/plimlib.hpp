@@ -50,9 +50,6 @@ RepoHead read_repo_head(const std::string& root);
 // PATH_NOT_A_DIRECTORY). A folder with missing markers is an answer.
 std::variant<RepoValidation, Json> validate_repo(const std::string& path);
 
-// Bytes of the Unicode white-space character at `i`, or 0 when there is none.
-std::size_t unicode_space_at(std::string_view s, std::size_t i);
-
 Json not_a_clone_error(const std::vector<std::string>& missing);
 
 // validate_repo, refusing a folder that is not a clone, then the shell's

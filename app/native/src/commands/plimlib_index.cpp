@@ -19,9 +19,7 @@ namespace {
 
 
 std::string trim_leading_unicode(const std::string& s) {
-  std::size_t i = 0;
-  while (std::size_t n = unicode_space_at(s, i)) i += n;
-  return s.substr(i);
+  return s.substr(skip_unicode_space(s));
 }
 
 bool is_ascii_blank(std::string_view s) { return trim_ascii(s).empty(); }

@@ -1,4 +1,5 @@
 #include "sessions.hpp"
+#include "paths.hpp"
 #include "text.hpp"
 
 #include "proc.hpp"
@@ -12,10 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,58 +29,39 @@ Json refusal(const char* code, const std::string& message) { return command_erro
 std::string shown(const std::string& path) { return to_utf8_lossy(path); }
 
 
-// The path with every symbolic link resolved, or the reason it cannot be.
-std::optional<std::string> canonical(const std::string& path, int* err) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), std::free);
-  if (!real) {
-    if (err) *err = errno;
-    return std::nullopt;
-  }
-  return std::string(real.get());
-}
-
-// How many components `path` has below `root`, compared component by
-// component (so a sibling whose name merely extends the root's is outside);
-// nothing when it is not inside.
-std::optional<std::size_t> depth_below(const fs::path& root, const fs::path& path) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p)
-    if (p == path.end() || *r != *p) return std::nullopt;
-  return static_cast<std::size_t>(std::distance(p, path.end()));
-}
-
 // "jsonl" after the last dot, in any case, with a stem before it.
 bool is_log_name(std::string_view name) {
   const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view ext = name.substr(dot + 1);
-  static constexpr std::string_view LOG_EXT = "jsonl";
-  if (ext.size() != LOG_EXT.size()) return false;
-  for (std::size_t i = 0; i < ext.size(); ++i) {
-    char c = ext[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != LOG_EXT[i]) return false;
-  }
-  return true;
+  return dot != std::string_view::npos && dot != 0 && ascii_lower(name.substr(dot + 1)) == "jsonl";
 }
 
-// Reads one listed log file into the summary, or passes it over.
+// Whether the file an open descriptor names lies in the folder.
+bool opened_inside(int fd, const std::string& folder) {
+  auto named = fd_path(fd);
+  return named && at_or_below(*named, folder);
+}
+
+// Reads one listed log file into the summary, or passes it over. A link is
+// followed while it stays in the folder. The checks that decide are made on
+// the open descriptor, so a file swapped after the first look (for a link
+// leading out, or a FIFO) is what gets checked, and passed over.
 void summarise_file(SessionSummariser& summary, const std::string& folder, const std::string& path) {
-  auto real = canonical(path, nullptr);
+  // Resolved first so nothing outside the folder is even opened; the link
+  // already resolved, the final step must not be a link any more.
+  auto real = canonical_path(path);
+  // Non-blocking, so a FIFO cannot hang the open.
+  const int fd = real && at_or_below(*real, folder)
+                     ? ::open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW)
+                     : -1;
   struct stat st {};
-  if (!real || !depth_below(folder, *real) || ::stat(real->c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) > SESSION_FILE_MAX_BYTES) {
+  const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        static_cast<std::uint64_t>(st.st_size) <= SESSION_FILE_MAX_BYTES &&
+                        opened_inside(fd, folder);
+  if (readable)
+    summary.add_file([fd](char* buffer, std::size_t size) { return ::read(fd, buffer, size); });
+  else
     summary.skip_file();
-    return;
-  }
-  // Non-blocking, so a file swapped for a FIFO after the check cannot hang the call.
-  const int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    summary.skip_file();
-    return;
-  }
-  summary.add_file([fd](char* buffer, std::size_t size) { return ::read(fd, buffer, size); });
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -91,40 +71,39 @@ std::variant<std::string, Json> claude_projects_root(ShellServices& shell) {
   auto home = shell.home_dir(&reason);
   if (!home) return refusal("NO_HOME_DIR", "This machine did not report a home directory (" + reason + ").");
   const std::string joined = (fs::path(*home) / ".claude" / "projects").string();
-  int err = 0;
-  auto root = canonical(joined, &err);
+  std::string error;
+  auto root = canonical_path(joined, &error);
   if (!root)
     return refusal("PROJECTS_ROOT_MISSING",
-                   shown(joined) + " does not exist or cannot be read (" + os_error(err) +
+                   shown(joined) + " does not exist or cannot be read (" + error +
                        "). Claude Code writes its session logs there the first time it runs on this machine.");
   return *root;
 }
 
 std::variant<std::string, Json> check_sessions_dir(const std::string& root, const std::string& dir) {
-  if (trim_whitespace(dir).empty())
-    return refusal("PATH_EMPTY", "No Claude Code project folder is bound. Choose one in Settings.");
-  int err = 0;
-  auto path = canonical(dir, &err);
+  if (is_blank(dir)) return refusal("PATH_EMPTY", "No Claude Code project folder is bound. Choose one in Settings.");
+  std::string error;
+  auto path = canonical_path(dir, &error);
   struct stat st {};
   if (path && ::stat(path->c_str(), &st) != 0) {
-    err = errno;
+    error = os_error(errno);
     path.reset();
   }
   if (!path)
-    return refusal("PATH_NOT_FOUND", "Nothing exists at " + shown(dir) + " (" + os_error(err) +
+    return refusal("PATH_NOT_FOUND", "Nothing exists at " + shown(dir) + " (" + error +
                                          "). The folder may have been moved or cleared.");
   if (!S_ISDIR(st.st_mode)) return refusal("PATH_NOT_A_DIRECTORY", shown(*path) + " is a file, not a folder.");
-  const auto depth = depth_below(root, *path);
-  if (!depth)
+  if (!at_or_below(*path, root))
     return refusal("NOT_A_CLAUDE_PROJECTS_DIR",
                    shown(*path) + " is not inside " + shown(root) +
                        ". Session metrics are read only from Claude Code's own log folders — nothing else on the "
                        "disk is reachable from this screen.");
-  if (*depth == 0)
+  if (*path == root)
     return refusal("IS_PROJECTS_ROOT", shown(root) +
                                            " is the folder that holds every project's session logs. Pick the one "
                                            "folder inside it that belongs to this project.");
-  if (*depth > 1)
+  // Below the root, a further separator means a folder deeper than one step.
+  if (path->find('/', root.size() + 1) != std::string::npos)
     return refusal("NOT_A_CLAUDE_PROJECTS_DIR", shown(*path) + " sits deeper than one folder inside " + shown(root) +
                                                     ". A Claude Code project's session logs live directly in it.");
   return *path;
@@ -157,12 +136,21 @@ Outcome summarize_claude_sessions(ShellServices& shell, const std::string& dir) 
     return Outcome::failure(refusal("READ_FAILED", shown(folder) + " could not be read (" + os_error(errno) + ")."));
   std::vector<std::string> names;
   // Which files make the cap depends on the listing order; the sort comes after.
+  // readdir answers null both at the end and on a failure; errno tells them apart.
+  int listing_error = 0;
   while (names.size() < SESSION_FILES_MAX) {
+    errno = 0;
     const dirent* entry = ::readdir(listing);
-    if (!entry) break;
+    if (!entry) {
+      listing_error = errno;
+      break;
+    }
     if (is_log_name(entry->d_name)) names.emplace_back(entry->d_name);
   }
   ::closedir(listing);
+  if (listing_error != 0)
+    return Outcome::failure(
+        refusal("READ_FAILED", shown(folder) + " could not be read (" + os_error(listing_error) + ")."));
   // One folder, so path order is the byte order of the names.
   std::sort(names.begin(), names.end());
 

@@ -1,6 +1,6 @@
 #include "sessions_lines.hpp"
 
-#include "plimlib.hpp"
+#include "utf8.hpp"
 
 #include <array>
 #include <cerrno>
@@ -10,12 +10,6 @@
 namespace plim {
 
 namespace {
-
-bool is_blank_text(std::string_view s) {
-  std::size_t i = 0;
-  while (std::size_t n = unicode_space_at(s, i)) i += n;
-  return i == s.size();
-}
 
 // Whether the bytes could begin a multi-byte white-space character that the
 // next read completes.
@@ -39,8 +33,7 @@ class BlankRun {
     std::string s = std::move(carry_);
     carry_.clear();
     s.append(piece);
-    std::size_t i = 0;
-    while (std::size_t n = unicode_space_at(s, i)) i += n;
+    const std::size_t i = skip_unicode_space(s);
     if (i == s.size()) return;
     if (s.size() - i < 3 && begins_space_character(std::string_view(s).substr(i))) {
       carry_ = s.substr(i);
@@ -84,7 +77,7 @@ void read_log_lines(const ReadSome& read, const LogLineSink& sink) {
   };
   auto emit = [&](std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (!is_blank_text(text)) sink(text.size() > SESSION_LINE_MAX_BYTES ? LogLine::TooLong : LogLine::Text, text);
+    if (!is_unicode_blank(text)) sink(text.size() > SESSION_LINE_MAX_BYTES ? LogLine::TooLong : LogLine::Text, text);
   };
   auto finish_gathered = [&] {
     if (overlong) {

@@ -2,6 +2,8 @@
 #include "settings_store.hpp"
 #include "shell_services.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,17 @@ std::optional<std::string> canonical_path(const std::string& path, std::string* 
   std::string out(resolved);
   std::free(resolved);
   return out;
+}
+
+std::optional<std::string> fd_path(int fd, std::string* error) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char buf[4096];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) {
+    if (error) *error = std::strerror(n < 0 ? errno : ENAMETOOLONG);
+    return std::nullopt;
+  }
+  return std::string(buf, static_cast<std::size_t>(n));
 }
 
 PlimRepoSetting read_plim_repo_setting(ShellServices& shell) {

@@ -21,6 +21,10 @@ PlimRepoSetting read_plim_repo_setting(ShellServices& shell);
 // the system's error text.
 std::optional<std::string> canonical_path(const std::string& path, std::string* error = nullptr);
 
+// The path an open descriptor names now (what the kernel reports for it), or
+// nothing with the system's error text.
+std::optional<std::string> fd_path(int fd, std::string* error = nullptr);
+
 // `path` equals `base` or lies below it, compared by whole components
 // (both already canonical).
 bool at_or_below(const std::string& path, const std::string& base);

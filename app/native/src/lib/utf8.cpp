@@ -1,4 +1,5 @@
 #include "utf8.hpp"
+#include "text.hpp"
 
 namespace plim {
 
@@ -54,6 +55,24 @@ bool is_valid_utf8(std::string_view bytes) {
     i += n;
   }
   return true;
+}
+
+// The ASCII space class, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
+// U+202F, U+205F, U+3000.
+std::size_t unicode_space_at(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (is_ascii_space(static_cast<char>(c))) return 1;
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  if (c == 0xC2 && i + 1 < s.size() && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+  if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) return 3;
+  if (c == 0xE2 && i + 2 < s.size()) {
+    unsigned b1 = at(1), b2 = at(2);
+    if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
+    if (b1 == 0x81 && b2 == 0x9F) return 3;
+  }
+  if (c == 0xE3 && i + 2 < s.size() && at(1) == 0x80 && at(2) == 0x80) return 3;
+  return 0;
 }
 
 std::string to_utf8_lossy(std::string_view bytes) {

@@ -14,6 +14,18 @@ inline bool is_unicode_space(char32_t cp) {
          cp == 0x3000;
 }
 
+// Bytes of the white-space character encoded at `i`, or 0 when there is none.
+std::size_t unicode_space_at(std::string_view s, std::size_t i);
+
+// Where the run of white space starting at `i` ends.
+inline std::size_t skip_unicode_space(std::string_view s, std::size_t i = 0) {
+  while (std::size_t n = unicode_space_at(s, i)) i += n;
+  return i;
+}
+
+// Whether `s` is white space only (or empty).
+inline bool is_unicode_blank(std::string_view s) { return skip_unicode_space(s) == s.size(); }
+
 // Replaces every invalid sequence with U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
 
