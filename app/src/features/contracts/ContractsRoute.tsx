@@ -20,7 +20,7 @@ import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { AgreementCard } from '@/features/agreements/AgreementCard';
 import { useAgreementRail } from '@/features/agreements/useAgreementRail';
-import { liveAgreement, listContracts, listStudioSignedIds, type AgreementBundle, type AgreementRow, type AgreementStatus, type AgreementSubjectKind } from '@/lib/data/agreements';
+import { liveAgreement, listContracts, type AgreementBundle, type AgreementRow, type AgreementStatus, type AgreementSubjectKind } from '@/lib/data/agreements';
 import { dataKeys, invalidateContracts } from '@/lib/data/keys';
 import { houseDateTime, NO_VALUE } from '@/lib/format';
 import { can } from '@/lib/roles';
@@ -41,6 +41,7 @@ import {
   type ContractSortKey,
 } from './model';
 import { NewContractDialog } from './NewContractDialog';
+import { useStudioSignedIds } from './useStudioSignedIds';
 
 const BACK = '#/contracts';
 
@@ -57,7 +58,6 @@ function useContracts() {
 }
 
 export function ContractsListRoute() {
-  const { client } = useSession();
   const queryClient = useQueryClient();
   const navigate = useNavigate();
   const search = useSearch({ strict: false }) as ContractsSearch;
@@ -68,17 +68,12 @@ export function ContractsListRoute() {
   const now = useMemo(() => new Date(), []);
 
   const rows = useMemo(() => (contracts.data ?? []).map((bundle) => bundle.agreement), [contracts.data]);
-  const draftIds = useMemo(() => rows.filter((row) => row.status === 'draft').map((row) => row.id), [rows]);
-  const signedIds = useQuery({
-    queryKey: ['agreements', 'studio-signed-ids', draftIds],
-    queryFn: () => listStudioSignedIds(client, draftIds),
-    enabled: allowed && draftIds.length > 0,
-  });
+  const studioSignedIds = useStudioSignedIds(rows, 'draft', allowed);
   if (!allowed) return null;
 
   const setSearch = (patch: Partial<ContractsSearch>) =>
     void navigate({ to: '/contracts', search: (prev: ContractsSearch) => ({ ...prev, ...patch }) as never, replace: true });
-  const stats = contractStats(rows, signedIds.data ?? new Set(), now);
+  const stats = contractStats(rows, studioSignedIds ?? new Set(), now);
   const filters = { kind: search.kind, status: search.status, search: text };
   const shown = rows.filter((row) => matchesContractFilters(row, filters));
   const ordered = sort ? sortContracts(shown, sort.key as ContractSortKey, sort.direction) : shown;

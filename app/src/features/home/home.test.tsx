@@ -1,7 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen, waitFor, within } from '@testing-library/react';
-import { dataKeys } from '@/lib/data';
+import { dataKeys, listStudioSignedIds } from '@/lib/data';
 import { createDemoClient, DEMO_IDS, demoState, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
@@ -75,15 +75,16 @@ describe('useHomeData over the demo store', () => {
     dataKeys.costs.rates(),
     dataKeys.agreements.contracts(),
   ];
+  const idsOf = (status: string) => demoState().agreements.filter((a) => a.status === status && a.subject_kind === 'client').map((a) => a.id);
   const draftIds = () => demoState().agreements.filter((a) => a.status === 'draft').map((a) => a.id);
 
   it.each<[string, HubScope, readonly (readonly unknown[])[]]>([
-    ['the hub', 'hub', [dataKeys.clients.interactions(), dataKeys.audit.page()]],
+    ['the hub', 'hub', [dataKeys.clients.interactions(), dataKeys.audit.page(), dataKeys.agreements.studioSignedIds(idsOf('signed'))]],
     ['the rail’s count', 'count', []],
   ])('makes the owner’s %s read the books, the paper and the rates, and no gate', async (_name, scope, extra) => {
     const { qc, seen } = probe('owner', scope);
     await waitFor(() => expect(seen.data?.rows.some((r) => r.key === 'countersign')).toBe(true));
-    const expected = [...BOOKS, ['agreements', 'studio-signed-ids', draftIds()], ...extra].map((k) => JSON.stringify(k)).sort();
+    const expected = [...BOOKS, dataKeys.agreements.studioSignedIds(draftIds()), ...extra].map((k) => JSON.stringify(k)).sort();
     await waitFor(() => expect(fetchedKeys(qc)).toEqual(expected));
     expect(seen.data!.reads).toHaveLength(4);
     if (scope === 'count') expect(seen.data!.money).toBeNull();
@@ -93,8 +94,20 @@ describe('useHomeData over the demo store', () => {
     const { seen } = probe('owner');
     await waitFor(() => expect(seen.data?.money?.pending).toBe(false));
     expect(seen.data!.money).toMatchObject({ currency: 'ILS', leftOut: { collected: 0, outstanding: 0, mrr: 0 } });
-    // The planning build's agreement is out; the release build's is signed (countersignatures are not the hub's question).
+    // The planning build's agreement is out; the release build's is signed and countersigned.
     expect(Object.fromEntries(seen.data!.agreements!)).toEqual({ [DEMO_IDS.projectPlanning]: 'sent', [DEMO_IDS.projectRelease]: 'signed' });
+  });
+
+  it('shows a contract the client signed but the studio has not as awaiting countersign', async () => {
+    // The countersignatures are taken before the new row lands, so it carries none.
+    const owner = createDemoClient();
+    owner.demo.setActingRole('owner');
+    expect(await listStudioSignedIds(owner, [DEMO_IDS.agreementRelease])).toEqual(new Set([DEMO_IDS.agreementRelease]));
+    const release = demoState().agreements.find((a) => a.id === DEMO_IDS.agreementRelease)!;
+    demoState().agreements.push({ ...release, id: 'signed-not-countersigned', created_at: new Date(Date.now() + 60_000).toISOString() });
+    const { seen } = probe('owner');
+    await waitFor(() => expect(seen.data?.agreements).toBeDefined());
+    expect(seen.data!.agreements!.get(DEMO_IDS.projectRelease)).toBe('awaiting countersign');
   });
 
   it('puts a contract’s fresh event at the head of the feed, leading to the contract', async () => {

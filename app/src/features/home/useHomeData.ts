@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
 import type { ReadState } from '@/components/layout/readGate';
 import { useSession } from '@/features/auth/session';
+import { useStudioSignedIds } from '@/features/contracts/useStudioSignedIds';
 import { agreementChips, rowsByProject, type AgreementChip } from '@/features/pipeline/board';
 import { daysInStage } from '@/features/pipeline/model';
 import {
@@ -16,7 +17,6 @@ import {
   listExchangeRates,
   listPayments,
   listProjects,
-  listStudioSignedIds,
   predictAdvance,
   withDerivedDueDates,
   withVirtualRetainers,
@@ -102,16 +102,11 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
   const orders = useQuery({ queryKey: dataKeys.changeOrders.list(), queryFn: () => listChangeOrders(client), enabled: mayClients });
   const rates = useQuery({ queryKey: dataKeys.costs.rates(), queryFn: () => listExchangeRates(client), enabled: mayRates });
   const contracts = useQuery({ queryKey: dataKeys.agreements.contracts(), queryFn: () => listContracts(client), enabled: mayContracts });
-  const draftIds = useMemo(
-    () => (contracts.data ?? []).filter((b) => b.agreement.status === 'draft').map((b) => b.agreement.id),
-    [contracts.data],
-  );
-  // The same key the contracts register uses for the same question.
-  const signed = useQuery({
-    queryKey: ['agreements', 'studio-signed-ids', draftIds],
-    queryFn: () => listStudioSignedIds(client, draftIds),
-    enabled: mayContracts && draftIds.length > 0,
-  });
+  const contractRows = useMemo(() => contracts.data?.map((b) => b.agreement), [contracts.data]);
+  const clientContracts = useMemo(() => contractRows?.filter((a) => a.subject_kind === 'client'), [contractRows]);
+  // The same questions the contracts register (drafts) and the board (signed client contracts) ask, under the same keys.
+  const studioSignedIds = useStudioSignedIds(contractRows, 'draft', mayContracts);
+  const countersigned = useStudioSignedIds(clientContracts, 'signed', hub && mayContracts);
   const interactions = useQuery({
     queryKey: dataKeys.clients.interactions(),
     queryFn: () => client.db.listClientInteractions(),
@@ -165,11 +160,6 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     const payments = withDerivedDueDates(ledger.data, transitions.data ?? NO_ROWS);
     return { payments, withRetainers: withVirtualRetainers(payments, clientRows, projects.data ?? NO_ROWS, now) };
   }, [mayLedger, ledger.data, transitions.data, clientRows, projects.data, now]);
-  const studioSignedIds = useMemo(
-    () => (draftIds.length === 0 ? new Set<string>() : signed.data),
-    [draftIds.length, signed.data],
-  );
-
   const rows = useMemo(
     () =>
       needsAttention({
@@ -190,9 +180,10 @@ export function useHomeData(role: AppRoleName | null, scope: HubScope = 'hub'): 
     [role, profileId, now, clientRows, projects.data, books, orderRows, transitions.data, mayContracts, contracts.data, studioSignedIds, mayRates, rates.data, days, gates],
   );
 
+  // Held back, as on the board, until the countersignatures are known.
   const agreements = useMemo(
-    () => (hub && mayContracts && contracts.data ? agreementChips(contracts.data.map((b) => b.agreement)) : undefined),
-    [hub, mayContracts, contracts.data],
+    () => (clientContracts && countersigned ? agreementChips(clientContracts, countersigned) : undefined),
+    [clientContracts, countersigned],
   );
 
   const money = useMemo(() => {

@@ -9,7 +9,8 @@ import { Button } from '@/components/ui/Button';
 import { Tooltip } from '@/components/ui/Tooltip';
 import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
-import { dataKeys, listContracts, listProjects, listStudioSignedIds, listTransitions } from '@/lib/data';
+import { useStudioSignedIds } from '@/features/contracts/useStudioSignedIds';
+import { dataKeys, listContracts, listProjects, listTransitions } from '@/lib/data';
 import { NO_VALUE, houseDateline } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
@@ -135,15 +136,8 @@ export function PipelineBoard() {
     queryFn: () => listContracts(client, 'client'),
     enabled: mayAgreements,
   });
-  const signedIds = useMemo(
-    () => (contracts.data ?? []).filter((b) => b.agreement.status === 'signed').map((b) => b.agreement.id),
-    [contracts.data],
-  );
-  const countersigned = useQuery({
-    queryKey: [...dataKeys.agreements.contracts('client'), 'studio-signed', signedIds],
-    queryFn: () => listStudioSignedIds(client, signedIds),
-    enabled: mayAgreements && signedIds.length > 0,
-  });
+  const contractRows = useMemo(() => contracts.data?.map((b) => b.agreement), [contracts.data]);
+  const countersigned = useStudioSignedIds(contractRows, 'signed', mayAgreements);
 
   // One clock reading for the whole pass: the header, the days and the order agree.
   const now = new Date();
@@ -163,16 +157,10 @@ export function PipelineBoard() {
     [profiles.data],
   );
   const payments = useMemo(() => groupByProject(mayMoney ? ledger.data : undefined), [mayMoney, ledger.data]);
+  // Until the countersignatures are known a signed contract's chip would be a guess.
   const agreements = useMemo(
-    () =>
-      // Until the countersignatures are known a signed contract's chip would be a guess.
-      mayAgreements && contracts.data && (signedIds.length === 0 || countersigned.data)
-        ? agreementChips(
-            contracts.data.map((b) => b.agreement),
-            countersigned.data ?? NO_IDS,
-          )
-        : undefined,
-    [mayAgreements, contracts.data, signedIds, countersigned.data],
+    () => (contractRows && countersigned ? agreementChips(contractRows, countersigned) : undefined),
+    [contractRows, countersigned],
   );
 
   const closeDialog = () => {
@@ -222,7 +210,6 @@ export interface BoardViewProps {
 }
 
 const NO_PAYMENTS: readonly PaymentRow[] = [];
-const NO_IDS: ReadonlySet<string> = new Set();
 
 export function BoardView({ now, displayName, projects, gate, days, people, payments, agreements, mayCreate, linkClients, cardReads = true, onNewProject, children }: BoardViewProps) {
   const stats = useMemo(() => (projects ? boardStats(projects, days) : null), [projects, days]);

@@ -71,17 +71,17 @@ interface ContractForChip {
 /**
  * Each project's chip from its newest contract whose status yields one;
  * `contracts` come newest first, and a declined or void contract leaves the
- * project open for an older one. Without the countersignatures (the hub reads
- * none) a signed contract reads signed.
+ * project open for an older one. A signed contract outside `countersigned`
+ * still awaits the studio's signature.
  */
 export function agreementChips(
   contracts: readonly ContractForChip[],
-  countersigned?: ReadonlySet<string>,
+  countersigned: ReadonlySet<string>,
 ): Map<string, AgreementChip> {
   const chips = new Map<string, AgreementChip>();
   for (const c of contracts) {
     if (c.project_id == null || chips.has(c.project_id)) continue;
-    const chip = agreementChip(c.status, countersigned?.has(c.id) ?? true);
+    const chip = agreementChip(c.status, countersigned.has(c.id));
     if (chip !== null) chips.set(c.project_id, chip);
   }
   return chips;

@@ -190,6 +190,28 @@ describe('push and pull', () => {
     expect(await screen.findByText('Pushed')).toBeTruthy();
   });
 
+  it('holds a commit back while a pull runs, and lets it go once the pull ends', async () => {
+    let finish!: (v: ShellEnvelope) => void;
+    const shell = shellWith({
+      git_pull: () =>
+        new Promise<ShellEnvelope>((resolve) => {
+          finish = resolve;
+        }),
+    });
+    section('dev');
+    fireEvent.click(await screen.findByRole('button', { name: 'Pull' }));
+    expect(await screen.findByText('Pulling…')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('Commit message'), { target: { value: 'Fix while pulling' } });
+    fireEvent.click(screen.getAllByRole('checkbox')[0]);
+    const commit = screen.getByRole('button', { name: 'Commit 1 file' }) as HTMLButtonElement;
+    expect(commit.disabled).toBe(true);
+    fireEvent.click(commit);
+    expect(shell.commands()).not.toContain('git_commit');
+    await act(async () => finish({ ok: true, value: { branch: 'main', setUpstream: false } }));
+    expect(await screen.findByText('Pulled')).toBeTruthy();
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Commit 1 file' }) as HTMLButtonElement).disabled).toBe(false));
+  });
+
   it('toasts a pull, and a pull-request refusal as a warning', async () => {
     shellWith({
       git_pull: () => ({ ok: true, value: { branch: 'main', setUpstream: false } }),

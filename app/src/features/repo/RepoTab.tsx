@@ -162,8 +162,9 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     return out;
   };
 
-  // A push or pull in flight does not hold back a commit; only the branch buttons wait for it.
-  const commitAllowed = mayWrite && !commitBusy && message.trim() !== '' && tickedNow.length > 0;
+  // A push leaves the index and working tree alone, so a commit may run beside it;
+  // a pull rewrites both, and git operations on one clone are not serialised natively.
+  const commitAllowed = mayWrite && !commitBusy && running !== 'pull' && message.trim() !== '' && tickedNow.length > 0;
 
   const commit = async () => {
     if (!commitAllowed || !root) return;

@@ -31,6 +31,7 @@ describe('dataKeys', () => {
     ['a gate prediction under the project', dataKeys.projects.gate('p1', 3), ['projects', 'detail', 'p1', 'gate', 3]],
     ['a diff', dataKeys.repo.diff('p1', 'src/a.ts', true), ['repo', 'diff', 'p1', 'src/a.ts', true]],
     ['every kind of contract', dataKeys.agreements.contracts(), ['agreements', 'contracts', null]],
+    ['countersignatures, whatever order the ids come in', dataKeys.agreements.studioSignedIds(['b', 'a']), ['agreements', 'studio-signed-ids', ['a', 'b']]],
     ['the brief draft', dataKeys.briefs.draft('p1'), ['briefs', 'project', 'p1', 'draft']],
     ['QA reports', dataKeys.evidence.qaReports('p1'), ['evidence', 'project', 'p1', 'qa-reports']],
   ])('%s', (_name, key, expected) => {
@@ -72,6 +73,7 @@ describe('invalidators', () => {
     k.agreements.contracts('client'),
     k.agreements.byProject('p1'),
     k.agreements.signatureImage('sig'),
+    k.agreements.studioSignedIds(['a1']),
     k.repo.status('p1'),
     k.partner.projects(),
     k.audit.page(),
@@ -130,15 +132,21 @@ describe('invalidators', () => {
     expect(stale).not.toContain(s(k.clients.files('c1')));
   });
 
-  it('agreements of a project sweep the all-kinds contracts list but not one filtered by kind', async () => {
+  it('agreements of a project sweep the all-kinds contracts list and the countersignatures, but not a list filtered by kind', async () => {
     const stale = await staleAfter(cached, (qc) => invalidateAgreements(qc, 'p1'));
-    expect(stale).toEqual([k.agreements.byProject('p1'), k.agreements.contracts()].map(s).sort());
+    expect(stale).toEqual([k.agreements.byProject('p1'), k.agreements.contracts(), k.agreements.studioSignedIds(['a1'])].map(s).sort());
   });
 
   it('agreements without a project sweep the whole root', async () => {
     const stale = await staleAfter(cached, (qc) => invalidateAgreements(qc));
     expect(stale).toEqual(
-      [k.agreements.byProject('p1'), k.agreements.contracts(), k.agreements.contracts('client'), k.agreements.signatureImage('sig')]
+      [
+        k.agreements.byProject('p1'),
+        k.agreements.contracts(),
+        k.agreements.contracts('client'),
+        k.agreements.signatureImage('sig'),
+        k.agreements.studioSignedIds(['a1']),
+      ]
         .map(s)
         .sort(),
     );

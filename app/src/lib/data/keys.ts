@@ -143,6 +143,9 @@ export const dataKeys = {
     documentBytes: (agreementId: string) => ['agreements', 'document-bytes', agreementId] as const,
     contracts: (subjectKind?: string | null) => ['agreements', 'contracts', subjectKind ?? null] as const,
     forCounterparty: (profileId: string) => ['agreements', 'counterparty', profileId] as const,
+    studioSigned: () => ['agreements', 'studio-signed-ids'] as const,
+    // Sorted, so every screen asking about the same contracts shares one entry.
+    studioSignedIds: (agreementIds: readonly string[]) => ['agreements', 'studio-signed-ids', [...agreementIds].sort()] as const,
   },
 } as const;
 
@@ -202,7 +205,7 @@ export const invalidateProfiles = (qc: QueryInvalidator) =>
 export const invalidateAgreements = (qc: QueryInvalidator, projectId?: string) =>
   projectId === undefined
     ? sweep(qc, [k.agreements.all()])
-    : sweep(qc, [k.agreements.byProject(projectId), k.agreements.contracts()]);
+    : sweep(qc, [k.agreements.byProject(projectId), k.agreements.contracts(), k.agreements.studioSigned()]);
 
 export const invalidateContracts = (qc: QueryInvalidator) => sweep(qc, [k.agreements.all()]);
 
