@@ -9,11 +9,13 @@ export const CLOSE_FALLBACK_MS = 400;
  * close a modal dialog itself (a second Escape arrives as a cancel that
  * cannot be prevented), and the owner's flag must follow. A close made by
  * our own exit path happens after the flag is already false and is not
- * reported again. Returns the function that removes the listener.
+ * reported again. The event is dispatched a task after the close, so an
+ * element shown again in between is open by then and the stale event is
+ * ignored. Returns the function that removes the listener.
  */
-export function watchNativeClose(target: EventTarget, stillOpen: () => boolean, onClose: () => void): () => void {
+export function watchNativeClose(target: HTMLDialogElement, stillOpen: () => boolean, onClose: () => void): () => void {
   const listener = () => {
-    if (stillOpen()) onClose();
+    if (stillOpen() && !target.open) onClose();
   };
   target.addEventListener('close', listener);
   return () => target.removeEventListener('close', listener);

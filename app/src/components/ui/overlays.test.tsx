@@ -122,6 +122,26 @@ describe('Dialog on the native element', () => {
     expect(dialogEl().dataset.state).toBe('open');
   });
 
+  it('reopening between the close and its queued close event keeps the element open', () => {
+    render(<DialogHarness />);
+    const el = dialogEl();
+    // As on the platform, the close event comes a task after close().
+    const queued: Array<() => void> = [];
+    el.close = function close(this: HTMLDialogElement) {
+      this.removeAttribute('open');
+      queued.push(() => this.dispatchEvent(new Event('close')));
+    };
+    fireEvent.click(screen.getByText('Open'));
+    fireEvent.click(screen.getByText('Cancel'));
+    act(() => vi.advanceTimersByTime(400));
+    expect(el.open).toBe(false);
+    fireEvent.click(screen.getByText('Open'));
+    act(() => queued.splice(0).forEach((dispatch) => dispatch()));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(el.open).toBe(true);
+    expect(el.dataset.state).toBe('open');
+  });
+
   it.each([
     ['dismissible', true],
     ['not dismissible', false],
