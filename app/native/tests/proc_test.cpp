@@ -507,6 +507,26 @@ TEST(StreamedRun, LinesGoOutAsEventsUnderTheRunsName) {
   EXPECT_EQ(shell.emitted[1].payload["stream"], "stderr");
 }
 
+TEST(StreamedRun, TheNumberingCheckAllowsOnlyCrossStreamReordering) {
+  using Lines = std::vector<plim::test::FakeShell::Emitted>;
+  auto lines = [](std::initializer_list<std::pair<int, const char*>> seqs) {
+    Lines out;
+    for (auto [seq, stream] : seqs) out.push_back({"e", {{"seq", seq}, {"stream", stream}, {"text", ""}}});
+    return out;
+  };
+  struct Case {
+    Lines lines;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {lines({{1, "stderr"}, {0, "stdout"}, {2, "stdout"}}), ""},
+      {lines({{0, "stdout"}, {0, "stderr"}}), "seq 0 came twice"},
+      {lines({{1, "stdout"}, {0, "stdout"}}), "stdout line 0 came after 1"},
+      {lines({{0, "stdout"}, {2, "stderr"}}), "the numbers are not 0..1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plim::test::seq_numbering_fault(c.lines), c.fault);
+}
+
 TEST(StreamedRun, RunIdRule) {
   for (const char* ok : {"run-1", "a", "qa-k2x_Z9", "0123456789012345678901234567890123456789012345678901234567890123"})
     EXPECT_TRUE(plim::is_valid_run_id(ok)) << ok;

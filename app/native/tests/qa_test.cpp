@@ -187,7 +187,7 @@ TEST_F(Qa, AFreshRunStreamsItsLinesFeedsThePromptAndExitsZero) {
     if (e.payload["stream"] == "stderr") saw_stderr = e.payload["text"] == "fake claude: working";
   }
   EXPECT_TRUE(saw_stderr);
-  EXPECT_EQ(shell.emitted.front().payload["seq"], 0);
+  EXPECT_EQ(plim::test::seq_numbering_fault(shell.emitted), "");
 }
 
 TEST_F(Qa, AnExistingReportGivesItsTimeOnTheReceipt) {

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,25 @@ class FakeShell : public ShellServices {
   SettingsStore* store = nullptr;
   std::string store_error = "the settings store is not available";
 };
+
+// What is wrong with the numbering of one streamed run's emitted lines, or
+// nothing. The two readers emit at the same time, so lines of the two
+// streams may arrive out of number; the contract is that the numbers are
+// 0..n-1, each once, and that each stream's lines arrive in their own order.
+inline std::string seq_numbering_fault(const std::vector<FakeShell::Emitted>& lines) {
+  std::set<std::uint64_t> seen;
+  std::map<std::string, std::uint64_t> last;
+  for (const auto& line : lines) {
+    const auto seq = line.payload["seq"].get<std::uint64_t>();
+    const auto stream = line.payload["stream"].get<std::string>();
+    if (!seen.insert(seq).second) return "seq " + std::to_string(seq) + " came twice";
+    if (last.count(stream) && last[stream] > seq)
+      return stream + " line " + std::to_string(seq) + " came after " + std::to_string(last[stream]);
+    last[stream] = seq;
+  }
+  if (!seen.empty() && *seen.rbegin() != seen.size() - 1) return "the numbers are not 0.." + std::to_string(seen.size() - 1);
+  return "";
+}
 
 class WaitingResponder : public Responder {
  public:
