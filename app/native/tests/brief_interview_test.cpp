@@ -182,15 +182,15 @@ TEST_F(Interview, TheKickoffGoesFirstThenEachSendAsOneUserLine) {
   EXPECT_EQ(fs::canonical(cwd), fs::canonical(workdir(run)));
 
   // The session's lines reach the page under the run's own event, in order.
-  std::vector<Json> out;
-  for (int i = 0; i < 500 && out.size() < 5; ++i) {
-    out = emitted("brief://" + run);
-    std::this_thread::sleep_for(20ms);
-  }
-  ASSERT_GE(out.size(), 5u);
+  // Waited for by standard-output lines: the two streams' readers hand lines
+  // on independently, so a count over both says nothing about either.
   std::vector<Json> stdout_lines;
-  for (const auto& line : out)
-    if (line["stream"] == "stdout") stdout_lines.push_back(Json::parse(line["text"].get<std::string>()));
+  for (int i = 0; i < 500 && stdout_lines.size() < 4; ++i) {
+    std::this_thread::sleep_for(20ms);
+    stdout_lines.clear();
+    for (const auto& line : emitted("brief://" + run))
+      if (line["stream"] == "stdout") stdout_lines.push_back(Json::parse(line["text"].get<std::string>()));
+  }
   ASSERT_GE(stdout_lines.size(), 4u);
   EXPECT_EQ(stdout_lines[0]["subtype"], "init");
   EXPECT_EQ(stdout_lines[0]["tools"], Json::array());
