@@ -42,6 +42,16 @@ function shellWith(answers: Answers, stored: Record<string, unknown> = { 'repo_p
   return installFakeShell((call) => (answers[call.command] ?? defaults[call.command])?.(call), stored);
 }
 
+/** An answer that stays pending until the test releases it. */
+function heldAnswer() {
+  let release!: (v: ShellEnvelope) => void;
+  const pending = () =>
+    new Promise<ShellEnvelope>((resolve) => {
+      release = resolve;
+    });
+  return { pending, release: (v: ShellEnvelope) => release(v) };
+}
+
 function wrap(children: ReactNode) {
   return (
     <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
@@ -138,17 +148,15 @@ describe('binding', () => {
 
 describe('push and pull', () => {
   it('streams lines into the log and a cancel ends the push as KILLED', async () => {
-    let finish!: (v: ShellEnvelope) => void;
+    const held = heldAnswer();
     let fake!: ReturnType<typeof installFakeShell>;
     fake = shellWith({
       git_push: ({ args }) => {
         queueMicrotask(() => fake.emit(`git://line/${String(args.runId)}`, { seq: 0, stream: 'stderr', text: 'Enumerating objects: 3' }));
-        return new Promise<ShellEnvelope>((resolve) => {
-          finish = resolve;
-        });
+        return held.pending();
       },
       git_cancel: () => {
-        finish({ ok: false, error: { code: 'KILLED', message: 'git was stopped.' } });
+        held.release({ ok: false, error: { code: 'KILLED', message: 'git was stopped.' } });
         return { ok: true, value: true };
       },
     });
@@ -167,12 +175,9 @@ describe('push and pull', () => {
   });
 
   it('commits while a push runs, with only the branch buttons held back', async () => {
-    let finish!: (v: ShellEnvelope) => void;
+    const push = heldAnswer();
     const shell = shellWith({
-      git_push: () =>
-        new Promise<ShellEnvelope>((resolve) => {
-          finish = resolve;
-        }),
+      git_push: push.pending,
       git_commit: () => ({ ok: true, value: { sha: '1234567abcdef', files: 1 } }),
     });
     section('dev');
@@ -186,18 +191,13 @@ describe('push and pull', () => {
     fireEvent.click(commit);
     expect(await screen.findByText('Committed 1234567')).toBeTruthy();
     expect(shell.commands()).toContain('git_commit');
-    await act(async () => finish({ ok: true, value: { branch: 'main', setUpstream: false } }));
+    await act(async () => push.release({ ok: true, value: { branch: 'main', setUpstream: false } }));
     expect(await screen.findByText('Pushed')).toBeTruthy();
   });
 
   it('holds a commit back while a pull runs, and lets it go once the pull ends', async () => {
-    let finish!: (v: ShellEnvelope) => void;
-    const shell = shellWith({
-      git_pull: () =>
-        new Promise<ShellEnvelope>((resolve) => {
-          finish = resolve;
-        }),
-    });
+    const pull = heldAnswer();
+    const shell = shellWith({ git_pull: pull.pending });
     section('dev');
     fireEvent.click(await screen.findByRole('button', { name: 'Pull' }));
     expect(await screen.findByText('Pulling…')).toBeTruthy();
@@ -207,7 +207,7 @@ describe('push and pull', () => {
     expect(commit.disabled).toBe(true);
     fireEvent.click(commit);
     expect(shell.commands()).not.toContain('git_commit');
-    await act(async () => finish({ ok: true, value: { branch: 'main', setUpstream: false } }));
+    await act(async () => pull.release({ ok: true, value: { branch: 'main', setUpstream: false } }));
     expect(await screen.findByText('Pulled')).toBeTruthy();
     await waitFor(() => expect((screen.getByRole('button', { name: 'Commit 1 file' }) as HTMLButtonElement).disabled).toBe(false));
   });
