@@ -2,6 +2,7 @@
 // with a thousand projects. Built by scripts/bench/board.mjs, never shipped.
 import '@/lib/zodSetup';
 import { ENV } from '@/lib/env';
+import { loadClient } from '@/lib/supabase/client';
 import { bootTheme } from '@/lib/theme';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -88,8 +89,11 @@ seedBoard(BENCH_PROJECTS);
 bootTheme();
 const root = document.getElementById('root');
 if (!root) throw new Error('Tolvaran Plim: #root is missing from the bench page.');
-createRoot(root).render(
-  <StrictMode>
-    <App env={ENV} />
-  </StrictMode>,
+// As in the shipped boot: the backend's client is loaded before the first render.
+void loadClient(ENV).then(() =>
+  createRoot(root).render(
+    <StrictMode>
+      <App env={ENV} />
+    </StrictMode>,
+  ),
 );
