@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { aggregateSessions, costOf, EMPTY_SESSION_TOTALS, OPUS_PRICING, priceForModel, type SessionMetricsRowLike } from './sessions';
+import {
+  aggregateSessions,
+  costOf,
+  EMPTY_SESSION_TOTALS,
+  HAIKU_PRICING,
+  OPUS_PRICING,
+  priceForModel,
+  type SessionMetricsRowLike,
+  type TokenSplit,
+} from './sessions';
 
 const row = (patch: Partial<SessionMetricsRowLike>): SessionMetricsRowLike => ({
   session_count: 1,
@@ -31,6 +40,14 @@ describe('model pricing', () => {
   it('prices per million tokens and never answers a non-finite cost', () => {
     expect(costOf({ input: 2_000_000, output: 1_000_000 }, OPUS_PRICING)).toBe(35);
     expect(costOf({ input: Number.POSITIVE_INFINITY, output: 0 }, OPUS_PRICING)).toBe(0);
+  });
+
+  it.each<[string, TokenSplit, number]>([
+    ['NaN input', { input: Number.NaN, output: 1_000_000 }, 5],
+    ['infinite output', { input: 1_000_000, output: Number.NEGATIVE_INFINITY }, 1],
+    ['both non-finite', { input: Number.NaN, output: Number.POSITIVE_INFINITY }, 0],
+  ])('counts a non-finite count as 0 and still prices the other (%s)', (_name, tokens, usd) => {
+    expect(costOf(tokens, HAIKU_PRICING)).toBe(usd);
   });
 });
 

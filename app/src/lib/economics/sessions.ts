@@ -96,8 +96,9 @@ export function priceForModel(modelId: string): { price: ModelPrice; known: bool
   return tier ? { price: tier, known: true } : { price: FALLBACK_PRICING, known: false };
 }
 
+/** Each count that is not a finite number counts as 0 on its own, so one bad count never zeroes the other's cost. */
 export function costOf(tokens: TokenSplit, price: ModelPrice): number {
-  const cost = (tokens.input / 1_000_000) * price.inputPerMTok + (tokens.output / 1_000_000) * price.outputPerMTok;
+  const cost = (finite(tokens.input) / 1_000_000) * price.inputPerMTok + (finite(tokens.output) / 1_000_000) * price.outputPerMTok;
   return Number.isFinite(cost) ? cost : 0;
 }
 
