@@ -80,6 +80,20 @@ describe('lateness', () => {
       ['USD', 100],
     ]);
   });
+
+  it('adds no two currencies into one figure: the top-level sums exist for a one-currency slice only', () => {
+    const ils = row({ amount: 10_000, status: 'paid' });
+    const usd = row({ amount: 500, status: 'paid', currency: 'USD' });
+    expect(ledgerSummary([ils], NOW)).toMatchObject({ collected: 10_000, outstanding: 0, contracted: 10_000, currency: 'ILS' });
+    const mixed = ledgerSummary([ils, usd], NOW);
+    expect(mixed).not.toHaveProperty('collected');
+    expect(mixed).not.toHaveProperty('outstanding');
+    expect(mixed).not.toHaveProperty('contracted');
+    expect(mixed.byCurrency.map((s) => [s.currency, s.collected])).toEqual([
+      ['ILS', 10_000],
+      ['USD', 500],
+    ]);
+  });
 });
 
 describe('labels and order', () => {

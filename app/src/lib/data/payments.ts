@@ -43,9 +43,10 @@ import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioR
 export type OverdueFlag = 'none' | 'work_paused' | 'termination';
 
 export interface LedgerSummary {
-  readonly collected: number;
-  readonly outstanding: number;
-  readonly contracted: number;
+  /** The three sums, present only when the slice is in one currency (or empty): two currencies never add into one figure. */
+  readonly collected?: number;
+  readonly outstanding?: number;
+  readonly contracted?: number;
   readonly overdue: PaymentRow[];
   /** The first row's currency, or null for an empty slice. */
   readonly currency: string | null;
@@ -157,14 +158,14 @@ export function forProject<Row extends Pick<PaymentRow, 'project_id'>>(rows: rea
 
 export function ledgerSummary(rows: readonly PaymentRow[], now: Date = new Date()): LedgerSummary {
   const overdue = overduePayments(rows, now);
+  const byCurrency = ledgerSums(rows);
+  const single = byCurrency.length <= 1 ? { collected: collected(rows), outstanding: outstanding(rows), contracted: contracted(rows) } : {};
   return {
-    collected: collected(rows),
-    outstanding: outstanding(rows),
-    contracted: contracted(rows),
+    ...single,
     overdue,
     currency: rows[0]?.currency ?? null,
     flag: overdue.reduce<OverdueFlag>((worst, r) => worseFlag(worst, overdueFlag(r, now)), 'none'),
-    byCurrency: ledgerSums(rows),
+    byCurrency,
   };
 }
 
