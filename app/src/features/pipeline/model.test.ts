@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ROLE_LABELS } from '@/lib/roles';
+import { houseDateTime } from '@/lib/format';
 import type { ProjectRow, StageTransitionRow } from '@/lib/supabase';
 import {
   NOTE_PROBLEM_MESSAGES,
@@ -188,11 +189,17 @@ describe('evidenceChips', () => {
       [
         { key: 'extra_facts', label: 'extra facts', value: '{"a":1}' },
         { key: 'gated', label: 'gated', value: 'false' },
-        { key: 'launched_at', label: 'launched', value: '2026-08-10T10:00:00Z' },
+        { key: 'launched_at', label: 'launched', value: houseDateTime('2026-08-10T10:00:00Z') },
       ],
     ],
   ])('%s', (_name, receipt, chips) => {
     expect(evidenceChips(receipt)).toEqual(chips);
+  });
+
+  it('prints a stored time or date in the house formats, never as the raw ISO text', () => {
+    const [launched, due] = evidenceChips({ launched_at: '2026-12-16T00:34:54.294Z', due: '2026-12-20' });
+    expect(launched?.value).toMatch(/^1[56] Dec 2026 · \d{2}:\d{2}$/);
+    expect(due?.value).toBe('20 Dec 2026');
   });
 });
 

@@ -12,6 +12,7 @@ import {
   type PipelineStage,
 } from '@/lib/gates';
 import type { ProjectRow, StageTransitionRow } from '@/lib/supabase';
+import { houseDate, houseDateTime } from '@/lib/format';
 
 export const PIPELINE_STAGES: readonly PipelineStage[] = [1, 2, 3, 4, 5, 6, 7];
 
@@ -291,6 +292,16 @@ const HIDDEN_CHIP_KEYS: ReadonlySet<string> = new Set([
   'bounce',
 ]);
 
+// A receipt stores its times as the backend writes them; a person reads them in the house formats.
+const ISO_INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})$/;
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+
+function readableWhen(text: string): string {
+  if (ISO_INSTANT.test(text)) return houseDateTime(text);
+  if (ISO_DATE.test(text)) return houseDate(text);
+  return text;
+}
+
 export function evidenceChips(receipt: Readonly<Record<string, unknown>> | null | undefined): EvidenceChip[] {
   if (receipt == null || typeof receipt !== 'object') return [];
   const chips: EvidenceChip[] = [];
@@ -299,7 +310,7 @@ export function evidenceChips(receipt: Readonly<Record<string, unknown>> | null 
     if (raw == null || raw === '') continue;
     const text =
       typeof raw === 'string' || typeof raw === 'number' || typeof raw === 'boolean' ? String(raw) : JSON.stringify(raw);
-    const value = raw === true ? '' : key === 'commit_sha' ? text.slice(0, 7) : text;
+    const value = raw === true ? '' : key === 'commit_sha' ? text.slice(0, 7) : readableWhen(text);
     chips.push({ key, label: CHIP_LABELS[key] ?? key.replaceAll('_', ' '), value });
   }
   return chips;

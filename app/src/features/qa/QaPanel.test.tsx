@@ -1,6 +1,7 @@
 import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEMO_IDS, DEMO_PROJECTS, DEMO_QA_REPORTS, resetDemoStore } from '@/lib/demo';
+import { houseDate } from '@/lib/format';
 import type { QaPreflightRow, QaRunStateWire } from '@/lib/qa/wire';
 import type { ProjectRow } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
@@ -115,6 +116,9 @@ describe('QaPanel outside a run', () => {
     expect(await screen.findByText(`run ${newest.run_number}`)).toBeTruthy();
     expect(screen.getByText(newest.verdict)).toBeTruthy();
     expect(screen.getByText(`${newest.blockers_open} open blockers`)).toBeTruthy();
+    // The run's date reads in the house format, not as the stored "YYYY-MM-DD".
+    expect(newest.run_date).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+    expect(screen.getByText(houseDate(newest.run_date))).toBeTruthy();
     expect(screen.getByText("You can read the run's outcome but not start it — the run is build work.")).toBeTruthy();
     expect(screen.queryByRole('button')).toBeNull();
   });

@@ -10,6 +10,7 @@ import { StatusDot } from '@/components/ui/StatusDot';
 import { useToast } from '@/components/ui/Toast';
 import type { Tone } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
+import { houseDate } from '@/lib/format';
 import type { QaEffect, QaMachineEvent, QaMachineState } from '@/lib/qa/machine';
 import type { QaPreflightKey, QaPreflightRow, QaProcLine } from '@/lib/qa/wire';
 import { QA_ABORT_MS } from '@/lib/qa/wire';
@@ -101,7 +102,7 @@ function ReadOnlyStatus({ projectId }: { projectId: string }) {
         <p className="flex flex-wrap items-center gap-2">
           <Badge tone={READ_ONLY_VERDICT_TONE[newest.verdict]}>{newest.verdict}</Badge>
           <span>run {newest.run_number}</span>
-          {newest.run_date && <span className="text-fg-muted">{newest.run_date}</span>}
+          {newest.run_date && <span className="text-fg-muted">{houseDate(newest.run_date)}</span>}
           <span>{counted(newest.blockers_open, 'open blocker', 'open blockers')}</span>
         </p>
       ) : (

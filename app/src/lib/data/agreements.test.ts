@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
 import { bytesToBase64 } from '@/lib/bytes';
+import { houseDateTime } from '@/lib/format';
 import type { TolvaranClient } from '@/lib/supabase';
 import {
   agreementVersionCollision,
@@ -269,7 +270,7 @@ describe('demo moves', () => {
   const cases: Case[] = [
     ['send a signed row', () => sendAgreement(client, SIGNED, SHA), 'AGR_ALREADY_SIGNED: agreement v1 is signed and does not move again.'],
     ['send a void row', async () => { setStatus(DRAFT, 'void'); return sendAgreement(client, DRAFT, SHA); }, 'AGR_VOIDED: agreement v1 is void — supersede it instead.'],
-    ['send a sent row', () => sendAgreement(client, SENT, SHA), 'AGR_ALREADY_SENT: agreement v1 left the studio at 2026-08-12T10:20:00.000Z.'],
+    ['send a sent row', () => sendAgreement(client, SENT, SHA), `AGR_ALREADY_SENT: agreement v1 left the studio at ${houseDateTime('2026-08-12T10:20:00.000Z')}.`],
     ['send without the studio signature', () => sendAgreement(client, DRAFT, SHA), 'AGR_UNSIGNED_STUDIO: agreement v1 has no signature from the studio, and an agreement leaves the studio signed by both parties or not at all.'],
     ['send as dev', async () => { client.demo.setActingRole('dev'); return sendAgreement(client, DRAFT, SHA); }, 'AGR_ROLE: a dev may not move a client agreement — that belongs to the owner or the Client Manager.'],
     ['send an unknown id', () => sendAgreement(client, 'nope', SHA), 'AGR_NOT_FOUND: no agreement with id nope.'],

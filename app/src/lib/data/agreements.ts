@@ -8,6 +8,7 @@
 // modes run before the one mode fork and are never stricter than the backend.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { base64ToBytes, bytesToBase64, bytesToBase64Url } from '@/lib/bytes';
+import { houseDateTime } from '@/lib/format';
 import { demoPartnerTenant } from '@/lib/demo/readers';
 import { demoState, type DemoState } from '@/lib/demo/state';
 import type { CalendarDate, JsonObject, ProfileId, ProjectRow, Timestamp, TolvaranClient } from '@/lib/supabase';
@@ -1047,7 +1048,7 @@ export async function sendAgreement(
   if (found.status !== 'draft') {
     refuse(
       'AGR_ALREADY_SENT',
-      `agreement v${n} left the studio at ${found.sent_at}.`,
+      `agreement v${n} left the studio at ${houseDateTime(found.sent_at)}.`,
       'Rotate the link if it needs resending; supersede it if the terms changed.',
     );
   }
