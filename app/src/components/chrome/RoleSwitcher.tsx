@@ -15,13 +15,15 @@ export function RoleSwitcher() {
   const id = useId();
   if (!setActingRole || demoRoles.length === 0 || !session) return null;
   return (
-    <div className="flex items-center gap-2">
-      <label htmlFor={id} className={cn(MONO_LABEL, 'whitespace-nowrap text-warn-text')}>
+    <div className="flex shrink-0 items-center gap-2">
+      {/* Steps out of the line with the top bar's narrowest width; the select keeps it as its name. */}
+      <label htmlFor={id} className={cn(MONO_LABEL, 'relative whitespace-nowrap text-warn-text @max-[58rem]:sr-only')}>
         Demo role
       </label>
       <Select
         id={id}
         size="sm"
+        title="Demo role"
         value={session.profile.role}
         options={demoRoles.map((r) => ({ value: r, label: ROLE_LABELS[r] }))}
         onChange={(e) => setActingRole(e.target.value as AppRoleName)}

@@ -18,7 +18,17 @@ export interface TopBarProps {
   subtitle?: string;
 }
 
-/** The bar over every signed-in screen. The whole bar is a window drag region. */
+/**
+ * The bar over every signed-in screen. The whole bar is a window drag region.
+ *
+ * It is a size container so that it steps down by its own width, which the
+ * rail's collapse changes as much as the window does. The title never gives
+ * way; the subtitle truncates first. Under 62rem the palette pill keeps its
+ * glyph and key hint and the name and role move into the avatar's tooltip;
+ * under 58rem the demo role's label does too and the gaps close up. The
+ * words that leave the line stay in the accessibility tree, in their order,
+ * so every control keeps the name it had.
+ */
 export function TopBar({ title, subtitle }: TopBarProps) {
   const { session, signOut } = useSession();
   const { toast } = useToast();
@@ -27,39 +37,44 @@ export function TopBar({ title, subtitle }: TopBarProps) {
     signOut().catch(() => toast({ title: 'Could not sign out', tone: 'danger' }));
   };
   return (
-    <header data-drag-region className="flex h-12 shrink-0 items-center gap-3 border-b border-line bg-bg px-4">
-      <div className="flex min-w-0 items-baseline gap-3">
-        <h1 className={cn(MONO_LABEL, 'shrink-0 whitespace-nowrap text-fg-muted')}>{title}</h1>
-        {subtitle ? (
-          <span className="min-w-0 truncate text-base text-fg-muted" title={subtitle}>
-            {subtitle}
-          </span>
-        ) : null}
-      </div>
-      <div className="flex-1" />
+    <header
+      data-drag-region
+      className="@container flex h-12 shrink-0 items-center gap-3 border-b border-line bg-bg px-4 @max-[58rem]:gap-2"
+    >
+      <h1 className={cn(MONO_LABEL, 'shrink-0 whitespace-nowrap text-fg-muted')}>{title}</h1>
+      {/* Grows into what the controls leave, and no further. */}
+      <span className="min-w-0 flex-1 truncate text-base text-fg-muted" dir="auto" {...(subtitle ? { title: subtitle } : {})}>
+        {subtitle}
+      </span>
       <button
         type="button"
         onClick={command.open}
-        className="flex h-8 shrink-0 items-center gap-2 rounded-full border border-line bg-bg-sunken ps-3 pe-1.5 text-fg-muted hover:bg-bg-hover hover:text-fg"
+        className="relative flex h-8 shrink-0 items-center gap-2 rounded-full border border-line bg-bg-sunken ps-3 pe-1.5 text-fg-muted hover:bg-bg-hover hover:text-fg"
       >
         <Search size={14} strokeWidth={1.75} aria-hidden="true" />
-        <span className={MONO_LABEL}>Command</span>
+        <span className={cn(MONO_LABEL, '@max-[62rem]:sr-only')}>Command</span>
         <Kbd keys="mod+k" />
       </button>
       <ThemeToggle />
-      <div className="flex shrink-0 items-center gap-3">
+      <div className="flex min-w-0 items-center gap-3 @max-[58rem]:gap-2">
         <DemoChip />
         <RoleSwitcher />
       </div>
       {session ? (
-        <div className="flex shrink-0 items-center gap-3">
-          <span aria-hidden className="h-6 w-px bg-line" />
-          <div className="flex flex-col items-end leading-tight">
-            <span className="text-base text-fg">{session.profile.display_name}</span>
-            <span className={cn(MONO_LABEL, 'text-fg-muted')}>{ROLE_LABELS[session.profile.role]}</span>
+        <div className="flex min-w-0 items-center gap-3 @max-[58rem]:gap-2">
+          <span aria-hidden className="h-6 w-px shrink-0 bg-line" />
+          <div className="relative flex min-w-0 flex-col items-end leading-tight @max-[62rem]:sr-only">
+            <span className="max-w-full truncate text-base text-fg">{session.profile.display_name}</span>
+            <span className={cn(MONO_LABEL, 'max-w-full truncate text-fg-muted')}>{ROLE_LABELS[session.profile.role]}</span>
           </div>
-          <Avatar name={session.profile.display_name} id={session.userId} size="md" silent />
-          <Button variant="ghost" size="sm" iconStart={LogOut} onClick={onSignOut}>
+          <Avatar
+            name={session.profile.display_name}
+            id={session.userId}
+            size="md"
+            silent
+            title={`${session.profile.display_name} · ${ROLE_LABELS[session.profile.role]}`}
+          />
+          <Button variant="ghost" size="sm" iconStart={LogOut} onClick={onSignOut} className="shrink-0">
             Sign out
           </Button>
         </div>

@@ -21,18 +21,20 @@ export interface AvatarProps {
   size?: AvatarSize;
   /** Hidden from assistive technology entirely (the name is said elsewhere). */
   silent?: boolean;
+  /** The tooltip, when it should say more than the name. */
+  title?: string;
   className?: string;
 }
 
 const UNKNOWN = 'Unknown person';
 
 /** A person as initials on a hue derived from their id. There are no images. */
-export function Avatar({ name, id, size = 'sm', silent = false, className }: AvatarProps) {
+export function Avatar({ name, id, size = 'sm', silent = false, title, className }: AvatarProps) {
   const hue = AVATAR_HUES[hueIndex(id ?? name ?? '')];
   const named = typeof name === 'string' && name !== '';
   return (
     <span
-      title={named ? name : undefined}
+      title={title ?? (named ? name : undefined)}
       aria-hidden={silent ? true : undefined}
       className={cn(MONO_NUM, BUBBLE_BASE, BUBBLE[size], hue, className)}
     >
