@@ -162,11 +162,22 @@ describe('versions', () => {
     ['1.0', { major: 1, minor: 0 }],
     [' v2.3 ', { major: 2, minor: 3 }],
     ['10.12', { major: 10, minor: 12 }],
+    ['9007199254740991.0', { major: Number.MAX_SAFE_INTEGER, minor: 0 }],
   ])('parses %j', (text, expected) => {
     expect(parseVersion(text)).toEqual(expected);
   });
 
-  it.each(['1', '1.0-draft', 'v1.2.3', 'V1.0', ''])('refuses %j with the house message', (text) => {
+  it.each([
+    '1',
+    '1.0-draft',
+    'v1.2.3',
+    'V1.0',
+    '',
+    'v1.Infinity',
+    `v1.${'9'.repeat(400)}`,
+    '1.9007199254740993',
+    '9007199254740992.0',
+  ])('refuses %j with the house message', (text) => {
     expect(() => parseVersion(text)).toThrow(
       `Not a brief version: "${text}". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.`,
     );

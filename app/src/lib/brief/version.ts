@@ -12,10 +12,14 @@ const VERSION_PATTERN = /^v?(\d+)\.(\d+)$/;
 
 export function parseVersion(version: string): ParsedVersion {
   const match = VERSION_PATTERN.exec(typeof version === 'string' ? version.trim() : '');
-  if (!match) {
+  // A version is an identity: digits past the exact integers would read as a
+  // neighbour (or as Infinity) and name another row.
+  const major = match ? Number(match[1]) : NaN;
+  const minor = match ? Number(match[2]) : NaN;
+  if (!Number.isSafeInteger(major) || !Number.isSafeInteger(minor)) {
     throw new Error(`Not a brief version: "${version}". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.`);
   }
-  return { major: Number.parseInt(match[1], 10), minor: Number.parseInt(match[2], 10) };
+  return { major, minor };
 }
 
 export function formatVersion(version: ParsedVersion): string {
