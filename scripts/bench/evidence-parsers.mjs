@@ -1,15 +1,23 @@
 // Times the three evidence parsers, bundled from the application's own
-// source, on generated files of about 1 MB each.
+// source, on generated files of their kind (1 MB and 10 MB) and on hostile
+// 1 MB files. Each parse is timed beside two baselines measured in the same
+// rounds, in turn, so the machine's load falls on all three alike:
+//   split: splitting the same text into lines;
+//   floor: a structuredClone of the parser's own result, the cost of
+//          building what the parser must return.
+// Goals: parse at most 1.5x its floor, and 10 MB at most 11x 1 MB.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const appDir = path.resolve(process.argv[2] ?? 'app');
-const SIZE = 1_000_000;
 const ROUNDS = Number(process.env.ROUNDS ?? 15);
+const LARGE_ROUNDS = Number(process.env.LARGE_ROUNDS ?? 5);
+const FLOOR_GOAL = 1.5;
+const LINEAR_GOAL = 11;
 
-async function loadParsers() {
+async function loadModules() {
   const { build } = await import(pathToFileURL(path.join(appDir, 'node_modules/vite/dist/node/index.js')).href);
   const outDir = mkdtempSync(path.join(tmpdir(), 'plim-bench-'));
   try {
@@ -20,78 +28,84 @@ async function loadParsers() {
       build: {
         outDir,
         minify: false,
-        lib: { entry: path.join(appDir, 'src/lib/evidence/index.ts'), formats: ['es'], fileName: () => 'evidence.mjs' },
+        lib: {
+          entry: {
+            evidence: path.join(appDir, 'src/lib/evidence/index.ts'),
+            corpus: path.join(appDir, 'src/lib/evidence/differential/corpus.ts'),
+          },
+          formats: ['es'],
+          fileName: (_format, name) => `${name}.mjs`,
+        },
       },
     });
-    return await import(pathToFileURL(path.join(outDir, 'evidence.mjs')).href);
+    const load = (name) => import(pathToFileURL(path.join(outDir, `${name}.mjs`)).href);
+    return { evidence: await load('evidence'), corpus: await load('corpus') };
   } finally {
     rmSync(outDir, { recursive: true, force: true });
   }
 }
 
-function fill(make) {
-  const parts = [];
-  let size = 0;
-  for (let i = 0; size < SIZE; i += 1) {
-    const piece = make(i);
-    parts.push(piece);
-    size += piece.length;
-  }
-  return parts.join('');
-}
-
-const internalTest = () =>
-  '# Internal test\n\n| Field | Value |\n|---|---|\n| Commit | a1b2c3d4e5f6 |\n| Date | 2026-12-01 |\n\n' +
-  fill(
-    (i) =>
-      `- [x] build green check ${i} — npm run build clean, 0 errors\n` +
-      `  output line for ${i}\n\n## Section ${i} about the lighthouse run\n\nMobile score ${i % 100}, recorded on 2026-12-01.\n\n`,
-  );
-
-const qaReport = () =>
-  fill(
-    (i) =>
-      `## Run ${100000 - i} — 2026-12-01 — **BLOCKED**\n\n| Field | Value |\n|---|---|\n| Commit | 9f8e7d6c5b4a |\n| Open blockers | 1 |\n\n` +
-      `### Findings\n\n#### Payments\n\n| ID | Severity | Title | Status | Reproduction | Evidence |\n|---|---|---|---|---|---|\n` +
-      `| PAY-${i} | BLOCKER | Double charge | open | pay twice | log |\n| UX-${i} | ADVISORY | Wording | fixed | look | shot |\n\n`,
-  );
-
-const handoff = () =>
-  '# Release handoff v3\n\n| NAME | What it does | Value comes from | Preview | Production | Rotate at launch |\n|---|---|---|---|---|---|\n' +
-  fill((i) => `| NEXT_PUBLIC_VAR_${i} | purpose ${i} | vault | ✓ | ✓ | No |\n`) +
-  '\n## Deploy runbook\n\n1. Deploy\n\n## Rollback\n\nInstant rollback target: https://prev.example\n';
-
-const hostile = {
-  'a line of underscores': () => '_'.repeat(SIZE),
-  'an unclosed <!--': () => 'text <!-- '.repeat(SIZE / 10),
-  'a row of 50,000 cells': () => `| a | b |\n|---|---|\n${'| cell '.repeat(50_000)}|\n${'x'.repeat(SIZE - 350_000)}\n`,
+const median = (times) => {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
 };
 
-function median(fn) {
-  const times = [];
-  for (let r = 0; r < ROUNDS; r += 1) {
-    const t0 = performance.now();
-    fn();
-    times.push(performance.now() - t0);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+function timed(fn) {
+  const t0 = performance.now();
+  const out = fn();
+  return [performance.now() - t0, out];
 }
 
-const ev = await loadParsers();
+// The parse and its baselines in turn, the order rotated each round, so
+// neither a baseline nor the parse always runs just after a collection.
+function measure(text, parse, rounds) {
+  let result = parse(text); // warm up, and the value the floor clones
+  structuredClone(result);
+  text.split('\n');
+  const times = { split: [], floor: [], parse: [] };
+  const steps = {
+    split: () => text.split('\n'),
+    floor: () => structuredClone(result),
+    parse: () => (result = parse(text)),
+  };
+  const order = Object.keys(steps);
+  for (let r = 0; r < rounds; r += 1) {
+    for (let k = 0; k < order.length; k += 1) {
+      const name = order[(r + k) % order.length];
+      times[name].push(timed(steps[name])[0]);
+    }
+  }
+  return { split: median(times.split), floor: median(times.floor), parse: median(times.parse) };
+}
+
+const ms = (t) => `${t.toFixed(t < 10 ? 2 : 1).padStart(7)} ms`;
+const ratio = (x) => `${x.toFixed(1).padStart(5)}x`;
+
+const { evidence: ev, corpus } = await loadModules();
 const parsers = { internal_test: ev.parseInternalTest, qa_report: ev.parseQaReport, release_handoff: ev.parseReleaseHandoff };
-const row = (label, text, parse) => {
-  parse(text); // warm up
-  const p = median(() => parse(text));
-  const s = median(() => text.split('\n'));
-  console.log(`${label.padEnd(44)} ${(text.length / 1e6).toFixed(2)} MB  parse ${p.toFixed(1).padStart(7)} ms  split ${s.toFixed(2).padStart(6)} ms  ratio ${(p / s).toFixed(1)}x`);
-};
+const mb = (text) => `${(text.length / 1e6).toFixed(1).padStart(4)} MB`;
 
-console.log('goal: parse within 3x of split');
-row('internal_test (tasks and sections)', internalTest(), parsers.internal_test);
-row('qa_report (run blocks with findings)', qaReport(), parsers.qa_report);
-row('release_handoff (long env table)', handoff(), parsers.release_handoff);
-for (const [name, make] of Object.entries(hostile)) {
-  const text = make();
-  for (const [kind, parse] of Object.entries(parsers)) row(`${name} / ${kind}`, text, parse);
+console.log(`goals: parse/floor <= ${FLOOR_GOAL}x, 10 MB/1 MB <= ${LINEAR_GOAL}x (medians; ${ROUNDS} rounds at 1 MB, ${LARGE_ROUNDS} at 10 MB)`);
+const small = corpus.benchFiles(1_000_000);
+const large = corpus.benchFiles(10_000_000);
+for (const [kind, parse] of Object.entries(parsers)) {
+  const one = measure(small[kind], parse, ROUNDS);
+  const ten = measure(large[kind], parse, LARGE_ROUNDS);
+  const toFloor = one.parse / one.floor;
+  const linear = ten.parse / one.parse;
+  console.log(
+    `${kind.padEnd(16)} ${mb(small[kind])}  split ${ms(one.split)}  floor ${ms(one.floor)}  parse ${ms(one.parse)}` +
+      `  parse/floor ${ratio(toFloor)} ${toFloor <= FLOOR_GOAL ? 'met' : 'NOT met'}  parse/split ${ratio(one.parse / one.split)}`,
+  );
+  console.log(
+    `${''.padEnd(16)} ${mb(large[kind])}  split ${ms(ten.split)}  floor ${ms(ten.floor)}  parse ${ms(ten.parse)}` +
+      `  parse/floor ${ratio(ten.parse / ten.floor)}      10 MB/1 MB ${ratio(linear)} ${linear <= LINEAR_GOAL ? 'met' : 'NOT met'}`,
+  );
 }
+
+console.log('hostile 1 MB files (parse against split; a careless reader rescans these):');
+for (const [name, text] of Object.entries(corpus.hostileFiles(1_000_000)))
+  for (const [kind, parse] of Object.entries(parsers)) {
+    const m = measure(text, parse, ROUNDS);
+    console.log(`  ${`${name} / ${kind}`.padEnd(42)} split ${ms(m.split)}  parse ${ms(m.parse)}  parse/split ${ratio(m.parse / m.split)}`);
+  }
