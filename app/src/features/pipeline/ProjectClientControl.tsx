@@ -7,7 +7,14 @@ import { ClientPicker } from '@/features/clients/ClientPicker';
 import { invalidateProjectClientLink, linkProjectToClient } from '@/lib/data';
 import type { ClientRow, ProjectRow } from '@/lib/supabase';
 
-export function ProjectClientControl({ project, clients }: { project: ProjectRow; clients: readonly ClientRow[] }) {
+export interface ProjectClientControlProps {
+  project: ProjectRow;
+  clients: readonly ClientRow[];
+  /** The register is still being read: a pick now would be made over a partial list. */
+  reading?: boolean;
+}
+
+export function ProjectClientControl({ project, clients, reading = false }: ProjectClientControlProps) {
   const { client } = useSession();
   const qc = useQueryClient();
   const { toast } = useToast();
@@ -19,7 +26,7 @@ export function ProjectClientControl({ project, clients }: { project: ProjectRow
       await invalidateProjectClientLink(qc, project.id);
     } catch (err) {
       toast({
-        title: 'The client was not linked',
+        title: 'The client link did not save',
         description: err instanceof Error && err.message !== '' ? err.message : 'Something went wrong.',
         tone: 'danger',
       });
@@ -29,7 +36,7 @@ export function ProjectClientControl({ project, clients }: { project: ProjectRow
   };
   return (
     <div className="min-w-56">
-      <ClientPicker id={`project-client-${project.id}`} clients={clients} value={project.client_id ?? null} disabled={busy} onChange={(id) => void change(id)} />
+      <ClientPicker id={`project-client-${project.id}`} clients={clients} value={project.client_id ?? null} disabled={busy || reading} onChange={(id) => void change(id)} />
     </div>
   );
 }

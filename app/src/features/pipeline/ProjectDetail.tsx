@@ -17,7 +17,7 @@ import { Tooltip } from '@/components/ui/Tooltip';
 import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { isDemoMode } from '@/lib/env';
-import { dataKeys, gateEvidence, getBriefVersions, getProject, listTransitions } from '@/lib/data';
+import { dataKeys, gateEvidence, getBriefVersions, getProject, listPayments, listTransitions } from '@/lib/data';
 import { predictGate, asPipelineRole, type GateCheck } from '@/lib/gates';
 import { ROLE_LABELS, can } from '@/lib/roles';
 import type { AppRoleName, ClientRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
@@ -134,6 +134,14 @@ export function ProjectDetail() {
     queryFn: () => client.db.listClients(),
     enabled: mayClients,
   });
+  // Tied to the capability, never to the open tab: the header's client link shows on every tab.
+  const mayMoney = can(role, 'project.economics.write');
+  const ledgerFilter = { projectId };
+  const paymentsQuery = useQuery({
+    queryKey: dataKeys.payments.list(ledgerFilter),
+    queryFn: () => listPayments(client, ledgerFilter),
+    enabled: mayMoney && projectId !== '',
+  });
   const briefsQuery = useQuery({
     queryKey: dataKeys.briefs.versions(projectId),
     queryFn: () => getBriefVersions(client, projectId),
@@ -207,9 +215,9 @@ export function ProjectDetail() {
         title="No project at that address"
         description={`Nothing in this workspace has the id ${projectId}. It may have been created in a demo session that has since been reloaded.`}
         action={
-          <a href={hashHref('/pipeline')} className="text-accent-text underline-offset-2 hover:underline">
+          <Button variant="secondary" onClick={() => void navigate({ to: '/pipeline' })}>
             Back to the board
-          </a>
+          </Button>
         }
       />
     );
@@ -229,7 +237,11 @@ export function ProjectDetail() {
       <ProjectHeader
         project={project}
         linkedClient={linkedClient}
-        clientControl={mayClients ? <ProjectClientControl project={project} clients={clientsQuery.data ?? []} /> : undefined}
+        clientControl={
+          mayClients ? (
+            <ProjectClientControl project={project} clients={clientsQuery.data ?? []} reading={clientsQuery.isPending} />
+          ) : undefined
+        }
         transitions={transitionsQuery.data}
         forward={forward}
         tile={gateChecksTile(forward !== null, evidenceState, checks)}
@@ -325,7 +337,9 @@ export function ProjectDetail() {
             <div id="project-commercial">
               <ReferralPricingSection project={project} role={role} />
             </div>
-            {mayClients && <ProjectCommercialTab project={project} linkedClient={linkedClient} />}
+            {mayMoney && (
+              <ProjectCommercialTab project={project} linkedClient={linkedClient} payments={paymentsQuery} transitions={transitions} />
+            )}
           </div>
         </TabPanel>
       </SectionTabs>

@@ -50,6 +50,7 @@ describe('change-order writes', () => {
 
   it.each<[string, 'dev' | 'cm', Record<string, unknown>, string]>([
     ['the role before the fields', 'dev', { title: '' }, 'ROLE'],
+    ['no client row (a build not yet linked to one)', 'cm', { client_id: '' }, 'FIELD_BLANK'],
     ['a blank title', 'cm', { title: ' ' }, 'FIELD_BLANK'],
     ['a blank description', 'cm', { description: '' }, 'FIELD_BLANK'],
     ['a negative amount', 'cm', { quoted_amount: -1 }, 'AMOUNT_NEGATIVE'],

@@ -102,6 +102,10 @@ export function checkChangeOrderStatus(status: string): void {
 
 export async function createChangeOrder(client: TolvaranClient, input: ChangeOrderInput): Promise<ChangeOrderRow> {
   const actor = await requireStudioActor(client, 'change_orders_insert', 'raise a change order');
+  // A build without a linked client row still shows its orders; it cannot raise one that belongs to nobody.
+  if (isBlank(input.client_id)) {
+    throw new DataRefusal('FIELD_BLANK', 'A change order belongs to a client, and this one names none.', 'Link the build to its client row first.');
+  }
   if (isBlank(input.title)) throw new DataRefusal('FIELD_BLANK', 'A change-order title cannot be blank.');
   if (isBlank(input.description)) throw new DataRefusal('FIELD_BLANK', 'A change-order description cannot be blank.');
   checkQuotedAmount(input.quoted_amount);
