@@ -11,12 +11,13 @@ export interface ClientPickerProps {
   id: string;
   onChange: (clientId: string | null) => void;
   label?: string;
+  hint?: string;
 }
 
-export function ClientPicker({ clients, value, disabled, id, onChange, label = 'Client' }: ClientPickerProps) {
+export function ClientPicker({ clients, value, disabled, id, onChange, label = 'Client', hint }: ClientPickerProps) {
   const sorted = [...clients].sort((a, b) => a.business_name.localeCompare(b.business_name));
   return (
-    <FieldRow id={id} label={label}>
+    <FieldRow id={id} label={label} hint={hint}>
       <Select
         value={value ?? NO_CLIENT}
         disabled={disabled}

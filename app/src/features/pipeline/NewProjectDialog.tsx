@@ -16,6 +16,9 @@ export const NAME_MAX = 120;
 
 export const PROJECT_NAME_HINT = 'What this build is, in a few words.';
 
+export const CLIENT_RECORD_HINT = 'Optional. Link it and the client screen gains this build, its money and its agreement.';
+export const CLIENT_RECORD_LINKED_HINT = 'Linked — the header eyebrow will read the name off the client row.';
+
 export function projectNameHint(name: string): string {
   const trimmed = name.trim();
   return trimmed === '' ? PROJECT_NAME_HINT : `Slug: ${slugify(trimmed)}`;
@@ -122,10 +125,11 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
             onChange={(e) => setClientName(e.target.value)}
           />
         </FieldRow>
-        {mayClients && (
+        {mayClients && (clients.data ?? []).length > 0 && (
           <ClientPicker
             id="new-project-client-row"
             label="Client record"
+            hint={clientId === null ? CLIENT_RECORD_HINT : CLIENT_RECORD_LINKED_HINT}
             clients={clients.data ?? []}
             value={clientId}
             disabled={busy}
