@@ -237,6 +237,7 @@ export function ClientDetailView(props: ClientDetailViewProps) {
         busyKey={props.busyRetainerKey}
         onMark={props.onMarkRetainer}
         onUnmark={props.onUnmarkRetainer}
+        mayUnmark={can(props.role, 'clients.delete')}
       />
       {props.onDelete && (
         <div id="client-danger">

@@ -133,6 +133,7 @@ export function ClientsListView(props: ClientsListViewProps) {
             busyKey={props.busyRetainerKey}
             onMark={props.onMarkRetainer}
             onUnmark={props.onUnmarkRetainer}
+            mayUnmark={can(props.role, 'clients.delete')}
           />
         </TabPanel>
         <TabPanel value="billing">

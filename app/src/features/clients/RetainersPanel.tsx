@@ -1,6 +1,7 @@
 import { Link } from '@tanstack/react-router';
 import { Panel } from '@/components/layout';
 import { Badge, EmptyState, Table, type TableColumn, type Tone } from '@/components/ui';
+import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { periodLabel, recentPeriods, retainerApplies, statusForPeriod, type Period, type RetainerStatus } from '@/lib/data';
 import type { ClientRow, PaymentRow } from '@/lib/supabase';
 
@@ -12,6 +13,8 @@ export interface RetainersPanelProps {
   busyKey?: string | null;
   onMark?: (client: ClientRow, period: Period) => void;
   onUnmark?: (client: ClientRow, period: Period) => void;
+  /** Unmarking a month deletes its row, which only the owner may do; for anyone else a paid month says so. */
+  mayUnmark?: boolean;
 }
 
 export const retainerCellKey = (clientId: string, period: Period) => `${clientId}:${period}`;
@@ -23,7 +26,7 @@ const CELL: Readonly<Record<RetainerStatus, { label: string; tone: Tone }>> = {
   n_a: { label: '—', tone: 'neutral' },
 };
 
-export function RetainersPanel({ clients, payments, now, busyKey = null, onMark, onUnmark }: RetainersPanelProps) {
+export function RetainersPanel({ clients, payments, now, busyKey = null, onMark, onUnmark, mayUnmark = false }: RetainersPanelProps) {
   const rows = clients.filter(retainerApplies);
   const periods = recentPeriods(6, now).reverse();
   const columns: TableColumn<ClientRow>[] = [
@@ -45,16 +48,19 @@ export function RetainersPanel({ clients, payments, now, busyKey = null, onMark,
         const verb = status === 'paid' ? onUnmark : status === 'due' || status === 'overdue' ? onMark : undefined;
         const badge = <Badge tone={cell.tone}>{cell.label}</Badge>;
         if (!verb) return badge;
+        const allowed = status !== 'paid' || mayUnmark;
         return (
-          <button
-            type="button"
-            className="cursor-pointer disabled:cursor-progress disabled:opacity-60"
-            disabled={busyKey === retainerCellKey(c.id, period)}
-            aria-label={`${c.business_name} · ${periodLabel(period)}: ${cell.label}`}
-            onClick={() => verb(c, period)}
-          >
-            {badge}
-          </button>
+          <OwnerOnly allowed={allowed} what="Unmarking a paid month">
+            <button
+              type="button"
+              className={allowed ? 'cursor-pointer disabled:cursor-progress disabled:opacity-60' : 'cursor-not-allowed opacity-60'}
+              disabled={!allowed || busyKey === retainerCellKey(c.id, period)}
+              aria-label={`${c.business_name} · ${periodLabel(period)}: ${cell.label}`}
+              onClick={() => verb(c, period)}
+            >
+              {badge}
+            </button>
+          </OwnerOnly>
         );
       },
     })),

@@ -80,6 +80,19 @@ describe('one client', () => {
     expect(demoState().payments.some((p) => p.client_id === ID.clientRetainer && p.period_month === period())).toBe(false);
   }, 120_000);
 
+  it('lets a Client Manager mark a month paid but not unmark it, which is the owner’s, saying so before any write', async () => {
+    const client = createDemoClient();
+    client.demo.setActingRole('cm');
+    mountApp(`/clients/${ID.clientRetainer}`, client);
+    const owed = await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) }, { timeout: 30_000 });
+    await userEvent.click(owed);
+    const paid = (await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` }, { timeout: 30_000 })) as HTMLButtonElement;
+    expect(paid.disabled).toBe(true);
+    expect(paid.parentElement?.getAttribute('title')).toBe('Unmarking a paid month is the owner’s. You can read everything on this screen.');
+    await userEvent.click(paid);
+    expect(demoState().payments.some((p) => p.client_id === ID.clientRetainer && p.period_month === period() && p.status === 'paid')).toBe(true);
+  }, 120_000);
+
   it('shows a Client Manager the write-off control disabled with the owner-only reason', async () => {
     const client = createDemoClient();
     client.demo.setActingRole('cm');
