@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { followInAppLink, launchBrowser, openApp } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
@@ -53,6 +53,40 @@ describe('the audit log in the demo build', () => {
       assert.match(await logRows(page).first().innerText(), /deleted a pricing_add_ons row/);
       await page.getByRole('button', { name: 'Clear filters' }).click();
       await page.waitForFunction(() => window.location.hash === '#/audit');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('drops malformed filters from an address reached inside the app, and Back and Forward keep it clean', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByRole('heading', { level: 1, name: 'Pipeline' }).waitFor();
+      await followInAppLink(page, `#/audit?actor=${'a'.repeat(35)}&action=purge&table=Docs`);
+      await page.waitForFunction(() => window.location.hash === '#/audit');
+      await logRows(page).first().waitFor();
+      assert.ok(!(await page.getByLabel('Table').locator('option').allInnerTexts()).includes('Docs'));
+      assert.equal(await page.getByLabel('Table').inputValue(), '');
+      assert.equal(await page.getByLabel('Action').inputValue(), '');
+      assert.equal(await page.getByLabel('Actor id').inputValue(), '');
+      assert.equal(await page.getByRole('button', { name: 'Clear filters' }).count(), 0);
+
+      // The cleaned address replaced the raw one: Back leaves the log, Forward returns to it clean.
+      await page.goBack();
+      await page.waitForFunction(() => window.location.hash === '#/pipeline');
+      await page.goForward();
+      await page.waitForFunction(() => window.location.hash === '#/audit');
+      await logRows(page).first().waitFor();
+      assert.equal(await page.getByRole('button', { name: 'Clear filters' }).count(), 0);
+
+      // An address typed while the app runs is judged the same way; a sound key survives.
+      await page.evaluate(() => {
+        window.location.hash = '#/audit?action=delete&table=Docs';
+      });
+      await page.waitForFunction(() => window.location.hash === '#/audit?action=delete');
+      await page.waitForFunction(() => document.querySelectorAll('main li > button[aria-expanded]').length === 1);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

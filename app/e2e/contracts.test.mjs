@@ -1,7 +1,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { launchBrowser, openApp } from './support.mjs';
+import { followInAppLink, launchBrowser, openApp } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const CONTRACTOR_DRAFT = 'dem00000-0000-4000-8000-0000000000h5';
@@ -67,6 +67,29 @@ describe('contracts in the demo build', () => {
       await main(page).getByRole('link', { name: 'Back to Contracts' }).click();
       await waitForHash(page, /^#\/contracts/);
       await main(page).getByRole('button', { name: 'New contract' }).waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('drops a kind or status outside the vocabularies from an address reached inside the app', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      const rows = main(page).locator('tbody tr');
+      await page.getByRole('heading', { level: 1, name: 'Pipeline' }).waitFor();
+      for (const [href, kept, count] of [
+        ['#/contracts?kind=nonsense', '#/contracts', 4],
+        ['#/contracts?status=bogus', '#/contracts', 4],
+        ['#/contracts?kind=nonsense&status=signed', '#/contracts?status=signed', 2],
+      ]) {
+        await followInAppLink(page, href);
+        await page.waitForFunction((want) => window.location.hash === want, kept);
+        await page.waitForFunction((n) => document.querySelectorAll('main tbody tr').length === n, count);
+        assert.equal(await rows.count(), count, href);
+        assert.equal(await main(page).getByLabel('Kind', { exact: true }).inputValue(), '', href);
+      }
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

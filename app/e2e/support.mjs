@@ -178,3 +178,20 @@ export async function backendRequests() {
 export async function resetBackendRequests() {
   await fetch(`${buildFacts().backendUrl}/__reset`, { method: 'POST' });
 }
+
+/**
+ * Follows an in-app link to `hash` the way a link inside a rendered document
+ * does: a plain anchor in the page, clicked, so the router sees a navigation
+ * after the first load rather than a cold start.
+ */
+export async function followInAppLink(page, hash) {
+  await page.evaluate((href) => {
+    document.querySelector('[data-e2e-link]')?.remove();
+    const link = document.createElement('a');
+    link.href = href;
+    link.textContent = 'in-app link';
+    link.setAttribute('data-e2e-link', '');
+    document.querySelector('main').append(link);
+  }, hash);
+  await page.locator('[data-e2e-link]').click();
+}

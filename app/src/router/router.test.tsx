@@ -124,6 +124,33 @@ describe('search on the address', () => {
     await waitFor(() => expect(router.state.location.search).toEqual(want));
     expect(router.state.matches.at(-1)?.search).toEqual(want);
   });
+
+  // A link, the palette or Back/Forward reaches an address after the first
+  // load; the whitelist must hold there too, not only at a cold start.
+  const BAD_ACTOR = 'a'.repeat(35);
+  it.each<[string, 'history' | 'navigate', string, Record<string, string>]>([
+    ['an address pushed onto the history', 'history', `/audit?actor=${BAD_ACTOR}&action=purge&table=Docs`, {}],
+    ['an address pushed onto the history', 'history', '/audit?action=delete&table=Docs', { action: 'delete' }],
+    ['a link', 'navigate', '/contracts?kind=nonsense&status=signed', { status: 'signed' }],
+    ['a link', 'navigate', '/contracts?status=bogus', {}],
+    ['a link', 'navigate', '/projects/abc?focus=delete&stage=7', {}],
+    ['a link', 'navigate', '/settings?focus=updates&theme=dark', { focus: 'updates' }],
+    ['a link', 'navigate', '/briefs?anything=1', {}],
+  ])('%s (%s) to %s keeps %o', async (_how, via, path, want) => {
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const { router, history } = mount('/guide', fake);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/guide'));
+    const before = history.length;
+    await act(async () => {
+      if (via === 'history') history.push(path);
+      else await router.navigate({ href: path });
+    });
+    await waitFor(() => expect(router.state.location.pathname).toBe(path.split('?')[0]));
+    await waitFor(() => expect(router.state.location.search).toEqual(want));
+    expect(router.state.matches.at(-1)?.search).toEqual(want);
+    // The cleaned address replaces the entry, so Back never returns to the raw one.
+    expect(history.length).toBe(before + 1);
+  });
 });
 
 describe('the frame', () => {

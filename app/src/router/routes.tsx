@@ -40,8 +40,11 @@ const appLayout = createRoute({
     if (to) throw redirect({ to, replace: true });
     // Drop whatever the matched route does not whitelist from the address
     // itself, so nothing downstream can read a key it never asked for.
+    // This runs on every navigation (link, palette, Back/Forward), not only
+    // the first: the router merges a route's validated search over the raw
+    // one, so only a redirect to the cleaned address can drop a key.
     const leaf = matches[matches.length - 1];
-    const whitelist = leaf ? SEARCH_BY_ROUTE_ID.get(leaf.routeId) : undefined;
+    const whitelist = leaf ? searchWhitelistOf(leaf.routeId) : undefined;
     const raw = location.search as Record<string, unknown>;
     if (whitelist) {
       const cleaned = whitelist(raw);
@@ -125,9 +128,13 @@ const appRoutes = [
 ] as const;
 
 type SearchWhitelist = (raw: Record<string, unknown>) => Record<string, unknown>;
-const SEARCH_BY_ROUTE_ID = new Map<string, SearchWhitelist>(
-  appRoutes.map((r) => [r.id, r.options.validateSearch as SearchWhitelist]),
-);
+
+// Looked up when a navigation runs: a route's id is only assigned once the
+// router builds the tree, so a table keyed by id at module load would be empty.
+function searchWhitelistOf(routeId: string): SearchWhitelist | undefined {
+  const route = appRoutes.find((r) => r.id === routeId);
+  return route?.options.validateSearch as SearchWhitelist | undefined;
+}
 
 export const routeTree = rootRoute.addChildren([indexRoute, appLayout.addChildren(appRoutes)]);
 
