@@ -35,7 +35,7 @@ import { buildPack, exportGate } from '../export/pack';
 import { useExportRun } from '../export/useExportRun';
 import { AmendDialog, type AmendSubmission } from './AmendDialog';
 import { AmendmentsSection, VersionList } from './history';
-import { LintPanel, selectFinding } from './LintPanel';
+import { LintPanel, selectFinding, type ExportReadiness } from './LintPanel';
 import { SignDialog, type SignSubmission } from './SignDialog';
 import { revealLabel } from '@/lib/platform';
 
@@ -92,6 +92,7 @@ export function BriefPanel({ live, layout, brief, project, goto }: BriefPanelPro
   const gate = exportGate(brief.status);
   const pack = !draft && assets.data ? safePack(brief, project, assets.data, versions.data ?? []) : null;
   const exportRun = useExportRun(client, assets.data ?? [], pack);
+  const exportReadiness: ExportReadiness = assets.isError ? 'failed' : assets.isPending ? 'reading' : pack ? 'ready' : 'unbuildable';
 
   const clientName = project?.client_name ?? 'this client';
   const projectName = project?.name ?? 'this project';
@@ -197,6 +198,8 @@ export function BriefPanel({ live, layout, brief, project, goto }: BriefPanelPro
           setAmendOpen(true);
         }}
         onExport={exportRun.open}
+        exportReadiness={exportReadiness}
+        onRetryExport={() => void assets.refetch()}
         versions={versionStrip}
       />
       {!draft && (amendments.data?.length ?? 0) > 0 && <AmendmentsSection amendments={amendments.data ?? []} />}

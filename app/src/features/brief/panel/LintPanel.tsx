@@ -18,6 +18,13 @@ import {
 } from '@/lib/brief';
 import type { BriefStatus } from '@/lib/supabase';
 
+/** Whether the pack can be built now: it needs the brief's asset rows, which are read on their own. */
+export type ExportReadiness = 'ready' | 'reading' | 'failed' | 'unbuildable';
+
+export const EXPORT_READING_REASON = 'Reading this brief’s attached files — the pack is built from them.';
+export const EXPORT_FAILED_TEXT = 'This brief’s attached files could not be read, so the pack cannot be built yet.';
+export const EXPORT_UNBUILDABLE_REASON = 'This version’s stored payload could not be turned into a pack.';
+
 export interface LintPanelProps {
   live: LintResult;
   layout: 'column' | 'band';
@@ -30,7 +37,45 @@ export interface LintPanelProps {
   onSign: () => void;
   onAmend: () => void;
   onExport: () => void;
+  /** Absent means ready: the caller holds everything the pack needs. */
+  exportReadiness?: ExportReadiness;
+  onRetryExport?: () => void;
   versions?: ReactNode;
+}
+
+function ExportAction({ readiness, onExport, onRetry }: { readiness: ExportReadiness; onExport: () => void; onRetry?: () => void }) {
+  if (readiness === 'ready') {
+    return (
+      <Button variant="secondary" onClick={onExport}>
+        Export pack
+      </Button>
+    );
+  }
+  if (readiness === 'failed') {
+    return (
+      <span className="flex flex-wrap items-center gap-2">
+        <span role="alert" className="text-sm text-danger-text">
+          {EXPORT_FAILED_TEXT}
+        </span>
+        {onRetry && (
+          <Button variant="secondary" size="sm" onClick={onRetry}>
+            Retry
+          </Button>
+        )}
+      </span>
+    );
+  }
+  const reason = readiness === 'reading' ? EXPORT_READING_REASON : EXPORT_UNBUILDABLE_REASON;
+  // A disabled button takes no pointer events: the reason sits on a focusable wrapper.
+  return (
+    <Tooltip content={reason}>
+      <span tabIndex={0} className="inline-flex" title={reason}>
+        <Button variant="secondary" disabled loading={readiness === 'reading'}>
+          Export pack
+        </Button>
+      </span>
+    </Tooltip>
+  );
 }
 
 export function selectFinding(goto: GotoSection) {
@@ -113,9 +158,7 @@ export function LintPanel(props: LintPanelProps) {
           <p className="text-sm text-fg-muted">{props.amend.reason}</p>
         )}
         {props.exportPack.ok && (
-          <Button variant="secondary" onClick={props.onExport}>
-            Export pack
-          </Button>
+          <ExportAction readiness={props.exportReadiness ?? 'ready'} onExport={props.onExport} onRetry={props.onRetryExport} />
         )}
       </div>
     </div>

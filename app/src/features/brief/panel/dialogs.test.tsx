@@ -6,6 +6,7 @@ import { mountApp } from '@/test/mountApp';
 import { AmendDialog, type AmendDialogProps } from './AmendDialog';
 import { SignDialog, type SignDialogProps } from './SignDialog';
 import { WIDE_QUERY } from './BriefPanel';
+import { EXPORT_FAILED_TEXT, EXPORT_READING_REASON } from './LintPanel';
 
 const signProps = (patch: Partial<SignDialogProps> = {}): SignDialogProps => ({
   open: true,
@@ -162,5 +163,39 @@ describe('the brief panel across 80rem', () => {
     const buttons = screen.getAllByRole('button', { name: 'Amend' });
     fireEvent.click(buttons.find((button) => button.closest('aside') === null)!);
     expect(amendDialogs()[0].hasAttribute('open')).toBe(true);
+  }, 30_000);
+});
+
+describe('the brief panel’s Export pack while the asset rows are read', () => {
+  beforeEach(() => resetDemoStore());
+
+  it('waits with its reason while they load, says so with a retry when the read fails, then opens the pack', async () => {
+    const client = createDemoClient();
+    const read = client.db.listBriefAssets.bind(client.db);
+    let answer: { reject: (error: Error) => void } | null = null;
+    let failing = true;
+    client.db.listBriefAssets = (briefId) =>
+      failing ? new Promise((_resolve, reject) => (answer = { reject })) : read(briefId);
+    mountApp(`/briefs/${ID.briefPlanning}`, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
+
+    const waiting = (await screen.findAllByRole('button', { name: 'Export pack' }, { timeout: 8000 })) as HTMLButtonElement[];
+    for (const button of waiting) {
+      expect(button.disabled).toBe(true);
+      expect(button.parentElement?.getAttribute('title')).toBe(EXPORT_READING_REASON);
+    }
+
+    await waitFor(() => expect(answer).not.toBeNull());
+    act(() => answer!.reject(new Error('network down')));
+    expect((await screen.findAllByText(EXPORT_FAILED_TEXT, {}, { timeout: 8000 })).length).toBeGreaterThan(0);
+    expect(screen.queryByRole('button', { name: 'Export pack' })).toBeNull();
+
+    failing = false;
+    fireEvent.click(screen.getAllByRole('button', { name: 'Retry' })[0]!);
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true), {
+      timeout: 8000,
+    });
+    const visible = screen.getAllByRole('button', { name: 'Export pack' });
+    for (const button of visible) fireEvent.click(button);
+    await waitFor(() => expect(document.querySelector('dialog[open]')?.textContent).toContain('In the pack'), { timeout: 8000 });
   }, 30_000);
 });
