@@ -32,7 +32,21 @@ export interface ColorFieldProps {
   'aria-invalid'?: AriaAttributes['aria-invalid'];
   'aria-required'?: AriaAttributes['aria-required'];
   className?: string;
+  /**
+   * Report a string that is not a colour as typed, instead of holding it here
+   * alone: the owner keeps it (and this field shows it again, flagged) until it
+   * becomes a colour, so a half-typed or worded colour survives this field's
+   * unmounting. Without it the field reports only "" or "#rrggbb".
+   */
+  keepInvalid?: boolean;
 }
+
+/** The inline sentence under a field whose text is not a colour. */
+export function notAColourSentence(text: string): string {
+  return `“${text.trim()}” is not a colour yet — type its hex code, three or six digits, as #1b2a41.`;
+}
+
+const isUncoloured = (text: string) => text.trim() !== '' && normalizeHex(text) === undefined;
 
 const SWATCH_HEIGHT: Record<Size, string> = { sm: 'h-8', md: 'h-9', lg: 'h-10' };
 
@@ -49,8 +63,10 @@ export function ColorField({
   'aria-invalid': ariaInvalid,
   'aria-required': ariaRequired,
   className,
+  keepInvalid = false,
 }: ColorFieldProps) {
   const pickerId = useId();
+  const errorId = useId();
   const explicitInvalid = resolveInvalid(invalid, ariaInvalid);
   const wiring = useFieldControl({
     id,
@@ -59,7 +75,7 @@ export function ColorField({
     'aria-required': ariaRequired,
   });
   const [text, setText] = useState(value);
-  const [localInvalid, setLocalInvalid] = useState(false);
+  const [localInvalid, setLocalInvalid] = useState(() => isUncoloured(value));
   // What this field last reported. When the owner echoes it back as the new
   // value, the typed text stays as typed: "#abc" on its way to "#abc123"
   // must not be rewritten to "#aabbcc" under the user's fingers. Any other
@@ -70,7 +86,7 @@ export function ColorField({
     if (value === lastReported.current) return;
     lastReported.current = undefined;
     setText(value);
-    setLocalInvalid(false);
+    setLocalInvalid(isUncoloured(value));
   }, [value]);
 
   const commit = (raw: string) => {
@@ -84,6 +100,10 @@ export function ColorField({
     const normalized = normalizeHex(raw);
     if (normalized === undefined) {
       setLocalInvalid(true);
+      if (keepInvalid) {
+        lastReported.current = raw;
+        onValueChange(raw);
+      }
       return;
     }
     setLocalInvalid(false);
@@ -93,44 +113,53 @@ export function ColorField({
 
   const showInvalid = wiring['aria-invalid'] === true || localInvalid;
   const textInvalid = explicitInvalid !== undefined ? explicitInvalid : localInvalid ? true : wiring['aria-invalid'];
+  const swatch = value !== '' && normalizeHex(value) !== undefined ? value : '';
 
   return (
-    <div className={cn('flex w-full items-center gap-2', className)}>
-      <label
-        htmlFor={pickerId}
-        className={cn(
-          'relative w-9 shrink-0 rounded-md border',
-          SWATCH_HEIGHT[size],
-          TRANSITION,
-          disabled ? 'cursor-not-allowed border-line' : 'cursor-pointer border-line-control hover:border-fg',
-          value === '' && 'bg-bg-sunken',
-          'has-[:focus-visible]:shadow-[0_0_0_2px_var(--bg),0_0_0_4px_var(--focus-ring)]',
-        )}
-        style={value !== '' ? { backgroundColor: value } : undefined}
-      >
+    <div className={cn('flex w-full flex-col gap-1', className)}>
+      <div className="flex w-full items-center gap-2">
+        <label
+          htmlFor={pickerId}
+          className={cn(
+            'relative w-9 shrink-0 rounded-md border',
+            SWATCH_HEIGHT[size],
+            TRANSITION,
+            disabled ? 'cursor-not-allowed border-line' : 'cursor-pointer border-line-control hover:border-fg',
+            swatch === '' && 'bg-bg-sunken',
+            'has-[:focus-visible]:shadow-[0_0_0_2px_var(--bg),0_0_0_4px_var(--focus-ring)]',
+          )}
+          style={swatch !== '' ? { backgroundColor: swatch } : undefined}
+        >
+          <input
+            id={pickerId}
+            type="color"
+            className="sr-only"
+            aria-label={pickerLabel}
+            value={swatch === '' ? '#000000' : swatch}
+            disabled={disabled}
+            onChange={(event) => commit(event.target.value)}
+          />
+        </label>
         <input
-          id={pickerId}
-          type="color"
-          className="sr-only"
-          aria-label={pickerLabel}
-          value={value === '' ? '#000000' : value}
+          type="text"
+          {...wiring}
+          aria-invalid={textInvalid}
+          aria-describedby={localInvalid ? [wiring['aria-describedby'], errorId].filter(Boolean).join(' ') : wiring['aria-describedby']}
+          value={text}
+          placeholder={placeholder}
           disabled={disabled}
+          autoCapitalize="off"
+          autoCorrect="off"
+          spellCheck={false}
           onChange={(event) => commit(event.target.value)}
+          className={cn(CONTROL_BASE, CONTROL_HEIGHT[size], MONO_NUM, 'px-3', showInvalid && CONTROL_INVALID)}
         />
-      </label>
-      <input
-        type="text"
-        {...wiring}
-        aria-invalid={textInvalid}
-        value={text}
-        placeholder={placeholder}
-        disabled={disabled}
-        autoCapitalize="off"
-        autoCorrect="off"
-        spellCheck={false}
-        onChange={(event) => commit(event.target.value)}
-        className={cn(CONTROL_BASE, CONTROL_HEIGHT[size], MONO_NUM, 'px-3', showInvalid && CONTROL_INVALID)}
-      />
+      </div>
+      {localInvalid && (
+        <p id={errorId} className="text-sm text-danger-text">
+          {notAColourSentence(text)}
+        </p>
+      )}
     </div>
   );
 }

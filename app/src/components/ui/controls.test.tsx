@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { Button, IconButton } from './Button';
-import { ColorField, normalizeHex } from './ColorField';
+import { ColorField, normalizeHex, notAColourSentence } from './ColorField';
 import { FieldRow, resolveInvalid } from './field';
 import { Kbd, modKeySymbol } from './Kbd';
 import { MultiSelect } from './MultiSelect';
@@ -180,6 +180,50 @@ describe('ColorField', () => {
       expect(field.value).toBe(text);
     }
     expect(reports).toEqual(['#aabbcc', '#abc123']);
+  });
+
+  it('says in words, under the field, that a typed string is not a colour yet', () => {
+    render(<Owned onReport={() => {}} />);
+    const field = screen.getByRole('textbox');
+    fireEvent.change(field, { target: { value: 'sand beige' } });
+    const sentence = screen.getByText(notAColourSentence('sand beige'));
+    expect(field.getAttribute('aria-describedby')?.split(' ')).toContain(sentence.id);
+    fireEvent.change(field, { target: { value: '#1B2A41' } });
+    expect(screen.queryByText(/is not a colour yet/)).toBeNull();
+  });
+
+  it('with keepInvalid hands a worded colour to its owner, and shows it again flagged when remounted', () => {
+    function Kept({ onReport }: { onReport: (v: string) => void }) {
+      const [value, setValue] = useState('');
+      const [shown, setShown] = useState(true);
+      return (
+        <>
+          {shown && (
+            <ColorField
+              keepInvalid
+              value={value}
+              onValueChange={(v) => {
+                onReport(v);
+                setValue(v);
+              }}
+            />
+          )}
+          <button onClick={() => setShown((s) => !s)}>Toggle</button>
+        </>
+      );
+    }
+    const reports: string[] = [];
+    render(<Kept onReport={(v) => reports.push(v)} />);
+    fireEvent.change(screen.getByRole('textbox'), { target: { value: 'Navy #1B2A41' } });
+    expect(reports).toEqual(['Navy #1B2A41']);
+    fireEvent.click(screen.getByText('Toggle'));
+    fireEvent.click(screen.getByText('Toggle'));
+    const field = screen.getByRole('textbox') as HTMLInputElement;
+    expect(field.value).toBe('Navy #1B2A41');
+    expect(field.getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByText(notAColourSentence('Navy #1B2A41'))).toBeTruthy();
+    fireEvent.change(field, { target: { value: '#1B2A41' } });
+    expect(reports.at(-1)).toBe('#1b2a41');
   });
 
   it('an outside change of the value wins over a half-typed string', () => {

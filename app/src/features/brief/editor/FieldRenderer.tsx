@@ -439,7 +439,13 @@ export function FieldRenderer(props: FieldRendererProps) {
             noun="colour"
             onChange={(items) => onChange(items)}
             render={(item, index, set) => (
-              <ColorField id={index === 0 ? id : partDomId(field.id, String(index))} value={item} disabled={readOnly} onValueChange={set} />
+              <ColorField
+                id={index === 0 ? id : partDomId(field.id, String(index))}
+                value={item}
+                disabled={readOnly}
+                keepInvalid
+                onValueChange={set}
+              />
             )}
           />
         </div>
