@@ -62,7 +62,12 @@ describe('the evidence archive in the demo build', () => {
       await main(page).getByRole('region', { name: 'QA reports' }).getByText('Open blockers 2 → 0').waitFor();
       assert.match(await tile(page, 'QA reports'), /\n2$/);
       assert.match(await tile(page, 'Open blockers'), /\n0$/);
-      for (const chip of ['TEST r1 REAL', 'QA r2 PASS', 'PACK v1 SUBMITTED']) await main(page).getByText(chip, { exact: true }).waitFor();
+      for (const chip of ['TEST r1 REAL', 'QA r2 PASS', 'PACK v1 SUBMITTED']) {
+        const shown = main(page).getByText(chip, { exact: true });
+        await shown.waitFor();
+        // As painted, not only as written: no case transform on the badges.
+        assert.equal(await shown.innerText(), chip);
+      }
       const qa = main(page).getByRole('region', { name: 'QA reports' });
       await qa.getByText('First run — no delta.').waitFor();
       assert.match(await qa.innerText(), /NEW 1\s+PERF-1\s+NO LONGER LISTED 2\s+FA-1 · A11Y-1/);

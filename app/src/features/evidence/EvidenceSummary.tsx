@@ -63,7 +63,8 @@ function Chips({ list, size, className }: { list: Entry[]; size: 'sm' | 'md'; cl
     <span className={cn('inline-flex w-fit flex-wrap items-center gap-3 font-mono text-xs', className)} data-evidence-summary="">
       {list.map((e) =>
         size === 'md' ? (
-          <Badge key={e.key} tone={e.tone} size="sm">
+          // The short text keeps its own case ("r1"), as the dots density shows it.
+          <Badge key={e.key} tone={e.tone} size="sm" className="normal-case">
             <span aria-label={e.label}>{e.short}</span>
           </Badge>
         ) : (
