@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import type { AppRoleName } from '@/lib/supabase';
 import { NavRail } from './NavRail';
 
-function renderRail(props: { role: AppRoleName | null; pathname?: string; collapsed?: boolean; badges?: Record<string, number> }) {
+function renderRail(props: { role: AppRoleName | null; pathname?: string; collapsed?: boolean; badges?: Record<string, number>; routerAt?: string }) {
   const root = createRootRoute({
     component: () => (
       <NavRail
@@ -18,7 +18,7 @@ function renderRail(props: { role: AppRoleName | null; pathname?: string; collap
       />
     ),
   });
-  const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: ['/'] }) });
+  const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [props.routerAt ?? '/'] }) });
   return render(<RouterProvider router={router as never} />);
 }
 
@@ -27,6 +27,15 @@ describe('NavRail', () => {
     renderRail({ role: null });
     await screen.findByRole('button', { name: 'Collapse the sidebar' });
     expect(screen.queryAllByRole('link')).toEqual([]);
+  });
+
+  it('keeps one row current while the router already stands on the next address', async () => {
+    // A navigation from a project to Settings: the router's address moves
+    // first, the drawn screen (the pathname the frame passes) after it.
+    renderRail({ role: 'owner', pathname: '/projects/abc', routerAt: '/settings' });
+    await screen.findByRole('link', { name: 'Pipeline' });
+    const current = screen.getAllByRole('link').filter((link) => link.getAttribute('aria-current') === 'page');
+    expect(current.map((link) => link.textContent)).toEqual(['Pipeline']);
   });
 
   it('lights the row that owns the address, with links to the right places', async () => {

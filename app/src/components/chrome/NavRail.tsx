@@ -1,4 +1,4 @@
-import { Link } from '@tanstack/react-router';
+import { useLinkProps } from '@tanstack/react-router';
 import { PanelLeftClose, PanelLeftOpen } from 'lucide-react';
 import { IconButton } from '@/components/ui/Button';
 import { Tooltip } from '@/components/ui/Tooltip';
@@ -58,16 +58,17 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
   );
   // The Playbook row addresses the library reader's catch-all with an empty
   // remainder, which is the same address /library.
-  const link =
-    entry.to === '/library' ? (
-      <Link to="/library/$" params={{ _splat: '' }} aria-current={active ? 'page' : undefined} className={className} activeProps={{}}>
-        {body}
-      </Link>
-    ) : (
-      <Link to={entry.to as never} aria-current={active ? 'page' : undefined} className={className} activeProps={{}}>
-        {body}
-      </Link>
-    );
+  const linkProps = useLinkProps(
+    (entry.to === '/library' ? { to: '/library/$', params: { _splat: '' } } : { to: entry.to }) as never,
+  );
+  // The router would mark a row current against the address it is heading
+  // to, while the screen it replaces is still drawn; the rail alone judges
+  // current, from the path of what is drawn, so one row is current at a time.
+  const link = (
+    <a {...linkProps} aria-current={active ? 'page' : undefined} data-status={undefined} className={className}>
+      {body}
+    </a>
+  );
   return collapsed ? (
     <Tooltip content={railTooltip(entry, count)} placement="end" floating>
       {link}
