@@ -1,5 +1,6 @@
 // The board benchmark's page: the real application over a demo store seeded
-// with a thousand projects. Built by scripts/bench/board.mjs, never shipped.
+// with `?projects=N` projects (a thousand by default). Built by
+// bench/measure-board.mjs, never shipped.
 import '@/lib/zodSetup';
 import { ENV } from '@/lib/env';
 import { loadClient } from '@/lib/supabase/client';
@@ -11,7 +12,7 @@ import { App } from '@/App';
 import { demoState, DEMO_IDS as ID } from '@/lib/demo';
 import type { ProjectRow, StageTransitionRow } from '@/lib/supabase';
 
-const BENCH_PROJECTS = 1000;
+const BENCH_PROJECTS = Number(new URLSearchParams(window.location.search).get('projects') ?? 1000);
 const DAY_MS = 86_400_000;
 
 // A small deterministic generator, so every run sees the same board.

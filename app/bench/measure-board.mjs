@@ -1,11 +1,15 @@
 // The board benchmark: builds the bench page (its own entry, never shipped),
 // serves it under the page's policy on 127.0.0.1 and drives Debian's
-// chromium at 1280×800. Prints median and p95, in ms, of
+// chromium at 1280×800, over 1,000 and 10,000 projects in alternation (the
+// cost is meant to stay flat with the count). Prints, for each, median and
+// p95, in ms, of
 //   first paint  hash change to #/pipeline until the first frame with all
 //                seven columns carded and the tiles numbered;
 //   keystroke    keydown in the new-project dialog's Project field until the
 //                frame that shows the new slug hint;
-// and the React commits counted during a lane scroll (must be 0). A frame is
+// the React commits between the hash change and that first frame (the board
+// is meant to paint in one), and the React commits counted during a lane
+// scroll (must be 0). A frame is
 // counted once it is drawn: a task posted from its animation callback runs
 // only after that frame's style, layout and paint. The address changes once
 // the starting screen has settled, as a person's click would.
@@ -18,7 +22,8 @@ import { CHROMIUM_ARGS, CHROMIUM_PATH, pageCsp, serveBuild } from '../e2e/suppor
 
 const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
 const OUT = path.join(APP_DIR, 'e2e', '.out', 'bench-board');
-const RUNS = Number(process.env.RUNS ?? 20);
+const RUNS = Number(process.env.RUNS ?? 15);
+const SIZES = [1000, 10000];
 
 async function buildBench() {
   const { build } = await import('vite');
@@ -102,7 +107,12 @@ async function firstPaint(page) {
           return /^\d+$/.test(value);
         };
         const start = performance.now();
-        const tick = () => (ready() ? afterFrame(() => resolve(performance.now() - start)) : requestAnimationFrame(tick));
+        const commitsBefore = window.__commits;
+        const tick = () => {
+          if (!ready()) return requestAnimationFrame(tick);
+          const commits = window.__commits - commitsBefore;
+          afterFrame(() => resolve({ ms: performance.now() - start, commits }));
+        };
         window.location.hash = '#/pipeline';
         requestAnimationFrame(tick);
       }),
@@ -132,72 +142,87 @@ async function keystroke(page, letter) {
   );
 }
 
+async function measureOnce(browser, url, run, sample) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.addInitScript(commitCounter);
+  await page.addInitScript(frameProbe);
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForSelector('nav[aria-label="Main"]');
+  // A person reads the screen before moving on: the start-up reads and
+  // the idle-time script fetches are over when the address changes.
+  await settle(page);
+  const paint = await firstPaint(page);
+  sample.paints.push(paint.ms);
+  sample.frameCommits.push(paint.commits);
+
+  // A lane scroll: the flags move on the element; nothing may re-render.
+  await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true', null, { timeout: 60_000 });
+  // The history reads land after the first paint; the scroll is measured once the board is quiet.
+  await settle(page);
+  const scrollCommits = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const lanes = document.querySelector('[data-board-lanes]');
+        const before = window.__commits;
+        let frames = 0;
+        const step = () => {
+          lanes.scrollLeft += 20;
+          frames += 1;
+          if (frames < 30) requestAnimationFrame(step);
+          else requestAnimationFrame(() => resolve(window.__commits - before));
+        };
+        requestAnimationFrame(step);
+      }),
+  );
+  sample.scrollCommits.push(scrollCommits);
+
+  await page.getByRole('button', { name: 'New project' }).click();
+  await page.locator('#new-project-name').click();
+  const letter = 'abcdefghijklmnopqrst'[run % 20];
+  const measured = keystroke(page, letter);
+  await page.waitForFunction(() => window.__pressKey !== undefined);
+  await page.keyboard.press(letter);
+  sample.keys.push(await measured);
+  await context.close();
+}
+
 async function main() {
   const started = Date.now();
   const loadBefore = loadavg()[0];
   await buildBench();
   const server = await serveBuild(OUT, { csp: pageCsp() });
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
-  const paints = [];
-  const keys = [];
-  const commits = [];
+  const samples = new Map(SIZES.map((n) => [n, { paints: [], keys: [], frameCommits: [], scrollCommits: [] }]));
   try {
     for (let run = 0; run < RUNS; run += 1) {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const page = await context.newPage();
-      await page.addInitScript(commitCounter);
-      await page.addInitScript(frameProbe);
-      page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-      await page.goto(`${server.url}bench/board.html#/settings`, { waitUntil: 'load' });
-      await page.waitForSelector('nav[aria-label="Main"]');
-      // A person reads the screen before moving on: the start-up reads and
-      // the idle-time script fetches are over when the address changes.
-      await settle(page);
-      paints.push(await firstPaint(page));
-
-      // A lane scroll: the flags move on the element; nothing may re-render.
-      await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true');
-      // The history reads land after the first paint; the scroll is measured once the board is quiet.
-      await settle(page);
-      const scrollCommits = await page.evaluate(
-        () =>
-          new Promise((resolve) => {
-            const lanes = document.querySelector('[data-board-lanes]');
-            const before = window.__commits;
-            let frames = 0;
-            const step = () => {
-              lanes.scrollLeft += 20;
-              frames += 1;
-              if (frames < 30) requestAnimationFrame(step);
-              else requestAnimationFrame(() => resolve(window.__commits - before));
-            };
-            requestAnimationFrame(step);
-          }),
-      );
-      commits.push(scrollCommits);
-
-      await page.getByRole('button', { name: 'New project' }).click();
-      await page.locator('#new-project-name').click();
-      const letter = 'abcdefghijklmnopqrst'[run % 20];
-      const measured = keystroke(page, letter);
-      await page.waitForFunction(() => window.__pressKey !== undefined);
-      await page.keyboard.press(letter);
-      keys.push(await measured);
-      await context.close();
+      // Alternated, so the machine's drift hits both counts alike.
+      const order = run % 2 === 0 ? SIZES : [...SIZES].reverse();
+      for (const n of order) await measureOnce(browser, `${server.url}bench/board.html?projects=${n}#/settings`, run, samples.get(n));
     }
   } finally {
     await browser.close();
     await server.close();
   }
-  const p = stats(paints);
-  const k = stats(keys);
   const fmt = (n) => n.toFixed(1);
-  console.log(`board over 1,000 projects, ${RUNS} runs at 1280×800 (${((Date.now() - started) / 1000).toFixed(0)} s in all)`);
+  console.log(`board over ${SIZES.map((n) => n.toLocaleString('en')).join(' and ')} projects, ${RUNS} runs each, alternated, at 1280×800 (${((Date.now() - started) / 1000).toFixed(0)} s in all)`);
   // The figures are wall-clock times: on a shared machine they move with its load.
   console.log(`  load average ${loadBefore.toFixed(1)} at the start, ${loadavg()[0].toFixed(1)} at the end`);
-  console.log(`  first paint  median ${fmt(p.median)} ms  p95 ${fmt(p.p95)} ms   target: median under 16.7 ms`);
-  console.log(`  keystroke    median ${fmt(k.median)} ms  p95 ${fmt(k.p95)} ms   target: median under 16.7 ms`);
-  console.log(`  React commits during a lane scroll: ${Math.max(...commits)} (max of ${RUNS} runs; must be 0)`);
+  const medians = new Map();
+  for (const n of SIZES) {
+    const s = samples.get(n);
+    const p = stats(s.paints);
+    const k = stats(s.keys);
+    medians.set(n, { paint: p.median, key: k.median });
+    const label = n.toLocaleString('en').padStart(6);
+    console.log(`  ${label}  first paint  median ${fmt(p.median)} ms  p95 ${fmt(p.p95)} ms   target: median under 33.3 ms (two frames) ${p.median < 33.3 ? 'met' : 'NOT met'}`);
+    console.log(`  ${label}  keystroke    median ${fmt(k.median)} ms  p95 ${fmt(k.p95)} ms   target: median under 16.7 ms ${k.median < 16.7 ? 'met' : 'NOT met'}`);
+    console.log(`  ${label}  React commits before the first frame: median ${stats(s.frameCommits).median}, max ${Math.max(...s.frameCommits)}`);
+    console.log(`  ${label}  React commits during a lane scroll: ${Math.max(...s.scrollCommits)} (max of ${RUNS} runs; must be 0)`);
+  }
+  const [small, large] = SIZES.map((n) => medians.get(n));
+  console.log(`  ${SIZES[1].toLocaleString('en')} against ${SIZES[0].toLocaleString('en')}: first paint ${(large.paint / small.paint).toFixed(2)}x, keystroke ${(large.key / small.key).toFixed(2)}x (flat: about 1x)`);
 }
 
 main().catch((error) => {

@@ -9,7 +9,7 @@ import { dataKeys } from '@/lib/data/keys';
 import type { ClientRow, ProjectRow } from '@/lib/supabase';
 import { DEFAULT_TITLE, NOT_FOUND_TITLE } from './context';
 import { NotFoundScreen } from './NotFoundScreen';
-import { useWarmBoard } from './warmBoard';
+import { useBoardWarmer, useWarmBoard } from './warmBoard';
 
 /** The first path segment after a prefix such as "/projects/", or empty. */
 export function recordIdAfter(pathname: string, prefix: string): string {
@@ -56,7 +56,7 @@ function GatedFrame({ children, title: forcedTitle }: { children: ReactNode; tit
   const { pathname, title, bleed } = useFrameFacts();
   const subtitle = useRecordSubtitle(pathname);
   const role = useRole();
-  useWarmBoard(role);
+  useWarmBoard(role, useBoardWarmer(role));
   return (
     <AuthGate>
       <RouteConfinement path={pathname}>

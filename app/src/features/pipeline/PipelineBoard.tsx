@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { useQueries, useQuery, type UseQueryResult } from '@tanstack/react-query';
+import { memo, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useQuery } from '@tanstack/react-query';
 import { useNavigate, useSearch } from '@tanstack/react-router';
 import { Plus } from 'lucide-react';
 import { PageHeader } from '@/components/layout/PageHeader';
@@ -10,16 +10,18 @@ import { Tooltip } from '@/components/ui/Tooltip';
 import { PAGE_STACK } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { useStudioSignedIds } from '@/features/contracts/useStudioSignedIds';
-import { dataKeys, listContracts, listProjects, listTransitions } from '@/lib/data';
 import { NO_VALUE, houseDateline } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
-import type { PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
+import type { PaymentRow, ProjectRow } from '@/lib/supabase';
 import { BoardLanes, type CardPlace } from './BoardLanes';
+import { contractsRead, ledgerRead, profilesRead, projectsRead } from './boardReads';
 import { agreementChips, boardStats, greetingFor, rowsByProject, stalledSentence, unplacedSentence, type AgreementChip, type BoardStats } from './board';
 import { devFillProjects } from './devFill';
+import { firstBoard } from './firstLayout';
 import { buildBoard, daysInStage, isStalled, joinRoleLabels } from './model';
 import { NewProjectDialog } from './NewProjectDialog';
 import { ProjectCard } from './ProjectCard';
+import { useProjectHistories } from './useProjectHistories';
 
 export const CREATE_HOLDERS_SENTENCE = `${joinRoleLabels(holders('project.create').map((r) => ROLE_LABELS[r]))} creates a project.`;
 
@@ -29,7 +31,8 @@ export function boardTitle(at: Date, displayName: string): string {
   return first === '' ? `${greetingFor(at)}.` : `${greetingFor(at)}, ${first}.`;
 }
 
-export function BoardTiles({ stats }: { stats: BoardStats | null }) {
+/** Memoised on the four numbers' object, so a render that changes none of them redraws no tile. */
+export const BoardTiles = memo(function BoardTiles({ stats }: { stats: BoardStats | null }) {
   const v = (n: number | undefined) => (stats ? String(n) : NO_VALUE);
   const longest = stats?.longest ?? null;
   return (
@@ -50,7 +53,7 @@ export function BoardTiles({ stats }: { stats: BoardStats | null }) {
       />
     </StatRow>
   );
-}
+});
 
 function NewProjectButton({ allowed, onOpen }: { allowed: boolean; onOpen: () => void }) {
   const button = (
@@ -69,18 +72,6 @@ function NewProjectButton({ allowed, onOpen }: { allowed: boolean; onOpen: () =>
   );
 }
 
-type TransitionsById = ReadonlyMap<string, readonly StageTransitionRow[]>;
-
-// Stable, so the combined result is only rebuilt when an answer changes, and
-// the lanes re-render once per batch of answers rather than once per project.
-function combineTransitions(results: UseQueryResult<readonly StageTransitionRow[]>[], ids: readonly string[]): TransitionsById {
-  const map = new Map<string, readonly StageTransitionRow[]>();
-  results.forEach((r, i) => {
-    if (r.data) map.set(ids[i], r.data);
-  });
-  return map;
-}
-
 function groupByProject(rows: readonly PaymentRow[] | undefined): ReadonlyMap<string, PaymentRow[]> | undefined {
   return rows ? rowsByProject(rows) : undefined;
 }
@@ -94,7 +85,8 @@ export function PipelineBoard() {
   const fromAddress = search.new === 'project';
   const dialogOpen = openedHere || fromAddress;
 
-  const projectsQuery = useQuery({ queryKey: dataKeys.projects.list(), queryFn: () => listProjects(client) });
+  // The frame reads these ahead of a visit (boardReads), so the first render usually finds them answered.
+  const projectsQuery = useQuery(projectsRead(client));
   const projects = useMemo(() => (projectsQuery.data ? devFillProjects(projectsQuery.data) : undefined), [projectsQuery.data]);
   // The per-project reads (histories here, evidence on the cards) start once
   // the cards have painted: a thousand of them cost more than the frame that
@@ -113,29 +105,13 @@ export function PipelineBoard() {
   }, [projects, painted]);
   const ids = useMemo(() => (painted && projects ? projects.map((p) => p.id) : []), [projects, painted]);
 
-  const combine = useCallback((results: UseQueryResult<readonly StageTransitionRow[]>[]) => combineTransitions(results, ids), [ids]);
-  const transitions = useQueries({
-    queries: ids.map((id) => ({
-      queryKey: dataKeys.stage.transitions(id),
-      // The development fill's synthetic rows have no history to read.
-      queryFn: () => (id.startsWith('devfill-') ? Promise.resolve([]) : listTransitions(client, id)),
-    })),
-    combine,
-  });
+  const transitions = useProjectHistories(client, ids);
 
   const mayMoney = can(role, 'project.economics.write');
-  const ledger = useQuery({
-    queryKey: dataKeys.payments.list(),
-    queryFn: () => client.db.listPayments(),
-    enabled: mayMoney,
-  });
-  const profiles = useQuery({ queryKey: dataKeys.profiles.list(), queryFn: () => client.db.listProfiles() });
+  const ledger = useQuery({ ...ledgerRead(client), enabled: mayMoney });
+  const profiles = useQuery(profilesRead(client));
   const mayAgreements = can(role, 'agreements.manage');
-  const contracts = useQuery({
-    queryKey: dataKeys.agreements.contracts('client'),
-    queryFn: () => listContracts(client, 'client'),
-    enabled: mayAgreements,
-  });
+  const contracts = useQuery({ ...contractsRead(client), enabled: mayAgreements });
   const contractRows = useMemo(() => contracts.data?.map((b) => b.agreement), [contracts.data]);
   const countersigned = useStudioSignedIds(contractRows, 'signed', mayAgreements);
 
@@ -213,7 +189,11 @@ const NO_PAYMENTS: readonly PaymentRow[] = [];
 
 export function BoardView({ now, displayName, projects, gate, days, people, payments, agreements, mayCreate, linkClients, cardReads = true, onNewProject, children }: BoardViewProps) {
   const stats = useMemo(() => (projects ? boardStats(projects, days) : null), [projects, days]);
-  const board = useMemo(() => buildBoard(projects ?? [], (p) => days.get(p.id) ?? 0), [projects, days]);
+  // With no history known yet every wait is 0: the layout the frame prepared ahead of the visit.
+  const board = useMemo(
+    () => (projects && days.size === 0 ? firstBoard(projects) : buildBoard(projects ?? [], (p) => days.get(p.id) ?? 0)),
+    [projects, days],
+  );
   const unplaced = unplacedSentence(board.unplaced.map((p) => p.name));
   const renderCard = useCallback(
     (p: ProjectRow, place: CardPlace) => (
