@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +18,7 @@ using plim::test::run_child;
 struct Case {
   const char* name;
   std::optional<std::string> prompt;  // nothing: no argument at all
-  std::optional<std::string> token;   // nothing: TR_ASKPASS_TOKEN unset
+  std::optional<std::string> token;   // nothing: no channel at all
   int exit_code;
   std::string out;
 };
@@ -54,15 +58,39 @@ const Case kCases[] = {
     {"no_argument", std::nullopt, "t", 1, ""},
 };
 
+// A token channel as the runner makes one: a pipe holding the token, its
+// write end closed, its read end inherited by the helper.
+class Channel {
+ public:
+  explicit Channel(const std::string& token) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    read_fd_ = fds[0];
+    EXPECT_EQ(::write(fds[1], token.data(), token.size()), static_cast<ssize_t>(token.size()));
+    ::close(fds[1]);
+  }
+  ~Channel() { ::close(read_fd_); }
+  std::string number() const { return std::to_string(read_fd_); }
+
+ private:
+  int read_fd_ = -1;
+};
+
+std::map<std::string, std::string> helper_env(const plim::test::TempDir& home) {
+  return {{"TR_ASKPASS", ""}, {"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"}};
+}
+
 class AskpassTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
   const Case& c = GetParam();
   plim::test::TempDir home("askpass-home-");
-  std::map<std::string, std::string> env = {{"TR_ASKPASS", ""},
-                                            {"HOME", home.path().string()},
-                                            {"PATH", "/usr/bin:/bin"}};
-  if (c.token) env["TR_ASKPASS_TOKEN"] = *c.token;
+  auto env = helper_env(home);
+  std::optional<Channel> channel;
+  if (c.token) {
+    channel.emplace(*c.token);
+    env["TR_ASKPASS_FD"] = channel->number();
+  }
   std::vector<std::string> argv = {PLIM_EXE};
   if (c.prompt) argv.push_back(*c.prompt);
 
@@ -77,5 +105,32 @@ TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(Prompts, AskpassTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// git asks for the user name first and the password second; the channel
+// gives the token to the password prompt once, and to no one after it.
+TEST(AskpassChannel, GivesTheTokenUpOnceAndNeverFromTheEnvironment) {
+  plim::test::TempDir home("askpass-home-");
+  auto env = helper_env(home);
+  Channel channel("ghp_once");
+  env["TR_ASKPASS_FD"] = channel.number();
+  EXPECT_EQ(run_child({PLIM_EXE, "Username for 'https://github.com': "}, env).out, "x-access-token\n");
+  EXPECT_EQ(run_child({PLIM_EXE, "Password for 'https://evil.example': "}, env).exit_code, 1);
+  auto first = run_child({PLIM_EXE, kGithubPassword}, env);
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out, "ghp_once\n");
+  auto second = run_child({PLIM_EXE, kGithubPassword}, env);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.out, "");
+
+  // A token in the environment is not a channel, nor is a descriptor that
+  // is not a pipe (standard error, say).
+  auto from_env = helper_env(home);
+  from_env["TR_ASKPASS_TOKEN"] = "ghp_env";
+  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
+  from_env["TR_ASKPASS_FD"] = "2";
+  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
+  from_env["TR_ASKPASS_FD"] = "3x";
+  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
+}
 
 }  // namespace

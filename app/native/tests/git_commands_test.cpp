@@ -108,20 +108,46 @@ TEST_F(GitCommands, TheAppsOwnGitVariablesNeverRedirectACommand) {
   EXPECT_TRUE(status->clean);
 }
 
-// A client's clone whose own configuration names a file-system monitor:
-// looking at the repository must never run it.
+// A client's clone whose own configuration names programs git runs while it
+// reads the work tree (a file-system monitor, clean and smudge filters, one
+// of them required, one behind an include, one with a name only the
+// environment form of config can spell): looking at it never runs them.
 TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) {
   GitRepo repo;
   plim::test::TempDir out;
-  const fs::path marker = out / "fsmonitor-ran";
-  plim::test::write_file(out / "monitor.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexit 1\n");
-  fs::permissions(out / "monitor.sh", fs::perms::owner_all);
-  repo.run("git config core.fsmonitor '" + (out / "monitor.sh").string() + "'");
+  const fs::path ran = out / "ran";
+  fs::create_directories(ran);
+  auto program = [&](const std::string& name, const std::string& then) {
+    const fs::path script = out / (name + ".sh");
+    plim::test::write_file(script, "#!/bin/sh\ntouch '" + (ran / name).string() + "'\n" + then + "\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return "'" + script.string() + "'";
+  };
+  repo.run("git config core.fsmonitor " + program("fsmonitor", "exit 1"));
+  repo.run("git config filter.crlf.clean " + program("clean", "cat") + " && git config filter.crlf.required true");
+  repo.run("git config filter.crlf.smudge " + program("smudge", "cat"));
+  repo.run("git config 'filter.odd=name.v2.clean' " + program("odd-clean", "cat"));
+  plim::test::write_file(out / "included.cfg", "[filter \"inc\"]\n\tclean = " + program("included-clean", "cat") + "\n");
+  repo.run("git config include.path '" + (out / "included.cfg").string() + "'");
+  repo.write(".gitattributes", "README.md filter=crlf\n*.odd filter=odd=name.v2\n*.inc filter=inc\n");
+  repo.write("a.odd", "a\n");
+  repo.write("b.inc", "b\n");
+  repo.run("git add . && git commit -qm filters");
   repo.write("README.md", "changed\n");
-  // The repository really would run it.
-  repo.run("git status --porcelain >/dev/null");
-  ASSERT_TRUE(fs::exists(marker));
-  fs::remove(marker);
+  repo.write("a.odd", "changed\n");
+  repo.write("b.inc", "changed\n");
+  // The repository really would run each of them.
+  repo.run("git status --porcelain >/dev/null && git diff >/dev/null");
+  for (const char* name : {"fsmonitor", "clean", "odd-clean", "included-clean"})
+    ASSERT_TRUE(fs::exists(ran / name)) << name;
+  auto nothing_ran = [&] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(ran)) names += entry.path().filename().string() + " ";
+    fs::remove_all(ran);
+    fs::create_directories(ran);
+    return names;
+  };
+  nothing_ran();
 
   struct Case {
     const char* name;
@@ -129,7 +155,17 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
   };
   const Case cases[] = {
       {"status", [&] { return bool(plim::git_status(shell, repo.str())); }},
-      {"diff", [&] { return bool(plim::git_diff(shell, repo.str(), "README.md", false)); }},
+      {"status with stale stat data",
+       [&] {
+         repo.run("touch -d '2001-01-01' README.md a.odd b.inc");
+         return bool(plim::git_status(shell, repo.str()));
+       }},
+      {"diff", [&] {
+         auto diff = plim::git_diff(shell, repo.str(), "README.md", false);
+         return diff && diff->text.find("+changed") != std::string::npos;
+       }},
+      {"diff of a renamed filter", [&] { return bool(plim::git_diff(shell, repo.str(), "a.odd", false)); }},
+      {"diff of an included filter", [&] { return bool(plim::git_diff(shell, repo.str(), "b.inc", false)); }},
       {"staged diff", [&] { return bool(plim::git_diff(shell, repo.str(), "README.md", true)); }},
       {"branches", [&] { return bool(plim::git_branches(shell, repo.str())); }},
       {"bind check", [&] { return bool(plim::git_bind_check(shell, repo.str(), std::nullopt)); }},
@@ -138,9 +174,20 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(c.call());
-    EXPECT_FALSE(fs::exists(marker));
-    fs::remove(marker);
+    EXPECT_EQ(nothing_ran(), "");
   }
+}
+
+TEST(RepositoryFilters, OnlyTheRepositorysOwnScopesAreSwitchedOff) {
+  using namespace std::string_literals;
+  const std::string listing = "global\0filter.lfs.clean\0local\0filter.crlf.clean\0local\0filter.crlf.smudge\0"
+                              "worktree\0filter.a.b=c.process\0command\0filter.cli.clean\0local\0core.x\0"s;
+  const auto names = plim::filter_names(plim::repository_config_keys(listing));
+  EXPECT_EQ(names, (std::vector<std::string>{"crlf", "a.b=c"}));
+  const auto config = plim::filters_switched_off({"crlf"});
+  EXPECT_EQ(config, (std::vector<std::pair<std::string, std::string>>{
+                        {"filter.crlf.clean", ""}, {"filter.crlf.smudge", ""},
+                        {"filter.crlf.process", ""}, {"filter.crlf.required", "false"}}));
 }
 
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {

@@ -5,6 +5,7 @@
 #include "fake_token_store.hpp"
 #include "child_process.hpp"
 #include "git_repo.hpp"
+#include "intercepting_proxy.hpp"
 #include "local_http_server.hpp"
 
 #include <gtest/gtest.h>
@@ -324,20 +325,27 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
 }
 
 // A git that answers its askpass prompts the way real git does during a push
-// and records what it got and what its environment held.
+// and records what it got, what its environment held, and what a program it
+// starts after the exchange (a hook) finds in the token's channel.
 class AskpassPush : public GitNetwork {
  protected:
   void SetUp() override {
     GitNetwork::SetUp();
     bin = top / "bin";
     fs::create_directories(bin);
+    const std::string answers = (top / "answers.txt").string();
     make_executable(bin / "git",
                     "#!/bin/sh\n"
                     "case \"$*\" in *' push '*)\n"
-                    "  env | grep -c '^TR_ASKPASS_TOKEN=' > " + (top / "env.txt").string() + "\n"
+                    "  env | grep -c 'ghp_token123' > " + (top / "env.txt").string() + "\n"
+                    "  env | grep -c '^TR_ASKPASS_FD=' >> " + (top / "env.txt").string() + "\n"
+                    "  /usr/bin/git config --get http.sslverify > " + (top / "config.txt").string() + "\n"
+                    "  /usr/bin/git config --get-all credential.helper >> " + (top / "config.txt").string() + "\n"
                     "  if [ -n \"$GIT_ASKPASS\" ]; then\n"
-                    "    \"$GIT_ASKPASS\" \"Username for 'https://github.com': \" > " + (top / "answers.txt").string() + "\n"
-                    "    \"$GIT_ASKPASS\" \"Password for 'https://x-access-token@github.com': \" >> " + (top / "answers.txt").string() + "\n"
+                    "    \"$GIT_ASKPASS\" \"Username for 'https://github.com': \" > " + answers + "\n"
+                    "    \"$GIT_ASKPASS\" \"Password for 'https://x-access-token@github.com': \" >> " + answers + "\n"
+                    "    sh -c 'cat /proc/self/fd/$TR_ASKPASS_FD; \"$GIT_ASKPASS\" \"$1\"' hook "
+                    "\"Password for 'https://x-access-token@github.com': \" > " + (top / "hook.txt").string() + "\n"
                     "  fi\n"
                     "  exit 0;;\n"
                     "esac\n"
@@ -350,12 +358,17 @@ class AskpassPush : public GitNetwork {
   std::string old_path;
 };
 
-TEST_F(AskpassPush, TheTokenGoesOnlyToAnHttpsGithubOrigin) {
+TEST_F(AskpassPush, TheTokenGoesOnlyToAnHttpsGithubOriginAndOnlyThroughItsChannel) {
   connect("ghp_token123");
   repo.run("git remote set-url origin https://github.com/acme/site.git");
   ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "a1"));
   EXPECT_EQ(plim::test::read_file(top / "answers.txt"), "x-access-token\nghp_token123\n");
-  EXPECT_EQ(plim::test::read_file(top / "env.txt"), "1\n");
+  // No variable holds the token; once the helper has read it, a program
+  // started later finds the channel empty and the helper has no answer.
+  EXPECT_EQ(plim::test::read_file(top / "env.txt"), "0\n1\n");
+  EXPECT_EQ(plim::test::read_file(top / "hook.txt"), "");
+  // git holds the token with certificate checks on and no credential helper.
+  EXPECT_EQ(plim::test::read_file(top / "config.txt"), "true\n\n");
 
   struct Case {
     const char* name;
@@ -379,8 +392,103 @@ TEST_F(AskpassPush, TheTokenGoesOnlyToAnHttpsGithubOrigin) {
     repo.run("git remote set-url origin " + c.origin);
     auto push = plim::git_push(shell, tokens, repo.str(), "a2");
     EXPECT_TRUE(push) << c.name;
-    EXPECT_EQ(plim::test::read_file(top / "env.txt"), "0\n") << c.name;
+    EXPECT_EQ(plim::test::read_file(top / "env.txt"), "0\n0\n") << c.name;
     EXPECT_FALSE(fs::exists(top / "answers.txt")) << c.name;
+  }
+}
+
+// Real git against a repository whose own config sends its GitHub traffic
+// through a proxy that does not check certificates for it: the proxy, a
+// stand-in on loopback, must never see the token, whichever form the
+// setting takes.
+TEST_F(GitNetwork, ARepositorysOwnProxySettingsNeverReceiveTheToken) {
+  const std::string token = "ghp_proxytoken42";
+  connect(token);
+  repo.run("git remote set-url origin https://github.com/acme/site.git");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> config;  // in .git/config
+    std::string named;                                        // the key the refusal names
+    bool pull = false;
+  };
+  const Case cases[] = {
+      {"proxy and no certificate check", {{"http.proxy", ""}, {"http.sslVerify", "false"}}, "http.proxy"},
+      {"the same for GitHub's address only",
+       {{"http.https://github.com/.proxy", ""}, {"http.https://github.com/.sslVerify", "false"}},
+       "http.https://github.com/.proxy"},
+      {"the remote's own proxy", {{"remote.origin.proxy", ""}, {"http.sslVerify", "false"}}, "remote.origin.proxy"},
+      {"a pull through the proxy", {{"http.proxy", ""}, {"http.sslVerify", "false"}}, "http.proxy", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plim::test::InterceptingProxy proxy;
+    for (const auto& [key, value] : c.config)
+      repo.run("git config '" + key + "' '" + (value.empty() ? proxy.url() : value) + "'");
+    auto sync = c.pull ? plim::git_pull(shell, tokens, repo.str(), "p1") : plim::git_push(shell, tokens, repo.str(), "p1");
+    EXPECT_EQ(proxy.received().find(plim::test::basic_credentials("x-access-token", token)), std::string::npos)
+        << proxy.received();
+    EXPECT_EQ(proxy.received().find(token), std::string::npos);
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(sync.error().message.find("sets " + c.named + ","), std::string::npos) << sync.error().message;
+    for (const auto& [key, value] : c.config) repo.run("git config --unset '" + key + "'");
+  }
+  // Without a stored token there is nothing to take: the run goes ahead
+  // through the repository's proxy as git would, and fails there.
+  tokens.tokens.clear();
+  plim::test::InterceptingProxy proxy;
+  repo.run("git config http.proxy " + proxy.url() + " && git config http.sslVerify false");
+  auto push = plim::git_push(shell, tokens, repo.str(), "p2");
+  ASSERT_FALSE(push);
+  EXPECT_NE(code_of(push.error()), "INVALID_ARGUMENT");
+  EXPECT_GE(proxy.connections(), 1);
+}
+
+// Real git and real hooks: an origin that names GitHub for fetching but sends
+// its pushes (or all its traffic) elsewhere through the repository's own
+// config is judged by where git actually goes, so the hooks that run there
+// never see the token.
+TEST_F(GitNetwork, TheTokenIsJudgedByTheAddressGitActuallyUses) {
+  const std::string token = "ghp_hooktoken77";
+  connect(token);
+  const fs::path hooks_out = top / "hooks";
+  fs::create_directories(hooks_out);
+  for (const char* hook : {"pre-push", "reference-transaction", "post-merge"})
+    make_executable(repo / (std::string(".git/hooks/") + hook),
+                    "#!/bin/sh\nenv > '" + (hooks_out / hook).string() + "'\ncat > /dev/null\nexit 0\n");
+  struct Case {
+    const char* name;
+    std::string config;  // git config commands run in the repository
+    bool pull = false;
+  };
+  const Case cases[] = {
+      {"a push URL elsewhere", "git config remote.origin.pushurl " + remote},
+      {"pushes rewritten elsewhere", "git config url." + remote + ".pushInsteadOf https://github.com/acme/site.git"},
+      {"all traffic rewritten elsewhere", "git config url." + remote + ".insteadOf https://github.com/acme/site.git", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    repo.run("git config --remove-section url." + remote + " 2>/dev/null; git config --unset remote.origin.pushurl; "
+             "git remote set-url origin https://github.com/acme/site.git && " + c.config);
+    for (const auto& entry : fs::directory_iterator(hooks_out)) fs::remove(entry.path());
+    if (c.pull) {
+      commit_elsewhere("pulled" + std::to_string(n) + ".txt");
+    } else {
+      repo.write("pushed" + std::to_string(n) + ".txt", "x\n");
+      repo.run("git add . && git commit -qm pushed");
+    }
+    ++n;
+    auto sync = c.pull ? plim::git_pull(shell, tokens, repo.str(), "h1") : plim::git_push(shell, tokens, repo.str(), "h1");
+    ASSERT_TRUE(sync) << sync.error().message;
+    int ran = 0;
+    for (const auto& entry : fs::directory_iterator(hooks_out)) {
+      ++ran;
+      const std::string env = plim::test::read_file(entry.path());
+      EXPECT_EQ(env.find(token), std::string::npos) << entry.path().filename();
+      EXPECT_EQ(env.find("TR_ASKPASS"), std::string::npos) << entry.path().filename();
+    }
+    EXPECT_GE(ran, 1);
   }
 }
 

@@ -240,10 +240,11 @@ bool has_name(const std::set<std::string>& env, const std::string& name) {
 
 TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   for (const auto& name : plim::SCRUBBED_GIT_ENV) ::setenv(name.c_str(), "/leak", 1);
-  // A shell that traces git into a file and names its own prompt helpers.
-  const char* secret_env[] = {"GIT_TRACE",        "GIT_TRACE_CURL", "GIT_TRACE_PACKET",
+  // A shell that traces git into a file, logs TLS session keys, turns off
+  // certificate checks and names its own prompt helpers.
+  const char* secret_env[] = {"GIT_TRACE",        "GIT_TRACE_CURL",   "GIT_TRACE_PACKET",
                               "GIT_TRACE_REDACT", "GIT_CURL_VERBOSE", "GIT_ASKPASS",
-                              "SSH_ASKPASS"};
+                              "SSH_ASKPASS",      "SSLKEYLOGFILE",    "GIT_SSL_NO_VERIFY"};
   for (const char* name : secret_env) ::setenv(name, "/tmp/trace-leak", 1);
   ::setenv("CLAUDECODE", "1", 1);
   ::setenv("TR_ASKPASS", "1", 1);
@@ -265,16 +266,26 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   EXPECT_TRUE(env.count("PLIM_KEEP_ME=kept"));
   EXPECT_TRUE(env.count("CLAUDECODE=1"));  // only claude children lose it
 
+  // With credentials the token is in no variable: the child inherits a
+  // pipe that gives it up once, and its number is all the environment holds.
+  ::unsetenv("TR_ASKPASS_TOKEN");
+  git("env; echo '--'; cat /proc/self/fd/$TR_ASKPASS_FD; echo '--'; cat /proc/self/fd/$TR_ASKPASS_FD");
   auto with_credentials = spec();
   with_credentials.askpass = plim::AskpassCredentials{"/opt/plim/helper", "tok123"};
   auto asked = plim::run_captured(with_credentials, plim::RunControl::create());
-  ASSERT_TRUE(asked);
-  env = env_lines(asked->out);
+  ASSERT_TRUE(asked) << asked.error().message;
+  const auto reads = asked->out.substr(asked->out.find("--\n"));
+  EXPECT_EQ(reads, "--\ntok123--\n");
+  env = env_lines(asked->out.substr(0, asked->out.find("--\n")));
   EXPECT_TRUE(env.count("GIT_ASKPASS=/opt/plim/helper"));
   EXPECT_TRUE(env.count("TR_ASKPASS=1"));
-  EXPECT_TRUE(env.count("TR_ASKPASS_TOKEN=tok123"));
+  EXPECT_TRUE(has_name(env, "TR_ASKPASS_FD"));
+  EXPECT_FALSE(has_name(env, "TR_ASKPASS_TOKEN"));
+  for (const auto& line : env) EXPECT_EQ(line.find("tok123"), std::string::npos) << line;
   EXPECT_FALSE(has_name(env, "SSH_ASKPASS"));
   EXPECT_FALSE(has_name(env, "GIT_TRACE_CURL"));
+  ::setenv("TR_ASKPASS_TOKEN", "leaked-token", 1);
+  git("env");
 
   ::unsetenv("GIT_TERMINAL_PROMPT");
   auto claude_run = plim::run_captured(spec(ProcProgram::Claude), plim::RunControl::create());

@@ -5,6 +5,7 @@
 #include "settings_store.hpp"
 #include "utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -308,6 +309,13 @@ std::vector<std::string> git_op_args(const GitOp& op) {
            "--end-of-options", "refs/heads/"};
       break;
     case K::RemoteUrl: a = {"remote", "get-url", "--end-of-options", op.first}; break;
+    case K::RemoteUrls:
+      a = {"remote", "get-url", "--all"};
+      if (op.flag) a.push_back("--push");
+      a.insert(a.end(), {"--end-of-options", op.first});
+      break;
+    case K::ResolvedUrl: a = {"ls-remote", "--get-url", "--end-of-options", op.first}; break;
+    case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
   }
   // A repository's own configuration can name a program git runs while it
   // reads the work tree; a client's clone may bring one along. Calls that
@@ -327,10 +335,66 @@ ProcSpec git_args(const GitOp& op, const std::string& folder) {
   return spec;
 }
 
+std::vector<std::string> repository_config_keys(std::string_view listing) {
+  // NUL-terminated pairs: the scope, then the key.
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0; start < listing.size();) {
+    auto end = listing.find('\0', start);
+    if (end == std::string_view::npos) end = listing.size();
+    fields.push_back(listing.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+    if (fields[i] == "local" || fields[i] == "worktree") keys.emplace_back(fields[i + 1]);
+  return keys;
+}
+
+std::vector<std::string> filter_names(const std::vector<std::string>& keys) {
+  const std::string_view prefix = "filter.";
+  std::vector<std::string> names;
+  for (const auto& key : keys) {
+    const auto last_dot = key.rfind('.');
+    if (!key.starts_with(prefix) || last_dot == std::string::npos || last_dot <= prefix.size()) continue;
+    std::string name = key.substr(prefix.size(), last_dot - prefix.size());
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> config;
+  for (const auto& name : names) {
+    for (const char* command : {"clean", "smudge", "process"})
+      config.emplace_back("filter." + name + "." + command, "");
+    config.emplace_back("filter." + name + ".required", "false");
+  }
+  return config;
+}
+
+GitResult<std::vector<std::string>> repository_keys(const std::string& folder, const std::string& pattern) {
+  auto listing = run_captured(git_args(GitOp::config_keys(pattern), folder), RunControl::create());
+  if (listing) return repository_config_keys(listing->out);
+  // git config answers 1 when no key matches.
+  if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1)
+    return std::vector<std::string>();
+  return classify_git_failure(listing.error());
+}
+
 GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   auto folder = check_work_folder(path);
   if (!folder) return folder.error();
-  auto result = run_captured(git_args(op, *folder), RunControl::create());
+  ProcSpec spec = git_args(op, *folder);
+  // A clone that arrived as a folder can bring a filter with it, which git
+  // runs while it compares the work tree (diff, and status with stale stat
+  // data). Calls that only look never run it. The user's own filters (in
+  // the global config: large-file storage and the like) stay.
+  if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys) {
+    auto keys = repository_keys(*folder, "^filter\\.");
+    if (!keys) return keys.error();
+    spec.git_config = filters_switched_off(filter_names(*keys));
+  }
+  auto result = run_captured(spec, RunControl::create());
   if (!result) return classify_git_failure(result.error());
   return std::move(*result);
 }

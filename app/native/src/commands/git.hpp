@@ -126,6 +126,9 @@ struct GitOp {
     Diff,
     Branches,
     RemoteUrl,
+    RemoteUrls,
+    ResolvedUrl,
+    ConfigKeys,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
@@ -138,6 +141,7 @@ struct GitOp {
     switch (kind) {
       case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
+      case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys:
         return true;
       default:
         return false;
@@ -167,7 +171,29 @@ struct GitOp {
   }
   static GitOp branches() { return {Kind::Branches}; }
   static GitOp remote_url(const RemoteName& remote) { return {Kind::RemoteUrl, remote.value}; }
+  // Every URL of the remote git will use to fetch (or push), after the
+  // config's rewriting (insteadOf, pushInsteadOf, pushurl).
+  static GitOp remote_urls(const RemoteName& remote, bool push) { return {Kind::RemoteUrls, remote.value, {}, push}; }
+  // A URL as git will use it after insteadOf rewriting.
+  static GitOp resolved_url(std::string url) { return {Kind::ResolvedUrl, std::move(url)}; }
+  // The keys matching one of our own patterns in every config scope, each
+  // with its scope; reading config runs nothing.
+  static GitOp config_keys(std::string pattern) { return {Kind::ConfigKeys, std::move(pattern)}; }
 };
+
+// The keys the repository's own config (its local and worktree files, with
+// what they include) sets, from the ConfigKeys output. A repository that
+// arrives as a folder brings these along; the user's and the machine's
+// config do not come with it.
+std::vector<std::string> repository_config_keys(std::string_view listing);
+
+// The filter names among keys "filter.<name>.<variable>" (a name may hold dots).
+std::vector<std::string> filter_names(const std::vector<std::string>& keys);
+
+// The config that switches those filters off: empty clean, smudge and
+// process commands, and not required (a required filter without a command
+// fails the call).
+std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names);
 
 // The op's argument list, after "--no-pager".
 std::vector<std::string> git_op_args(const GitOp& op);
@@ -175,7 +201,12 @@ std::vector<std::string> git_op_args(const GitOp& op);
 // The ProcSpec of a local git run in `folder`.
 ProcSpec git_args(const GitOp& op, const std::string& folder);
 
-// One local git run, captured, uncancellable, with GIT_TIMEOUT.
+// The keys matching `pattern` (an extended regular expression over lower-case
+// section and variable names) that the repository in `folder` sets itself.
+GitResult<std::vector<std::string>> repository_keys(const std::string& folder, const std::string& pattern);
+
+// One local git run, captured, uncancellable, with GIT_TIMEOUT. A call that
+// only reads runs with the repository's own filters switched off.
 GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op);
 
 // Standard output as trimmed text, none when empty or git exited non-zero.

@@ -8,6 +8,7 @@
 #include "streamed_run.hpp"
 #include "utf8.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -56,6 +57,7 @@ std::optional<GitError> run_git_network(ShellServices& shell, const std::string&
   ProcSpec spec = git_args(op, *work);
   spec.timeout = GIT_NETWORK_TIMEOUT;
   spec.askpass = credentials;
+  if (credentials) spec.git_config = TOKEN_TRANSPORT_CONFIG;
   if (auto stop = run.stopped()) return stop;
   if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
     return classify_git_failure(*failure);
@@ -94,7 +96,7 @@ GitResult<SyncTarget> sync_target(ShellServices& shell, const std::string& path,
   return SyncTarget{*folder, **branch, **origin};
 }
 
-// The origin as askpass_for_git judges it: an https address whose host, as
+// A URL as askpass_for_git judges it: an https address whose host, as
 // normalize_remote reads it, is GitHub's.
 std::string github_remote_or_empty(const std::string& origin) {
   const std::string trimmed = trim_whitespace(origin);
@@ -103,6 +105,69 @@ std::string github_remote_or_empty(const std::string& origin) {
       !normalized->starts_with(std::string(GITHUB_WEB_HOST) + "/"))
     return {};
   return "https://" + *normalized;
+}
+
+// Keys of a repository's own config that would take the token somewhere
+// other than GitHub's checked https endpoint (a proxy, another address for
+// the host, weaker certificate checks) or hand it to a program of the
+// repository's choosing (a credential helper, which git also asks to store
+// it). Each is matched in its plain and its per-URL form ("http.<url>.proxy"),
+// and a per-URL form cannot be undone from the command line.
+bool carries_token_elsewhere(const std::string& key) {
+  static const std::vector<std::string> http_vars = {
+      "proxy",     "proxyauthmethod", "proxysslcainfo", "proxysslcert", "proxysslkey", "curloptresolve",
+      "sslverify", "sslcainfo",       "sslcapath",      "sslbackend",   "sslversion",  "sslcipherlist"};
+  const auto first_dot = key.find('.');
+  const auto last_dot = key.rfind('.');
+  if (first_dot == std::string::npos) return false;
+  const std::string section = key.substr(0, first_dot);
+  const std::string var = key.substr(last_dot + 1);
+  if (section == "http") return std::find(http_vars.begin(), http_vars.end(), var) != http_vars.end();
+  if (section == "credential") return var == "helper";
+  return key == "remote.origin.proxy" || key == "remote.origin.proxyauthmethod";
+}
+
+// The credentials for an operation that talks to `urls` (every one git will
+// use, after rewriting), from the repository in `folder`: none unless each is
+// an https address on GitHub; INVALID_ARGUMENT when the repository's own
+// config would carry the token elsewhere.
+GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shell, TokenStore& tokens,
+                                                             const std::string& folder,
+                                                             const std::vector<std::string>& urls,
+                                                             const std::string& not_done) {
+  if (urls.empty()) return std::optional<AskpassCredentials>();
+  for (const auto& url : urls)
+    if (github_remote_or_empty(url).empty()) return std::optional<AskpassCredentials>();
+  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(urls.front()));
+  if (!credentials) return credentials;
+  auto keys = repository_keys(folder, "^(http|credential|remote)\\.");
+  if (!keys) return keys.error();
+  for (const auto& key : *keys)
+    if (carries_token_elsewhere(key))
+      return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                            "This repository's own git configuration sets " + key +
+                                ", which could send your GitHub sign-in somewhere other than GitHub, so " +
+                                not_done + ". Remove that setting from the repository (git config --unset " +
+                                key + ") if you did not put it there, and try again.");
+  return credentials;
+}
+
+// The URLs of origin git will use, one a line.
+GitResult<std::vector<std::string>> origin_urls(const std::string& folder, bool push) {
+  auto origin = RemoteName::parse(ORIGIN_REMOTE);
+  if (!origin) return classify_git_failure(origin.error());
+  auto listed = git_text_or_none(folder, GitOp::remote_urls(*origin, push));
+  if (!listed) return listed.error();
+  std::vector<std::string> urls;
+  const std::string text = listed->value_or("");
+  for (std::size_t start = 0; start < text.size();) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (std::string line = trim_whitespace(text.substr(start, end - start)); !line.empty())
+      urls.push_back(std::move(line));
+    start = end + 1;
+  }
+  return urls;
 }
 
 ProcError refuse_url(const std::string& quoted, const std::string& reason) {
@@ -197,9 +262,12 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   if (!branch) return classify_git_failure(branch.error());
   auto origin = RemoteName::parse(ORIGIN_REMOTE);
   if (!origin) return classify_git_failure(origin.error());
-  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(target->origin));
+  auto urls = origin_urls(target->folder, true);
+  if (!urls) return urls.error();
+  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pushed");
+  if (!credentials) return credentials.error();
   if (auto failure = run_git_network(shell, target->folder, GitOp::push(*origin, *branch, set_upstream),
-                                     run_id, credentials, run))
+                                     run_id, *credentials, run))
     return *failure;
   return GitSyncResult{target->branch, set_upstream};
 }
@@ -216,9 +284,12 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
   if (!branch) return classify_git_failure(branch.error());
   auto origin = RemoteName::parse(ORIGIN_REMOTE);
   if (!origin) return classify_git_failure(origin.error());
-  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(target->origin));
+  auto urls = origin_urls(target->folder, false);
+  if (!urls) return urls.error();
+  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pulled");
+  if (!credentials) return credentials.error();
   if (auto failure =
-          run_git_network(shell, target->folder, GitOp::pull(*origin, *branch), run_id, credentials, run))
+          run_git_network(shell, target->folder, GitOp::pull(*origin, *branch), run_id, *credentials, run))
     return *failure;
   return GitSyncResult{target->branch, false};
 }
@@ -247,8 +318,13 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
     return GitError::make(GitErrorCode::DEST_EXISTS,
                           destination + " already exists. Choose a different name.");
 
-  const std::string remote = checked_url->starts_with("https://github.com/") ? *checked_url : "";
-  auto credentials = askpass_for_git(shell, tokens, remote);
+  // The address after the user's own rewriting (a fresh clone has no
+  // config of its own yet).
+  auto resolved = git_text_or_none(*parent, GitOp::resolved_url(*checked_url));
+  if (!resolved) return resolved.error();
+  std::optional<AskpassCredentials> credentials;
+  if (*resolved && (*resolved)->starts_with("https://github.com/"))
+    credentials = askpass_for_git(shell, tokens, **resolved);
   if (auto failure = run_git_network(shell, *parent, GitOp::clone(*checked_url, name), run_id, credentials, run))
     return *failure;
   return canonical_path(destination).value_or(destination);

@@ -16,6 +16,12 @@ struct GitSyncResult;  // git_branches.hpp
 inline constexpr std::size_t CLONE_URL_MAX_BYTES = 2048;
 inline constexpr std::size_t TOKEN_MAX_BYTES = 512;
 
+// What git runs with while it holds the token: no credential helper is
+// asked for another secret or handed ours to store, and GitHub's
+// certificate is checked.
+inline const std::vector<std::pair<std::string, std::string>> TOKEN_TRANSPORT_CONFIG = {
+    {"credential.helper", ""}, {"http.sslVerify", "true"}};
+
 // Nothing, or INVALID_ARGUMENT.
 std::optional<GitError> check_git_run_id(const std::string& run_id);
 

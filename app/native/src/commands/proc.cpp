@@ -1,4 +1,6 @@
 #include "proc.hpp"
+#include "askpass.hpp"
+#include "fd_write.hpp"
 #include "text.hpp"
 #include "utf8.hpp"
 
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -34,7 +37,8 @@ const std::vector<std::string> SCRUBBED_GIT_ENV = {
 
 const std::vector<std::string> SCRUBBED_SECRET_ENV = {
     "GIT_TRACE",       "GIT_TRACE_CURL", "GIT_TRACE_PACKET", "GIT_TRACE_REDACT",
-    "GIT_CURL_VERBOSE", "GIT_ASKPASS",   "SSH_ASKPASS",
+    "GIT_CURL_VERBOSE", "GIT_ASKPASS",   "SSH_ASKPASS",    "SSLKEYLOGFILE",
+    "GIT_SSL_NO_VERIFY",
 };
 
 const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS = {"/opt/homebrew/bin", "/usr/local/bin",
@@ -111,7 +115,8 @@ void env_set(EnvList& env, const std::string& name, const std::string& value) {
   env.emplace_back(name, value);
 }
 
-EnvList child_environment(const ProcSpec& spec, EnvList env) {
+// `askpass_fd`: the read end of the token's pipe, -1 without credentials.
+EnvList child_environment(const ProcSpec& spec, EnvList env, int askpass_fd) {
   for (const auto& name : SCRUBBED_GIT_ENV) env_remove(env, name);
   for (const auto& name : SCRUBBED_SECRET_ENV) env_remove(env, name);
   if (spec.program == ProcProgram::Claude) {
@@ -119,12 +124,20 @@ EnvList child_environment(const ProcSpec& spec, EnvList env) {
   } else {
     env_set(env, "GIT_TERMINAL_PROMPT", "0");
     env_set(env, "GIT_OPTIONAL_LOCKS", "0");
-    env_remove(env, "TR_ASKPASS");
+    env_remove(env, ASKPASS_MODE_ENV);
+    env_remove(env, ASKPASS_CHANNEL_ENV);
     env_remove(env, "TR_ASKPASS_TOKEN");
+    if (!spec.git_config.empty()) {
+      env_set(env, "GIT_CONFIG_COUNT", std::to_string(spec.git_config.size()));
+      for (std::size_t i = 0; i < spec.git_config.size(); ++i) {
+        env_set(env, "GIT_CONFIG_KEY_" + std::to_string(i), spec.git_config[i].first);
+        env_set(env, "GIT_CONFIG_VALUE_" + std::to_string(i), spec.git_config[i].second);
+      }
+    }
     if (spec.askpass) {
       env_set(env, "GIT_ASKPASS", spec.askpass->helper);
-      env_set(env, "TR_ASKPASS", "1");
-      env_set(env, "TR_ASKPASS_TOKEN", spec.askpass->token);
+      env_set(env, ASKPASS_MODE_ENV, "1");
+      env_set(env, ASKPASS_CHANNEL_ENV, std::to_string(askpass_fd));
     }
   }
   return env;
@@ -375,6 +388,7 @@ struct ChildStart {
   int in_fd;  // -1: the null device
   int out_fd;
   int err_fd;
+  int inherited_fd;  // -1: none; otherwise kept open across exec
   pid_t parent;
   int err;  // written by the child when a step before exec fails
 };
@@ -410,6 +424,9 @@ int child_main(void* data) {
   if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(start->out_fd, STDOUT_FILENO) < 0 ||
       ::dup2(start->err_fd, STDERR_FILENO) < 0 || ::chdir(start->cwd) != 0)
     fail();
+  // The child has its own descriptor table: this leaves the parent's copy
+  // closed on exec.
+  if (start->inherited_fd >= 0 && ::fcntl(start->inherited_fd, F_SETFD, 0) != 0) fail();
   ::execve(start->path, start->argv, start->envp);
   fail();
   return 127;
@@ -784,7 +801,17 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       !make_pipe(err_read, err_write))
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
 
-  EnvList env = child_environment(spec, std::move(snapshot));
+  // The token waits in a pipe the child inherits; it fits the pipe's buffer,
+  // so the write completes before anyone reads, and the write end is closed
+  // at once, so a second reader meets the end of the stream.
+  Fd askpass_read;
+  if (spec.askpass && spec.program == ProcProgram::Git) {
+    Fd askpass_write;
+    if (!make_pipe(askpass_read, askpass_write) || spec.askpass->token.size() > PIPE_BUF ||
+        !write_all(askpass_write.fd, spec.askpass->token))
+      return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
+  }
+  EnvList env = child_environment(spec, std::move(snapshot), askpass_read.fd);
   std::vector<std::string> env_text;
   env_text.reserve(env.size());
   for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
@@ -800,7 +827,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   argv.push_back(nullptr);
 
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
-                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
+                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, askpass_read.fd, 0, 0};
   int spawn_err = 0;
   const pid_t pid = start_child(start, spawn_err);
   if (pid < 0) {
@@ -811,6 +838,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(spawn_err) + ").");
   }
   track_group(pid);
+  askpass_read.reset();
   in_read.reset();
   out_write.reset();
   err_write.reset();

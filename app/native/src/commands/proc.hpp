@@ -60,6 +60,9 @@ struct ProcSpec {
   std::string cwd;                // absolute; callers pass it through validate_cwd first
   std::optional<std::string> input;
   std::optional<AskpassCredentials> askpass;
+  // Config entries git reads with command-line priority (git only); passed
+  // in the environment, where a key may hold any character.
+  std::vector<std::pair<std::string, std::string>> git_config;
   std::chrono::milliseconds timeout{0};  // whole seconds in the application's callers
   ProcProgram program = ProcProgram::Git;
 };
@@ -178,8 +181,9 @@ inline constexpr std::chrono::milliseconds STDIN_POLL_INTERVAL{100};
 // Removed from every child's environment, in this order.
 extern const std::vector<std::string> SCRUBBED_GIT_ENV;
 // Also removed from every child: the settings of a user's shell that make
-// git write its traffic (and with it a token) to a trace, and an inherited
-// prompt helper that would be asked for credentials instead of ours.
+// git write its traffic (and with it a token) to a trace or its TLS keys to a
+// key log, that turn off checking the server a token is sent to, and an
+// inherited prompt helper that would be asked for credentials instead of ours.
 extern const std::vector<std::string> SCRUBBED_SECRET_ENV;
 
 // Runs one child to its end. Without a sink both streams are captured; with

@@ -3,9 +3,11 @@
 #include "text.hpp"
 #include "utf8.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plim {
@@ -37,23 +39,51 @@ bool names_github_over_https(const std::string& lowered) {
   return host == "github.com" && (port.empty() || port == "443");
 }
 
+// The token from the channel named in the environment: a pipe, read to its
+// end once. Nothing when the variable is missing or names anything else.
+std::optional<std::string> read_token_channel() {
+  const char* raw = std::getenv(ASKPASS_CHANNEL_ENV);
+  if (!raw || !*raw) return std::nullopt;
+  int fd = 0;
+  for (const char* c = raw; *c; ++c) {
+    if (*c < '0' || *c > '9' || fd > 100000) return std::nullopt;
+    fd = fd * 10 + (*c - '0');
+  }
+  struct stat st;
+  if (fd <= STDERR_FILENO || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return std::nullopt;
+  std::string token;
+  char buf[512];
+  while (token.size() <= ASKPASS_CHANNEL_MAX_BYTES) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    token.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (token.empty() || token.size() > ASKPASS_CHANNEL_MAX_BYTES) return std::nullopt;
+  return token;
+}
+
 }  // namespace
+
+bool asks_for_github_password(const std::string& prompt) {
+  const std::string lowered = ascii_lower(prompt);
+  return lowered.find("username") == std::string::npos && lowered.find("password") != std::string::npos &&
+         names_github_over_https(lowered);
+}
 
 std::optional<std::string> askpass_answer(const std::string& prompt,
                                           const std::optional<std::string>& token) {
-  const std::string lowered = ascii_lower(prompt);
-  if (lowered.find("username") != std::string::npos) return std::string(ASKPASS_USER_NAME);
-  if (lowered.find("password") == std::string::npos) return std::nullopt;
-  if (!names_github_over_https(lowered)) return std::nullopt;
+  if (ascii_lower(prompt).find("username") != std::string::npos) return std::string(ASKPASS_USER_NAME);
+  if (!asks_for_github_password(prompt)) return std::nullopt;
   if (!token || token->empty() || !is_valid_utf8(*token)) return std::nullopt;
   return *token;
 }
 
 int askpass_helper_main(int argc, char** argv) {
   const std::string prompt = argc > 1 && argv[1] ? argv[1] : "";
-  const char* raw = std::getenv("TR_ASKPASS_TOKEN");
   std::optional<std::string> token;
-  if (raw) token = std::string(raw);
+  if (asks_for_github_password(prompt)) token = read_token_channel();
   auto answer = askpass_answer(prompt, token);
   if (!answer) return 1;
   // One write of answer and line feed; stdout is unbuffered at this level.

@@ -1,0 +1,151 @@
+#include "intercepting_proxy.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace plim::test {
+
+namespace {
+
+// A fresh P-256 key and a one-day certificate for github.com, signed by itself.
+SSL_CTX* self_signed_context() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  if (!key || !cert) throw std::runtime_error("could not make a test certificate");
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("github.com"), -1,
+                             -1, 0);
+  X509_set_issuer_name(cert, name);
+  if (X509_sign(cert, key, EVP_sha256()) == 0) throw std::runtime_error("could not sign a test certificate");
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx || SSL_CTX_use_certificate(ctx, cert) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1)
+    throw std::runtime_error("could not set up the test TLS server");
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return ctx;
+}
+
+// Reads up to the end of a request head; the head, empty at the end of the stream.
+template <typename Read>
+std::string read_head(Read read) {
+  std::string head;
+  char c;
+  while (head.size() < 65536 && head.find("\r\n\r\n") == std::string::npos) {
+    if (read(&c, 1) != 1) return {};
+    head.push_back(c);
+  }
+  return head;
+}
+
+bool has_authorization(std::string head) {
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  return head.find("\r\nauthorization:") != std::string::npos;
+}
+
+}  // namespace
+
+InterceptingProxy::InterceptingProxy() {
+  ssl_ctx_ = self_signed_context();
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) throw std::runtime_error("socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("bind failed");
+  ::listen(listen_fd_, 16);
+  socklen_t len = sizeof addr;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+InterceptingProxy::~InterceptingProxy() {
+  stopping_ = true;
+  thread_.join();
+  {
+    std::lock_guard lock(mu_);
+    for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
+  }
+  for (auto& t : handlers_) t.join();
+  for (int fd : open_fds_) ::close(fd);
+  ::close(listen_fd_);
+  SSL_CTX_free(static_cast<SSL_CTX*>(ssl_ctx_));
+}
+
+std::string InterceptingProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string InterceptingProxy::received() const {
+  std::lock_guard lock(mu_);
+  return received_;
+}
+
+void InterceptingProxy::serve() {
+  while (!stopping_) {
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ++connections_;
+    std::lock_guard lock(mu_);
+    open_fds_.push_back(fd);
+    handlers_.emplace_back([this, fd] { handle(fd); });
+  }
+}
+
+void InterceptingProxy::handle(int fd) {
+  auto record = [this](const std::string& text) {
+    std::lock_guard lock(mu_);
+    received_ += text;
+  };
+  const std::string connect = read_head([fd](char* c, int n) { return static_cast<int>(::read(fd, c, n)); });
+  record(connect);
+  if (!connect.starts_with("CONNECT ")) return;
+  const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+  if (::write(fd, established.data(), established.size()) != static_cast<ssize_t>(established.size())) return;
+  SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ssl_ctx_));
+  SSL_set_fd(ssl, fd);
+  if (SSL_accept(ssl) == 1) {
+    while (true) {
+      const std::string head = read_head([ssl](char* c, int n) { return SSL_read(ssl, c, n); });
+      if (head.empty()) break;
+      record(head);
+      const bool credentials = has_authorization(head);
+      const std::string answer =
+          credentials ? "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                      : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"GitHub\"\r\n"
+                        "Content-Length: 0\r\n\r\n";
+      SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+      if (credentials) break;
+    }
+    SSL_shutdown(ssl);
+  }
+  SSL_free(ssl);
+}
+
+std::string basic_credentials(const std::string& user, const std::string& password) {
+  const std::string plain = user + ":" + password;
+  std::string encoded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                                reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+  encoded.resize(static_cast<std::size_t>(n));
+  return encoded;
+}
+
+}  // namespace plim::test
