@@ -7,6 +7,7 @@ import remarkGfm from 'remark-gfm';
 import { ArrowUpRight, ImageOff } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { remarkHtmlAsText } from './htmlAsText';
+import { MarkdownBound } from './MarkdownBound';
 import { openExternal } from './openExternal';
 
 export interface MarkdownFrameProps {
@@ -69,16 +70,18 @@ export function MarkdownFrame({ children, renderLink, rawHtml, className }: Mark
     input: TaskBox,
   };
   return (
-    <div className={cn(PROSE, className)}>
-      <ReactMarkdown
-        remarkPlugins={rawHtml === 'text' ? [remarkGfm, remarkHtmlAsText] : [remarkGfm]}
-        skipHtml={rawHtml === 'drop'}
-        urlTransform={keepUrl}
-        components={components}
-      >
-        {children}
-      </ReactMarkdown>
-    </div>
+    <MarkdownBound text={children} {...(className !== undefined ? { className } : {})}>
+      <div className={cn(PROSE, className)}>
+        <ReactMarkdown
+          remarkPlugins={rawHtml === 'text' ? [remarkGfm, remarkHtmlAsText] : [remarkGfm]}
+          skipHtml={rawHtml === 'drop'}
+          urlTransform={keepUrl}
+          components={components}
+        >
+          {children}
+        </ReactMarkdown>
+      </div>
+    </MarkdownBound>
   );
 }
 

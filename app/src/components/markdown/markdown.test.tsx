@@ -78,4 +78,14 @@ describe('Markdown', () => {
     fireEvent.click(screen.getByText('notes'));
     expect(shell.calls).toEqual([]);
   });
+
+  it('shows a document past the markdown bound as plain text under the shared note', () => {
+    const text = `# Playbook\n\n${'>'.repeat(20_000)}\n\n${'*_'.repeat(20_000)}`;
+    const { container } = show(text);
+    expect(screen.getByRole('note').textContent).toBe(
+      'Shown as plain text: line 3 nests quotes or lists more than 24 levels deep. Nothing in the file is changed or left out.',
+    );
+    expect(container.querySelector('pre')?.textContent).toBe(text);
+    expect(container.querySelector('h1, blockquote')).toBeNull();
+  });
 });

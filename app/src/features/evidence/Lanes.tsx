@@ -1,10 +1,11 @@
 // The archive's three lanes: every card opens with its chip, badges and
 // import date, and ends with the archived file behind a closed disclosure.
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Panel } from '@/components/layout/Panel';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
 import { EmptyState } from '@/components/ui/EmptyState';
+import { ErrorBoundary } from '@/components/ui/ErrorBoundary';
 import { computeDelta, describeDelta, isQuietDelta } from '@/lib/evidence';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
@@ -25,22 +26,52 @@ function Lane({ title, count, empty, children }: { title: string; count: number;
   );
 }
 
-function Card({ chip, badges, importedAt, raw, children }: { chip: string; badges: ReactNode; importedAt: string; raw: string; children: ReactNode }) {
+// The file is laid out only once its disclosure is opened: a closed one costs
+// nothing, so one hostile archived file cannot slow the screen that lists it.
+function ArchivedFile({ raw }: { raw: string }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary className="cursor-pointer text-sm text-fg-muted">The archived file</summary>
+      {open && (
+        <div className="mt-2 max-h-96 overflow-y-auto">
+          <RawMarkdown>{raw}</RawMarkdown>
+        </div>
+      )}
+    </details>
+  );
+}
+
+function CardFault({ chip, error }: { chip: string; error: Error }) {
+  return (
+    <div role="alert" className="flex flex-col gap-1 text-sm">
+      <Badge variant="outline">{chip}</Badge>
+      <p className="text-danger-text">This card could not be drawn ({error.message}). The archived record is unchanged; the rest of the archive is unaffected.</p>
+    </div>
+  );
+}
+
+// Each card draws inside its own boundary: a row that cannot be drawn shows
+// its fault in its own place and every other card stays.
+function CardSlot({ chip, children }: { chip: string; children: ReactNode }) {
   return (
     <li className="flex flex-col gap-2 rounded-md border border-line bg-card p-3">
+      <ErrorBoundary fallback={(error) => <CardFault chip={chip} error={error} />}>{children}</ErrorBoundary>
+    </li>
+  );
+}
+
+function Card({ chip, badges, importedAt, raw, children }: { chip: string; badges: ReactNode; importedAt: string; raw: string; children: ReactNode }) {
+  return (
+    <>
       <div className="flex flex-wrap items-center gap-2">
         <Badge variant="outline">{chip}</Badge>
         {badges}
         <span className="ms-auto text-xs text-fg-muted">{shortDate(importedAt)}</span>
       </div>
       {children}
-      <details>
-        <summary className="cursor-pointer text-sm text-fg-muted">The archived file</summary>
-        <div className="mt-2 max-h-96 overflow-y-auto">
-          <RawMarkdown>{raw}</RawMarkdown>
-        </div>
-      </details>
-    </li>
+      <ArchivedFile raw={raw} />
+    </>
   );
 }
 
@@ -62,38 +93,43 @@ export function InternalTestLane({ rows }: { rows: readonly InternalTestRow[] })
         text: 'INTERNAL-TEST.md is written by the developer at the project repo root, at Stage 4. The stage-5 gate refuses without one.',
       }}
     >
-      {rows.map((r) => {
-        const { claimed, proven } = floorCounts(r);
-        const status = INTERNAL_TEST_TONE[r.status];
-        return (
-          <Card
-            key={r.id}
-            chip={`RUN ${r.run_number}`}
-            importedAt={r.imported_at}
-            raw={r.raw_markdown}
-            badges={
-              <>
-                <Badge tone={status.tone}>{status.label}</Badge>
-                <Badge tone={proven === 8 ? 'ok' : 'danger'}>{proven} / 8 PROVEN</Badge>
-              </>
-            }
-          >
-            <p>
-              {claimed} of 8 floor items claimed, {proven} with evidence.
-              {r.commit_sha && r.commit_sha.trim() !== '' ? (
-                <span className="font-mono text-fg-muted">
-                  {' '}
-                  {r.commit_sha.slice(0, 8)}
-                  {r.branch ? ` · ${r.branch}` : ''}
-                </span>
-              ) : (
-                <span className="text-danger-text"> No commit sha — the gate reads this as hollow.</span>
-              )}
-            </p>
-          </Card>
-        );
-      })}
+      {rows.map((r) => (
+        <CardSlot key={r.id} chip={`RUN ${r.run_number}`}>
+          <InternalTestCard row={r} />
+        </CardSlot>
+      ))}
     </Lane>
+  );
+}
+
+function InternalTestCard({ row: r }: { row: InternalTestRow }) {
+  const { claimed, proven } = floorCounts(r);
+  const status = INTERNAL_TEST_TONE[r.status];
+  return (
+    <Card
+      chip={`RUN ${r.run_number}`}
+      importedAt={r.imported_at}
+      raw={r.raw_markdown}
+      badges={
+        <>
+          <Badge tone={status.tone}>{status.label}</Badge>
+          <Badge tone={proven === 8 ? 'ok' : 'danger'}>{proven} / 8 PROVEN</Badge>
+        </>
+      }
+    >
+      <p>
+        {claimed} of 8 floor items claimed, {proven} with evidence.
+        {r.commit_sha && r.commit_sha.trim() !== '' ? (
+          <span className="font-mono text-fg-muted">
+            {' '}
+            {r.commit_sha.slice(0, 8)}
+            {r.branch ? ` · ${r.branch}` : ''}
+          </span>
+        ) : (
+          <span className="text-danger-text"> No commit sha — the gate reads this as hollow.</span>
+        )}
+      </p>
+    </Card>
   );
 }
 
@@ -107,46 +143,50 @@ export function QaLane({ rows }: { rows: readonly QaReportRow[] }) {
         text: 'QA-REPORT.md is written by tr-qa at Stage 5, in the project repo. The stage-6 gate wants a PASS with zero open blockers.',
       }}
     >
-      {rows.map((r, i) => {
-        const previous = rows[i + 1] ?? null;
-        const delta = previous
-          ? computeDelta({ runNumber: r.run_number, findings: r.findings }, { runNumber: previous.run_number, findings: previous.findings })
-          : null;
-        return (
-          <Card
-            key={r.id}
-            chip={`RUN ${r.run_number}`}
-            importedAt={r.imported_at}
-            raw={r.raw_markdown}
-            badges={
-              <>
-                <Badge tone={VERDICT_TONE[r.verdict]}>{r.verdict}</Badge>
-                <Badge tone={blockerTone(r.blockers_open)}>{r.blockers_open} BLOCKERS</Badge>
-                {r.internal_test_grade && (
-                  <Badge tone={r.internal_test_grade === 'REAL' ? 'neutral' : 'danger'}>FLOOR {r.internal_test_grade}</Badge>
-                )}
-              </>
-            }
-          >
-            {r.verdict_line && <p>{r.verdict_line}</p>}
-            {delta === null ? (
-              <p className="text-sm text-fg-muted">First run — no delta.</p>
-            ) : (
-              <div className="flex flex-col gap-1.5 text-sm">
-                <p>{describeDelta(delta)}</p>
-                {isQuietDelta(delta) && (
-                  <p className="text-fg-muted">
-                    Nothing opened or closed between these two runs — the same{' '}
-                    {counted(delta.unchanged.length, 'finding stands', 'findings stand')}.
-                  </p>
-                )}
-                <DeltaBadges delta={delta} variant="lane" />
-              </div>
-            )}
-          </Card>
-        );
-      })}
+      {rows.map((r, i) => (
+        <CardSlot key={r.id} chip={`RUN ${r.run_number}`}>
+          <QaCard row={r} previous={rows[i + 1] ?? null} />
+        </CardSlot>
+      ))}
     </Lane>
+  );
+}
+
+function QaCard({ row: r, previous }: { row: QaReportRow; previous: QaReportRow | null }) {
+  const delta = previous
+    ? computeDelta({ runNumber: r.run_number, findings: r.findings }, { runNumber: previous.run_number, findings: previous.findings })
+    : null;
+  return (
+    <Card
+      chip={`RUN ${r.run_number}`}
+      importedAt={r.imported_at}
+      raw={r.raw_markdown}
+      badges={
+        <>
+          <Badge tone={VERDICT_TONE[r.verdict]}>{r.verdict}</Badge>
+          <Badge tone={blockerTone(r.blockers_open)}>{r.blockers_open} BLOCKERS</Badge>
+          {r.internal_test_grade && (
+            <Badge tone={r.internal_test_grade === 'REAL' ? 'neutral' : 'danger'}>FLOOR {r.internal_test_grade}</Badge>
+          )}
+        </>
+      }
+    >
+      {r.verdict_line && <p>{r.verdict_line}</p>}
+      {delta === null ? (
+        <p className="text-sm text-fg-muted">First run — no delta.</p>
+      ) : (
+        <div className="flex flex-col gap-1.5 text-sm">
+          <p>{describeDelta(delta)}</p>
+          {isQuietDelta(delta) && (
+            <p className="text-fg-muted">
+              Nothing opened or closed between these two runs — the same{' '}
+              {counted(delta.unchanged.length, 'finding stands', 'findings stand')}.
+            </p>
+          )}
+          <DeltaBadges delta={delta} variant="lane" />
+        </div>
+      )}
+    </Card>
   );
 }
 
@@ -173,39 +213,45 @@ export function HandoffLane({ rows, maySubmit, mayAccept, onMove, movingId }: Ha
         text: 'RELEASE-HANDOFF.md is what the developer owes the Release Manager at Stage 6 — env table, runbook, DNS, rollback.',
       }}
     >
-      {rows.map((r) => {
-        const status = HANDOFF_TONE[r.status];
-        const unconfirmed = unconfirmedPublic(r);
-        const move =
-          r.status === 'imported'
-            ? { to: 'submitted' as const, label: 'Submit to the Release Manager', allowed: maySubmit, why: 'The developer or the owner submits this pack.' }
-            : r.status === 'submitted'
-              ? { to: 'accepted' as const, label: 'Accept the pack', allowed: mayAccept, why: 'The Release Manager or the owner accepts this pack.' }
-              : null;
-        return (
-          <Card key={r.id} chip={`v${r.version}`} importedAt={r.imported_at} raw={r.raw_markdown} badges={<Badge tone={status.tone}>{status.label}</Badge>}>
-            <p className="text-fg-muted">{status.meaning}</p>
-            <p>
-              {counted(r.env_table.length, 'env row', 'env rows')}
-              {unconfirmed > 0 && (
-                <span className="text-danger-text">
-                  {' '}
-                  · {unconfirmed === 1 ? '1 client-bundle variable is' : `${unconfirmed} client-bundle variables are`} not confirmed
-                  non-sensitive
-                </span>
-              )}
-            </p>
-            {move && (
-              <div className="flex flex-wrap items-center gap-2">
-                <Button size="sm" variant="secondary" disabled={!move.allowed || movingId === r.id} onClick={() => onMove(r, move.to)}>
-                  {move.label}
-                </Button>
-                {!move.allowed && <span className="text-sm text-fg-muted">{move.why}</span>}
-              </div>
-            )}
-          </Card>
-        );
-      })}
+      {rows.map((r) => (
+        <CardSlot key={r.id} chip={`v${r.version}`}>
+          <HandoffCard row={r} maySubmit={maySubmit} mayAccept={mayAccept} onMove={onMove} moving={movingId === r.id} />
+        </CardSlot>
+      ))}
     </Lane>
+  );
+}
+
+function HandoffCard({ row: r, maySubmit, mayAccept, onMove, moving }: Omit<HandoffLaneProps, 'rows' | 'movingId'> & { row: ReleaseHandoffRow; moving: boolean }) {
+  const status = HANDOFF_TONE[r.status];
+  const unconfirmed = unconfirmedPublic(r);
+  const move =
+    r.status === 'imported'
+      ? { to: 'submitted' as const, label: 'Submit to the Release Manager', allowed: maySubmit, why: 'The developer or the owner submits this pack.' }
+      : r.status === 'submitted'
+        ? { to: 'accepted' as const, label: 'Accept the pack', allowed: mayAccept, why: 'The Release Manager or the owner accepts this pack.' }
+        : null;
+  return (
+    <Card chip={`v${r.version}`} importedAt={r.imported_at} raw={r.raw_markdown} badges={<Badge tone={status.tone}>{status.label}</Badge>}>
+      <p className="text-fg-muted">{status.meaning}</p>
+      <p>
+        {counted(r.env_table.length, 'env row', 'env rows')}
+        {unconfirmed > 0 && (
+          <span className="text-danger-text">
+            {' '}
+            · {unconfirmed === 1 ? '1 client-bundle variable is' : `${unconfirmed} client-bundle variables are`} not confirmed
+            non-sensitive
+          </span>
+        )}
+      </p>
+      {move && (
+        <div className="flex flex-wrap items-center gap-2">
+          <Button size="sm" variant="secondary" disabled={!move.allowed || moving} onClick={() => onMove(r, move.to)}>
+            {move.label}
+          </Button>
+          {!move.allowed && <span className="text-sm text-fg-muted">{move.why}</span>}
+        </div>
+      )}
+    </Card>
   );
 }

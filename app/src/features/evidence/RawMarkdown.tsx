@@ -3,6 +3,7 @@ import Markdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { cn } from '@/lib/cn';
 import { MONO_LABEL } from '@/components/ui/variants';
+import { MarkdownBound } from '@/components/markdown/MarkdownBound';
 
 export interface RawMarkdownProps {
   /** The markdown text. */
@@ -115,9 +116,11 @@ const REMARK_PLUGINS = [remarkGfm];
 export function RawMarkdown({ children, className }: RawMarkdownProps) {
   return (
     <div className={cn('w-full min-w-0 text-base text-fg', className)}>
-      <Markdown remarkPlugins={REMARK_PLUGINS} components={COMPONENTS}>
-        {children}
-      </Markdown>
+      <MarkdownBound text={children}>
+        <Markdown remarkPlugins={REMARK_PLUGINS} components={COMPONENTS}>
+          {children}
+        </Markdown>
+      </MarkdownBound>
     </div>
   );
 }

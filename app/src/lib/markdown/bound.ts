@@ -1,0 +1,91 @@
+// How much markdown a screen lays out. The renderer recurses once per level
+// of nesting and slows down sharply on long runs of emphasis and link marks,
+// and the documents come from repositories anybody on a build can commit to:
+// a text past these bounds is shown as plain text instead. One linear pass.
+
+/** Characters laid out as markdown; a longer text is shown as plain text. */
+export const MARKDOWN_MAX_CHARS = 100_000;
+/** Levels of block quotes and list items on one line. */
+export const MARKDOWN_MAX_DEPTH = 24;
+/** Emphasis, strike, code and link marks in one paragraph (the text between blank lines). */
+export const MARKDOWN_MAX_MARKS = 4_000;
+
+export type MarkdownExcess =
+  | { readonly kind: 'size'; readonly chars: number }
+  | { readonly kind: 'depth'; readonly line: number }
+  | { readonly kind: 'marks'; readonly line: number };
+
+const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
+const isDigit = (c: number) => c >= 48 && c <= 57;
+
+// The nesting a line opens: its quote marks and list markers, and for an
+// indented marker the levels its indentation can stand for (two spaces each).
+function depthAt(text: string, from: number, to: number): number {
+  let i = from;
+  let depth = 0;
+  let indent = 0;
+  while (i < to && isBlankChar(text.charCodeAt(i))) {
+    indent += text.charCodeAt(i) === 9 ? 4 : 1;
+    i += 1;
+  }
+  for (;;) {
+    const c = text.charCodeAt(i);
+    if (i >= to) break;
+    if (c === 62) {
+      depth += 1;
+      i += 1;
+    } else if ((c === 45 || c === 42 || c === 43) && (i + 1 >= to || isBlankChar(text.charCodeAt(i + 1)))) {
+      depth += 1;
+      i += 1;
+    } else if (isDigit(c)) {
+      let j = i;
+      while (j < to && j - i < 9 && isDigit(text.charCodeAt(j))) j += 1;
+      const m = text.charCodeAt(j);
+      if ((m !== 46 && m !== 41) || !(j + 1 >= to || isBlankChar(text.charCodeAt(j + 1)))) break;
+      depth += 1;
+      i = j + 1;
+    } else break;
+    while (i < to && isBlankChar(text.charCodeAt(i))) i += 1;
+  }
+  return depth === 0 ? 0 : depth + (indent >> 1);
+}
+
+const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c === 91 || c === 93;
+
+/** Why a text is past what a screen lays out as markdown, or null when it is within. */
+export function markdownExcess(text: string): MarkdownExcess | null {
+  if (text.length > MARKDOWN_MAX_CHARS) return { kind: 'size', chars: text.length };
+  let marks = 0;
+  let paragraphLine = 1;
+  let line = 1;
+  for (let from = 0; from <= text.length; line += 1) {
+    let to = text.indexOf('\n', from);
+    if (to < 0) to = text.length;
+    let blank = true;
+    for (let i = from; i < to; i += 1) {
+      const c = text.charCodeAt(i);
+      if (isMark(c)) marks += 1;
+      if (blank && !isBlankChar(c)) blank = false;
+    }
+    if (blank) {
+      marks = 0;
+      paragraphLine = line + 1;
+    } else {
+      if (marks > MARKDOWN_MAX_MARKS) return { kind: 'marks', line: paragraphLine };
+      if (depthAt(text, from, to) > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
+    }
+    from = to + 1;
+  }
+  return null;
+}
+
+/** The sentence shown above a text laid out as plain text. */
+export function excessNote(excess: MarkdownExcess): string {
+  const why =
+    excess.kind === 'size'
+      ? `at ${Math.ceil(excess.chars / 1000).toLocaleString('en')} KB it is longer than the ${MARKDOWN_MAX_CHARS / 1000} KB laid out as formatted markdown`
+      : excess.kind === 'depth'
+        ? `line ${excess.line} nests quotes or lists more than ${MARKDOWN_MAX_DEPTH} levels deep`
+        : `the paragraph at line ${excess.line} carries more than ${MARKDOWN_MAX_MARKS.toLocaleString('en')} emphasis and link marks`;
+  return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
+}
