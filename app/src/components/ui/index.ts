@@ -20,6 +20,7 @@ export * from './nativeDialog';
 export * from './Dialog';
 export * from './Toast';
 export * from './Tooltip';
+export * from './TruncatedText';
 export * from './Tabs';
 export * from './Table';
 export * from './Card';

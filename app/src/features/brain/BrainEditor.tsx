@@ -4,7 +4,7 @@ import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
 import { SaveIndicator } from '@/features/brief/editor/SaveIndicator';
-import type { DocInput } from '@/lib/data';
+import { textLimit, type DocInput } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
 import { CategoryOptions } from './CategoryOptions';
 import { useDocAutosave } from './useDocAutosave';
@@ -53,7 +53,12 @@ export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveB
           <label htmlFor={titleId} className="text-xs text-fg-muted">
             Title
           </label>
-          <input id={titleId} className={CONTROL} value={title} disabled={!canEdit} onChange={(e) => setTitle(e.target.value)} onBlur={saveTitle} />
+          <input
+            id={titleId}
+            className={CONTROL}
+            value={title}
+            maxLength={textLimit('docs', 'title')}
+            disabled={!canEdit} onChange={(e) => setTitle(e.target.value)} onBlur={saveTitle} />
         </div>
         <div className="flex w-56 flex-col gap-1">
           <label htmlFor={categoryId} className="text-xs text-fg-muted">

@@ -1,6 +1,7 @@
 import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '@/components/ui/Button';
+import { TruncatedText } from '@/components/ui/TruncatedText';
 import { cn } from '@/lib/cn';
 import { docsByCategory } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
@@ -27,6 +28,7 @@ export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onS
         type="button"
         aria-current={doc.slug === activeSlug ? 'page' : undefined}
         className={cn(ROW, doc.slug === activeSlug && 'bg-bg-selected text-fg')}
+        title={doc.title}
         onClick={() => onSelect(doc.slug)}
       >
         {doc.title}
@@ -49,8 +51,9 @@ export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onS
         {docsByCategory(categories, docs).map(({ category, docs: inCategory }) => (
           <section key={category.slug} className="mb-4">
             <h3 className="flex items-center justify-between px-2 pb-1 font-mono text-xs uppercase tracking-label text-fg-faint">
-              <span>
-                {category.label} <span>{inCategory.length}</span>
+              <span className="flex min-w-0 items-center gap-1">
+                <TruncatedText text={category.label} />
+                <span>{inCategory.length}</span>
               </span>
               {canEdit && (
                 <button

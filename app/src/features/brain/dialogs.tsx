@@ -4,7 +4,7 @@ import { useRouter } from '@tanstack/react-router';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
 import { useSession } from '@/features/auth/session';
-import { createDoc, createDocCategory, docSlug } from '@/lib/data';
+import { createDoc, createDocCategory, docSlug, textLimit } from '@/lib/data';
 import { invalidateBrain } from '@/lib/data/keys';
 import type { DocCategoryRow } from '@/lib/supabase';
 import { CategoryOptions } from './CategoryOptions';
@@ -94,7 +94,7 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
           <label htmlFor={titleId} className="text-sm text-fg">
             Title
           </label>
-          <input id={titleId} className={CONTROL} value={title} onChange={(e) => setTitle(e.target.value)} />
+          <input id={titleId} className={CONTROL} value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
           <p className="text-xs text-fg-muted">{trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}</p>
         </div>
         <div className="flex flex-col gap-1">
@@ -144,7 +144,7 @@ export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: (
         <label htmlFor={labelId} className="text-sm text-fg">
           Label
         </label>
-        <input id={labelId} className={CONTROL} value={label} onChange={(e) => setLabel(e.target.value)} />
+        <input id={labelId} className={CONTROL} value={label} maxLength={textLimit('doc_categories', 'label')} onChange={(e) => setLabel(e.target.value)} />
         <p className="text-xs text-fg-muted">One or two words on the rail.</p>
         <FailureAlert failure={failure} />
       </div>

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, Select, TextArea, TextInput } from '@/components/ui';
-import { requiresSignature, signatureReasonSentence, type ChangeOrderInput, type RateMap } from '@/lib/data';
+import { requiresSignature, signatureReasonSentence, textLimit, type ChangeOrderInput, type RateMap } from '@/lib/data';
 import { STUDIO_CURRENCIES, type PricingAddOnRow, type ProjectRow, type StudioCurrency } from '@/lib/supabase';
 import { addOnPrefill } from './model';
 
@@ -140,7 +140,7 @@ export function ChangeOrderDialog(props: ChangeOrderDialogProps) {
           </FieldRow>
         )}
         <FieldRow id="co-title" label="Title" required>
-          <TextInput placeholder="Second language on the menu" value={title} onChange={(e) => setTitle(e.target.value)} />
+          <TextInput placeholder="Second language on the menu" maxLength={textLimit('change_orders', 'title')} value={title} onChange={(e) => setTitle(e.target.value)} />
         </FieldRow>
         <FieldRow
           id="co-description"
@@ -148,7 +148,7 @@ export function ChangeOrderDialog(props: ChangeOrderDialogProps) {
           required
           hint="The scope, in the words the client will read. This is what a brief amendment gets written from."
         >
-          <TextArea value={description} onChange={(e) => setDescription(e.target.value)} />
+          <TextArea value={description} maxLength={textLimit('change_orders', 'description')} onChange={(e) => setDescription(e.target.value)} />
         </FieldRow>
         <div className="grid grid-cols-3 gap-3">
           <FieldRow id="co-amount" label="Quoted amount" required>

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, TextArea } from '@/components/ui';
 import { formatMoney } from '@/lib/money';
 import type { ChangeOrderRow } from '@/lib/supabase';
+import { textLimit } from '@/lib/data';
 
 export interface RecordAcceptanceDialogProps {
   open: boolean;
@@ -52,6 +53,7 @@ export function RecordAcceptanceDialog({ open, order, busy, error, attachment, o
         <FieldRow id="acceptance-note" label="What was said" required hint="A year from now this sentence is the whole record. Name the person, the channel and the date.">
           <TextArea
             placeholder="Noa Levi said yes to the quote on WhatsApp on 3 Sep 2026."
+            maxLength={textLimit('change_orders', 'accepted_note')}
             value={note}
             onChange={(e) => setNote(e.target.value)}
           />

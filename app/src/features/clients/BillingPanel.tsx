@@ -1,6 +1,6 @@
 import { Link } from '@tanstack/react-router';
 import { Panel } from '@/components/layout';
-import { Badge, EmptyState, Table, Tooltip, type TableColumn } from '@/components/ui';
+import { Badge, EmptyState, Table, Tooltip, TruncatedText, type TableColumn } from '@/components/ui';
 import type { OverdueRow, ToInvoiceRow } from '@/lib/data';
 import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
@@ -29,7 +29,7 @@ export function BillingPanel({ toInvoice, overdue, clients, id = 'clients-billin
       header: 'What',
       cell: (r) => (
         <span className="flex flex-col">
-          <span className="text-fg">{r.label}</span>
+          <TruncatedText className="max-w-80 text-fg" text={r.label} />
           <span className="text-xs text-fg-muted">{r.reason}</span>
         </span>
       ),
@@ -45,8 +45,8 @@ export function BillingPanel({ toInvoice, overdue, clients, id = 'clients-billin
       header: 'What',
       cell: (r) => (
         <span className="flex flex-col">
-          <span className="text-fg">{r.payment.description?.trim() || spaced(r.payment.kind)}</span>
-          <span className="text-xs text-fg-muted">{r.payment.invoice_ref ?? 'not invoiced'}</span>
+          <TruncatedText className="max-w-80 text-fg" text={r.payment.description?.trim() || spaced(r.payment.kind)} />
+          <TruncatedText className="max-w-80 text-xs text-fg-muted" text={r.payment.invoice_ref ?? 'not invoiced'} />
         </span>
       ),
     },

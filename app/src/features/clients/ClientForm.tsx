@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, NumberField, Select, TextArea, TextInput } from '@/components/ui';
-import type { ClientInput } from '@/lib/data';
+import { TEXT_LIMITS, type ClientInput } from '@/lib/data';
 import { STUDIO_CURRENCIES, type ClientRow } from '@/lib/supabase';
 import { CLIENT_STAGE_LABELS, CLIENT_STAGE_ORDER, CURRENCY_LABELS } from './model';
 
@@ -16,6 +16,7 @@ export interface ClientFormProps {
 
 const TEXT_FIELDS = ['business_name', 'contact_name', 'contact_info', 'location', 'source', 'vertical', 'tier_interest', 'next_action', 'notes', 'start_date', 'target_launch_date', 'launched_date'] as const;
 const NUMBER_FIELDS = ['estimated_value', 'monthly_retainer', 'retainer_due_day'] as const;
+const clientLimit = (key: string): number | undefined => (TEXT_LIMITS.clients as Readonly<Record<string, number>>)[key];
 type Draft = Record<(typeof TEXT_FIELDS)[number] | (typeof NUMBER_FIELDS)[number] | 'stage' | 'currency', string>;
 
 function draftOf(client: ClientRow | null): Draft {
@@ -61,7 +62,7 @@ export function ClientForm({ open, mode, client, busy, error, onClose, onSubmit 
   const submit = () => ready && onSubmit(clientInputOf(draft, mode));
   const text = (key: (typeof TEXT_FIELDS)[number], label: string, required = false) => (
     <FieldRow id={`client-${key}`} label={label} required={required}>
-      <TextInput value={draft[key]} onChange={(e) => set(key)(e.target.value)} />
+      <TextInput value={draft[key]} maxLength={clientLimit(key)} onChange={(e) => set(key)(e.target.value)} />
     </FieldRow>
   );
   return (
@@ -112,7 +113,7 @@ export function ClientForm({ open, mode, client, busy, error, onClose, onSubmit 
         </FieldRow>
         {text('next_action', 'Next action')}
         <FieldRow id="client-notes" label="Notes" className="md:col-span-2">
-          <TextArea value={draft.notes} onChange={(e) => set('notes')(e.target.value)} />
+          <TextArea value={draft.notes} maxLength={TEXT_LIMITS.clients.notes} onChange={(e) => set('notes')(e.target.value)} />
         </FieldRow>
         {mode === 'edit' && (
           <>

@@ -1,8 +1,8 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { Panel } from '@/components/layout';
-import { Badge, Button, Dialog, EmptyState, FieldRow, Table, TextInput, Tooltip, type TableColumn } from '@/components/ui';
+import { Badge, Button, Dialog, EmptyState, FieldRow, Table, TextInput, Tooltip, TruncatedText, type TableColumn } from '@/components/ui';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
-import { daysOverdue, ledgerOrder, overdueFlag, paymentLabel } from '@/lib/data';
+import { daysOverdue, ledgerOrder, overdueFlag, paymentLabel, textLimit } from '@/lib/data';
 import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
@@ -61,7 +61,13 @@ function InvoiceDialog({ payment, onClose, onSubmit }: { payment: PaymentRow | n
         }}
       >
         <FieldRow id="invoice-ref" label="Invoice number">
-          <TextInput placeholder="INV-1042" value={text} onChange={(e) => setText(e.target.value)} autoFocus />
+          <TextInput
+            placeholder="INV-1042"
+            value={text}
+            maxLength={textLimit('payments', 'invoice_ref')}
+            onChange={(e) => setText(e.target.value)}
+            autoFocus
+          />
         </FieldRow>
       </form>
     </Dialog>
@@ -90,8 +96,8 @@ export function MoneyPanel({
       key: 'what',
       header: 'What',
       cell: (p) => (
-        <span className="flex flex-col">
-          <span className="text-fg">{paymentLabel(p)}</span>
+        <span className="flex min-w-0 flex-col">
+          <TruncatedText className="text-fg" text={paymentLabel(p)} />
           <span className="text-xs text-fg-muted">{spaced(p.kind)}</span>
         </span>
       ),
@@ -118,7 +124,7 @@ export function MoneyPanel({
         );
       },
     },
-    { key: 'ref', header: 'Invoice ref', mono: true, cell: (p) => p.invoice_ref ?? NO_VALUE },
+    { key: 'ref', header: 'Invoice ref', mono: true, cell: (p) => (p.invoice_ref ? <TruncatedText text={p.invoice_ref} /> : NO_VALUE) },
     { key: 'amount', header: 'Amount', align: 'end', mono: true, cell: (p) => formatMoney(p.amount, p.currency) },
     { key: 'status', header: 'Status', cell: (p) => <Badge tone={STATUS_TONE[p.status]}>{MONEY_STATUS_LABEL[p.status]}</Badge> },
     {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Link } from '@tanstack/react-router';
 import { Panel } from '@/components/layout';
-import { Badge, Button, EmptyState, Table, type TableColumn } from '@/components/ui';
+import { Badge, Button, EmptyState, Table, TruncatedText, type TableColumn } from '@/components/ui';
 import { daysOverdue, overdueFlag, paymentLabel } from '@/lib/data';
 import { hasMore, LIST_PAGE_SIZE, visiblePage } from '@/lib/paging';
 import { houseDate, NO_VALUE } from '@/lib/format';
@@ -43,7 +43,7 @@ export function PaymentsPanel({ payments, clients, now, onOpenPayment }: Payment
         </Link>
       ),
     },
-    { key: 'what', header: 'What', cell: (p) => paymentLabel(p) },
+    { key: 'what', header: 'What', cell: (p) => <TruncatedText className="max-w-80" text={paymentLabel(p)} /> },
     {
       key: 'due',
       header: 'Due',

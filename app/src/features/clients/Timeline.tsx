@@ -4,6 +4,7 @@ import { Button, EmptyState, Select, TextInput } from '@/components/ui';
 import { houseDateTime } from '@/lib/format';
 import { INTERACTION_KINDS, type ClientInteractionRow, type InteractionKind, type ProfileRow } from '@/lib/supabase';
 import { INTERACTION_KIND_LABELS } from './model';
+import { textLimit } from '@/lib/data';
 
 export interface TimelineProps {
   interactions: readonly ClientInteractionRow[];
@@ -42,7 +43,14 @@ export function Timeline({ interactions, profiles, busy = false, error = null, o
               onChange={(e) => setKind(e.target.value as InteractionKind)}
               options={INTERACTION_KINDS.map((k) => ({ value: k, label: INTERACTION_KIND_LABELS[k] }))}
             />
-            <TextInput size="sm" aria-label="What happened?" placeholder="What happened?" value={text} onChange={(e) => setText(e.target.value)} />
+            <TextInput
+              size="sm"
+              aria-label="What happened?"
+              placeholder="What happened?"
+              maxLength={textLimit('client_interactions', 'summary')}
+              value={text}
+              onChange={(e) => setText(e.target.value)}
+            />
             <Button size="sm" variant="secondary" type="submit" disabled={text.trim() === '' || busy} loading={busy}>
               Log it
             </Button>

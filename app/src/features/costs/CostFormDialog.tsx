@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, NumberField, Select, TextArea, TextInput } from '@/components/ui';
-import type { CostInput } from '@/lib/data';
+import { textLimit, type CostInput } from '@/lib/data';
 import { COST_BILLING_CYCLES, COST_STATUSES, STUDIO_CURRENCIES, type CostRow } from '@/lib/supabase';
 import { COST_CYCLE_LABELS, COST_STATUS_LABELS } from './model';
 
@@ -103,7 +103,7 @@ export function CostFormDialog({ open, cost, categories, busy, error, onClose, o
           </p>
         )}
         <FieldRow id="cost-name" label="Name" required hint="What it's for, e.g. “Anthropic API”.">
-          <TextInput value={draft.name} onChange={(e) => set('name')(e.target.value)} />
+          <TextInput value={draft.name} maxLength={textLimit('costs', 'name')} onChange={(e) => set('name')(e.target.value)} />
         </FieldRow>
         <FieldRow
           id="cost-amount"
@@ -137,7 +137,7 @@ export function CostFormDialog({ open, cost, categories, busy, error, onClose, o
           </FieldRow>
         </div>
         <FieldRow id="cost-category" label="Category" hint="Free text — groups the list below.">
-          <TextInput list="cost-categories" value={draft.category} onChange={(e) => set('category')(e.target.value)} />
+          <TextInput list="cost-categories" maxLength={textLimit('costs', 'category')} value={draft.category} onChange={(e) => set('category')(e.target.value)} />
         </FieldRow>
         <datalist id="cost-categories">
           {categories.map((c) => (
@@ -145,10 +145,10 @@ export function CostFormDialog({ open, cost, categories, busy, error, onClose, o
           ))}
         </datalist>
         <FieldRow id="cost-vendor" label="Vendor URL" hint="Optional.">
-          <TextInput value={draft.vendorUrl} onChange={(e) => set('vendorUrl')(e.target.value)} />
+          <TextInput value={draft.vendorUrl} maxLength={textLimit('costs', 'vendor_url')} onChange={(e) => set('vendorUrl')(e.target.value)} />
         </FieldRow>
         <FieldRow id="cost-notes" label="Notes" hint="Optional.">
-          <TextArea value={draft.notes} onChange={(e) => set('notes')(e.target.value)} />
+          <TextArea value={draft.notes} maxLength={textLimit('costs', 'notes')} onChange={(e) => set('notes')(e.target.value)} />
         </FieldRow>
       </form>
     </Dialog>

@@ -18,6 +18,7 @@ import {
   recordPermissionAsks,
   recordPlanApproval,
   recordV1Verified,
+  textLimit,
 } from '@/lib/data';
 import { houseDate } from '@/lib/format';
 import { ROLE_LABELS } from '@/lib/roles';
@@ -194,7 +195,7 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
             required
             hint="Where the approved plan lives — the gate reads this column and refuses a blank one."
           >
-            <TextInput mono data-autofocus="" value={text} onChange={(e) => setText(e.target.value)} />
+            <TextInput mono data-autofocus="" maxLength={textLimit('projects', 'plan_url')} value={text} onChange={(e) => setText(e.target.value)} />
           </FieldRow>
         )}
         {def.input === 'note' && (
@@ -204,7 +205,14 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
             required
             hint="Machine-verifiable facts only — build green, routes exist, tests pass. Never “looks good”."
           >
-            <TextArea rows={3} autoGrow data-autofocus="" value={text} onChange={(e) => setText(e.target.value)} />
+            <TextArea
+              rows={3}
+              autoGrow
+              data-autofocus=""
+              maxLength={textLimit('projects', 'v1_verified_note')}
+              value={text}
+              onChange={(e) => setText(e.target.value)}
+            />
           </FieldRow>
         )}
         {def.input === 'confirm' && (

@@ -8,7 +8,7 @@ import { useToast } from '@/components/ui/Toast';
 import { MONO_LABEL } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
-import { advanceStage, dataKeys, invalidateStage } from '@/lib/data';
+import { advanceStage, dataKeys, invalidateStage, textLimit } from '@/lib/data';
 import type { GateCheck, GateEvidence } from '@/lib/gates';
 import { ROLE_LABELS } from '@/lib/roles';
 import type { ProjectRow } from '@/lib/supabase';
@@ -178,6 +178,7 @@ function MoveDialogBody({ project, move, checks, evidence, demo, onClose, onFail
             <TextArea
               rows={3}
               autoGrow
+              maxLength={textLimit('stage_transitions', 'note')}
               value={note}
               data-autofocus=""
               onChange={(e) => setNote(e.target.value)}

@@ -6,26 +6,38 @@ import { refusalText } from './model';
 
 const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
-export function TextField({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
+export function TextField({ label, value, onChange, maxLength }: { label: string; value: string; onChange: (v: string) => void; maxLength?: number }) {
   const id = useId();
   return (
     <div className="flex flex-col gap-1">
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      <input id={id} className={CONTROL} value={value} onChange={(e) => onChange(e.target.value)} />
+      <input id={id} className={CONTROL} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />
     </div>
   );
 }
 
-export function AreaField({ label, value, onChange, rows = 3 }: { label: string; value: string; onChange: (v: string) => void; rows?: number }) {
+export function AreaField({
+  label,
+  value,
+  onChange,
+  rows = 3,
+  maxLength,
+}: {
+  label: string;
+  value: string;
+  onChange: (v: string) => void;
+  rows?: number;
+  maxLength?: number;
+}) {
   const id = useId();
   return (
     <div className="flex flex-col gap-1">
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      <textarea id={id} rows={rows} className={CONTROL} value={value} onChange={(e) => onChange(e.target.value)} />
+      <textarea id={id} rows={rows} className={CONTROL} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />
     </div>
   );
 }
@@ -36,11 +48,12 @@ export interface NewRowProps {
   ownerOnly: string;
   failure: string;
   canEdit: boolean;
+  maxLength?: number;
   onCreate: (value: string) => Promise<unknown>;
 }
 
 /** A list's "New …" button and its one-field form. */
-export function NewRow({ button, field, ownerOnly, failure, canEdit, onCreate }: NewRowProps) {
+export function NewRow({ button, field, ownerOnly, failure, canEdit, maxLength, onCreate }: NewRowProps) {
   const [open, setOpen] = useState(false);
   const [value, setValue] = useState('');
   const [busy, setBusy] = useState(false);
@@ -75,7 +88,7 @@ export function NewRow({ button, field, ownerOnly, failure, canEdit, onCreate }:
         void create();
       }}
     >
-      <TextField label={field} value={value} onChange={setValue} />
+      <TextField label={field} value={value} maxLength={maxLength} onChange={setValue} />
       {error !== null && (
         <p role="alert" className="text-sm text-danger-text">
           {error}

@@ -13,6 +13,7 @@ import {
   deletePricingTier,
   deleteTechStackCategory,
   nextSortOrder,
+  textLimit,
   updatePricingAddOn,
   updatePricingTerm,
   updatePricingTier,
@@ -85,12 +86,12 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
                 )}
                 renderEdit={(d, set) => (
                   <div className="flex flex-col gap-2">
-                    <TextField label="Name" value={d.name} onChange={(name) => set({ ...d, name })} />
+                    <TextField label="Name" maxLength={textLimit('pricing_tiers', 'name')} value={d.name} onChange={(name) => set({ ...d, name })} />
                     <div className="grid grid-cols-2 gap-2">
-                      <TextField label="Setup" value={d.setup} onChange={(setup) => set({ ...d, setup })} />
-                      <TextField label="Monthly" value={d.monthly} onChange={(monthly) => set({ ...d, monthly })} />
+                      <TextField label="Setup" maxLength={textLimit('pricing_tiers', 'setup')} value={d.setup} onChange={(setup) => set({ ...d, setup })} />
+                      <TextField label="Monthly" maxLength={textLimit('pricing_tiers', 'monthly')} value={d.monthly} onChange={(monthly) => set({ ...d, monthly })} />
                     </div>
-                    <AreaField label="Summary" rows={2} value={d.summary} onChange={(summary) => set({ ...d, summary })} />
+                    <AreaField label="Summary" rows={2} maxLength={textLimit('pricing_tiers', 'summary')} value={d.summary} onChange={(summary) => set({ ...d, summary })} />
                     <AreaField label="Features (one per line)" value={d.featuresText} onChange={(featuresText) => set({ ...d, featuresText })} />
                   </div>
                 )}
@@ -99,6 +100,7 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
           </List>
           <NewRow
             button="New tier"
+            maxLength={textLimit('pricing_tiers', 'name')}
             field="Tier name"
             ownerOnly="Adding a pricing tier"
             failure="The tier could not be created."
@@ -146,7 +148,7 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
                     )}
                     renderEdit={(d, set) => (
                       <div className="flex flex-col gap-2">
-                        <TextField label="Name" value={d.name} onChange={(name) => set({ ...d, name })} />
+                        <TextField label="Name" maxLength={textLimit('pricing_add_ons', 'name')} value={d.name} onChange={(name) => set({ ...d, name })} />
                         <label className="flex flex-col gap-1 text-xs text-fg-muted">
                           Band
                           <select
@@ -159,7 +161,7 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
                           </select>
                         </label>
                         <AreaField label="Prices (one per line, label — price)" value={d.pricesText} onChange={(pricesText) => set({ ...d, pricesText })} />
-                        <TextField label="Note (optional)" value={d.note ?? ''} onChange={(note) => set({ ...d, note })} />
+                        <TextField label="Note (optional)" maxLength={textLimit('pricing_add_ons', 'note')} value={d.note ?? ''} onChange={(note) => set({ ...d, note })} />
                       </div>
                     )}
                   />
@@ -167,6 +169,7 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
               </List>
               <NewRow
                 button="New add-on"
+                maxLength={textLimit('pricing_add_ons', 'name')}
                 field="Add-on name"
                 ownerOnly="Adding an add-on"
                 failure="The add-on could not be created."
@@ -206,12 +209,13 @@ export function PricingSection({ client, tiers, addOns, terms, onChanged, canEdi
                   await onChanged();
                 }}
                 renderView={(t) => <p className="text-sm text-fg">{t.body}</p>}
-                renderEdit={(d, set) => <AreaField label="Term" rows={2} value={d.body} onChange={(body) => set({ ...d, body })} />}
+                renderEdit={(d, set) => <AreaField label="Term" rows={2} maxLength={textLimit('pricing_terms', 'body')} value={d.body} onChange={(body) => set({ ...d, body })} />}
               />
             ))}
           </List>
           <NewRow
             button="New term"
+            maxLength={textLimit('pricing_terms', 'body')}
             field="Term"
             ownerOnly="Adding a term"
             failure="The term could not be created."
@@ -272,7 +276,7 @@ export function TechStackSection({ client, categories, onChanged, canEdit }: Tec
               )}
               renderEdit={(d, set) => (
                 <div className="flex flex-col gap-2">
-                  <TextField label="Name" value={d.name} onChange={(name) => set({ ...d, name })} />
+                  <TextField label="Name" maxLength={textLimit('tech_stack_categories', 'name')} value={d.name} onChange={(name) => set({ ...d, name })} />
                   <AreaField label="Tools (one per line)" value={d.toolsText} onChange={(toolsText) => set({ ...d, toolsText })} />
                 </div>
               )}
@@ -281,6 +285,7 @@ export function TechStackSection({ client, categories, onChanged, canEdit }: Tec
         </List>
         <NewRow
           button="New category"
+          maxLength={textLimit('tech_stack_categories', 'name')}
           field="Category name"
           ownerOnly="Adding a tech-stack category"
           failure="The category could not be created."

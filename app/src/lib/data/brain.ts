@@ -9,6 +9,7 @@ const recordDemoAudit = (...args: [Parameters<typeof recordAudit>[0], Parameters
   recordAudit(args[0], args[1], args[2], args[3], args[4] as Record<string, unknown> | null, args[5] as Record<string, unknown> | null);
 import { DataRefusal } from './errors';
 import { done, isBlank, isDemo, newUuid, nowIso, requireActor, requireRaw, requireStudioRole, row, settle } from './internal';
+import { requireTextLimits } from './textLimits';
 
 export interface DocCategoryInput {
   slug?: string;
@@ -72,6 +73,7 @@ export async function createDocCategory(client: TolvaranClient, input: DocCatego
   const actor = await requireActor(client);
   requireStudioRole(actor, 'doc_categories_insert', 'add a Brain category');
   if (isBlank(input.label)) throw fieldBlank('A category needs a label.');
+  requireTextLimits('doc_categories', input);
   const slug = input.slug ?? categorySlug(input.label);
   if (!CATEGORY_SLUG.test(slug)) {
     throw new DataRefusal('SLUG_SHAPE', `“${slug}” is not a category slug. Lower case, digits and underscores.`, 'Build one with `categorySlug(label)`.');
@@ -91,6 +93,7 @@ export async function updateDocCategory(client: TolvaranClient, slug: string, in
   const actor = await requireActor(client);
   requireStudioRole(actor, 'doc_categories_update', 'edit a Brain category');
   if (input.label !== undefined && isBlank(input.label)) throw fieldBlank('A category needs a label.');
+  requireTextLimits('doc_categories', input);
   const fields = defined(input);
   if (!isDemo(client)) {
     return row<DocCategoryRow>(requireRaw(client).from('doc_categories').update(fields as never).eq('slug', slug).select().single());
@@ -136,6 +139,7 @@ export async function createDoc(client: TolvaranClient, input: DocInput & { titl
   const actor = await requireActor(client);
   requireStudioRole(actor, 'docs_insert', 'write a Brain document');
   if (isBlank(input.title)) throw fieldBlank('A document needs a title.');
+  requireTextLimits('docs', input);
   const slug = input.slug ?? docSlug(input.title);
   checkDocSlug(slug);
   const categories = await listDocCategories(client);
@@ -161,6 +165,7 @@ export async function updateDoc(client: TolvaranClient, id: string, input: DocIn
   const actor = await requireActor(client);
   requireStudioRole(actor, 'docs_update', 'edit a Brain document');
   if (input.title !== undefined && isBlank(input.title)) throw fieldBlank('A document needs a title.');
+  requireTextLimits('docs', input);
   if (input.slug !== undefined) checkDocSlug(input.slug);
   const fields = defined(input);
   if (!isDemo(client)) return row<DocRow>(requireRaw(client).from('docs').update(fields as never).eq('id', id).select().single());

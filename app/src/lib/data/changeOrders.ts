@@ -13,6 +13,7 @@ import {
 import { recordDemoAudit } from './audit';
 import { toIls, type RateMap } from './costs';
 import { DataRefusal } from './errors';
+
 import {
   deleted,
   isBlank,
@@ -29,6 +30,7 @@ import {
 import { checkStudioCurrency } from './payments';
 import { CHANGE_ORDER_SIGNATURE_THRESHOLD_ILS, DEFAULT_CURRENCY } from './studioPolicy';
 import { insertDemoStudioRow, updateStudioRow } from './studioRows';
+import { requireTextLimits, requireTextWithin, textLimit } from './textLimits';
 
 export interface ChangeOrderInput {
   readonly client_id: string;
@@ -106,6 +108,7 @@ export async function createChangeOrder(client: TolvaranClient, input: ChangeOrd
   if (isBlank(input.client_id)) {
     throw new DataRefusal('FIELD_BLANK', 'A change order belongs to a client, and this one names none.', 'Link the build to its client row first.');
   }
+  requireTextLimits('change_orders', input);
   if (isBlank(input.title)) throw new DataRefusal('FIELD_BLANK', 'A change-order title cannot be blank.');
   if (isBlank(input.description)) throw new DataRefusal('FIELD_BLANK', 'A change-order description cannot be blank.');
   checkQuotedAmount(input.quoted_amount);
@@ -181,6 +184,7 @@ export async function recordAcceptance(
       'It is the only thing a reader will have a year from now.',
     );
   }
+  requireTextWithin('An acceptance note', note, textLimit('change_orders', 'accepted_note'));
   const verdict = requiresSignature(order, rates);
   if (verdict.required && order.agreement_id == null) {
     throw new DataRefusal(

@@ -40,6 +40,7 @@ import {
   RETAINER_DUE_DAY_MIN,
 } from './studioPolicy';
 import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
+import { requireTextLimits } from './textLimits';
 
 /** What a form may set: absent leaves the column alone, null clears it, a value sets it. */
 export type ClientInput = {
@@ -155,6 +156,7 @@ function checkAmount(value: unknown, what: string): void {
 /** Run on create and update, each test only for a given field. */
 export function validateClientInput(input: ClientInput): void {
   if (input.business_name !== undefined && isBlank(input.business_name)) throw blank('A business name');
+  requireTextLimits('clients', input);
   if (input.stage != null && !(CLIENT_STAGES as readonly string[]).includes(input.stage)) {
     throw new DataRefusal(
       'CLIENT_STAGE_SHAPE',
@@ -320,6 +322,7 @@ export async function logInteraction(
 ): Promise<ClientInteractionRow> {
   const actor = await requireStudioActor(client, 'client_interactions_insert', 'log an interaction');
   if (isBlank(input.summary)) throw blank('An interaction summary');
+  requireTextLimits('client_interactions', input);
   checkInteractionKind(input.kind);
   const fields = {
     client_id: clientId,
@@ -343,6 +346,7 @@ export async function updateInteraction(
 ): Promise<ClientInteractionRow> {
   const actor = await requireStudioActor(client, 'client_interactions_update', 'edit an interaction');
   if (patch.summary !== undefined && isBlank(patch.summary)) throw blank('An interaction summary');
+  requireTextLimits('client_interactions', patch);
   if (patch.kind !== undefined) checkInteractionKind(patch.kind);
   const fields: Record<string, unknown> = {};
   if (patch.kind !== undefined) fields.kind = patch.kind;

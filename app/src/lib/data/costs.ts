@@ -26,6 +26,7 @@ import {
   settle,
 } from './internal';
 import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
+import { requireTextLimits } from './textLimits';
 
 /** Shekels per unit; only currencies with a real rate appear, and ILS is always 1. */
 export type RateMap = Readonly<Record<string, number>>;
@@ -84,6 +85,7 @@ export function rateAgeDays(rate: Pick<ExchangeRateRow, 'ils_rate' | 'updated_at
 
 function validateCost(input: CostInput): void {
   if (input.name !== undefined && isBlank(input.name)) throw new DataRefusal('FIELD_BLANK', 'A cost needs a name.');
+  requireTextLimits('costs', input);
   if (input.amount != null) {
     if (typeof input.amount !== 'number' || !Number.isFinite(input.amount)) {
       throw new DataRefusal('AMOUNT_NEGATIVE', 'A cost amount has to be a number.');

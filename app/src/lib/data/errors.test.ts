@@ -44,7 +44,7 @@ describe('refusals shaped like the backend raise', () => {
   });
 
   it('declares the vocabularies in full', () => {
-    expect(DATA_REFUSAL_CODES).toHaveLength(57);
+    expect(DATA_REFUSAL_CODES).toHaveLength(58);
     expect(DB_TRIGGER_REFUSALS).toHaveLength(9);
     expect(AGREEMENT_CODES).toHaveLength(18);
   });

@@ -67,6 +67,7 @@ export const DATA_REFUSAL_CODES = [
   'CONTRACT_SUBJECT_MISSING',
   'EMPTY_TRANSCRIPT',
   'NO_PROPOSAL',
+  'TEXT_TOO_LONG',
 ] as const;
 export type DataRefusalCode = (typeof DATA_REFUSAL_CODES)[number];
 

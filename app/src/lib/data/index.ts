@@ -1,6 +1,7 @@
 // The data layer's public surface: every data module except `internal`,
 // which only modules inside lib/data import.
 export * from './errors';
+export * from './textLimits';
 export * from './policy';
 export * from './studioPolicy';
 export * from './keys';

@@ -17,6 +17,7 @@ import {
 } from '@/lib/supabase';
 import { recordDemoAudit } from './audit';
 import { DataRefusal } from './errors';
+import { requireTextLimits, requireTextWithin, textLimit } from './textLimits';
 import {
   deleted,
   isBlank,
@@ -283,6 +284,7 @@ function hasRetainerFor(ledger: readonly PaymentRow[], period: string): boolean 
 
 export async function createPayment(client: TolvaranClient, input: PaymentInput): Promise<PaymentRow> {
   const actor = await requireStudioActor(client, 'payments_insert', 'add a payment');
+  requireTextLimits('payments', input);
   checkPaymentKind(input.kind);
   checkPaymentAmount(input.amount);
   const currency = input.currency ?? DEFAULT_CURRENCY;
@@ -359,6 +361,7 @@ export async function markInvoiced(
   if (isBlank(invoiceRef)) {
     throw new DataRefusal('FIELD_BLANK', 'An invoice reference cannot be blank — it is how this row is found again.');
   }
+  requireTextWithin('An invoice reference', invoiceRef, textLimit('payments', 'invoice_ref'));
   const stamp = at.toISOString();
   return transition(client, paymentId, 'mark a payment invoiced', () => ({
     status: 'invoiced',
@@ -424,6 +427,7 @@ export async function markRetainerPaid(
   options: RetainerPaidOptions = {},
 ): Promise<PaymentRow> {
   const actor = await requireStudioActor(client, 'payments_insert', 'mark a retainer paid');
+  requireTextWithin('A retainer note', options.notes, textLimit('payments', 'description'));
   checkPeriod(period);
   checkPaymentAmount(amount);
   const currency = options.currency ?? DEFAULT_CURRENCY;

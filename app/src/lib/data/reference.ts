@@ -15,6 +15,7 @@ import { DataRefusal } from './errors';
 import { done, isBlank, isDemo, newUuid, nowIso, requireActor, requireRaw, requireStudioRole, row, settle } from './internal';
 import { ADD_ON_BANDS, type StudioWritePolicyName } from './studioPolicy';
 import { insertDemoStudioRow } from './studioRows';
+import { requireTextLimits } from './textLimits';
 
 export type { AddOnPrice };
 
@@ -82,6 +83,7 @@ export function makeCrud<Row extends StoredRow, Input extends object>(desc: Refe
       const actor = await requireActor(client);
       requireStudioRole(actor, policy('insert'), `add a ${desc.noun}`);
       desc.validate(input, 'create');
+      requireTextLimits(desc.table, input);
       const fields = definedFields(input) as Record<string, unknown>;
       if (!isDemo(client)) return row<Row>(requireRaw(client).from(desc.table).insert(fields as never).select().single());
       const at = nowIso();
@@ -92,6 +94,7 @@ export function makeCrud<Row extends StoredRow, Input extends object>(desc: Refe
       const actor = await requireActor(client);
       requireStudioRole(actor, policy('update'), `edit a ${desc.noun}`);
       desc.validate(input, 'update');
+      requireTextLimits(desc.table, input);
       const fields = definedFields(input) as Record<string, unknown>;
       if (!isDemo(client)) return row<Row>(requireRaw(client).from(desc.table).update(fields as never).eq('id', id).select().single());
       const rows = desc.rows(demoState());

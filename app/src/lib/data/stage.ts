@@ -44,6 +44,7 @@ import {
   row,
   settle,
 } from './internal';
+import { requireTextWithin, textLimit } from './textLimits';
 
 /** The input of a creation. */
 export interface NewProject {
@@ -211,6 +212,7 @@ export async function recordPlanApproval(
       'An approved plan needs its link — the stage-3 gate reads `plan_url` and refuses a blank one.',
     );
   }
+  requireTextWithin('The plan link', input.planUrl, textLimit('projects', 'plan_url'));
   const actor = await requireActor(client);
   requireRole(actor, 'projects_update', 'record a plan approval');
   return patchProject(client, projectId, {
@@ -239,6 +241,7 @@ export async function recordV1Verified(
       'V1 verification is never "looks good" — the stage-4 gate refuses a blank `v1_verified_note`.',
     );
   }
+  requireTextWithin('The verification note', input.note, textLimit('projects', 'v1_verified_note'));
   const actor = await requireActor(client);
   requireRole(actor, 'projects_update', 'record V1 verification');
   return patchProject(client, projectId, {
@@ -443,6 +446,7 @@ export async function advanceStage(
   toStage: number,
   note?: string | null,
 ): Promise<StageTransitionRow> {
+  requireTextWithin('The note', note, textLimit('stage_transitions', 'note'));
   const trimmed = note == null || note.trim() === '' ? null : note.trim();
   if (!isDemo(client)) {
     const { data, error } = await requireRaw(client).rpc(ADVANCE_STAGE_FN, {
