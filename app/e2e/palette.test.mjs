@@ -131,6 +131,29 @@ describe('command palette and shortcuts in the demo build', () => {
     }
   });
 
+  it('lands on Check for updates from the palette, and the closing palette leaves focus there', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      await openPalette(page);
+      await page.keyboard.type('check for updates');
+      await page.keyboard.press('Enter');
+      await waitForHash(page, '#/settings?focus=updates');
+      // Settings takes focus while the palette still plays its exit; the
+      // palette's focus return, once it is gone, must not take it back.
+      await page.waitForFunction(
+        () => document.querySelector('dialog[open]') === null && document.activeElement?.textContent === 'Check for updates',
+        null,
+        { timeout: 10_000 },
+      );
+      assert.ok(await page.evaluate(() => document.getElementById('settings-updates').contains(document.activeElement)));
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('leaves a partner only the portal', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {

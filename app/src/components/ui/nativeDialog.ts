@@ -21,7 +21,40 @@ export function watchNativeClose(target: HTMLDialogElement, stillOpen: () => boo
   return () => target.removeEventListener('close', listener);
 }
 
+// A screen that takes focus on arrival (Settings' Updates button after the
+// palette sent the user there) can mount while the modal that sent it is
+// still playing its exit; the modal keeps the page inert, so that focus is
+// refused, and the modal's own focus return would then win. The request is
+// kept here and honoured when the last modal is gone, before any return.
+let arrivalFocus: HTMLElement | null = null;
+
+const modalShown = () => document.querySelector('dialog[open]') !== null;
+
+/**
+ * Focuses an element a screen lands on, now or, while a modal is still
+ * shown, as soon as the last one closes; a closing modal hands focus here
+ * rather than back to its opener. The latest request wins.
+ */
+export function focusOnArrival(target: HTMLElement): void {
+  if (!modalShown()) {
+    arrivalFocus = null;
+    target.focus({ preventScroll: true });
+    return;
+  }
+  arrivalFocus = target;
+}
+
+function takeArrivalFocus(): boolean {
+  const target = arrivalFocus;
+  if (target === null || modalShown()) return false;
+  arrivalFocus = null;
+  if (!target.isConnected) return false;
+  target.focus({ preventScroll: true });
+  return document.activeElement === target;
+}
+
 function restoreStrandedFocus(dialog: HTMLElement, opener: HTMLElement | null) {
+  if (takeArrivalFocus()) return;
   const active = document.activeElement;
   const stranded = active === null || active === document.body || dialog.contains(active);
   if (!stranded) return;

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { StrictMode, useState } from 'react';
 import { Dialog, Drawer } from './Dialog';
+import { focusOnArrival } from './nativeDialog';
 import { ToastProvider, useToast, type ToastApi } from './Toast';
 import { Tooltip, floatingAnchor } from './Tooltip';
 import { Tabs, TabPanel, type TabItem } from './Tabs';
@@ -110,6 +111,36 @@ describe('Dialog on the native element', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     act(() => vi.advanceTimersByTime(400));
     expect(document.activeElement).toBe(document.getElementById('main'));
+  });
+
+  it('gives a screen that asks for focus while the dialog still closes that focus once it is gone, not the opener', () => {
+    render(
+      <>
+        <button>Check for updates</button>
+        <DialogHarness />
+      </>,
+    );
+    const arrival = screen.getByText('Check for updates');
+    const opener = screen.getByText('Open');
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.click(screen.getByText('Cancel'));
+    // The browser refuses focus beneath a shown modal; the request waits instead.
+    focusOnArrival(arrival);
+    expect(document.activeElement).not.toBe(arrival);
+    fireEvent.animationEnd(dialogEl());
+    expect(dialogEl().open).toBe(false);
+    expect(document.activeElement).toBe(arrival);
+
+    // With no modal shown it focuses at once, and a later close returns focus as before.
+    opener.focus();
+    focusOnArrival(arrival);
+    expect(document.activeElement).toBe(arrival);
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.click(screen.getByText('Cancel'));
+    fireEvent.animationEnd(dialogEl());
+    expect(document.activeElement).toBe(opener);
   });
 
   it('reopening before the close completes keeps the element open', () => {

@@ -6,6 +6,7 @@ import { PageHeader } from '@/components/layout/PageHeader';
 import { Panel } from '@/components/layout/Panel';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
+import { focusOnArrival } from '@/components/ui/nativeDialog';
 import { useToast } from '@/components/ui/Toast';
 import { MONO_LABEL, MONO_NUM } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
@@ -98,7 +99,7 @@ function useFocusUpdates() {
     if (!region) return;
     region.scrollIntoView({ block: 'start' });
     const button = region.querySelector<HTMLButtonElement>('button:not([disabled])');
-    button?.focus({ preventScroll: true });
+    if (button) focusOnArrival(button);
   }, [focus, arrival]);
 }
 
