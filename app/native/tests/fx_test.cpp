@@ -154,7 +154,7 @@ TEST(FxRates, OneDispatcherCallAnswersTheRatesOrTheFamilyRecord) {
   LocalHttpServer server([&](const RecordedRequest&) { return json(200, body); });
   std::string origin = server.url("/").substr(0, server.url("/").size() - 1);
   plim::CommandTable table;
-  plim::register_fx_commands_at(table, origin);
+  plim::register_fx_commands_at(table, [origin] { return origin; });
   plim::test::FakeShell shell;
 
   auto [ok, answer] = plim::test::invoke_and_wait(table, shell, "fetch_fx_rates", Json::object());

@@ -1,7 +1,7 @@
 #include "fx.hpp"
 
-#include "build_constants.hpp"
 #include "http_client.hpp"
+#include "service_endpoints.hpp"
 #include "utf8.hpp"
 
 #include <cmath>
@@ -35,7 +35,7 @@ std::variant<FxRates, FxError> fetch_fx_rates_at(const std::string& base, std::c
   HttpClientSettings settings = HttpClientSettings::no_redirects();
   settings.timeout = timeout;
   settings.max_body_bytes = FX_REPLY_MAX_BYTES;
-  settings.allow_plain_http = base.rfind("http://127.0.0.1", 0) == 0;
+  settings.allow_plain_http = is_loopback_http(base);
 
   HttpRequest request;
   request.url = request_url(base);
@@ -89,14 +89,16 @@ Json to_json(const FxRates& rates) {
 
 Json to_json(const FxError& error) { return command_error(error.code, error.message); }
 
-void register_fx_commands_at(CommandTable& table, const std::string& base) {
+void register_fx_commands_at(CommandTable& table, const std::function<std::string()>& base) {
   table.add({"fetch_fx_rates", {}, Placement::Pool, UnfinishedFamily::Fx, [base](const Args&, CommandContext&) {
-               auto r = fetch_fx_rates_at(base, HTTP_TIMEOUT);
+               auto r = fetch_fx_rates_at(base(), HTTP_TIMEOUT);
                if (auto* err = std::get_if<FxError>(&r)) return Outcome::failure(to_json(*err));
                return Outcome::success(to_json(std::get<FxRates>(r)));
              }});
 }
 
-void register_fx_commands(CommandTable& table) { register_fx_commands_at(table, PLIM_FX_URL); }
+void register_fx_commands(CommandTable& table) {
+  register_fx_commands_at(table, [] { return service_endpoints().fx; });
+}
 
 }  // namespace plim

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,8 +41,9 @@ double ils_per_unit(double quote);
 Json to_json(const FxRates& rates);
 Json to_json(const FxError& error);
 
-// The command against the build's configured service; `_at` names another origin.
+// The command against the service in effect when it runs
+// (service_endpoints); `_at` names the origin each call asks for.
 void register_fx_commands(CommandTable& table);
-void register_fx_commands_at(CommandTable& table, const std::string& base);
+void register_fx_commands_at(CommandTable& table, const std::function<std::string()>& base);
 
 }  // namespace plim

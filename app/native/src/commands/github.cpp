@@ -1,9 +1,9 @@
 #include "github.hpp"
-#include "build_constants.hpp"
 #include "command_error.hpp"
 #include "dispatcher.hpp"
 #include "git_pr_url.hpp"
 #include "http_client.hpp"
+#include "service_endpoints.hpp"
 #include "settings_store.hpp"
 
 #include <atomic>
@@ -229,8 +229,9 @@ Json to_json(const DevicePoll& poll) {
 }
 
 GithubEndpoints build_github_endpoints() {
-  return GithubEndpoints{"https://github.com", "https://api.github.com", PLIM_GITHUB_CLIENT_ID,
-                         HTTP_TIMEOUT, false};
+  const ServiceEndpoints at = service_endpoints();
+  return GithubEndpoints{at.github_web, at.github_api, at.github_client_id, HTTP_TIMEOUT,
+                         is_loopback_http(at.github_web) || is_loopback_http(at.github_api)};
 }
 
 // --- device flow --------------------------------------------------------------

@@ -2,7 +2,10 @@
 // allows automation and answers a session with the app's web view. Built
 // only into the automation and test executables.
 #include "shell/extras.hpp"
+#include "service_endpoints.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plim::shell {
@@ -23,9 +26,28 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), shell);
 }
 
+std::optional<std::string> from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// A test drives the real sign-in and rate refresh against stand-ins on this
+// machine. An address the build refuses ends the start: a test that meant to
+// reach its stand-in must not reach the real service instead.
+void point_services_from_environment() {
+  ServiceEndpointOverrides overrides{from_environment("PLIM_GITHUB_WEB_URL"), from_environment("PLIM_GITHUB_API_URL"),
+                                     from_environment("PLIM_GITHUB_CLIENT_ID"), from_environment("PLIM_FX_URL")};
+  if (auto refused = override_service_endpoints(overrides)) {
+    std::fprintf(stderr, "%s\n", refused->c_str());
+    std::exit(2);
+  }
+}
+
 }  // namespace
 
 void add_automation(ShellHooks& hooks, int argc, char** argv) {
+  point_services_from_environment();
   bool wanted = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) wanted = true;
