@@ -24,4 +24,4 @@ for d in $(seq 0 19); do for f in $(seq 0 9); do printf 'changed\n' >> "src/d$d/
 git status --porcelain=v2 -z > /dev/null  # settle the index once
 
 echo "$(nproc) cores"
-"$build/plim_git_concurrency_bench" "$repo" "${ROUNDS:-3}"
+"$build/plim_git_concurrency_bench" "$repo" "${ROUNDS:-5}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# summarize_claude_sessions against `cat` of the same logs: about 200 MB of
-# generated session logs in 100 files under a throwaway home, on a warm page
-# cache. Prints both medians and the ratio (target: under 4x cat).
+# summarize_claude_sessions against an in-process read loop over the same logs
+# (about 200 MB of generated session logs in 100 files under a throwaway
+# home, on a warm page cache), with the 8 KiB read rule's own cost beside it.
+# Prints the medians and the ratios (target: under 4x the read loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/native"

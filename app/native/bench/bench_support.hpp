@@ -1,11 +1,17 @@
 #pragma once
 // What the git benchmarks share: a shell with no settings and nothing on
-// screen, and git status run directly (posix_spawn, one pipe drained, waitpid).
+// screen, a call through the dispatcher as the page makes it, and git status
+// run directly (posix_spawn, one pipe drained, waitpid).
 #include "commands/git.hpp"
+#include "dispatcher.hpp"
 #include "settings_store.hpp"
 #include "shell_services.hpp"
 
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,34 @@ class BenchShell : public plim::ShellServices {
   plim::SettingsStore* settings(std::string*) override { return &store; }
   NoSettings store;
 };
+
+// One command called through the dispatcher and waited for, its answer
+// turned into the text the page receives (the shell's reply envelope);
+// the answer's value, or nothing when the command refused.
+inline std::optional<plim::Json> call_as_page(plim::Dispatcher& dispatcher, const std::string& name, plim::Json args) {
+  struct Waiter : plim::Responder {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::optional<plim::Json> value;
+    void finish(bool ok, plim::Json v) {
+      plim::Json envelope{{"ok", ok}, {ok ? "value" : "error", v}};
+      std::string text = envelope.dump(-1, ' ', false, plim::Json::error_handler_t::replace);
+      std::lock_guard lock(mu);
+      if (ok) value = std::move(v);
+      else std::fprintf(stderr, "refused: %s\n", text.substr(0, 300).c_str());
+      done = true;
+      cv.notify_all();
+    }
+    void resolve(plim::Json v) override { finish(true, std::move(v)); }
+    void reject(plim::Json e) override { finish(false, std::move(e)); }
+  };
+  auto waiter = std::make_shared<Waiter>();
+  if (!dispatcher.invoke_handler(name, std::move(args), waiter)) return std::nullopt;
+  std::unique_lock lock(waiter->mu);
+  waiter->cv.wait(lock, [&] { return waiter->done; });
+  return std::move(waiter->value);
+}
 
 // The same git invocation, started and drained directly: posix_spawn, one
 // pipe read to its end, waitpid.

@@ -1,8 +1,10 @@
 // Concurrent git_status calls through the dispatcher (the bridge's native
-// half) against the same number of raw `git status --porcelain=v2 -z`
-// processes at once, on the repository given as the first argument. Prints
-// calls per second at each level in flight, their ratio and the peak thread
-// count of this process.
+// half) against the same number of raw `git status --porcelain=v2 -z` runs,
+// on the repository given as the first argument. Raw git keeps at most as
+// many processes in flight as the bridge's blocking pool has workers, so
+// both sides run under the same cap. Prints the median over the rounds of
+// calls per second at each level, their ratio and the peak thread count of
+// this process.
 #include "bench_support.hpp"
 #include "timing.hpp"
 #include "command_registry.hpp"
@@ -87,10 +89,15 @@ double through_dispatcher(plim::Dispatcher& dispatcher, const std::string& repo,
   return (level - failed) / std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-double raw_processes(const std::string& repo, int level) {
+// `level` raw runs, at most `cap` of them in flight at once; runs per second.
+double raw_processes(const std::string& repo, int level, int cap) {
   auto t0 = clock_type::now();
+  std::atomic<int> next{0};
   std::vector<std::thread> threads;
-  for (int i = 0; i < level; ++i) threads.emplace_back([&] { plim::bench::raw_git_status(repo); });
+  for (int i = 0; i < std::min(level, cap); ++i)
+    threads.emplace_back([&] {
+      while (next++ < level) plim::bench::raw_git_status(repo);
+    });
   for (auto& t : threads) t.join();
   return level / std::chrono::duration<double>(clock_type::now() - t0).count();
 }
@@ -110,20 +117,23 @@ int main(int argc, char** argv) {
   plim::bench::BenchShell shell;
   plim::Dispatcher dispatcher(table, shell, executor);
 
+  const int cap = static_cast<int>(plim::BLOCKING_WORKERS_MAX);
+  std::printf("median of %d rounds; raw git at most %d processes in flight, as the bridge's pool\n", rounds, cap);
   std::printf("%-8s %16s %16s %8s %14s\n", "in flight", "bridge calls/s", "raw git/s", "ratio", "peak threads");
   for (int level : {1, 8, 64, 500}) {
-    double best_ours = 0, best_raw = 0;
+    std::vector<double> ours, raw;
     int failures = 0, peak = 0;
     for (int r = 0; r < rounds; ++r) {
       // Alternated, so drift on a shared machine hits both alike.
-      best_raw = std::max(best_raw, raw_processes(repo, level));
+      raw.push_back(raw_processes(repo, level, cap));
       PeakThreads threads;
       int failed = 0;
-      best_ours = std::max(best_ours, through_dispatcher(dispatcher, repo, level, failed));
+      ours.push_back(through_dispatcher(dispatcher, repo, level, failed));
       peak = std::max(peak, threads.stop() - 1);  // the sampler itself not counted
       failures += failed;
     }
-    std::printf("%-9d %16.1f %16.1f %7.2fx %14d%s\n", level, best_ours, best_raw, best_raw / best_ours, peak,
+    const double our_median = plim::bench::median(ours), raw_median = plim::bench::median(raw);
+    std::printf("%-9d %16.1f %16.1f %7.2fx %14d%s\n", level, our_median, raw_median, raw_median / our_median, peak,
                 failures ? ("  " + std::to_string(failures) + " calls refused").c_str() : "");
   }
   std::printf("goal: raw/bridge within 1.2x at every level\n");

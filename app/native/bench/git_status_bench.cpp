@@ -1,20 +1,16 @@
-// git_status through our runner and parser against the same git status run
-// directly, in one run, on the repository given as the first argument.
-// Prints the median of each and their ratio.
+// git_status as the page calls it (through the dispatcher: argument decoding,
+// the command task, the blocking pool, the runner and parser, and the reply
+// as text) against the same git status run directly, in one run, on the
+// repository given as the first argument. Prints the median of each and
+// their ratio.
 #include "bench_support.hpp"
 #include "timing.hpp"
-#include "commands/git_status.hpp"
+#include "command_registry.hpp"
+#include "dispatcher.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -34,15 +30,19 @@ int main(int argc, char** argv) {
   // Both sides run git with optional locks off, as the runner always does.
   ::setenv("GIT_OPTIONAL_LOCKS", "0", 1);
   BenchShell shell;
+  static const plim::CommandTable table = plim::build_command_table();
+  static plim::Executor executor;
+  plim::Dispatcher dispatcher(table, shell, executor);
+  auto call = [&] { return plim::bench::call_as_page(dispatcher, "git_status", plim::Json{{"path", repo}}); };
 
-  auto ours = plim::git_status(shell, repo);
-  if (!ours) {
-    std::fprintf(stderr, "git_status failed: %s\n", ours.error().message.c_str());
+  auto ours = call();
+  if (!ours || !ours->contains("entries")) {
+    std::fprintf(stderr, "git_status through the dispatcher gave no entries\n");
     return 1;
   }
   raw_git_status(repo);
 
-  std::size_t entries = ours->entries.size();
+  std::size_t entries = (*ours)["entries"].size();
   auto times = time_in_turns(
       rounds,
       [&] {
@@ -50,15 +50,15 @@ int main(int argc, char** argv) {
         return true;
       },
       [&] {
-        auto status = plim::git_status(shell, repo);
-        if (status) entries = status->entries.size();
+        auto status = call();
+        if (status) entries = (*status)["entries"].size();
         return bool(status);
       });
   if (!times) return 1;
   const double raw = times->first_ms, our = times->second_ms;
   std::printf("git_status: %zu entries, %d rounds\n", entries, rounds);
   std::printf("  raw git status  median %8.2f ms\n", raw);
-  std::printf("  git_status      median %8.2f ms\n", our);
+  std::printf("  git_status      median %8.2f ms   (through the dispatcher, as the page calls it)\n", our);
   std::printf("  ratio %.3fx (target 1.10x)\n", our / raw);
   return 0;
 }

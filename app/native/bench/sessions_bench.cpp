@@ -1,10 +1,15 @@
-// summarize_claude_sessions against `cat` of the same logs, in one run: the
-// first argument is a throwaway home folder, filled with about 200 MB of
-// generated session logs in one project folder; the page cache is warmed,
-// then both are timed in turns. Prints the median of each and their ratio.
+// summarize_claude_sessions against reading the same logs in this process,
+// in one run: the first argument is a throwaway home folder, filled with
+// about 200 MB of generated session logs in one project folder; the page
+// cache is warmed, then three steps are timed in turns: the baseline (each
+// file read to its end through a 128 KiB buffer, as cat reads, without cat's
+// process and per-file set-up, which swing widely on a busy machine), the
+// same read loop through the 8 KiB buffer the summariser must use, and the
+// summariser. Prints the median of each and the ratios to the baseline.
 #include "bench_support.hpp"
 #include "timing.hpp"
 #include "commands/sessions.hpp"
+#include "commands/sessions_lines.hpp"
 
 #include "json.hpp"
 
@@ -19,11 +24,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -203,24 +205,23 @@ std::uint64_t generate(const fs::path& folder) {
   return total;
 }
 
-// `cat` of every file with its output discarded; false when it failed.
-bool run_cat(const std::vector<std::string>& files) {
-  std::vector<char*> argv;
-  static char cat[] = "cat";
-  argv.push_back(cat);
-  for (const auto& f : files) argv.push_back(const_cast<char*>(f.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int spawned = ::posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Every file read to its end through a buffer of `buffer_bytes`, in this
+// process; false when a file could not be read.
+bool read_all(const std::vector<std::string>& files, std::size_t buffer_bytes) {
+  std::vector<char> buffer(buffer_bytes);
+  std::size_t total = 0;
+  for (const auto& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::size_t>(n);
+    ::close(fd);
+    if (n < 0) return false;
+  }
+  return total > 0;
 }
+
+constexpr std::size_t BASELINE_BUFFER_BYTES = 128 * 1024;
 
 }  // namespace
 
@@ -238,28 +239,31 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
 
   HomeShell shell(home.string());
-  // Warm the page cache and check both sides work.
-  if (!run_cat(files)) return 1;
+  // Warm the page cache and check every side works.
+  if (!read_all(files, BASELINE_BUFFER_BYTES)) return 1;
   auto summary = plim::summarize_claude_sessions(shell, folder.string());
   if (!summary.ok) {
     std::fprintf(stderr, "summarize_claude_sessions failed: %s\n", summary.value.dump().c_str());
     return 1;
   }
 
-  auto times = plim::bench::time_in_turns(
-      rounds, [&] { return run_cat(files); },
-      [&] {
-        summary = plim::summarize_claude_sessions(shell, folder.string());
-        return summary.ok;
-      });
+  auto times = plim::bench::time_each_in_turns(
+      rounds, {[&] { return read_all(files, BASELINE_BUFFER_BYTES); },
+               [&] { return read_all(files, plim::SESSION_READ_BUFFER_BYTES); },
+               [&] {
+                 summary = plim::summarize_claude_sessions(shell, folder.string());
+                 return summary.ok;
+               }});
   if (!times) return 1;
-  const double raw = times->first_ms, ours = times->second_ms;
+  const double raw = (*times)[0], small_reads = (*times)[1], ours = (*times)[2];
   const auto& s = summary.value;
-  std::printf("summarize_claude_sessions: %zu files, %.1f MB, %d rounds\n", files.size(), bytes / 1e6, rounds);
+  std::printf("summarize_claude_sessions: %zu files, %.1f MB, %d rounds, alternated\n", files.size(), bytes / 1e6, rounds);
   std::printf("  lines counted %s, skipped %s; sessions %s\n", s["linesParsed"].dump().c_str(),
               s["linesSkipped"].dump().c_str(), s["sessionCount"].dump().c_str());
-  std::printf("  cat > /dev/null   median %8.2f ms\n", raw);
-  std::printf("  summariser        median %8.2f ms\n", ours);
-  std::printf("  ratio %.2fx (target under 4x)\n", ours / raw);
+  std::printf("  read loop, 128 KiB buffer (baseline)  median %8.2f ms\n", raw);
+  std::printf("  read loop, 8 KiB buffer               median %8.2f ms   %.2fx the baseline (the 8 KiB read rule's cost)\n",
+              small_reads, small_reads / raw);
+  std::printf("  summariser                            median %8.2f ms   %.2fx the baseline (target under 4x)\n", ours,
+              ours / raw);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,23 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Runs each step in turn, `rounds` times, and gives the median of each in
+// milliseconds, in the steps' order; nothing as soon as a step returns false.
+inline std::optional<std::vector<double>> time_each_in_turns(int rounds, const std::vector<std::function<bool()>>& steps) {
+  using clock = std::chrono::steady_clock;
+  std::vector<std::vector<double>> ms(steps.size());
+  for (int i = 0; i < rounds; ++i) {
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      auto t0 = clock::now();
+      if (!steps[s]()) return std::nullopt;
+      ms[s].push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    }
+  }
+  std::vector<double> medians;
+  for (auto& v : ms) medians.push_back(median(std::move(v)));
+  return medians;
+}
+
 struct TurnMedians {
   double first_ms = 0;
   double second_ms = 0;
@@ -41,18 +59,9 @@ struct TurnMedians {
 // milliseconds; nothing as soon as either step returns false.
 template <class First, class Second>
 std::optional<TurnMedians> time_in_turns(int rounds, First first, Second second) {
-  using clock = std::chrono::steady_clock;
-  std::vector<double> first_ms, second_ms;
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = clock::now();
-    if (!first()) return std::nullopt;
-    auto t1 = clock::now();
-    if (!second()) return std::nullopt;
-    auto t2 = clock::now();
-    first_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    second_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-  }
-  return TurnMedians{median(first_ms), median(second_ms)};
+  auto medians = time_each_in_turns(rounds, {first, second});
+  if (!medians) return std::nullopt;
+  return TurnMedians{(*medians)[0], (*medians)[1]};
 }
 
 }  // namespace plim::bench

@@ -417,6 +417,7 @@ void Shell::serve(WebKitURISchemeRequest* request) {
   std::string type = "text/plain; charset=utf-8";
   if (path) {
     body = assets_.read(*path);
+    if (!body && hooks_.extra_page) body = hooks_.extra_page(*path);
     if (body) type = content_type_for(*path);
   }
   int status = body ? 200 : 404;

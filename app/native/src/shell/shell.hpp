@@ -83,6 +83,9 @@ struct ShellHooks {
   std::function<void(AppContext&)> on_app_context;
   // Answers a native dialog without showing it; nothing shows the dialog.
   std::function<std::optional<DialogAnswer>(const DialogOptions&)> answer_dialog;
+  // A page for a path the asset table does not hold (test executable only:
+  // the start-up benchmark's copy of the first screen, saved at run time).
+  std::function<std::optional<std::string>(const std::string& path)> extra_page;
 };
 
 class ShellBuilder {

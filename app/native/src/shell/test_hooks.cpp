@@ -5,6 +5,9 @@
 //                         the update feed and key, with http allowed to 127.0.0.1
 //   PLIM_TEST_PROBE       a script file run at document start of every page
 //                         (the start-up benchmark's probe of the real first screen)
+//   PLIM_TEST_SAVE_PAGE   where the command test_save_page writes the page it is
+//                         given (the benchmark's static copy of the first screen)
+//   PLIM_TEST_EXTRA_PAGE  a page file served at /static-copy.html
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
@@ -40,6 +43,19 @@ bool test_command(Shell& shell, const std::string& name, const Json& args,
     }).detach();
     return true;
   }
+  if (name == "test_save_page") {
+    const char* target = std::getenv("PLIM_TEST_SAVE_PAGE");
+    if (!target || !args.contains("html") || !args["html"].is_string()) {
+      reply->reject(Json("test_save_page needs PLIM_TEST_SAVE_PAGE and an html text"));
+      return true;
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << args["html"].get<std::string>();
+    out.close();
+    if (out) reply->resolve(nullptr);
+    else reply->reject(Json(std::string("could not write ") + target));
+    return true;
+  }
   if (name == "test_quit") {
     int code = args.value("code", 0);
     reply->resolve(nullptr);
@@ -60,6 +76,15 @@ void add_test_hooks(ShellHooks& hooks) {
       std::_Exit(2);
     }
     hooks.page_scripts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (const char* page = std::getenv("PLIM_TEST_EXTRA_PAGE")) {
+    std::string file = page;
+    hooks.extra_page = [file](const std::string& path) -> std::optional<std::string> {
+      if (path != "/static-copy.html") return std::nullopt;
+      std::ifstream in(file, std::ios::binary);
+      if (!in) return std::nullopt;
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
   }
   hooks.on_settings = [](Shell&, WebKitSettings* settings) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
