@@ -145,6 +145,41 @@ describe('the pipeline in the demo build', () => {
     }
   });
 
+  it('follows the missing-agreement remedy to the Contract tab, from the screen and from the move dialog', async () => {
+    const planning = 'dem00000-0000-4000-8000-0000000000b2';
+    const app = await openApp(browser, 'demo', { hash: `#/projects/${planning}`, setup: freeze });
+    try {
+      const { page } = app;
+      const remedy = 'Send the agreement for signature, or record a paper attestation';
+      const selectedTab = () => page.getByRole('tab', { selected: true }).textContent();
+      const agreementInView = () =>
+        page.evaluate(() => {
+          const section = document.getElementById('project-agreement')?.getBoundingClientRect();
+          const region = document.querySelector('main').getBoundingClientRect();
+          return !!section && section.height > 0 && section.top < region.bottom && section.bottom > region.top;
+        });
+
+      await main(page).locator('#project-advance').getByRole('link', { name: remedy }).click();
+      await page.waitForFunction(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === 'Contract');
+      await main(page).getByText('Client agreement').first().waitFor();
+      assert.ok(await agreementInView());
+      // The landing spends the parameter, so the same remedy works a second time.
+      await waitForHash(page, new RegExp(`^#/projects/${planning}$`));
+
+      await page.getByRole('tab', { name: 'Overview' }).click();
+      await page.getByRole('button', { name: /^Advance to 3/ }).click();
+      const dialog = page.getByRole('dialog', { name: 'Advance to 3' });
+      await dialog.getByRole('link', { name: remedy }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      await page.waitForFunction(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === 'Contract');
+      assert.equal(await selectedTab(), 'Contract');
+      assert.ok(await agreementInView());
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('lets QA bounce the review project back to 4 with its reason', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
     try {

@@ -7,7 +7,7 @@ import { AGREEMENT_SUBJECT_KINDS, AUDIT_ACTOR_ID } from '@/lib/data/studioPolicy
 
 type RawSearch = Record<string, unknown>;
 
-export const PROJECT_FOCUSES = ['advance', 'bounce', 'history'] as const;
+export const PROJECT_FOCUSES = ['advance', 'bounce', 'history', 'agreement'] as const;
 export type ProjectFocus = (typeof PROJECT_FOCUSES)[number];
 
 export const CLIENTS_FOCUSES = ['register', 'payments', 'retainers', 'billing'] as const;

@@ -17,14 +17,17 @@ export function RemedyAction({
   remedy,
   projectId,
   onAttestation,
+  onFollow,
 }: {
   remedy: Remedy;
   projectId: string;
   onAttestation?: (id: AttestationId) => void;
+  /** Called as the link is followed: a dialog showing it closes, since the place it leads may be under it. */
+  onFollow?: () => void;
 }) {
   if (remedy.href) {
     return (
-      <a href={hashHref(remedy.href(projectId))} className={REMEDY_LINK}>
+      <a href={hashHref(remedy.href(projectId))} className={REMEDY_LINK} onClick={onFollow}>
         {remedy.action}
         <ArrowRight size={12} aria-hidden="true" />
       </a>
@@ -49,10 +52,11 @@ export interface GateChecklistProps {
   checks: readonly GateCheck[];
   projectId: string;
   onAttestation?: (id: AttestationId) => void;
+  onFollow?: () => void;
 }
 
 /** Every condition of the gate, green or red; checks in, markup out. */
-export function GateChecklist({ checks, projectId, onAttestation }: GateChecklistProps) {
+export function GateChecklist({ checks, projectId, onAttestation, onFollow }: GateChecklistProps) {
   if (checks.length === 0) return <p className="text-fg-muted">{NO_CHECKS_TEXT}</p>;
   return (
     <ul className="flex flex-col gap-2.5">
@@ -66,7 +70,7 @@ export function GateChecklist({ checks, projectId, onAttestation }: GateChecklis
               {!check.ok && (
                 <>
                   <span className={cn(MONO_LABEL, 'text-danger-text')}>{check.code}</span>
-                  {remedy && <RemedyAction remedy={remedy} projectId={projectId} onAttestation={onAttestation} />}
+                  {remedy && <RemedyAction remedy={remedy} projectId={projectId} onAttestation={onAttestation} onFollow={onFollow} />}
                 </>
               )}
             </div>

@@ -158,13 +158,13 @@ function MoveDialogBody({ project, move, checks, evidence, demo, onClose, onFail
     >
       <div className="flex flex-col gap-4">
         {failure ? (
-          <RefusalPanel failure={failure} projectId={project.id} demo={demo} onAttestation={jump} />
+          <RefusalPanel failure={failure} projectId={project.id} demo={demo} onAttestation={jump} onFollow={close} />
         ) : (
           <div className="flex flex-col gap-2">
             <span className={cn(MONO_LABEL, 'text-fg-muted')}>
               {bounce ? 'What a bounce asks of the gate' : `The stage ${move.to} gate`}
             </span>
-            <GateChecklist checks={bounce ? [] : checks} projectId={project.id} onAttestation={jump} />
+            <GateChecklist checks={bounce ? [] : checks} projectId={project.id} onAttestation={jump} onFollow={close} />
           </div>
         )}
         {showNote && (

@@ -46,7 +46,7 @@ import { ProjectClientControl } from './ProjectClientControl';
 import { ProjectCommercialTab } from './ProjectCommercialTab';
 import { ReferralPricingSection } from './ReferralPricing';
 import { ProjectDangerZone } from './ProjectDangerZone';
-import { FOCUS_SECTIONS, PROJECT_SECTIONS, tabsFor, type ProjectFocusValue } from './projectTabs';
+import { FOCUS_SECTIONS, PROJECT_SECTIONS, sectionOffered, tabsFor, type ProjectFocusValue } from './projectTabs';
 import { RefusalPanel } from './RefusalPanel';
 import type { AdvanceFailure } from './refusal';
 import { StageStrip } from './StageStrip';
@@ -164,7 +164,9 @@ export function ProjectDetail() {
   }, [projectId]);
 
   const focus = search.focus;
-  const requested = focus ? FOCUS_SECTIONS[focus] : null;
+  const focusSection = focus ? FOCUS_SECTIONS[focus] : null;
+  // A section on a tab this role is not offered is no place to land; the parameter is spent all the same.
+  const requested = focusSection !== null && sectionOffered(role, focusSection) ? focusSection : null;
   const tabs = useSectionTabs({ sections: PROJECT_SECTIONS, initial: 'overview', requestedSection: requested, resetKey: projectId });
   const project = projectQuery.data ?? null;
   const known = project !== null;
@@ -199,6 +201,10 @@ export function ProjectDetail() {
     setHistoryOpen(true);
     spendFocus();
   }, [known, focus]);
+
+  useEffect(() => {
+    if (known && focusSection !== null && requested === null) spendFocus();
+  }, [known, focusSection, requested]);
 
   const jumpToAttestation = (id: AttestationId) => {
     setHighlight(id);

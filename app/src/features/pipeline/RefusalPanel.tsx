@@ -15,10 +15,12 @@ export interface RefusalPanelProps {
   /** Whether this build runs on the demo store: the footnote says which gate refused. */
   demo: boolean;
   onAttestation?: (id: AttestationId) => void;
+  /** Called as the remedy's link is followed. */
+  onFollow?: () => void;
 }
 
 /** A refusal, printed: the move, the backend's own sentence, the code, what the screen was looking at, the remedy. */
-export function RefusalPanel({ failure, projectId, demo, onAttestation }: RefusalPanelProps) {
+export function RefusalPanel({ failure, projectId, demo, onAttestation, onFollow }: RefusalPanelProps) {
   if (failure.kind === 'other') {
     return (
       <div className="flex flex-col gap-1.5 rounded-lg border border-line bg-sunken p-3">
@@ -44,7 +46,7 @@ export function RefusalPanel({ failure, projectId, demo, onAttestation }: Refusa
       <p className="selectable text-fg">{r.sentence}</p>
       {r.hint && <p className="text-sm text-fg-muted">{r.hint}</p>}
       {r.evidenceLine && <p className="text-sm text-fg-muted">This board was looking at: {r.evidenceLine}</p>}
-      {remedy && <RemedyAction remedy={remedy} projectId={projectId} onAttestation={onAttestation} />}
+      {remedy && <RemedyAction remedy={remedy} projectId={projectId} onAttestation={onAttestation} onFollow={onFollow} />}
       <p className="text-xs text-fg-muted">{demo ? DEMO_FOOTNOTE : BACKEND_FOOTNOTE}</p>
     </div>
   );

@@ -7,7 +7,7 @@ import { can } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 
 /** The values the address's `focus` parameter accepts. */
-export type ProjectFocusValue = 'advance' | 'bounce' | 'history';
+export type ProjectFocusValue = 'advance' | 'bounce' | 'history' | 'agreement';
 
 export type ProjectTab = 'overview' | 'brief' | 'repository' | 'qa' | 'agreement' | 'commercial';
 
@@ -25,7 +25,13 @@ export const FOCUS_SECTIONS: Readonly<Record<ProjectFocusValue, string | null>> 
   advance: 'project-advance',
   bounce: 'project-bounce',
   history: null,
+  agreement: 'project-agreement',
 };
+
+/** Whether a section sits on a tab the role is offered; a section on any other tab is no place to land. */
+export function sectionOffered(role: AppRoleName | null, section: string): boolean {
+  return tabsFor(role).some((t) => PROJECT_SECTIONS[t.value].includes(section));
+}
 
 export interface ProjectTabDef {
   readonly value: ProjectTab;

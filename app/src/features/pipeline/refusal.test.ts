@@ -288,7 +288,7 @@ describe('remedies', () => {
   });
 
   it.each<[GateCode, string | null, string | undefined]>([
-    ['GATE_NO_SIGNED_AGREEMENT', '/projects/p9', undefined],
+    ['GATE_NO_SIGNED_AGREEMENT', '/projects/p9?focus=agreement', undefined],
     ['GATE_BRIEF_UNSIGNED', '/projects/p9/brief', undefined],
     ['GATE_SPEC_UNREGISTERED', '/library/docs/12-brief-standard.md', undefined],
     ['GATE_QA_BLOCKED', '/evidence/p9', undefined],

@@ -187,7 +187,8 @@ export interface Remedy {
   readonly attestation?: AttestationId;
 }
 
-const projectPage = (id: string) => `/projects/${id}`;
+// The Contract tab of the project, its agreement section in view.
+const agreementSection = (id: string) => `/projects/${id}?focus=agreement`;
 const briefPage = (id: string) => `/projects/${id}/brief`;
 const evidencePage = (id: string) => `/evidence/${id}`;
 const briefStandard = () => '/library/docs/12-brief-standard.md';
@@ -204,7 +205,7 @@ export const GATE_REMEDIES: Readonly<Partial<Record<GateCode, Remedy>>> = {
   GATE_NO_SIGNED_AGREEMENT: {
     kind: 'agreement',
     action: 'Send the agreement for signature, or record a paper attestation',
-    href: projectPage,
+    href: agreementSection,
   },
   GATE_BRIEF_UNSIGNED: { kind: 'brief', action: 'Open the brief and sign it', href: briefPage },
   GATE_BRIEF_LINT_FAILED: { kind: 'brief', action: 'Amend the brief until the lint is a clean PASS', href: briefPage },

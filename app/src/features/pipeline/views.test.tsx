@@ -140,7 +140,7 @@ describe('GateChecklist', () => {
     expect(screen.getByText('GATE_DIRECT_STAGE_WRITE')).toBeTruthy();
     expect(
       screen.getByRole('link', { name: 'Send the agreement for signature, or record a paper attestation' }).getAttribute('href'),
-    ).toBe('#/projects/p1');
+    ).toBe('#/projects/p1?focus=agreement');
     fireEvent.click(screen.getByRole('button', { name: 'Record the plan approval and its link' }));
     expect(onAttestation).toHaveBeenCalledWith('plan');
   });
