@@ -3,11 +3,12 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
 import { preloadFaces } from './vite/preloadFaces.ts';
+import { preloadFirstScreen } from './vite/preloadFirstScreen.ts';
 
 // Build-time settings are read only under the BUILD_ prefix; nothing else
 // from the environment reaches the bundle.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), preloadFaces()],
+  plugins: [react(), tailwindcss(), preloadFaces(), preloadFirstScreen()],
   envPrefix: 'BUILD_',
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
