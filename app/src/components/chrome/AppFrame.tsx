@@ -41,19 +41,23 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
   const [collapsed, setCollapsed] = useState(false);
   const [count, setCount] = useState(0);
   return (
-    <div className="flex h-screen w-full overflow-hidden bg-bg text-fg">
+    // Clipped rather than hidden: a hidden box can still be scrolled by focus,
+    // which would lift the bar and the rail out of the window.
+    <div className="relative flex h-screen w-full overflow-clip bg-bg text-fg">
       <Suspense fallback={null}>
         <AttentionCount role={role} onCount={setCount} />
       </Suspense>
       <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} badges={{ '/home': count }} />
-      <div className="flex min-w-0 flex-1 flex-col">
+      <div className="relative flex min-w-0 flex-1 flex-col overflow-clip">
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
         <UpdateBannerConnected />
         <main
           id="main"
           tabIndex={-1}
+          // Positioned, so that visually hidden text inside a screen is laid out
+          // in this scroll region and never lengthens the document.
           className={cn(
-            'mx-auto min-h-0 w-full max-w-[var(--content-max)] flex-1 overflow-auto outline-none',
+            'relative mx-auto min-h-0 w-full max-w-[var(--content-max)] flex-1 overflow-auto outline-none',
             !bleed && 'px-[var(--gutter)] py-[var(--gutter-block)]',
           )}
         >

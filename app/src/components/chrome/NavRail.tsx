@@ -103,7 +103,7 @@ export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role
   return (
     <nav
       aria-label="Main"
-      className={cn('flex h-full shrink-0 flex-col border-e border-line bg-bg-sunken', collapsed ? 'w-[56px]' : 'w-[208px]')}
+      className={cn('relative flex h-full shrink-0 flex-col border-e border-line bg-bg-sunken', collapsed ? 'w-[56px]' : 'w-[208px]')}
     >
       <div data-drag-region className={cn('px-4 pb-3', macInset ? 'pt-9' : 'pt-4', collapsed && 'px-0 text-center')}>
         <span className="sr-only">{PRODUCT_NAME}</span>
@@ -113,7 +113,7 @@ export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role
       </div>
       {/* Scrolls in both widths, so in a short window no row slides under the
           pinned band; the collapsed rows' tooltips float above the clip. */}
-      <div className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto px-2 py-1">
+      <div className="relative flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto px-2 py-1">
         {scrolling.map((b) => (
           <Band key={b.id} band={b} pathname={pathname} collapsed={collapsed} badges={badges} />
         ))}

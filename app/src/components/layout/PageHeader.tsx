@@ -27,13 +27,16 @@ export function PageHeader({ title, eyebrow, level = 2, description, actions, fa
       <div className="flex flex-wrap items-start justify-between gap-x-6 gap-y-3">
         <div className="flex min-w-0 flex-col gap-1.5">
           {eyebrow !== undefined && eyebrow !== null && <p className={cn(MONO_LABEL, 'text-fg-muted')}>{eyebrow}</p>}
-          <Heading className={PAGE_TITLE}>{title}</Heading>
+          <Heading dir="auto" className={cn(PAGE_TITLE, '[overflow-wrap:anywhere]')}>
+            {title}
+          </Heading>
           {description !== undefined && (
             <p className={cn(PROSE, 'mt-0.5 text-base leading-[1.7] text-fg-muted')}>{description}</p>
           )}
           {facts !== undefined && <div className="mt-1.5 flex flex-wrap items-center gap-x-3 gap-y-1">{facts}</div>}
         </div>
-        {actions !== undefined && <div className="flex shrink-0 flex-wrap items-center gap-2">{actions}</div>}
+        {/* Never wider than the header, so a long control wraps inside it rather than pushing the rest out of view. */}
+        {actions !== undefined && <div className="flex max-w-full shrink-0 flex-wrap items-center gap-2">{actions}</div>}
       </div>
       <div aria-hidden="true" className="h-px w-full bg-line" />
       {stats}

@@ -59,21 +59,22 @@ export function AvatarStack({ people, max = 3, size = 'sm', label, className }: 
   const rest = people.length - shown.length;
   const names = people.map((p) => (typeof p.name === 'string' && p.name !== '' ? p.name : UNKNOWN)).join(', ');
   return (
-    <span role="group" aria-label={`${label}: ${names}`} className={cn('inline-flex items-center', className)}>
-      {shown.map((person, i) => (
+    <span role="group" aria-label={`${label}: ${names}`} className={cn('inline-flex items-center gap-0.5', className)}>
+      {shown.map((person) => (
         <Avatar
           key={person.id}
           id={person.id}
           name={person.name}
           size={size}
           silent
-          className={cn('ring-2 ring-card', i > 0 && '-ms-1.5')}
+          // Side by side, each ringed in the card's ground: an overlap would cover the initials of the one beneath.
+          className="ring-2 ring-card"
         />
       ))}
       {rest > 0 && (
         <span
           aria-hidden="true"
-          className={cn(MONO_NUM, BUBBLE_BASE, BUBBLE[size], '-ms-1.5 bg-neutral-surface text-fg-muted ring-2 ring-card')}
+          className={cn(MONO_NUM, BUBBLE_BASE, BUBBLE[size], 'bg-neutral-surface text-fg-muted ring-2 ring-card')}
         >
           +{rest}
         </span>

@@ -41,7 +41,7 @@ export function Checkbox({
   return (
     <label
       className={cn(
-        'group flex min-h-8 items-start gap-2.5 py-1.5',
+        'group relative flex min-h-8 items-start gap-2.5 py-1.5',
         disabled ? 'cursor-not-allowed' : 'cursor-pointer',
         className,
       )}

@@ -61,7 +61,7 @@ export function MultiSelect({
           <label
             key={option.value}
             className={cn(
-              'inline-flex h-8 select-none items-center gap-1.5 whitespace-nowrap rounded-pill border px-3',
+              'relative inline-flex h-8 select-none items-center gap-1.5 whitespace-nowrap rounded-pill border px-3',
               TRANSITION,
               off
                 ? 'cursor-not-allowed border-line text-fg-faint'

@@ -70,7 +70,7 @@ export function RadioGroup({
           <label
             key={option.value}
             className={cn(
-              'group flex min-h-8 items-start gap-2.5 py-1.5',
+              'group relative flex min-h-8 items-start gap-2.5 py-1.5',
               off ? 'cursor-not-allowed' : locked ? 'cursor-default' : 'cursor-pointer',
             )}
           >

@@ -76,7 +76,7 @@ export function SegmentedControl({
             key={option.value}
             title={option.title}
             className={cn(
-              'inline-flex select-none items-center justify-center gap-1.5 whitespace-nowrap rounded-pill px-3',
+              'relative inline-flex select-none items-center justify-center gap-1.5 whitespace-nowrap rounded-pill px-3',
               size === 'sm' ? 'h-7' : 'h-8',
               mono ? MONO_LABEL : 'font-medium',
               fullWidth && 'flex-1',

@@ -32,7 +32,7 @@ export function Switch({
   return (
     <label
       className={cn(
-        'group flex min-h-8 items-center gap-3 py-1.5',
+        'group relative flex min-h-8 items-center gap-3 py-1.5',
         labelPosition === 'start' && 'justify-between',
         disabled ? 'cursor-not-allowed' : 'cursor-pointer',
         className,

@@ -3,6 +3,7 @@
 import { Tooltip } from '@/components/ui/Tooltip';
 import { cn } from '@/lib/cn';
 import { formatGrouped } from './format';
+import type { CSSProperties } from 'react';
 import { BAR_GAP_PX, BAR_WIDTH_PX, barHeight, barScaleMax, groupWidth, labelStep, labelledIndices, slotSpacing, SLOT_PADDING_PX } from './geometry';
 import { HiddenTable } from './HiddenTable';
 import { seriesMarkClass, seriesSwatchClass, seriesTextClass, VIZ_TRANSITION } from './palette';
@@ -45,6 +46,14 @@ function axisAnchor(index: number, count: number): string {
   return 'left-1/2 -translate-x-1/2';
 }
 
+/**
+ * A slot keeps its natural width while the chart has room and narrows with
+ * the chart when it has not (the figure is the size container), so every
+ * category stays in view instead of behind a sideways scroll. The gap is
+ * SLOT_GAP_PX, the gap-1.5 between slots.
+ */
+const SLOT_WIDTH = 'w-[min(var(--bar-slot),calc((100cqw_-_(var(--bar-count)_-_1)_*_6px)_/_var(--bar-count)))]';
+
 export function Bars({ series, caption, formatValue = formatGrouped, height = 88, className, tooltipFor, ariaLabelFor, extraColumn }: BarsProps) {
   const categories = series[0]?.points.map((p) => p.label) ?? [];
   if (categories.length === 0) return <p className={cn('text-sm text-fg-muted', className)}>{NOTHING_TO_CHART}</p>;
@@ -60,18 +69,29 @@ export function Bars({ series, caption, formatValue = formatGrouped, height = 88
     [categories[i], ...series.map((s) => `${s.name} ${formatValue(valueAt(s, i))}`)].join(' · ');
 
   return (
-    <figure aria-label={caption} className={cn('flex min-w-0 flex-col gap-2', className)}>
-      <div className="overflow-x-auto pb-1">
-        <div className="flex w-max flex-col gap-1">
+    <figure
+      aria-label={caption}
+      className={cn('@container flex min-w-0 flex-col gap-2', className)}
+      style={{ '--bar-slot': `${slotWidth}px`, '--bar-count': categories.length } as CSSProperties}
+    >
+      <div className="pb-1">
+        <div className="flex flex-col gap-1">
           <div className="flex items-end gap-1.5">
             {categories.map((label, i) => (
               <Tooltip key={`${label}-${i}`} content={tooltipFor ? tooltipFor(i) : defaultTooltip(i)} placement="top" delay={150} className={ONE_LINE} floating>
                 <button
                   type="button"
                   aria-label={ariaLabelFor ? ariaLabelFor(i) : defaultAria(i)}
-                  className={cn('group rounded-sm p-0.5 hover:bg-bg-hover focus-visible:bg-bg-hover', VIZ_TRANSITION)}
+                  className={cn('group shrink-0 rounded-sm p-0.5 hover:bg-bg-hover focus-visible:bg-bg-hover', SLOT_WIDTH, VIZ_TRANSITION)}
                 >
-                  <svg aria-hidden="true" width={barsWidth} height={height} viewBox={`0 0 ${barsWidth} ${height}`} className="block">
+                  <svg
+                    aria-hidden="true"
+                    width="100%"
+                    height={height}
+                    viewBox={`0 0 ${barsWidth} ${height}`}
+                    preserveAspectRatio="none"
+                    className="block"
+                  >
                     {series.map((s, k) => {
                       const h = barHeight(valueAt(s, i), max, height);
                       return (
@@ -94,7 +114,7 @@ export function Bars({ series, caption, formatValue = formatGrouped, height = 88
           </div>
           <div aria-hidden="true" className="flex gap-1.5">
             {categories.map((label, i) => (
-              <span key={`${label}-${i}`} data-axis-slot={i} className="relative h-4 shrink-0" style={{ width: slotWidth }}>
+              <span key={`${label}-${i}`} data-axis-slot={i} className={cn('relative h-4 shrink-0', SLOT_WIDTH)}>
                 {labelled.has(i) && <span className={cn('absolute top-0 whitespace-nowrap font-mono text-xs text-fg-muted', axisAnchor(i, categories.length))}>{label}</span>}
               </span>
             ))}

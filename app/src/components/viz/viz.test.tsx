@@ -19,7 +19,7 @@ describe('Bars', () => {
     const slots = [...container.querySelectorAll('[data-axis-slot]')];
     expect(slots).toHaveLength(12);
     expect(slots.map((s) => s.textContent)).toEqual(['Jan 2026', '', '', 'Apr 2026', '', '', 'Jul 2026', '', '', '', '', 'Dec 2026']);
-    expect(slots.every((s) => (s as HTMLElement).style.width === '30px')).toBe(true);
+    expect((container.querySelector('figure') as HTMLElement).style.getPropertyValue('--bar-slot')).toBe('30px');
   });
 
   it('names and tooltips each group with every series by default, and shows the tooltip on focus', () => {

@@ -131,11 +131,13 @@ export function MoneyPanel({
       key: 'verbs',
       header: '',
       align: 'end',
+      // A fixed table shares its width evenly; two verbs need more than a share, and wrap when even that runs out.
+      width: '12rem',
       cell: (p) => {
         const busy = busyPaymentId === p.id;
         const open = p.status === 'planned' || p.status === 'invoiced';
         return (
-          <span className="flex justify-end gap-2">
+          <span className="flex flex-wrap justify-end gap-2">
             {p.status === 'planned' && onMarkInvoiced && (
               <Button size="sm" variant="secondary" disabled={busy} onClick={() => setInvoicing(p)}>
                 Mark invoiced…

@@ -86,7 +86,8 @@ export function ContractsListRoute() {
       header: 'Title',
       sortable: true,
       cell: (row) => (
-        <a href={`#/contracts/${row.id}`} className="text-accent-text hover:underline">
+        // May break inside a word: at the smallest window it is the one column with room to give, so the Document column stays in view.
+        <a href={`#/contracts/${row.id}`} dir="auto" className="text-accent-text [overflow-wrap:anywhere] hover:underline">
           {contractTitle(row)}
         </a>
       ),
@@ -98,7 +99,7 @@ export function ContractsListRoute() {
       cell: (row) => (
         <span className="inline-flex items-center gap-2">
           <Avatar name={contractCounterparty(row)} id={row.counterparty_profile_id ?? row.counterparty_client_id ?? contractCounterparty(row)} silent />
-          {contractCounterparty(row)}
+          <span dir="auto">{contractCounterparty(row)}</span>
         </span>
       ),
     },

@@ -30,8 +30,18 @@ export function ArchivedMarker({ project }: { project: Pick<ProjectRow, 'status'
 }
 
 export function ProjectPicker({ offered, value, onChange }: { offered: readonly ProjectRow[]; value: string; onChange: (id: string) => void }) {
+  const options = projectOptions(offered);
   return (
-    <Select aria-label="Project" size="sm" value={value} options={projectOptions(offered)} onChange={(e) => onChange(e.target.value)} />
+    <Select
+      aria-label="Project"
+      size="sm"
+      // A native select is as wide as its longest name; capped, it keeps Import evidence beside it.
+      className="max-w-80 truncate"
+      title={options.find((option) => option.value === value)?.label}
+      value={value}
+      options={options}
+      onChange={(e) => onChange(e.target.value)}
+    />
   );
 }
 

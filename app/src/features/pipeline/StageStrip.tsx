@@ -17,6 +17,8 @@ export function stageReturnMark(node: StageNode): { bounced: boolean; text: stri
   return null;
 }
 
+const LABEL = 'max-w-full px-1 text-balance [overflow-wrap:anywhere]';
+
 const MARKER: Record<StageNode['state'], string> = {
   current: 'border-fill bg-fill text-fg-inverted',
   done: 'border-line-strong bg-card text-fg shadow-sm',
@@ -60,8 +62,9 @@ export function StageStrip({ nodes }: { nodes: readonly StageNode[] }) {
                 className={cn('h-0.5 flex-1', after === null ? 'bg-transparent' : after ? 'bg-fg' : 'bg-line')}
               />
             </div>
-            <span className={cn('truncate text-sm', node.state === 'ahead' ? 'text-fg-muted' : 'text-fg')}>{node.meta.name}</span>
-            <span className={cn(MONO_LABEL, 'truncate text-fg-muted')}>{node.meta.ownerShort}</span>
+            {/* Wrapped inside the column, never past it: a seventh of the minimum window is narrower than some names. */}
+            <span className={cn(LABEL, 'text-sm', node.state === 'ahead' ? 'text-fg-muted' : 'text-fg')}>{node.meta.name}</span>
+            <span className={cn(MONO_LABEL, LABEL, 'text-fg-muted')}>{node.meta.ownerShort}</span>
             {mark && (
               <span className="inline-flex items-center gap-1 text-xs text-warn-text">
                 {mark.bounced && <CornerDownLeft size={12} aria-hidden="true" />}

@@ -37,8 +37,9 @@ export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
   const busy = status.kind === 'checking' || status.kind === 'downloading';
   return (
     <div className="flex flex-col gap-3">
-      <div className="flex items-start justify-between gap-4">
-        <dl className="flex min-w-0 flex-col gap-1 text-base">
+      {/* The button drops under the lines rather than squeezing them into a column of single words. */}
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <dl className="flex min-w-64 flex-1 flex-col gap-1 text-base">
           <Line label="Version">
             <span className={MONO_NUM}>v{APP_VERSION}</span>
           </Line>

@@ -44,14 +44,19 @@ export function TeamScreenView({ role, profiles, selfId, busyId, refusal, onSetR
       sortable: true,
       sortValue: (p) => p.display_name,
       cell: (p) => (
-        <div className="flex min-w-0 items-center gap-2.5">
+        // No width of its own to claim: the column takes what the others leave, and the name and address truncate in it.
+        <div className="flex w-0 min-w-full items-center gap-2.5">
           <Avatar name={p.display_name} id={p.id} silent />
           <div className="flex min-w-0 flex-col">
-            <span className="truncate">
+            <span className="truncate" dir="auto" title={p.display_name}>
               {p.display_name}
               {p.id === selfId && <span className="text-fg-muted"> (you)</span>}
             </span>
-            {p.email && <span className="truncate text-sm text-fg-muted">{p.email}</span>}
+            {p.email && (
+              <span className="truncate text-sm text-fg-muted" title={p.email}>
+                {p.email}
+              </span>
+            )}
           </div>
         </div>
       ),
@@ -66,6 +71,8 @@ export function TeamScreenView({ role, profiles, selfId, busyId, refusal, onSetR
         <Select
           size="sm"
           aria-label={`Role — ${p.display_name}`}
+          // Never narrower than its longest role, whatever the table leaves it.
+          className="min-w-max"
           options={ROLE_OPTIONS}
           value={p.role}
           disabled={busyId === p.id}
@@ -109,10 +116,9 @@ export function TeamScreenView({ role, profiles, selfId, busyId, refusal, onSetR
     {
       key: 'links',
       header: '',
-      width: '11rem',
       align: 'end',
       cell: (p) => (
-        <div className="flex justify-end gap-3 text-sm">
+        <div className="flex flex-col items-end whitespace-nowrap text-sm">
           <a href={`#/audit?actor=${encodeURIComponent(p.id)}`} className="text-fg-muted underline-offset-2 hover:text-fg hover:underline">
             Their trail
           </a>
