@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { dataProviders } from '@/test/dataProviders';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
 import { BrainEditor } from './BrainEditor';
+import { NewCategoryDialog, NewDocDialog } from './dialogs';
 
 const category: DocCategoryRow = { slug: 'ops', label: 'Operations', description: null, icon: null, sort_order: 0, created_at: '', updated_at: '' };
 const doc = (id: string, content: string): DocRow => ({
@@ -55,5 +58,19 @@ describe('BrainEditor autosave', () => {
     expect((screen.getByRole('button', { name: 'Archive' }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByLabelText('Title') as HTMLInputElement).disabled).toBe(true);
     expect(onSave).not.toHaveBeenCalled();
+  });
+});
+
+describe('the knowledge base dialogs', () => {
+  it.each([
+    ['New category', 'Label', (onClose: () => void) => <NewCategoryDialog open onClose={onClose} />],
+    ['New document', 'Title', (onClose: () => void) => <NewDocDialog open categories={[category]} onClose={onClose} />],
+  ] as const)('%s opens in its first field and has a way out', async (name, first, dialog) => {
+    const onClose = vi.fn();
+    render(dialog(onClose), { wrapper: dataProviders() });
+    const box = screen.getByRole('dialog', { name });
+    expect(document.activeElement).toBe(within(box).getByLabelText(first));
+    await userEvent.click(within(box).getByRole('button', { name: 'Cancel' }));
+    expect(onClose).toHaveBeenCalled();
   });
 });

@@ -84,9 +84,14 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
       title="New document"
       description="Markdown, saved in the app. No git round-trip — that is the Library's job."
       footer={
-        <Button variant="primary" disabled={busy || trimmed === '' || category === ''} onClick={() => void create()}>
-          Create document
-        </Button>
+        <>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" disabled={busy || trimmed === '' || category === ''} onClick={() => void create()}>
+            Create document
+          </Button>
+        </>
       }
     >
       <div className="flex flex-col gap-3">
@@ -94,7 +99,7 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
           <label htmlFor={titleId} className="text-sm text-fg">
             Title
           </label>
-          <input id={titleId} className={CONTROL} value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
+          <input data-autofocus="" id={titleId} className={CONTROL} value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
           <p className="text-xs text-fg-muted">{trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}</p>
         </div>
         <div className="flex flex-col gap-1">
@@ -135,16 +140,21 @@ export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: (
       onClose={onClose}
       title="New category"
       footer={
-        <Button variant="primary" disabled={busy || label.trim() === ''} onClick={() => void create()}>
-          Create category
-        </Button>
+        <>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" disabled={busy || label.trim() === ''} onClick={() => void create()}>
+            Create category
+          </Button>
+        </>
       }
     >
       <div className="flex flex-col gap-1">
         <label htmlFor={labelId} className="text-sm text-fg">
           Label
         </label>
-        <input id={labelId} className={CONTROL} value={label} maxLength={textLimit('doc_categories', 'label')} onChange={(e) => setLabel(e.target.value)} />
+        <input data-autofocus="" id={labelId} className={CONTROL} value={label} maxLength={textLimit('doc_categories', 'label')} onChange={(e) => setLabel(e.target.value)} />
         <p className="text-xs text-fg-muted">One or two words on the rail.</p>
         <FailureAlert failure={failure} />
       </div>

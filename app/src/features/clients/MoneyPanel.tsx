@@ -66,7 +66,7 @@ function InvoiceDialog({ payment, onClose, onSubmit }: { payment: PaymentRow | n
             value={text}
             maxLength={textLimit('payments', 'invoice_ref')}
             onChange={(e) => setText(e.target.value)}
-            autoFocus
+            data-autofocus=""
           />
         </FieldRow>
       </form>

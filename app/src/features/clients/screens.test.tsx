@@ -54,6 +54,7 @@ describe('one client', () => {
     const row = () => within(panel).getByText(label).closest('tr') as HTMLElement;
     await userEvent.click(within(row()).getByRole('button', { name: 'Mark invoiced…' }));
     const dialog = screen.getByRole('dialog', { name: 'Mark invoiced' });
+    expect(document.activeElement).toBe(within(dialog).getByLabelText('Invoice number'));
     fireEvent.change(within(dialog).getByLabelText('Invoice number'), { target: { value: ' INV-77 ' } });
     await userEvent.click(within(dialog).getByRole('button', { name: 'Mark invoiced' }));
     await waitFor(() => expect(within(row()).getByText('Invoiced')).toBeTruthy(), { timeout: 30_000 });

@@ -103,7 +103,7 @@ export function CostFormDialog({ open, cost, categories, busy, error, onClose, o
           </p>
         )}
         <FieldRow id="cost-name" label="Name" required hint="What it's for, e.g. “Anthropic API”.">
-          <TextInput value={draft.name} maxLength={textLimit('costs', 'name')} onChange={(e) => set('name')(e.target.value)} />
+          <TextInput data-autofocus="" value={draft.name} maxLength={textLimit('costs', 'name')} onChange={(e) => set('name')(e.target.value)} />
         </FieldRow>
         <FieldRow
           id="cost-amount"

@@ -141,6 +141,8 @@ describe('the Costs screen', () => {
     render(<CostsRoute />, { wrapper: dataProviders(client) });
     await userEvent.click(await screen.findByRole('button', { name: 'Add cost' }, { timeout: 30_000 }));
     const dialog = screen.getByRole('dialog');
+    // Opens with the keyboard in its first field.
+    expect(document.activeElement).toBe(within(dialog).getByLabelText(/Name/));
     await userEvent.type(within(dialog).getByLabelText(/Name/), 'Fonts');
     await userEvent.type(within(dialog).getByLabelText('Amount'), '-3');
     expect(within(dialog).getByText('The amount cannot be negative.')).toBeTruthy();

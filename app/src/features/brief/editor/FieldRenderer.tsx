@@ -50,6 +50,30 @@ export interface FieldRendererProps {
 
 const ISO_DAY = /^\d{4}-\d{2}-\d{2}$/;
 
+/**
+ * After an add, moves focus into the row it added (the list's last), so the
+ * keyboard carries on where the new entry is rather than on the button.
+ */
+function useFocusAdded(count: number) {
+  const list = useRef<HTMLDivElement>(null);
+  const added = useRef(false);
+  useEffect(() => {
+    if (!added.current) return;
+    added.current = false;
+    const rows = list.current?.querySelectorAll<HTMLElement>('[data-entry-row]');
+    rows?.[rows.length - 1]?.querySelector<HTMLElement>('input, textarea, select')?.focus();
+  }, [count]);
+  return {
+    list,
+    markAdded: () => {
+      added.current = true;
+    },
+  };
+}
+
+/** A day needs its whole date on screen; the other columns share what is left. */
+const columnTrack = (key: string) => (key === 'by_when' ? 'minmax(10rem,1fr)' : 'minmax(0,1fr)');
+
 function splitLabel(label: string): { name: string; description?: string } {
   const at = label.indexOf(' — ');
   return at < 0 ? { name: label } : { name: label.slice(0, at), description: label.slice(at + 3) };
@@ -94,10 +118,11 @@ function EntryList(props: {
   onChange: (items: string[]) => void;
 }) {
   const items = props.items.length === 0 ? [''] : props.items;
+  const { list, markAdded } = useFocusAdded(items.length);
   return (
-    <div className="flex flex-col gap-2">
+    <div ref={list} className="flex flex-col gap-2">
       {items.map((item, index) => (
-        <div key={index} className="flex items-center gap-2">
+        <div key={index} data-entry-row="" className="flex items-center gap-2">
           <div className="min-w-0 flex-1">
             {props.render(item, index, (next) => props.onChange(items.map((old, i) => (i === index ? next : old))))}
           </div>
@@ -113,7 +138,15 @@ function EntryList(props: {
       ))}
       {!props.readOnly && (
         <div>
-          <Button size="sm" variant="ghost" iconStart={Plus} onClick={() => props.onChange([...items, ''])}>
+          <Button
+            size="sm"
+            variant="ghost"
+            iconStart={Plus}
+            onClick={() => {
+              markAdded();
+              props.onChange([...items, '']);
+            }}
+          >
             Add {props.noun}
           </Button>
         </div>
@@ -153,10 +186,12 @@ function TableControl({ field, value, readOnly, onChange, onFlush }: FieldRender
     onChange(kept);
   };
   const wide = columns.length > 4;
+  const tracks = `${columns.map((c) => columnTrack(c.key)).join(' ')} auto`;
+  const { list, markAdded } = useFocusAdded(rows.length);
   return (
-    <div className="flex flex-col gap-3" onBlur={onFlush}>
+    <div ref={list} className="flex flex-col gap-3" onBlur={onFlush}>
       {!wide && (
-        <div className="grid gap-2" style={{ gridTemplateColumns: `repeat(${columns.length}, minmax(0,1fr)) auto` }}>
+        <div className="grid gap-2" style={{ gridTemplateColumns: tracks }}>
           {columns.map((column) => (
             <span key={column.key} className="text-xs text-fg-muted">
               {column.label}
@@ -168,8 +203,9 @@ function TableControl({ field, value, readOnly, onChange, onFlush }: FieldRender
       {rows.map((row, index) => (
         <div
           key={index}
+          data-entry-row=""
           className={wide ? 'flex flex-wrap items-end gap-3 rounded-md border border-line p-3' : 'grid items-center gap-2'}
-          style={wide ? undefined : { gridTemplateColumns: `repeat(${columns.length}, minmax(0,1fr)) auto` }}
+          style={wide ? undefined : { gridTemplateColumns: tracks }}
         >
           {columns.map((column) => {
             const id = partDomId(field.id, `${index}-${column.key}`);
@@ -204,7 +240,15 @@ function TableControl({ field, value, readOnly, onChange, onFlush }: FieldRender
       ))}
       {!readOnly && (
         <div>
-          <Button size="sm" variant="ghost" iconStart={Plus} onClick={() => setRows([...rows, blank()])}>
+          <Button
+            size="sm"
+            variant="ghost"
+            iconStart={Plus}
+            onClick={() => {
+              markAdded();
+              setRows([...rows, blank()]);
+            }}
+          >
             Add row
           </Button>
         </div>
