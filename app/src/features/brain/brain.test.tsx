@@ -64,7 +64,7 @@ describe('BrainEditor autosave', () => {
 describe('the knowledge base dialogs', () => {
   it.each([
     ['New category', 'Label', (onClose: () => void) => <NewCategoryDialog open onClose={onClose} />],
-    ['New document', 'Title', (onClose: () => void) => <NewDocDialog open categories={[category]} onClose={onClose} />],
+    ['New document', 'Title', (onClose: () => void) => <NewDocDialog open categories={[category]} defaultCategory={null} onClose={onClose} />],
   ] as const)('%s opens in its first field and has a way out', async (name, first, dialog) => {
     const onClose = vi.fn();
     render(dialog(onClose), { wrapper: dataProviders() });
