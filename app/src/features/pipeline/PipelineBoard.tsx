@@ -31,25 +31,30 @@ export function boardTitle(at: Date, displayName: string): string {
   return first === '' ? `${greetingFor(at)}.` : `${greetingFor(at)}, ${first}.`;
 }
 
-/** Memoised on the four numbers' object, so a render that changes none of them redraws no tile. */
+/**
+ * Memoised on the four numbers' object, so a render that changes none of them
+ * redraws no tile. A figure not yet known shows the dash with no hint: a 0 or
+ * "Nothing is waiting" before the histories answer would be a claim.
+ */
 export const BoardTiles = memo(function BoardTiles({ stats }: { stats: BoardStats | null }) {
   const v = (n: number | undefined) => (stats ? String(n) : NO_VALUE);
-  const longest = stats?.longest ?? null;
+  const waits = stats && !stats.waitsPending ? stats : null;
+  const longest = waits?.longest ?? null;
   return (
     <StatRow>
       <StatTile emphasis label="Active" value={v(stats?.live)} hint="Projects on the board" />
       <StatTile label="In build" value={v(stats?.inFlight)} hint="Past the brief, not yet released" />
       <StatTile
         label="No movement"
-        value={v(stats?.stalled)}
-        tone={stats && stats.stalled > 0 ? 'warn' : 'neutral'}
-        hint={stats && stats.stalled > 0 ? 'Waiting on a person' : 'Nothing is waiting too long'}
+        value={waits ? String(waits.stalled) : NO_VALUE}
+        tone={waits && waits.stalled > 0 ? 'warn' : 'neutral'}
+        hint={waits ? (waits.stalled > 0 ? 'Waiting on a person' : 'Nothing is waiting too long') : undefined}
       />
       <StatTile
         label="Longest wait"
         value={longest ? `${longest.days}d` : NO_VALUE}
         tone={longest && isStalled(longest.days) ? 'warn' : 'neutral'}
-        hint={longest ? longest.name : 'Nothing is waiting'}
+        hint={waits ? (longest ? longest.name : 'Nothing is waiting') : undefined}
       />
     </StatRow>
   );
@@ -218,7 +223,7 @@ export function BoardView({ now, displayName, projects, gate, days, people, paym
       <PageHeader
         eyebrow={`The pipeline · ${houseDateline(now)}`}
         title={boardTitle(now, displayName)}
-        description={stats && stats.stalled > 0 ? stalledSentence(stats.stalled) : undefined}
+        description={stats && !stats.waitsPending && stats.stalled > 0 ? stalledSentence(stats.stalled) : undefined}
         actions={<NewProjectButton allowed={mayCreate} onOpen={onNewProject} />}
         stats={<BoardTiles stats={gate === null ? stats : null} />}
       />

@@ -17,36 +17,42 @@ const p = (id: string, stage: number, status: ProjectRow['status'] = 'active'): 
 
 describe('boardStats', () => {
   it.each<[string, P[], [string, number][], BoardStats]>([
-    ['empty', [], [], { live: 0, inFlight: 0, stalled: 0, longest: null }],
+    ['empty', [], [], { live: 0, inFlight: 0, stalled: 0, longest: null, waitsPending: false }],
     [
       'archived projects count in no tile',
       [p('a', 3), p('x', 4, 'archived')],
       [['a', 2], ['x', 40]],
-      { live: 1, inFlight: 1, stalled: 0, longest: { days: 2, name: 'Project a' } },
+      { live: 1, inFlight: 1, stalled: 0, longest: { days: 2, name: 'Project a' }, waitsPending: false },
     ],
     [
       'unplaced projects are on the board, not in flight',
       [p('a', 9), p('b', 1), p('c', 6)],
       [],
-      { live: 3, inFlight: 0, stalled: 0, longest: null },
+      { live: 3, inFlight: 0, stalled: 0, longest: null, waitsPending: true },
     ],
     [
       '13 days is not stalled, 14 is',
       [p('a', 2), p('b', 5)],
       [['a', 13], ['b', 14]],
-      { live: 2, inFlight: 2, stalled: 1, longest: { days: 14, name: 'Project b' } },
+      { live: 2, inFlight: 2, stalled: 1, longest: { days: 14, name: 'Project b' }, waitsPending: false },
     ],
     [
       'of equal waits the first read keeps the place',
       [p('a', 2), p('b', 3)],
       [['a', 20], ['b', 20]],
-      { live: 2, inFlight: 2, stalled: 2, longest: { days: 20, name: 'Project a' } },
+      { live: 2, inFlight: 2, stalled: 2, longest: { days: 20, name: 'Project a' }, waitsPending: false },
     ],
     [
       'unknown days count in neither stall nor wait',
       [p('a', 2), p('b', 3)],
       [['b', 0]],
-      { live: 2, inFlight: 2, stalled: 0, longest: { days: 0, name: 'Project b' } },
+      { live: 2, inFlight: 2, stalled: 0, longest: { days: 0, name: 'Project b' }, waitsPending: true },
+    ],
+    [
+      'before any history answers, the waits are pending rather than zero',
+      [p('a', 2), p('b', 3, 'archived')],
+      [],
+      { live: 1, inFlight: 1, stalled: 0, longest: null, waitsPending: true },
     ],
   ])('%s', (_, projects, days, stats) => {
     expect(boardStats(projects, new Map(days))).toEqual(stats);

@@ -12,6 +12,11 @@ export interface BoardStats {
   /** Not archived, days known and stalled. */
   readonly stalled: number;
   readonly longest: { readonly days: number; readonly name: string } | null;
+  /**
+   * Some project on the board has no known wait yet (its history has not
+   * answered): `stalled` and `longest` are then partial, not figures to show.
+   */
+  readonly waitsPending: boolean;
 }
 
 type StatsProject = Pick<ProjectRow, 'id' | 'name' | 'stage' | 'status'>;
@@ -25,17 +30,21 @@ export function boardStats(projects: readonly StatsProject[], days: ReadonlyMap<
   let inFlight = 0;
   let stalled = 0;
   let longest: { days: number; name: string } | null = null;
+  let waitsPending = false;
   for (const p of projects) {
     if (p.status === 'archived') continue;
     live += 1;
     if (p.stage >= 2 && p.stage <= 5) inFlight += 1;
     const d = days.get(p.id);
-    if (d === undefined) continue;
+    if (d === undefined) {
+      waitsPending = true;
+      continue;
+    }
     if (isStalled(d)) stalled += 1;
     // Strictly greater: of equal waits the first read keeps the place.
     if (longest === null || d > longest.days) longest = { days: d, name: p.name };
   }
-  return { live, inFlight, stalled, longest };
+  return { live, inFlight, stalled, longest, waitsPending };
 }
 
 export function greetingFor(at: Date): string {

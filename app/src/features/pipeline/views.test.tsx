@@ -3,7 +3,9 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import type { GateCheck } from '@/lib/gates';
 import type { BriefRow, PaymentRow, ProjectRow, StageTransitionRow } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
+import { boardStats } from './board';
 import { GateChecklist, NO_CHECKS_TEXT } from './GateChecklist';
+import { BoardTiles } from './PipelineBoard';
 import { stageStrip } from './model';
 import { ProjectBriefTab } from './ProjectBriefTab';
 import { ProjectCard } from './ProjectCard';
@@ -295,5 +297,25 @@ describe('BoardLanes', () => {
     fireEvent.focus(within(list).getByRole('link', { name: `Build ${String(LANE_WINDOW - 1).padStart(2, '0')}` }));
     expect(within(list).getAllByRole('link')).toHaveLength(LANE_WINDOW * 2);
     expect(screen.getByText('Nothing in Brief.')).toBeTruthy();
+  });
+});
+
+describe('BoardTiles', () => {
+  const projects = [
+    { id: 'a', name: 'Olive Row — ordering', stage: 2, status: 'active' },
+    { id: 'b', name: 'Kettle & Crumb website', stage: 3, status: 'active' },
+  ] as ProjectRow[];
+  const tile = (label: string) => screen.getByText(label).parentElement!.textContent;
+
+  it.each<[string, [string, number][], string, string]>([
+    ['no history has answered', [], 'No movement—', 'Longest wait—'],
+    ['one history of two has answered', [['a', 30]], 'No movement—', 'Longest wait—'],
+    ['every history has answered', [['a', 30], ['b', 2]], 'No movement1Waiting on a person', 'Longest wait30dOlive Row — ordering'],
+    ['every history has answered, nobody waits long', [['a', 3], ['b', 2]], 'No movement0Nothing is waiting too long', 'Longest wait3dOlive Row — ordering'],
+  ])('when %s', (_, days, noMovement, longestWait) => {
+    render(<BoardTiles stats={boardStats(projects, new Map(days))} />);
+    expect(tile('No movement')).toBe(noMovement);
+    expect(tile('Longest wait')).toBe(longestWait);
+    expect(tile('Active')).toBe('Active2Projects on the board');
   });
 });
