@@ -7,6 +7,9 @@
 //                seven columns carded and the tiles numbered;
 //   keystroke    keydown in the new-project dialog's Project field until the
 //                frame that shows the new slug hint;
+// each beside its baseline on the same page and its ratio to it: the same
+// painted page put back as plain markup (no script), and a keystroke into a
+// plain input whose listener writes the hint;
 // the React commits between the hash change and that first frame (the board
 // is meant to paint in one), and the React commits counted during a lane
 // scroll (must be 0). A frame is
@@ -76,14 +79,14 @@ function frameProbe() {
 }
 
 // Waits until half a second passes without a React commit.
-async function settle(page) {
+async function settle(page, quietMs = 500) {
   await page.waitForFunction(
-    () =>
+    (quiet) =>
       new Promise((resolve) => {
         const seen = window.__commits;
-        setTimeout(() => resolve(window.__commits === seen), 500);
+        setTimeout(() => resolve(window.__commits === seen), quiet);
       }),
-    null,
+    quietMs,
     { timeout: 60_000, polling: 600 },
   );
 }
@@ -111,7 +114,8 @@ async function firstPaint(page) {
         const tick = () => {
           if (!ready()) return requestAnimationFrame(tick);
           const commits = window.__commits - commitsBefore;
-          afterFrame(() => resolve({ ms: performance.now() - start, commits }));
+          const markup = document.getElementById('root').innerHTML;
+          afterFrame(() => resolve({ ms: performance.now() - start, commits, markup }));
         };
         window.location.hash = '#/pipeline';
         requestAnimationFrame(tick);
@@ -119,12 +123,12 @@ async function firstPaint(page) {
   );
 }
 
-async function keystroke(page, letter) {
+async function keystroke(page, letter, inputId = 'new-project-name', hintId = 'new-project-name-hint') {
   return page.evaluate(
-    (key) =>
+    ([key, inputId, hintId]) =>
       new Promise((resolve) => {
-        const input = document.getElementById('new-project-name');
-        const hint = document.getElementById('new-project-name-hint');
+        const input = document.getElementById(inputId);
+        const hint = document.getElementById(hintId);
         const before = hint.textContent;
         let start = 0;
         const tick = () => (hint.textContent !== before ? afterFrame(() => resolve(performance.now() - start)) : requestAnimationFrame(tick));
@@ -138,7 +142,45 @@ async function keystroke(page, letter) {
         );
         window.__pressKey = key;
       }),
-    letter,
+    [letter, inputId, hintId],
+  );
+}
+
+// The keystroke's baseline: a plain input whose listener writes the same
+// kind of hint, with no framework in between, on the same page.
+async function plainKeystroke(page, letter) {
+  await page.evaluate(() => {
+    const box = document.createElement('div');
+    box.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:100;background:white';
+    box.innerHTML = '<input id="bench-plain-input"><p id="bench-plain-hint">Slug: </p>';
+    document.body.append(box);
+    const input = box.querySelector('input');
+    input.addEventListener('input', () => {
+      box.querySelector('p').textContent = `Slug: ${input.value.toLowerCase()}`;
+    });
+    delete window.__pressKey;
+  });
+  await page.locator('#bench-plain-input').click();
+  const measured = keystroke(page, letter, 'bench-plain-input', 'bench-plain-hint');
+  await page.waitForFunction(() => window.__pressKey !== undefined);
+  await page.keyboard.press(letter);
+  return measured;
+}
+
+// The first paint's baseline: the same painted page, frame and board, put
+// back into the document as plain markup (no script), timed to its frame.
+async function staticPaint(page, markup) {
+  return page.evaluate(
+    (html) =>
+      new Promise((resolve) => {
+        const root = document.getElementById('root');
+        const start = performance.now();
+        const copy = document.createElement('div');
+        copy.innerHTML = html;
+        root.replaceWith(copy);
+        requestAnimationFrame(() => afterFrame(() => resolve(performance.now() - start)));
+      }),
+    markup,
   );
 }
 
@@ -159,8 +201,9 @@ async function measureOnce(browser, url, run, sample) {
 
   // A lane scroll: the flags move on the element; nothing may re-render.
   await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true', null, { timeout: 60_000 });
-  // The history reads land after the first paint; the scroll is measured once the board is quiet.
-  await settle(page);
+  // The history reads land after the first paint (ten thousand of them for a
+  // while); the scroll is measured once the board is quiet.
+  await settle(page, 3000);
   const scrollCommits = await page.evaluate(
     () =>
       new Promise((resolve) => {
@@ -185,6 +228,9 @@ async function measureOnce(browser, url, run, sample) {
   await page.waitForFunction(() => window.__pressKey !== undefined);
   await page.keyboard.press(letter);
   sample.keys.push(await measured);
+  await page.keyboard.press('Escape');
+  sample.plainKeys.push(await plainKeystroke(page, letter));
+  sample.staticPaints.push(await staticPaint(page, paint.markup));
   await context.close();
 }
 
@@ -194,7 +240,7 @@ async function main() {
   await buildBench();
   const server = await serveBuild(OUT, { csp: pageCsp() });
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
-  const samples = new Map(SIZES.map((n) => [n, { paints: [], keys: [], frameCommits: [], scrollCommits: [] }]));
+  const samples = new Map(SIZES.map((n) => [n, { paints: [], keys: [], frameCommits: [], scrollCommits: [], plainKeys: [], staticPaints: [] }]));
   try {
     for (let run = 0; run < RUNS; run += 1) {
       // Alternated, so the machine's drift hits both counts alike.
@@ -214,10 +260,14 @@ async function main() {
     const s = samples.get(n);
     const p = stats(s.paints);
     const k = stats(s.keys);
+    const sp = stats(s.staticPaints);
+    const pk = stats(s.plainKeys);
     medians.set(n, { paint: p.median, key: k.median });
     const label = n.toLocaleString('en').padStart(6);
     console.log(`  ${label}  first paint  median ${fmt(p.median)} ms  p95 ${fmt(p.p95)} ms   target: median under 33.3 ms (two frames) ${p.median < 33.3 ? 'met' : 'NOT met'}`);
+    console.log(`  ${label}    baseline: the same page as plain markup  median ${fmt(sp.median)} ms; ratio ${(p.median / sp.median).toFixed(2)}x`);
     console.log(`  ${label}  keystroke    median ${fmt(k.median)} ms  p95 ${fmt(k.p95)} ms   target: median under 16.7 ms ${k.median < 16.7 ? 'met' : 'NOT met'}`);
+    console.log(`  ${label}    baseline: a plain input on the same page  median ${fmt(pk.median)} ms; ratio ${(k.median / pk.median).toFixed(2)}x`);
     console.log(`  ${label}  React commits before the first frame: median ${stats(s.frameCommits).median}, max ${Math.max(...s.frameCommits)}`);
     console.log(`  ${label}  React commits during a lane scroll: ${Math.max(...s.scrollCommits)} (max of ${RUNS} runs; must be 0)`);
   }
