@@ -444,6 +444,31 @@ TEST_F(GitNetwork, ARepositorysOwnProxySettingsNeverReceiveTheToken) {
   EXPECT_GE(proxy.connections(), 1);
 }
 
+// Real git through the user's own proxy (their ~/.gitconfig) and certificate
+// authority (their environment), neither of which comes with the repository,
+// so both stay: git asks this executable for the password, the helper reads
+// the token from its channel, and GitHub's stand-in behind the proxy
+// receives it.
+TEST_F(GitNetwork, RealGitGetsTheTokenThroughTheHelpersChannel) {
+  const std::string token = "ghp_channeltoken9";
+  connect(token);
+  repo.run("git remote set-url origin https://github.com/acme/site.git");
+  plim::test::InterceptingProxy proxy;
+  const fs::path home = top / "home";
+  plim::test::write_file(top / "ca.pem", proxy.certificate_pem());
+  plim::test::write_file(home / ".gitconfig", "[http]\n\tproxy = " + proxy.url() + "\n");
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("GIT_SSL_CAINFO", (top / "ca.pem").c_str(), 1);
+  auto push = plim::git_push(shell, tokens, repo.str(), "t1");
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("GIT_SSL_CAINFO");
+  ASSERT_FALSE(push);  // the stand-in refuses once it has the credentials
+  EXPECT_NE(proxy.received().find("Authorization: Basic " + plim::test::basic_credentials("x-access-token", token)),
+            std::string::npos)
+      << proxy.received() << push.error().message;
+}
+
 // Real git and real hooks: an origin that names GitHub for fetching but sends
 // its pushes (or all its traffic) elsewhere through the repository's own
 // config is judged by where git actually goes, so the hooks that run there

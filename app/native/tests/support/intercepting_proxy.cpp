@@ -1,8 +1,10 @@
 #include "intercepting_proxy.hpp"
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,7 +21,7 @@ namespace plim::test {
 namespace {
 
 // A fresh P-256 key and a one-day certificate for github.com, signed by itself.
-SSL_CTX* self_signed_context() {
+SSL_CTX* self_signed_context(std::string& pem) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   if (!key || !cert) throw std::runtime_error("could not make a test certificate");
@@ -32,10 +34,25 @@ SSL_CTX* self_signed_context() {
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("github.com"), -1,
                              -1, 0);
   X509_set_issuer_name(cert, name);
+  // Its own authority too, so a client can be told to trust it.
+  const std::pair<int, const char*> extensions[] = {{NID_subject_alt_name, "DNS:github.com"},
+                                                    {NID_basic_constraints, "critical,CA:TRUE"},
+                                                    {NID_key_usage, "critical,digitalSignature,keyCertSign"}};
+  for (const auto& [nid, value] : extensions) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, nid, const_cast<char*>(value));
+    if (!ext || X509_add_ext(cert, ext, -1) != 1) throw std::runtime_error("could not extend the test certificate");
+    X509_EXTENSION_free(ext);
+  }
   if (X509_sign(cert, key, EVP_sha256()) == 0) throw std::runtime_error("could not sign a test certificate");
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   if (!ctx || SSL_CTX_use_certificate(ctx, cert) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1)
     throw std::runtime_error("could not set up the test TLS server");
+  BIO* out = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(out, cert);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(out, &data);
+  pem.assign(data, static_cast<std::size_t>(size));
+  BIO_free(out);
   X509_free(cert);
   EVP_PKEY_free(key);
   return ctx;
@@ -61,7 +78,7 @@ bool has_authorization(std::string head) {
 }  // namespace
 
 InterceptingProxy::InterceptingProxy() {
-  ssl_ctx_ = self_signed_context();
+  ssl_ctx_ = self_signed_context(certificate_pem_);
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("socket failed");
   sockaddr_in addr{};

@@ -25,6 +25,9 @@ class InterceptingProxy {
   // requests behind them, in the order they arrived.
   std::string received() const;
   int connections() const { return connections_.load(); }
+  // The stand-in's certificate (for github.com), in PEM form, for a client
+  // that is told to trust it.
+  const std::string& certificate_pem() const { return certificate_pem_; }
 
  private:
   void serve();
@@ -33,6 +36,7 @@ class InterceptingProxy {
   int listen_fd_ = -1;
   int port_ = 0;
   void* ssl_ctx_ = nullptr;  // SSL_CTX
+  std::string certificate_pem_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
   std::thread thread_;
