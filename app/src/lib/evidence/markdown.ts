@@ -63,43 +63,96 @@ function isSpaceCode(c: number): boolean {
 
 // ---- Lines and fences ------------------------------------------------------
 
-/** The marker character of a fence line ("`" or "~"), or 0. */
-function fenceMarker(t: string): number {
-  let i = 0;
-  while (i < 3 && t.charCodeAt(i) === 32) i += 1;
-  const c = t.charCodeAt(i);
+/** The marker character of the fence line text[from, to) ("`" or "~"), or 0. */
+function fenceMarker(text: string, from: number, to: number): number {
+  let i = from;
+  while (i < from + 3 && i < to && text.charCodeAt(i) === 32) i += 1;
+  if (i + 2 >= to) return 0;
+  const c = text.charCodeAt(i);
   if (c !== 96 && c !== 126) return 0;
-  return t.charCodeAt(i + 1) === c && t.charCodeAt(i + 2) === c ? c : 0;
+  return text.charCodeAt(i + 1) === c && text.charCodeAt(i + 2) === c ? c : 0;
+}
+
+/** Lines as the reader's walks see them: by index, 0-based. */
+interface LineSource {
+  readonly count: number;
+  text(i: number): string;
+  fenced(i: number): boolean;
+  /** The 1-based line number. */
+  line(i: number): number;
+}
+
+// Where each line of a text starts and ends, and whether it is fenced, with
+// no object per line: a file is read without first building a copy of it.
+class LineIndex implements LineSource {
+  readonly count: number;
+  readonly starts: Int32Array;
+  readonly ends: Int32Array;
+  private readonly fences: Uint8Array;
+  readonly hasReturns: boolean;
+
+  constructor(readonly source: string) {
+    let count = 1;
+    for (let nl = source.indexOf('\n'); nl >= 0; nl = source.indexOf('\n', nl + 1)) count += 1;
+    this.count = count;
+    this.starts = new Int32Array(count);
+    this.ends = new Int32Array(count);
+    this.fences = new Uint8Array(count);
+    let returns = false;
+    let open = 0;
+    let from = 0;
+    for (let k = 0; k < count; k += 1) {
+      const nl = source.indexOf('\n', from);
+      let stop = nl < 0 ? source.length : nl;
+      if (stop > from && source.charCodeAt(stop - 1) === 13) {
+        stop -= 1;
+        returns = true;
+      }
+      this.starts[k] = from;
+      this.ends[k] = stop;
+      const marker = fenceMarker(source, from, stop);
+      if (open === 0) {
+        if (marker !== 0) {
+          open = marker;
+          this.fences[k] = 1;
+        }
+      } else {
+        this.fences[k] = 1;
+        if (marker === open) open = 0;
+      }
+      from = nl + 1;
+    }
+    this.hasReturns = returns;
+  }
+
+  text(i: number): string {
+    return this.source.slice(this.starts[i]!, this.ends[i]!);
+  }
+  fenced(i: number): boolean {
+    return this.fences[i] === 1;
+  }
+  line(i: number): number {
+    return i + 1;
+  }
+}
+
+function sourceOf(lines: readonly SourceLine[]): LineSource {
+  return {
+    count: lines.length,
+    text: (i) => lines[i]!.text,
+    fenced: (i) => lines[i]!.fenced,
+    line: (i) => lines[i]!.line,
+  };
+}
+
+function linesOf(index: LineIndex): SourceLine[] {
+  const out: SourceLine[] = new Array(index.count);
+  for (let i = 0; i < index.count; i += 1) out[i] = { text: index.text(i), line: i + 1, fenced: index.fenced(i) };
+  return out;
 }
 
 export function scan(text: string): SourceLine[] {
-  return scanWithOffsets(text).lines;
-}
-
-// The lines, and where each starts in the text (for sections cut straight from it).
-function scanWithOffsets(text: string): { lines: SourceLine[]; starts: number[] } {
-  const lines: SourceLine[] = [];
-  const starts: number[] = [];
-  let open = 0;
-  let from = 0;
-  for (let line = 1; ; line += 1) {
-    const nl = text.indexOf('\n', from);
-    let stop = nl < 0 ? text.length : nl;
-    if (stop > from && text.charCodeAt(stop - 1) === 13) stop -= 1;
-    const t = text.slice(from, stop);
-    const marker = fenceMarker(t);
-    if (open === 0) {
-      if (marker !== 0) open = marker;
-      lines.push({ text: t, line, fenced: marker !== 0 });
-    } else {
-      lines.push({ text: t, line, fenced: true });
-      if (marker === open) open = 0;
-    }
-    starts.push(from);
-    if (nl < 0) break;
-    from = nl + 1;
-  }
-  return { lines, starts };
+  return linesOf(new LineIndex(text));
 }
 
 export function isBlank(text: string | null | undefined): boolean {
@@ -247,9 +300,8 @@ interface Heading {
   readonly index: number;
 }
 
-function headingOf(l: SourceLine, index: number): Heading | null {
-  if (l.fenced) return null;
-  const t = l.text;
+function headingOf(t: string, fenced: boolean, index: number): Heading | null {
+  if (fenced) return null;
   let i = 0;
   while (i < 3 && t.charCodeAt(i) === 32) i += 1;
   if (t.charCodeAt(i) !== 35) return null;
@@ -268,48 +320,49 @@ function headingOf(l: SourceLine, index: number): Heading | null {
 }
 
 export function isHeadingLine(l: SourceLine): boolean {
-  return headingOf(l, 0) !== null;
+  return headingOf(l.text, l.fenced, 0) !== null;
 }
 
 // The texts of lines [from, to) joined with line feeds.
 type JoinLines = (from: number, to: number) => string;
 
-function joinTexts(lines: readonly SourceLine[]): JoinLines {
+function joinTexts(lines: LineSource): JoinLines {
   return (from, to) => {
     let out = '';
-    for (let i = from; i < to; i += 1) out += i === from ? lines[i]!.text : '\n' + lines[i]!.text;
+    for (let i = from; i < to; i += 1) out += i === from ? lines.text(i) : '\n' + lines.text(i);
     return out;
   };
 }
 
-function sectionsOf(lines: readonly SourceLine[], heads: readonly Heading[], join: JoinLines): MdSection[] {
-  const ends = new Array<number>(heads.length).fill(lines.length);
+function sectionsOf(lines: LineSource, heads: readonly Heading[], join: JoinLines): MdSection[] {
+  const ends = new Array<number>(heads.length).fill(lines.count);
   const open: number[] = [];
   heads.forEach((h, k) => {
     while (open.length > 0 && heads[open[open.length - 1]!]!.level >= h.level) ends[open.pop()!] = h.index;
     open.push(k);
   });
   return heads.map((h, k) => {
-    const head = lines[h.index]!;
     const end = ends[k]!;
     const hasBody = end > h.index + 1;
+    const line = lines.line(h.index);
     return {
       level: h.level,
       title: plain(h.rawTitle),
       rawTitle: h.rawTitle,
-      line: head.line,
-      endLine: lines[end - 1]!.line,
+      line,
+      endLine: lines.line(end - 1),
       body: hasBody ? join(h.index + 1, end) : '',
-      bodyLine: head.line + 1,
-      raw: hasBody ? join(h.index, end) : head.text,
+      bodyLine: line + 1,
+      raw: hasBody ? join(h.index, end) : lines.text(h.index),
     };
   });
 }
 
-export function sections(lines: readonly SourceLine[]): MdSection[] {
+export function sections(list: readonly SourceLine[]): MdSection[] {
+  const lines = sourceOf(list);
   const heads: Heading[] = [];
-  lines.forEach((l, i) => {
-    const h = headingOf(l, i);
+  list.forEach((l, i) => {
+    const h = headingOf(l.text, l.fenced, i);
     if (h) heads.push(h);
   });
   return sectionsOf(lines, heads, joinTexts(lines));
@@ -381,28 +434,28 @@ class TableReader {
   private line = 0;
   private delimiter = -1;
 
-  constructor(private readonly lines: readonly SourceLine[]) {}
+  constructor(private readonly lines: LineSource) {}
 
-  feed(i: number): void {
-    const l = this.lines[i]!;
-    const piped = !l.fenced && l.text.includes('|');
+  /** Line i, whose text and fence the caller has already read. */
+  feed(i: number, text: string, fenced: boolean): void {
+    const piped = !fenced && text.includes('|');
     if (this.headers) {
       if (i === this.delimiter) return;
-      if (piped && !isBlank(l.text)) {
+      if (piped && !isBlank(text)) {
         // One cell past the header's width is enough to tell a ragged row.
-        const cells = splitRow(l.text, this.headers.length + 1);
-        const ragged = cells.length !== this.headers.length;
-        const fitted = cells.slice(0, this.headers.length);
-        while (fitted.length < this.headers.length) fitted.push('');
-        this.rows.push({ cells: fitted, line: l.line, ragged });
+        const width = this.headers.length;
+        const cells = splitRow(text, width + 1);
+        const ragged = cells.length !== width;
+        if (cells.length > width) cells.length = width;
+        while (cells.length < width) cells.push('');
+        this.rows.push({ cells, line: this.lines.line(i), ragged });
         return;
       }
       this.end();
     }
-    const next = this.lines[i + 1];
-    if (!next || !piped || next.fenced || !isDelimiterRow(next.text)) return;
-    this.headers = splitRow(l.text).map((h) => plain(h));
-    this.line = l.line;
+    if (!piped || i + 1 >= this.lines.count || this.lines.fenced(i + 1) || !isDelimiterRow(this.lines.text(i + 1))) return;
+    this.headers = splitRow(text).map((h) => plain(h));
+    this.line = this.lines.line(i);
     this.delimiter = i + 1;
   }
 
@@ -413,9 +466,9 @@ class TableReader {
   }
 }
 
-export function tables(lines: readonly SourceLine[]): MdTable[] {
-  const reader = new TableReader(lines);
-  for (let i = 0; i < lines.length; i += 1) reader.feed(i);
+export function tables(list: readonly SourceLine[]): MdTable[] {
+  const reader = new TableReader(sourceOf(list));
+  for (let i = 0; i < list.length; i += 1) reader.feed(i, list[i]!.text, list[i]!.fenced);
   reader.end();
   return reader.found;
 }
@@ -462,42 +515,45 @@ function indentOf(text: string): number {
   return i;
 }
 
-// The task starting at line i, or null; its continuation ends at the first
-// line that cannot belong to it, so each task reads only its own lines.
-function taskAt(lines: readonly SourceLine[], i: number): MdTask | null {
-  const l = lines[i]!;
-  if (l.fenced) return null;
-  const first = l.text.charCodeAt(indentOf(l.text));
+// The task starting at line i (its text and fence already read), or null; its
+// continuation ends at the first line that cannot belong to it, so each task
+// reads only its own lines.
+function taskAt(lines: LineSource, i: number, text: string, fenced: boolean): MdTask | null {
+  if (fenced) return null;
+  const first = text.charCodeAt(indentOf(text));
   if (first !== 45 && first !== 42 && first !== 43) return null;
-  const m = TASK.exec(l.text);
+  const m = TASK.exec(text);
   if (!m) return null;
   const indent = m[1]!.length;
   const { item, detail } = splitDetail(m[3]!);
   const extra: string[] = [];
-  for (let j = i + 1; j < lines.length; j += 1) {
-    const c = lines[j]!;
-    if (isBlank(c.text)) {
-      const next = lines[j + 1];
-      if (!next || isBlank(next.text) || (!next.fenced && indentOf(next.text) <= indent)) break;
+  for (let j = i + 1; j < lines.count; j += 1) {
+    const c = lines.text(j);
+    if (isBlank(c)) {
+      if (j + 1 >= lines.count) break;
+      const next = lines.text(j + 1);
+      if (isBlank(next) || (!lines.fenced(j + 1) && indentOf(next) <= indent)) break;
       continue;
     }
-    if (!c.fenced && (isHeadingLine(c) || indentOf(c.text) <= indent)) break;
-    const text = plain(c.text.replace(BULLET, ''));
-    if (text !== '') extra.push(text);
+    const cFenced = lines.fenced(j);
+    if (!cFenced && (headingOf(c, false, 0) !== null || indentOf(c) <= indent)) break;
+    const t = plain(c.replace(BULLET, ''));
+    if (t !== '') extra.push(t);
   }
   return {
     checked: m[2] !== ' ',
     text: item,
     detail: [detail, ...extra].filter((d) => d !== '').join(' · '),
-    line: l.line,
+    line: lines.line(i),
     indent,
   };
 }
 
-export function tasks(lines: readonly SourceLine[]): MdTask[] {
+export function tasks(list: readonly SourceLine[]): MdTask[] {
+  const lines = sourceOf(list);
   const out: MdTask[] = [];
-  for (let i = 0; i < lines.length; i += 1) {
-    const t = taskAt(lines, i);
+  for (let i = 0; i < list.length; i += 1) {
+    const t = taskAt(lines, i, list[i]!.text, list[i]!.fenced);
     if (t) out.push(t);
   }
   return out;
@@ -525,31 +581,59 @@ export function splitDetail(text: string): { item: string; detail: string } {
 
 /** A file read once: its lines and everything the parsers look for in them. */
 export interface MdDocument {
+  /** Every line as a record (built on first use; the walks below do not need it). */
   readonly lines: readonly SourceLine[];
+  readonly lineCount: number;
+  /** The text of line `index` (0-based), carriage return dropped. */
+  lineText(index: number): string;
+  lineFenced(index: number): boolean;
   readonly sections: readonly MdSection[];
   readonly tables: readonly MdTable[];
   readonly tasks: readonly MdTask[];
 }
 
+class ReadDocument implements MdDocument {
+  private allLines: SourceLine[] | null = null;
+  constructor(
+    private readonly index: LineIndex,
+    readonly sections: readonly MdSection[],
+    readonly tables: readonly MdTable[],
+    readonly tasks: readonly MdTask[],
+  ) {}
+  get lines(): readonly SourceLine[] {
+    return (this.allLines ??= linesOf(this.index));
+  }
+  get lineCount(): number {
+    return this.index.count;
+  }
+  lineText(index: number): string {
+    return this.index.text(index);
+  }
+  lineFenced(index: number): boolean {
+    return this.index.fenced(index);
+  }
+}
+
 export function readDocument(text: string): MdDocument {
-  const { lines, starts } = scanWithOffsets(text);
+  const lines = new LineIndex(text);
   const heads: Heading[] = [];
   const found: MdTask[] = [];
   const reader = new TableReader(lines);
-  for (let i = 0; i < lines.length; i += 1) {
-    const h = headingOf(lines[i]!, i);
+  for (let i = 0; i < lines.count; i += 1) {
+    const t = lines.text(i);
+    const fenced = lines.fenced(i);
+    const h = headingOf(t, fenced, i);
     if (h) heads.push(h);
-    const t = taskAt(lines, i);
-    if (t) found.push(t);
-    reader.feed(i);
+    const task = taskAt(lines, i, t, fenced);
+    if (task) found.push(task);
+    reader.feed(i, t, fenced);
   }
   reader.end();
   // Without carriage returns a run of lines is a stretch of the text itself.
-  const join: JoinLines =
-    heads.length === 0 || text.indexOf('\r') >= 0
-      ? joinTexts(lines)
-      : (from, to) => text.slice(starts[from]!, starts[to - 1]! + lines[to - 1]!.text.length);
-  return { lines, sections: sectionsOf(lines, heads, join), tables: reader.found, tasks: found };
+  const join: JoinLines = lines.hasReturns
+    ? joinTexts(lines)
+    : (from, to) => text.slice(lines.starts[from]!, lines.ends[to - 1]!);
+  return new ReadDocument(lines, sectionsOf(lines, heads, join), reader.found, found);
 }
 
 /**
@@ -570,8 +654,11 @@ export function groupByLines<T extends { readonly line: number }>(
 }
 
 /** A section's own lines, its heading line first when asked. */
-export function sectionLines(doc: MdDocument, s: MdSection, withHeading: boolean): readonly SourceLine[] {
-  return doc.lines.slice(s.line - (withHeading ? 1 : 0), s.endLine);
+export function sectionLines(doc: MdDocument, s: MdSection, withHeading: boolean): SourceLine[] {
+  const out: SourceLine[] = [];
+  for (let i = s.line - (withHeading ? 1 : 0); i < s.endLine; i += 1)
+    out.push({ text: doc.lineText(i), line: i + 1, fenced: doc.lineFenced(i) });
+  return out;
 }
 
 // ---- Small readers ---------------------------------------------------------

@@ -84,7 +84,6 @@ const joinEvidence = (parts: readonly string[]) => parts.filter((p) => p !== '')
 
 function candidatesOf(markdown: string) {
   const doc = readDocument(markdown);
-  const lines = doc.lines;
   const list: Candidate[] = [];
   for (const t of doc.tasks)
     if (t.text !== '') list.push({ text: t.text, claimed: t.checked, evidence: t.detail, line: t.line, origin: 'task' });
@@ -107,11 +106,14 @@ function candidatesOf(markdown: string) {
   for (const s of allSections) {
     if (s.level < 2) continue;
     const body: string[] = [];
-    for (let i = s.line; i < s.endLine; i += 1) if (!TASK_LINE.test(lines[i]!.text)) body.push(lines[i]!.text);
+    for (let i = s.line; i < s.endLine; i += 1) {
+      const text = doc.lineText(i);
+      if (!TASK_LINE.test(text)) body.push(text);
+    }
     const evidence = plain(body.join(' '));
     list.push({ text: s.title, claimed: evidence !== '', evidence, line: s.line, origin: 'section' });
   }
-  return { lines, list, allTables, allSections };
+  return { list, allTables, allSections };
 }
 
 function metadata(markdown: string, allTables: readonly MdTable[], allSections: readonly MdSection[]) {

@@ -16,7 +16,6 @@ import {
   type MdDocument,
   type MdSection,
   type MdTable,
-  type SourceLine,
 } from './markdown';
 
 export const PUBLIC_ENV_PREFIXES = ['NEXT_PUBLIC_', 'VITE_'] as const;
@@ -101,16 +100,16 @@ function checksOf(doc: MdDocument, s: MdSection | null): HandoffCheck[] {
     .map((t) => ({ text: t.detail !== '' ? `${t.text} — ${t.detail}` : t.text, checked: t.checked, line: t.line - s.line }));
 }
 
-function versionOf(markdown: string, lines: readonly SourceLine[]): number | null {
+function versionOf(markdown: string, doc: MdDocument): number | null {
   const positive = (m: RegExpExecArray | null) => {
     const n = m ? Number.parseInt(m[1]!, 10) : NaN;
     return n > 0 ? n : null;
   };
   const pack = positive(/pack version\s*(?:[:=]\s*)?v?(\d+)/i.exec(markdown));
   if (pack) return pack;
-  for (const l of lines) {
-    if (l.fenced || !/^ {0,3}#{1,6}\s/.test(l.text)) continue;
-    const n = positive(/(?<![A-Za-z0-9_])v(\d+)(?![A-Za-z0-9_])/i.exec(l.text));
+  // Heading lines are the sections' first lines.
+  for (const s of doc.sections) {
+    const n = positive(/(?<![A-Za-z0-9_])v(\d+)(?![A-Za-z0-9_])/i.exec(doc.lineText(s.line - 1)));
     if (n) return n;
   }
   return (
@@ -122,7 +121,6 @@ function versionOf(markdown: string, lines: readonly SourceLine[]): number | nul
 function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no pack to archive.')]);
   const doc = readDocument(markdown);
-  const lines = doc.lines;
   const allSections = doc.sections;
   const allTasks = doc.tasks;
 
@@ -277,7 +275,7 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
         rollback!.line,
       ),
     );
-  const version = versionOf(markdown, lines);
+  const version = versionOf(markdown, doc);
   if (version == null) problems.push(note('NO_VERSION', 'No pack version stated. The archive assigns the next one (max + 1).'));
   const prodChecks = checksOf(doc, prodOnly);
   const attachments = checksOf(doc, attachmentsSection);
