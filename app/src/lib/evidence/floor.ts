@@ -1,7 +1,7 @@
 // The eight internal-test floor items and the matcher that maps free text
 // onto them: a literal key first, else scored anchor and support words.
 import { INTERNAL_TEST_FLOOR_KEYS, type InternalTestFloorKey } from '@/lib/gates';
-import { tokens, tokenSet } from './markdown';
+import { plain, tokens, tokenSetOfPlain } from './markdown';
 
 export interface FloorItem {
   readonly key: InternalTestFloorKey;
@@ -74,6 +74,8 @@ export interface FloorMatch {
 export interface FloorCandidate<S = unknown> {
   readonly source: S;
   readonly text: string;
+  /** The text through `plain`, when the caller already holds it. */
+  readonly plain?: string;
 }
 
 export interface FloorAssignment<S = unknown> {
@@ -118,13 +120,14 @@ function literalKey(text: string): InternalTestFloorKey | undefined {
   return undefined;
 }
 
-export function matchFloorKey(text: string): FloorMatch[] {
+/** `plainText`: the text through `plain`, when the caller already holds it. */
+export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
   const key = literalKey(text);
   if (key) return [{ key, score: 100, confidence: 'exact' }];
   const index = floorWords();
   const anchors = new Array<number>(FLOOR_ITEMS.length).fill(0);
   const support = new Array<number>(FLOOR_ITEMS.length).fill(0);
-  for (const w of tokenSet(text)) {
+  for (const w of tokenSetOfPlain(plainText ?? plain(text))) {
     const uses = index.get(w);
     if (uses) for (const u of uses) (u.anchor ? anchors : support)[u.item] += 1;
   }
@@ -143,7 +146,7 @@ export function assignFloor<S>(
 ): FloorAssignment<S> {
   const pairs: { c: number; m: number; match: FloorMatch }[] = [];
   candidates.forEach((cand, c) =>
-    matchFloorKey(cand.text)
+    matchFloorKey(cand.text, cand.plain)
       .filter((match) => !excluded.has(match.key))
       .forEach((match, m) => pairs.push({ c, m, match })),
   );

@@ -268,7 +268,11 @@ const isWordCode = (c: number) => (c >= 97 && c <= 122) || (c >= 48 && c <= 57) 
 
 // Calls `take` with each word of the text, stemmed, in order.
 function eachToken(text: string | null | undefined, take: (word: string) => void): void {
-  const t = plain(text).toLowerCase();
+  eachPlainToken(plain(text), take);
+}
+
+function eachPlainToken(plainText: string, take: (word: string) => void): void {
+  const t = plainText.toLowerCase();
   let start = -1;
   for (let i = 0; i <= t.length; i += 1) {
     if (i < t.length && isWordCode(t.charCodeAt(i))) {
@@ -289,6 +293,13 @@ export function tokens(text: string | null | undefined): string[] {
 export function tokenSet(text: string | null | undefined): Set<string> {
   const out = new Set<string>();
   eachToken(text, (w) => out.add(w));
+  return out;
+}
+
+/** `tokenSet` of a text whose `plain` the caller already holds. */
+export function tokenSetOfPlain(plainText: string): Set<string> {
+  const out = new Set<string>();
+  eachPlainToken(plainText, (w) => out.add(w));
   return out;
 }
 
@@ -487,6 +498,11 @@ export function column(table: MdTable, test: HeaderTest): number {
   const index = typeof test === 'function' ? cache.lower.findIndex(test) : cache.lower.findIndex((h) => test.test(h));
   cache.known.set(test, index);
   return index;
+}
+
+/** The cell of a column found once with `column` (-1: none, so empty). */
+export function cellAt(row: MdRow, index: number): string {
+  return index < 0 ? '' : (row.cells[index] ?? '');
 }
 
 export function cell(table: MdTable, row: MdRow, test: HeaderTest): string {

@@ -194,7 +194,9 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     ]);
 
   // Pass one: the candidates' own text.
-  const first = assignFloor(list.map((c, i) => ({ source: i, text: c.text })));
+  // Each candidate's text through `plain`, read once for every use below.
+  const plains = list.map((c) => plain(c.text));
+  const first = assignFloor(list.map((c, i) => ({ source: i, text: c.text, plain: plains[i]! })));
   const won = new Map<InternalTestFloorKey, { source: number; match: FloorMatch }>(first.assigned);
   const firstDisplaced = new Map(first.displaced.map((d) => [d.source, d.key]));
   // Pass two: leftovers with their evidence, against the free keys only.
@@ -208,7 +210,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const i of second.unmatched) if (firstDisplaced.has(i)) displacedKey.set(i, firstDisplaced.get(i)!);
   for (const d of second.displaced) displacedKey.set(d.source, firstDisplaced.get(d.source) ?? d.key);
 
-  const lowerTexts = list.map((c) => plain(c.text).toLowerCase());
+  const lowerTexts = plains.map((p) => p.toLowerCase());
   const notes: Problem[] = [];
   let items: InternalTestItem[] = FLOOR_ITEMS.map((floor) => {
     const win = won.get(floor.key);
@@ -228,7 +230,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
       label: floor.label,
       claimed: c.claimed,
       evidence: joinEvidence([c.evidence, joinEvidence([...enrichment])]),
-      matchedFrom: plain(c.text),
+      matchedFrom: plains[win.source]!,
       confidence: win.match.confidence,
       line: c.line,
     };
@@ -243,7 +245,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     return fail([
       err(
         'NO_FLOOR_ITEMS',
-        `Nothing in this file matched any of the eight docs/11 §3 floor items. Read as: ${quoteList(list.map((c) => plain(c.text)))}.`,
+        `Nothing in this file matched any of the eight docs/11 §3 floor items. Read as: ${quoteList(plains)}.`,
       ),
     ]);
 
@@ -275,7 +277,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     const c = list[i]!;
     if (!c.claimed && c.evidence === '') continue;
     const key = displacedKey.get(i);
-    extras.push({ title: plain(c.text), claimed: c.claimed, evidence: c.evidence, line: c.line, ...(key ? { displacedKey: key } : {}) });
+    extras.push({ title: plains[i]!, claimed: c.claimed, evidence: c.evidence, line: c.line, ...(key ? { displacedKey: key } : {}) });
   }
   extras.sort((a, b) => a.line - b.line);
 

@@ -4,6 +4,7 @@ import { QA_VERDICTS, type InternalTestGrade, type QaVerdict } from '@/lib/supab
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
 import {
   cell,
+  cellAt,
   column,
   isBlank,
   isPlaceholderRow,
@@ -20,7 +21,7 @@ import {
   type MdSection,
   type MdTable,
 } from './markdown';
-import { firstRuleWord } from './words';
+import { firstRuleWord, ruleReader } from './words';
 
 export { QA_VERDICTS };
 export type { InternalTestGrade, QaVerdict };
@@ -80,18 +81,18 @@ export function normaliseVerdict(text: string | null | undefined): QaVerdict | n
 }
 
 export function normaliseSeverity(text: string | null | undefined): QaSeverity {
-  const t = plain(text);
-  if (firstRuleWord(t, ['ACCEPTED'])) return 'ACCEPTED-IN-WRITING';
-  if (firstRuleWord(t, ['BLOCKER', 'CRITICAL'])) return 'BLOCKER';
-  if (firstRuleWord(t, ['ADVISORY'])) return 'ADVISORY';
+  const first = ruleReader(plain(text));
+  if (first(['ACCEPTED'])) return 'ACCEPTED-IN-WRITING';
+  if (first(['BLOCKER', 'CRITICAL'])) return 'BLOCKER';
+  if (first(['ADVISORY'])) return 'ADVISORY';
   return 'OTHER';
 }
 
 export function normaliseStatus(text: string | null | undefined): QaFindingStatus {
-  const t = plain(text);
-  if (firstRuleWord(t, ['withdraw', 'false'])) return 'withdrawn';
-  if (firstRuleWord(t, ['accept'])) return 'accepted';
-  if (firstRuleWord(t, ['fixed', 'closed', 'resolved'])) return 'fixed';
+  const first = ruleReader(plain(text));
+  if (first(['withdraw', 'false'])) return 'withdrawn';
+  if (first(['accept'])) return 'accepted';
+  if (first(['fixed', 'closed', 'resolved'])) return 'fixed';
   return 'open';
 }
 
@@ -180,12 +181,15 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
       else if (/finding/i.test(h.title)) dimension = null;
     }
     if (!isFindingsTable(t)) continue;
-    const hasRepro = column(t, REPRO_COL) >= 0;
-    const hasEvidence = column(t, EVIDENCE_COL) >= 0;
+    const [idCol, titleCol, severityCol, statusCol, reproCol, evidenceCol] = [ID_COL, TITLE_COL, SEVERITY_COL, STATUS_COL, REPRO_COL, EVIDENCE_COL].map(
+      (test) => column(t, test),
+    ) as [number, number, number, number, number, number];
+    const hasRepro = reproCol >= 0;
+    const hasEvidence = evidenceCol >= 0;
     for (const row of t.rows) {
       if (isPlaceholderRow(row)) continue;
-      const id = plain(cell(t, row, ID_COL)).toUpperCase();
-      const title = plain(cell(t, row, TITLE_COL));
+      const id = plain(cellAt(row, idCol)).toUpperCase();
+      const title = plain(cellAt(row, titleCol));
       if (id === '' && title === '') continue;
       if (id === '') {
         problems.push(
@@ -197,7 +201,7 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
         );
         continue;
       }
-      const severityCell = plain(cell(t, row, SEVERITY_COL));
+      const severityCell = plain(cellAt(row, severityCol));
       if (bracketed(title) && bracketed(severityCell)) continue;
       if (seen.has(id)) {
         problems.push(warn('FINDING_DUPLICATE_ID', `${id} appears more than once in this run. The first occurrence is kept.`, row.line));
@@ -213,9 +217,9 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
             row.line,
           ),
         );
-      const statusCell = plain(cell(t, row, STATUS_COL));
-      const reproduction = plain(cell(t, row, REPRO_COL));
-      const evidence = plain(cell(t, row, EVIDENCE_COL));
+      const statusCell = plain(cellAt(row, statusCol));
+      const reproduction = plain(cellAt(row, reproCol));
+      const evidence = plain(cellAt(row, evidenceCol));
       if (severity === 'BLOCKER' && (!hasRepro || !hasEvidence || reproduction === '' || evidence === '')) {
         const what = !hasRepro || reproduction === '' ? 'reproduction' : 'evidence';
         problems.push(

@@ -3,7 +3,7 @@
 // client-bundle variable must be confirmed non-sensitive.
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
 import {
-  cell,
+  cellAt,
   column,
   findSection,
   groupByLines,
@@ -132,7 +132,10 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   const table = envTableOf(doc.tables);
   if (table) {
     const nameCol = column(table, NAME_COL);
-    const hasConfirm = column(table, CONFIRM_COL) >= 0;
+    const confirmCol = column(table, CONFIRM_COL);
+    const [purposeCol, sourceCol, previewCol, productionCol, rotateCol] = [PURPOSE_COL, SOURCE_COL, PREVIEW_COL, PRODUCTION_COL, ROTATE_COL].map(
+      (test) => column(table, test),
+    ) as [number, number, number, number, number];
     for (const row of table.rows) {
       if (isPlaceholderRow(row)) continue;
       const rawName = plain(row.cells[nameCol >= 0 ? nameCol : 0]);
@@ -152,13 +155,13 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
         );
       envTable.push({
         name,
-        purpose: plain(cell(table, row, PURPOSE_COL)),
-        source: plain(cell(table, row, SOURCE_COL)),
-        preview: readTick(cell(table, row, PREVIEW_COL)),
-        production: readTick(cell(table, row, PRODUCTION_COL)),
-        rotate: plain(cell(table, row, ROTATE_COL)),
+        purpose: plain(cellAt(row, purposeCol)),
+        source: plain(cellAt(row, sourceCol)),
+        preview: readTick(cellAt(row, previewCol)),
+        production: readTick(cellAt(row, productionCol)),
+        rotate: plain(cellAt(row, rotateCol)),
         isPublic: isPublicEnvName(name),
-        confirmedNonSensitive: hasConfirm ? readTick(cell(table, row, CONFIRM_COL)) : (nextPublicCheck ?? false),
+        confirmedNonSensitive: confirmCol >= 0 ? readTick(cellAt(row, confirmCol)) : (nextPublicCheck ?? false),
         line: row.line,
         ragged: row.ragged,
       });

@@ -26,17 +26,27 @@ export function hasRuleWord(words: readonly string[], rule: string): boolean {
   return false;
 }
 
-/** The first rule (in the given order) that the text holds, or null. */
-export function firstRuleWord<T extends string>(text: string, rules: readonly T[]): T | null {
+/**
+ * Asks one text for several rule lists in turn, lower-casing it and reading
+ * its words at most once: `first(rules)` answers as `firstRuleWord` would.
+ */
+export function ruleReader(text: string) {
   const lower = text.toLowerCase();
   let words: string[] | null = null;
-  for (const rule of rules) {
-    // A word of the text that begins with the rule means the text contains it.
-    if (!lower.includes(rule.toLowerCase())) continue;
-    words ??= ruleWords(text);
-    if (hasRuleWord(words, rule)) return rule;
-  }
-  return null;
+  return function first<T extends string>(rules: readonly T[]): T | null {
+    for (const rule of rules) {
+      // A word of the text that begins with the rule means the text contains it.
+      if (!lower.includes(rule.toLowerCase())) continue;
+      words ??= ruleWords(text);
+      if (hasRuleWord(words, rule)) return rule;
+    }
+    return null;
+  };
+}
+
+/** The first rule (in the given order) that the text holds, or null. */
+export function firstRuleWord<T extends string>(text: string, rules: readonly T[]): T | null {
+  return ruleReader(text)(rules);
 }
 
 export function hasAnyRuleWord(text: string, rules: readonly string[]): boolean {
