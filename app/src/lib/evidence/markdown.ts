@@ -559,7 +559,8 @@ function taskAt(lines: LineSource, i: number, text: string, fenced: boolean): Md
   return {
     checked: m[2] !== ' ',
     text: item,
-    detail: [detail, ...extra].filter((d) => d !== '').join(' · '),
+    // The continuation texts are never empty.
+    detail: extra.length === 0 ? detail : detail === '' ? extra.join(' · ') : `${detail} · ${extra.join(' · ')}`,
     line: lines.line(i),
     indent,
   };

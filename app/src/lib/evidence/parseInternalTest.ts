@@ -80,7 +80,11 @@ const CLAIMED_COL = /claimed|done|ticked|status|grade|y\/n/;
 const TASK_LINE = /^\s*[-*+]\s+\[[ xX]\]/;
 const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
 
-const joinEvidence = (parts: readonly string[]) => parts.filter((p) => p !== '').join(' · ');
+function joinEvidence(parts: Iterable<string>): string {
+  let out = '';
+  for (const p of parts) if (p !== '') out = out === '' ? p : `${out} · ${p}`;
+  return out;
+}
 
 function candidatesOf(markdown: string) {
   const doc = readDocument(markdown);
@@ -229,7 +233,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
       key: floor.key,
       label: floor.label,
       claimed: c.claimed,
-      evidence: joinEvidence([c.evidence, joinEvidence([...enrichment])]),
+      evidence: joinEvidence([c.evidence, joinEvidence(enrichment)]),
       matchedFrom: plains[win.source]!,
       confidence: win.match.confidence,
       line: c.line,
