@@ -510,7 +510,21 @@ export function cell(table: MdTable, row: MdRow, test: HeaderTest): string {
   return i < 0 ? '' : (row.cells[i] ?? '');
 }
 
+// `plain` never removes a leading letter or digit and creates a word only by
+// dropping "*", "`", "~" or link brackets, so a row that starts with any other
+// letter or digit and holds none of those nor "here" cannot read as a placeholder.
+const MAY_FORM_HERE = /[*`~[]|here/i;
+function surelyNoPlaceholder(cells: readonly string[]): boolean {
+  const c = (cells[0] ?? '').charCodeAt(0);
+  const l = c | 32;
+  const alnum = (c >= 48 && c <= 57) || (l >= 97 && l <= 122);
+  if (!alnum || l === 97 || l === 121 || l === 112) return false;
+  for (const cell of cells) if (MAY_FORM_HERE.test(cell)) return false;
+  return true;
+}
+
 export function isPlaceholderRow(row: MdRow): boolean {
+  if (surelyNoPlaceholder(row.cells)) return false;
   const t = plain(row.cells.join(' ')).toLowerCase();
   if (t === '') return true;
   const s = t.startsWith('(') ? t.slice(1) : t;
