@@ -740,7 +740,9 @@ export function keyValues(table: MdTable): Map<string, string> {
   return out;
 }
 
-export function mergeRecords(records: readonly Map<string, string>[]): Map<string, string> {
+/** The records merged, the first occurrence of a key winning; a single record is returned as it is. */
+export function mergeRecords(records: readonly Map<string, string>[]): ReadonlyMap<string, string> {
+  if (records.length === 1) return records[0]!;
   const out = new Map<string, string>();
   for (const r of records) for (const [k, v] of r) if (!out.has(k)) out.set(k, v);
   return out;
