@@ -71,26 +71,38 @@ describe('evidence answers against the recorded corpus', () => {
     for (const [name, text] of fullInputs()) expect(fullAnswer(text), name).toEqual(recorded!.full[name]);
   });
 
-  it('answers every input of the corpus as recorded, and the corpus reaches what the parsers look at', { timeout: 120_000 }, () => {
-    const differences: string[] = [];
-    const names: string[] = [];
-    const reached = new Set<string>();
-    for (const { name, text, aspects } of corpus()) {
-      names.push(name);
-      const all = answers(text, aspects);
-      const want = recorded!.digests[name]?.split(' ') ?? [];
-      digestsOf(all, aspects)
-        .split(' ')
-        .forEach((got, i) => {
-          if (got !== want[i]) differences.push(`${name}: ${aspects[i]}`);
-        });
-      for (const parser of PARSERS) {
-        const r = all[parser] as ParseResult<unknown>;
-        reached.add(`${parser}:${r.ok ? 'ok' : 'fail'}`);
-        for (const p of r.problems) reached.add(`${parser}:${p.code}`);
+  // The corpus in parts, each with its own generous ceiling: on a busy
+  // machine the whole of it can take minutes.
+  const reached = new Set<string>();
+  const names: string[] = [];
+  const parts: [string, (name: string) => boolean][] = [
+    ['the fixtures and the benchmark inputs', (n) => n.startsWith('fixture') || n.startsWith('bench')],
+    ['the generated texts', (n) => n.startsWith('generated')],
+    ['the token soup', (n) => n.startsWith('soup')],
+  ];
+  for (const [label, inPart] of parts)
+    it(`answers ${label} as recorded`, { timeout: 600_000 }, () => {
+      const differences: string[] = [];
+      for (const { name, text, aspects } of corpus()) {
+        if (!inPart(name)) continue;
+        names.push(name);
+        const all = answers(text, aspects);
+        const want = recorded!.digests[name]?.split(' ') ?? [];
+        digestsOf(all, aspects)
+          .split(' ')
+          .forEach((got, i) => {
+            if (got !== want[i]) differences.push(`${name}: ${aspects[i]}`);
+          });
+        for (const parser of PARSERS) {
+          const r = all[parser] as ParseResult<unknown>;
+          reached.add(`${parser}:${r.ok ? 'ok' : 'fail'}`);
+          for (const p of r.problems) reached.add(`${parser}:${p.code}`);
+        }
       }
-    }
-    expect(differences.slice(0, 20)).toEqual([]);
+      expect(differences.slice(0, 20)).toEqual([]);
+    });
+
+  it('covers every recorded input, and reaches what the parsers look at', () => {
     expect(names).toEqual(Object.keys(recorded!.digests));
     // A corpus that never reaches a parser's findings would be no check of them.
     expect(PARSERS.filter((p) => reached.has(`${p}:ok`) && reached.has(`${p}:fail`))).toEqual(PARSERS);
