@@ -1,11 +1,50 @@
-import { fireEvent, screen, waitFor } from '@testing-library/react';
+import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from '@tanstack/react-router';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
+import { useSession } from '@/features/auth/session';
 import { createDemoClient, DEMO_IDS as ID, resetDemoStore } from '@/lib/demo';
+import type { AppRoleName, TolvaranClient } from '@/lib/supabase';
+import { dataProviders } from '@/test/dataProviders';
 import { mountApp } from '@/test/mountApp';
+import { ContractsRoute } from './ContractsRoute';
 
 beforeEach(() => resetDemoStore());
 
 const WAIT = { timeout: 15_000 };
+function RoleProbe() {
+  const { session } = useSession();
+  return <span data-testid="role">{session?.profile.role ?? ''}</span>;
+}
+
+/** The screen alone at `path`, under the session and a router with no guard, beside a probe of the session's role. */
+function mountScreen(path: string, client: TolvaranClient) {
+  const root = createRootRoute({
+    component: () => (
+      <>
+        <RoleProbe />
+        <div data-testid="screen">
+          <Outlet />
+        </div>
+      </>
+    ),
+  });
+  const screens = ['/contracts', '/contracts/$agreementId'].map((p) => createRoute({ getParentRoute: () => root, path: p, component: ContractsRoute }));
+  const router = createRouter({ routeTree: root.addChildren(screens), history: createMemoryHistory({ initialEntries: [path] }) });
+  const Providers = dataProviders(client);
+  const view = render(
+    <Providers>
+      <RouterProvider router={router as never} />
+    </Providers>,
+  );
+  return {
+    roleSeen: () => view.queryByTestId('role')?.textContent ?? null,
+    get screen() {
+      return view.getByTestId('screen');
+    },
+    unmount: view.unmount,
+  };
+}
+
 const titles = () => [...document.querySelectorAll('tbody tr')].map((row) => row.querySelectorAll('td')[1]?.textContent);
 
 describe('the contracts register', () => {
@@ -37,11 +76,24 @@ describe('the contracts register', () => {
     expect(screen.getByRole('link', { name: 'Back to Contracts' })).toBeTruthy();
   }, 30_000);
 
-  it('renders nothing for a role without the capability', async () => {
-    const client = createDemoClient();
-    client.demo.setActingRole('dev');
-    mountApp('/contracts', client);
-    await waitFor(() => expect(screen.queryByText('Reading the contracts…')).toBeNull(), WAIT);
-    expect(screen.queryByRole('button', { name: 'New contract' })).toBeNull();
+  // Mounted on a router of its own, outside the gated layout: the layout's
+  // confinement would turn the role away before the screen's own check ran.
+  it.each<[string, string]>([
+    ['the register', '/contracts'],
+    ['a contract', `/contracts/${ID.agreementPartner}`],
+  ])('renders nothing of %s for a role without the capability', async (_, path) => {
+    const mounted = (role: AppRoleName) => {
+      const client = createDemoClient();
+      client.demo.setActingRole(role);
+      return mountScreen(path, client);
+    };
+    const owner = mounted('owner');
+    await waitFor(() => expect(owner.roleSeen()).toBe('owner'), WAIT);
+    await waitFor(() => expect(owner.screen.textContent).not.toBe(''), WAIT);
+    owner.unmount();
+
+    const dev = mounted('dev');
+    await waitFor(() => expect(dev.roleSeen()).toBe('dev'), WAIT);
+    expect(dev.screen.innerHTML).toBe('');
   }, 30_000);
 });
