@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace plim {
 namespace {
@@ -296,6 +300,74 @@ TEST_F(SessionsTest, ALinkLeadingOutOfTheFolderIsSkipped) {
   EXPECT_EQ(s["filesSkipped"], 2);
   EXPECT_EQ(s["sessionCount"], 1);  // the link that stays inside is read
   EXPECT_EQ(s["linesParsed"], 2);
+}
+
+// Runs `read` as an unprivileged user and hands back what it answered.
+// Permission bits do not bind root, which the test runner often is: the
+// read then runs in a forked child that has given up root for "nobody".
+struct Answer {
+  bool ok = false;
+  Json value;
+  std::string failure;  // set when the child could not run or report
+};
+Answer without_privileges(const std::function<Outcome()>& read) {
+  if (::geteuid() != 0) {
+    Outcome outcome = read();
+    return {outcome.ok, outcome.value, ""};
+  }
+  int out[2];
+  if (::pipe(out) != 0) return {false, nullptr, "no pipe"};
+  const pid_t child = ::fork();
+  if (child < 0) return {false, nullptr, "no fork"};
+  if (child == 0) {
+    ::close(out[0]);
+    constexpr uid_t NOBODY = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(2);
+    if (::access("/", W_OK) == 0) ::_exit(3);  // still privileged
+    Outcome outcome = read();
+    const std::string text = (outcome.ok ? "1" : "0") + outcome.value.dump();
+    const bool written = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 4);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
+    return {false, nullptr, "the unprivileged child ended with status " + std::to_string(status)};
+  return {text[0] == '1', Json::parse(text.substr(1)), ""};
+}
+
+TEST_F(SessionsTest, AFolderThatCannotBeListedIsReadFailedAndAnUnreadableLogIsPassedOver) {
+  // Everything on the way to the folder is open to the unprivileged reader.
+  for (const fs::path& dir : {home.path(), home / ".claude", root()})
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const std::string log = jsonl({prompt("2026-08-16T09:00:00Z"), answer("2026-08-16T09:00:05Z")});
+  write_file(project() / "a.jsonl", log);
+  write_file(project() / "b.jsonl", log);
+  fs::permissions(project(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(project() / "a.jsonl", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(project() / "b.jsonl", fs::perms::none);
+  const std::string folder = fs::canonical(project()).string();
+
+  Answer one_unreadable = without_privileges([&] { return summarize_claude_sessions(shell, folder); });
+  ASSERT_EQ(one_unreadable.failure, "");
+  ASSERT_TRUE(one_unreadable.ok) << one_unreadable.value.dump();
+  EXPECT_EQ(one_unreadable.value["filesSeen"], 2);
+  EXPECT_EQ(one_unreadable.value["filesSkipped"], 1);
+  EXPECT_EQ(one_unreadable.value["sessionCount"], 1);
+
+  fs::permissions(project(), fs::perms::none);
+  Answer unlisted = without_privileges([&] { return summarize_claude_sessions(shell, folder); });
+  fs::permissions(project(), fs::perms::owner_all);  // so the temporary home can be removed
+  ASSERT_EQ(unlisted.failure, "");
+  EXPECT_FALSE(unlisted.ok);
+  EXPECT_EQ(unlisted.value, record("READ_FAILED", folder + " could not be read (" + std::strerror(EACCES) + ")."));
 }
 
 TEST_F(SessionsTest, AnEmptyFolderAnswersZerosAndNoWindow) {
