@@ -42,6 +42,7 @@ import {
 } from './model';
 import { SendAgreementDialog } from './SendAgreementDialog';
 import { StudioSignatureMark, StudioSignaturePending, StudioSignatureStep } from './StudioSignatureStep';
+import { textLimit } from '@/lib/data';
 
 /** Which action is running, or null. */
 export type AgreementBusy =
@@ -143,7 +144,7 @@ function StartPanel({ prefill, busy, onCreate }: { prefill: string; busy: Agreem
   return (
     <div className="flex flex-col gap-3">
       <FieldRow id="agreement-start-contact" label="Contact — phone or email" hint="Where the one-time signing code goes." error={contact === '' ? undefined : (check.problem ?? undefined)}>
-        <TextInput value={contact} onChange={(event) => setContact(event.target.value)} />
+        <TextInput value={contact} maxLength={textLimit('agreements', 'client_contact')} onChange={(event) => setContact(event.target.value)} />
       </FieldRow>
       <LanguageControl value={language} locked={false} onChange={setLanguage} />
       <div>
@@ -238,7 +239,7 @@ function DraftPanel(props: PanelProps) {
       )}
       <div className="flex items-end gap-2">
         <FieldRow id="agreement-contact" label="Contact — phone or email" className="flex-1">
-          <TextInput value={contact} onChange={(event) => setContact(event.target.value)} />
+          <TextInput value={contact} maxLength={textLimit('agreements', 'client_contact')} onChange={(event) => setContact(event.target.value)} />
         </FieldRow>
         <Button variant="secondary" disabled={!contactChanged || busy !== null} loading={busy === 'contact'} onClick={() => props.onSaveContact(contact.trim())}>
           Save contact

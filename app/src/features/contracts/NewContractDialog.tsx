@@ -10,7 +10,7 @@ import { Select } from '@/components/ui/Select';
 import { TextInput } from '@/components/ui/TextInput';
 import { useSession } from '@/features/auth/session';
 import { checkNewAgreement, contactPrefill, describeAgreementFailure, LANGUAGE_CONTROL_LABEL } from '@/features/agreements/model';
-import { getBriefVersions, listProjects } from '@/lib/data';
+import { getBriefVersions, listProjects, textLimit } from '@/lib/data';
 import { AGREEMENT_LANGUAGE_LABELS, AGREEMENT_LANGUAGES, createAgreementDraft, createContract, type AgreementLanguage } from '@/lib/data/agreements';
 import { dataKeys } from '@/lib/data/keys';
 import type { ProfileRow } from '@/lib/supabase';
@@ -166,14 +166,14 @@ export function NewContractDialog({ open, onClose, onCreated }: NewContractDialo
               />
             </FieldRow>
             <FieldRow id="contract-contact" label="Contact — phone or email" hint="Where the one-time signing code goes.">
-              <TextInput value={contact} onChange={(event) => setContact(event.target.value)} />
+              <TextInput value={contact} maxLength={textLimit('agreements', 'client_contact')} onChange={(event) => setContact(event.target.value)} />
             </FieldRow>
           </>
         )}
         {template && !service && (
           <>
             <FieldRow id="contract-title" label="Title" hint="The heading the signing page shows.">
-              <TextInput value={title} onChange={(event) => setTitle(event.target.value)} />
+              <TextInput value={title} maxLength={textLimit('agreements', 'project_name')} onChange={(event) => setTitle(event.target.value)} />
             </FieldRow>
             <FieldRow id="contract-who" label="Who is this with" kind="group">
               <SegmentedControl
@@ -203,11 +203,11 @@ export function NewContractDialog({ open, onClose, onCreated }: NewContractDialo
               </FieldRow>
             ) : (
               <FieldRow id="contract-name" label="Name">
-                <TextInput value={name} onChange={(event) => setName(event.target.value)} />
+                <TextInput value={name} maxLength={textLimit('agreements', 'client_name')} onChange={(event) => setName(event.target.value)} />
               </FieldRow>
             )}
             <FieldRow id="contract-contact" label="Contact — phone or email">
-              <TextInput value={contact} onChange={(event) => setContact(event.target.value)} />
+              <TextInput value={contact} maxLength={textLimit('agreements', 'client_contact')} onChange={(event) => setContact(event.target.value)} />
             </FieldRow>
           </>
         )}

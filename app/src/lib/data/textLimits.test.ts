@@ -8,6 +8,7 @@ import { createDoc, createDocCategory } from './brain';
 import { createPayment, markInvoiced } from './payments';
 import { createTechStackCategory } from './reference';
 import { advanceStage, recordPlanApproval } from './stage';
+import { createContract } from './agreements';
 import { requireTextWithin, TEXT_LIMITS, textLimit } from './textLimits';
 
 const client = createDemoClient();
@@ -45,6 +46,7 @@ describe('text limits', () => {
     ['a long cost name', () => createCost(client, { name: over(TEXT_LIMITS.costs.name) })],
     ['a long tech-stack category', () => createTechStackCategory(client, { name: over(TEXT_LIMITS.tech_stack_categories.name) } as never)],
     ['a long plan link', () => recordPlanApproval(client, ID.projectPlanning, { planUrl: over(TEXT_LIMITS.projects.plan_url) })],
+    ['a long contract title', () => createContract(client, { subjectKind: 'internal', title: over(TEXT_LIMITS.agreements.project_name), counterpartyName: 'Noa', counterpartyContact: 'noa@example.test' })],
     ['a long stage-move note', () => advanceStage(client, ID.projectPlanning, 3, over(TEXT_LIMITS.stage_transitions.note))],
   ])('refuses %s before writing anything', async (_name, write) => {
     const before = JSON.stringify(demoState());

@@ -35,6 +35,7 @@ export const TEXT_LIMITS = {
   tech_stack_categories: { name: NAME },
   stage_transitions: { note: NOTE },
   projects: { plan_url: URL, v1_verified_note: NOTE },
+  agreements: { project_name: NAME, client_name: NAME, client_contact: LINE },
 } as const satisfies Record<string, Record<string, number>>;
 
 export type LimitedTable = keyof typeof TEXT_LIMITS;
