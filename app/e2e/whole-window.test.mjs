@@ -53,7 +53,7 @@ async function settle(page) {
 }
 
 /** What is wrong with the screen as drawn; runs in the page. */
-function inspect(extraActions) {
+function inspect({ extraActions, theme }) {
   const problems = [];
   const vw = window.innerWidth;
   const vh = window.innerHeight;
@@ -159,6 +159,21 @@ function inspect(extraActions) {
     }
   }
 
+  // In the dark palette no panel-sized block paints a light ground (a tile's inverted figure is smaller).
+  if (theme === 'dark') {
+    const probe = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+    for (const el of main.querySelectorAll('section, div, article')) {
+      const box = el.getBoundingClientRect();
+      if (box.width * box.height < 40_000) continue;
+      const ground = getComputedStyle(el).backgroundColor;
+      if (ground === 'rgba(0, 0, 0, 0)' || ground === 'transparent') continue;
+      probe.fillStyle = ground;
+      probe.fillRect(0, 0, 1, 1);
+      const [r, g, b] = probe.getImageData(0, 0, 1, 1).data;
+      if (0.2126 * r + 0.7152 * g + 0.0722 * b > 128) problems.push(`"${name(el)}" is a light block in the dark theme`);
+    }
+  }
+
   const doc = document.scrollingElement;
   if (doc.scrollHeight > vh || doc.scrollWidth > vw) problems.push(`the document is ${doc.scrollWidth} × ${doc.scrollHeight}, larger than the window`);
   return problems;
@@ -250,7 +265,7 @@ describe('every screen whole in the window', () => {
             }
             await page.mouse.move(1, 1);
             await page.evaluate(() => document.activeElement?.blur());
-            const problems = await page.evaluate(inspect, MAIN_ACTIONS[screen.path] ?? []);
+            const problems = await page.evaluate(inspect, { extraActions: MAIN_ACTIONS[screen.path] ?? [], theme });
             if (theme === WALK_THEME) {
               const moved = await walkByKeyboard(page);
               if (moved > 0) problems.push(`the window scrolled ${moved} px while tabbing`);

@@ -16,11 +16,15 @@ interface ToneLook {
 const TONES: Record<PanelTone, ToneLook> = {
   default: { box: 'border-line bg-card text-fg shadow-sm', rule: 'border-line', label: 'text-fg-muted', muted: 'text-fg-muted' },
   quiet: { box: 'border-line-faint bg-sunken text-fg shadow-none', rule: 'border-line-faint', label: 'text-fg-muted', muted: 'text-fg-muted' },
+  // The inverted fill in the light palette. In the dark one the inverted fill
+  // is a cream block among dark surfaces, so there the panel keeps the
+  // theme's raised surface and says "the one that matters" with the
+  // signature hue on its edge and its label instead.
   accent: {
-    box: 'border-transparent bg-fill text-fg-inverted shadow-none',
-    rule: 'border-fg-inverted/20',
-    label: 'text-fg-inverted/70',
-    muted: 'text-fg-inverted/70',
+    box: 'border-transparent bg-fill text-fg-inverted shadow-none [[data-theme=dark]_&]:border-accent-mark [[data-theme=dark]_&]:bg-card [[data-theme=dark]_&]:text-fg',
+    rule: 'border-fg-inverted/20 [[data-theme=dark]_&]:border-line',
+    label: 'text-fg-inverted/70 [[data-theme=dark]_&]:text-accent-text',
+    muted: 'text-fg-inverted/70 [[data-theme=dark]_&]:text-fg-muted',
   },
   // On the category grounds --fg-muted lands under 4.5:1, so secondary text takes the family's own tone.
   signature: {

@@ -42,22 +42,26 @@ export function RecordEyebrow({
   if (typeof clientName === 'string' && clientName !== '') {
     parts.push(
       clientId ? (
-        <Link key="client" to="/clients/$clientId" params={{ clientId }} className={TRAIL_LINK}>
+        <Link key="client" to="/clients/$clientId" params={{ clientId }} dir="auto" className={TRAIL_LINK}>
           {clientName}
         </Link>
       ) : (
-        <span key="client">{clientName}</span>
+        <span key="client" dir="auto">
+          {clientName}
+        </span>
       ),
     );
   }
   if (typeof projectName === 'string' && projectName !== '') {
     parts.push(
       projectId ? (
-        <Link key="project" to="/projects/$projectId" params={{ projectId }} className={TRAIL_LINK}>
+        <Link key="project" to="/projects/$projectId" params={{ projectId }} dir="auto" className={TRAIL_LINK}>
           {projectName}
         </Link>
       ) : (
-        <span key="project">{projectName}</span>
+        <span key="project" dir="auto">
+          {projectName}
+        </span>
       ),
     );
   }

@@ -8,6 +8,7 @@ import {
 } from '@tanstack/react-router';
 import type { ReactNode } from 'react';
 import { READ_FAILURE_FALLBACK, readFailureSentence, readGate, type ReadState } from './readGate';
+import { PageHeader } from './PageHeader';
 import { RecordEyebrow } from './RecordEyebrow';
 import { Panel } from './Panel';
 import { tabForSection, useSectionTabs, type SectionMap } from './sectionTabs';
@@ -107,6 +108,20 @@ describe('RecordEyebrow', () => {
     );
     expect(screen.getByText('Harbour Bakery').closest('a')?.getAttribute('href')).toBe('/clients/c-1');
     expect(screen.getByTestId('empty').textContent).toBe('');
+  });
+});
+
+describe('names in their own direction', () => {
+  // Every name a person typed, linked or not, in the eyebrow and as a title.
+  it.each([
+    ['a linked client', <RecordEyebrow clientName="מאפיית הנמל" clientId="c-1" />],
+    ['a client without a record', <RecordEyebrow clientName="מאפיית הנמל" />],
+    ['a linked project', <RecordEyebrow projectName="מאפיית הנמל" projectId="p-1" />],
+    ['a project without a record', <RecordEyebrow projectName="מאפיית הנמל" />],
+    ['a page title', <PageHeader title="מאפיית הנמל" />],
+  ])('%s is laid out with dir="auto"', async (_, node) => {
+    await renderRouted(<div data-testid="probe">{node}</div>);
+    expect(screen.getByText('מאפיית הנמל').getAttribute('dir')).toBe('auto');
   });
 });
 

@@ -35,14 +35,16 @@ export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onS
       </button>
     </li>
   );
+  const tally = `${counted(docs.length, 'document', 'documents')} · ${counted(categories.length, 'category', 'categories')}`;
   return (
     <nav aria-label="Knowledge base" className="flex h-full flex-col gap-3 p-4">
       <div className="flex items-center justify-between gap-2">
-        <p className="text-xs text-fg-faint">
-          {counted(docs.length, 'document', 'documents')} · {counted(categories.length, 'category', 'categories')}
+        {/* One line beside the button; when even that is too narrow it truncates, whole in its tooltip. */}
+        <p className="min-w-0 truncate text-xs text-fg-faint" title={tally}>
+          {tally}
         </p>
         {canEdit && (
-          <Button size="sm" variant="ghost" onClick={onNewCategory}>
+          <Button size="sm" variant="ghost" className="shrink-0" onClick={onNewCategory}>
             New category
           </Button>
         )}

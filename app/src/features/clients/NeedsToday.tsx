@@ -18,7 +18,8 @@ export function NeedsToday({ result, clients, now, onOpenClient, onMarkContacted
   const byId = new Map(clients.map((c) => [c.id, c]));
   const overdue = result.overdueLedger.filter((r) => byId.has(r.clientId));
   const name = (clientId: string) => (
-    <button type="button" className="font-medium text-fg hover:underline" onClick={() => onOpenClient(clientId)}>
+    // A button centres its text; the name lines up with the reason under it.
+    <button type="button" dir="auto" className="max-w-full text-start font-medium text-fg hover:underline" onClick={() => onOpenClient(clientId)}>
       {byId.get(clientId)?.business_name}
     </button>
   );
@@ -33,7 +34,7 @@ export function NeedsToday({ result, clients, now, onOpenClient, onMarkContacted
               <h3 className="text-sm font-medium text-fg-muted">Overdue · {overdue.length}</h3>
               <ul className="flex flex-col gap-2">
                 {overdue.map((r) => (
-                  <li key={r.key} className="flex flex-col text-sm">
+                  <li key={r.key} className="flex flex-col items-start text-sm">
                     {name(r.clientId)}
                     <span className="text-fg-muted">
                       {formatMoney(r.payment.amount, r.payment.currency)} — {r.days} {r.days === 1 ? 'day' : 'days'} overdue.
@@ -67,7 +68,7 @@ export function NeedsToday({ result, clients, now, onOpenClient, onMarkContacted
               <h3 className="text-sm font-medium text-fg-muted">Near launch · {result.upcomingLaunches.length}</h3>
               <ul className="flex flex-col gap-2">
                 {result.upcomingLaunches.map((c) => (
-                  <li key={c.id} className="flex flex-col text-sm">
+                  <li key={c.id} className="flex flex-col items-start text-sm">
                     {name(c.id)}
                     <span className="text-fg-muted">{launchSentence(c.target_launch_date ?? '', now)}</span>
                   </li>

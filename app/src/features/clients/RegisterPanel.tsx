@@ -67,9 +67,20 @@ export function RegisterPanel({ clients, busyClientId = null, onOpenClient, onSt
                       </span>
                     </Tooltip>
                   </span>
-                  <span className="font-medium text-fg">{client.business_name}</span>
-                  {client.contact_name && <span className="text-sm text-fg-muted">{client.contact_name}</span>}
-                  {client.next_action && <span className="text-sm text-fg-muted">Next: {client.next_action}</span>}
+                  {/* Typed names and notes read, and align, in their own direction. */}
+                  <span dir="auto" className="w-full text-start font-medium text-fg">
+                    {client.business_name}
+                  </span>
+                  {client.contact_name && (
+                    <span dir="auto" className="w-full text-start text-sm text-fg-muted">
+                      {client.contact_name}
+                    </span>
+                  )}
+                  {client.next_action && (
+                    <span className="text-sm text-fg-muted">
+                      Next: <bdi>{client.next_action}</bdi>
+                    </span>
+                  )}
                 </button>
                 <div className="flex items-center gap-2">
                   {onStageChange && (

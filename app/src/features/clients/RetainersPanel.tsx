@@ -34,7 +34,7 @@ export function RetainersPanel({ clients, payments, now, busyKey = null, onMark,
       key: 'client',
       header: 'Client',
       cell: (c) => (
-        <Link to="/clients/$clientId" params={{ clientId: c.id }} className="hover:underline">
+        <Link to="/clients/$clientId" params={{ clientId: c.id }} dir="auto" className="hover:underline">
           {c.business_name}
         </Link>
       ),

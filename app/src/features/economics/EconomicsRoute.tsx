@@ -2,7 +2,7 @@
 // pipeline's own records against one instant frozen per mount.
 import { useMemo, useState, type ReactNode } from 'react';
 import { Gauge } from 'lucide-react';
-import { PageHeader, Panel, StatRow, StatTile, readGate } from '@/components/layout';
+import { PageHeader, Panel, StatRow, StatTile, panelMuted, readGate } from '@/components/layout';
 import { EmptyState, HERO_NUM, MONO_LABEL } from '@/components/ui';
 import { useRole } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
@@ -77,9 +77,9 @@ export function EconomicsScreenView({ role, data, now, collectorFor }: Economics
               <RollupHeader rollup={rollup} />
             </Panel>
             <Panel id="economics-burn" title="Workspace burn" tone="accent">
-              <div className={cn(MONO_LABEL, 'text-fg-inverted/70')}>Estimated AI cost, to date</div>
+              <div className={cn(MONO_LABEL, panelMuted('accent'))}>Estimated AI cost, to date</div>
               <div className={cn(HERO_NUM, 'mt-2 text-display leading-none')}>{formatUsd(rollup.totalCostUsd)}</div>
-              <p className="mt-2 text-sm text-fg-inverted/70">
+              <p className={cn('mt-2 text-sm', panelMuted('accent'))}>
                 {[
                   `Across ${rollup.projectCount} ${plural(rollup.projectCount, 'project')}`,
                   `${formatHours(rollup.totalClaudeSeconds)} Claude`,

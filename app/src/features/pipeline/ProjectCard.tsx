@@ -56,15 +56,20 @@ export const ProjectCard = memo(function ProjectCard({ project, days, people, pa
       {clientId ? (
         <a
           href={hashHref(`/clients/${clientId}`)}
+          dir="auto"
           className={CLIENT_LINK}
         >
           {project.client_name}
         </a>
       ) : (
-        <span className={CLIENT_TEXT}>{project.client_name}</span>
+        <span dir="auto" className={CLIENT_TEXT}>
+          {project.client_name}
+        </span>
       )}
       <a
         href={hashHref(`/projects/${project.id}`)}
+        // A name in a right-to-left script reads, and aligns, in its own direction.
+        dir="auto"
         className="line-clamp-2 font-medium text-fg after:absolute after:inset-0 after:content-[''] focus-visible:outline-none"
       >
         {project.name}
