@@ -41,13 +41,13 @@ export const countersignedRead = (client: TolvaranClient, ids: readonly string[]
 /**
  * Reads what the board's first render needs into the cache (answers already
  * there and fresh are kept), as the role may read it, and lays out the
- * lanes it will draw first. A failed read is left for the board to meet and
- * report.
+ * lanes it will draw first. The people behind the avatars are left to the
+ * board (nothing waits on them), so a frame that never shows the board
+ * reads no profiles. A failed read is left for the board to meet and report.
  */
 export async function prepareBoard(queryClient: QueryClient, client: TolvaranClient, role: AppRoleName | null): Promise<void> {
   const reads: Promise<unknown>[] = [
     queryClient.ensureQueryData(projectsRead(client)).then((rows) => firstBoard(devFillProjects(rows))),
-    queryClient.ensureQueryData(profilesRead(client)),
   ];
   if (can(role, 'project.economics.write')) reads.push(queryClient.ensureQueryData(ledgerRead(client)));
   if (can(role, 'agreements.manage')) {

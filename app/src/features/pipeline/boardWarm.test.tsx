@@ -20,7 +20,7 @@ describe('prepareBoard', () => {
     await prepareBoard(queryClient, createDemoClient(), role);
     const projects = queryClient.getQueryData<readonly { id: string }[]>(dataKeys.projects.list());
     expect(projects?.length).toBeGreaterThan(0);
-    expect(queryClient.getQueryData(dataKeys.profiles.list())).toBeDefined();
+    expect(queryClient.getQueryData(dataKeys.profiles.list())).toBeUndefined();
     expect(queryClient.getQueryData(dataKeys.payments.list()) !== undefined).toBe(ledger);
     expect(queryClient.getQueryData(dataKeys.agreements.contracts('client')) !== undefined).toBe(contracts);
     // The lanes are laid out for exactly the list the board will render.
