@@ -17,24 +17,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display of our own: its screen is kept in a file, for screenshots.
+# A display of our own: its screen is kept in a file, for screenshots.
+source "$here/lib/virtual-display.sh"
 display=""
-for n in $(seq 99 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -fbdir "$fbdir" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X$n ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-  xvfb_pid=""
-done
-[[ -n "$display" ]] || { echo "Could not start a virtual display (Xvfb) on :99 to :199." >&2; exit 1; }
+start_virtual_display "$fbdir" || { echo "Could not start a virtual display (Xvfb)." >&2; exit 1; }
 
 cat <<EOF
 No display found: Tolvaran Plim runs on the virtual display $display (1280x800); nothing appears on this screen.

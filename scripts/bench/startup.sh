@@ -55,15 +55,9 @@ cleanup() {
 }
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    display=":$n"
-    break
-  done
+  source "$root/scripts/lib/virtual-display.sh"
+  start_virtual_display || { echo "Could not start a virtual display (Xvfb)." >&2; exit 1; }
   export DISPLAY="$display"
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
 fi
 # A session bus of the benchmark's own: without one, the toolkit launches a
 # bus bound to the display whose files live in the run's throwaway home.

@@ -7,6 +7,8 @@
 #include "local_http_server.hpp"
 #include "minisign_tool.hpp"
 #include "temp_dir.hpp"
+#include "virtual_display.hpp"
+#include "wait.hpp"
 #include "webdriver.hpp"
 #include "json.hpp"
 
@@ -56,12 +58,8 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
           {"XDG_CACHE_HOME", (home / "cache").string()},
           {"XDG_RUNTIME_DIR", (home / "run").string()},
           {"PLIM_TEST_START", start},
-          {"PLIM_TEST_TIMEOUT_MS", "25000"}};
+          {"PLIM_TEST_TIMEOUT_MS", std::to_string(test::ceiling().count())}};
 }
-
-// Where xvfb-run starts looking for a free display: spread by process, so
-// tests run in parallel do not race for the same number.
-std::string first_display() { return std::to_string(100 + ::getpid() % 800); }
 
 AppRun run_app(const fs::path& home, const std::string& start,
                const std::map<std::string, std::string>& extra_env = {},
@@ -71,8 +69,13 @@ AppRun run_app(const fs::path& home, const std::string& start,
   AppRun r;
   auto env = app_env(home, start);
   env.insert(extra_env.begin(), extra_env.end());
-  r.child = test::run_child({"/usr/bin/xvfb-run", "-a", "-n", first_display(), "-s", "-screen 0 1280x800x24", exe},
-                            env);
+  test::VirtualDisplay display;
+  if (!display.failure().empty()) {
+    r.child.err = display.failure();
+    return r;
+  }
+  env["DISPLAY"] = display.name();
+  r.child = test::run_child({exe}, env);
   // The page's console goes to stderr, the native reports to stdout.
   std::istringstream lines(r.child.out + "\n" + r.child.err);
   std::string line;
@@ -293,13 +296,13 @@ std::vector<pid_t> live_members(pid_t group) {
   return out;
 }
 
-std::vector<pid_t> live_members_after(pid_t group, std::chrono::milliseconds wait) {
-  const auto until = std::chrono::steady_clock::now() + wait;
-  std::vector<pid_t> left = live_members(group);
-  while (!left.empty() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// What is left of the group once it has emptied, or when the ceiling passed.
+std::vector<pid_t> live_members_left(pid_t group) {
+  std::vector<pid_t> left;
+  test::eventually([&] {
     left = live_members(group);
-  }
+    return left.empty();
+  });
   return left;
 }
 
@@ -324,7 +327,7 @@ HookedRun end_app_during_hooked_commit(int signal) {
   std::thread app([&] {
     result.app = run_app(home.path(), "/index.html?stay=1&case=hooked-commit&repo=" + encode(repo.str()));
   });
-  for (int i = 0; i < 400 && !fs::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  test::eventually([&] { return fs::exists(mark); });
   std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
   pid_t hook = 0;
   pids >> hook >> result.git;
@@ -340,7 +343,7 @@ TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
     HookedRun r = end_app_during_hooked_commit(signal);
     ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
     EXPECT_EQ(r.app.child.exit_code, 0) << diagnostics(r.app);
-    auto left = live_members_after(r.git, std::chrono::milliseconds(500));
+    auto left = live_members_left(r.git);
     EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the application";
     for (pid_t pid : left) ::kill(pid, SIGKILL);
   }
@@ -349,12 +352,10 @@ TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
 TEST(ShellEndToEnd, AKilledApplicationTakesItsDirectChildrenWithIt) {
   HookedRun r = end_app_during_hooked_commit(SIGKILL);
   ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
-  bool git_gone = false;
-  for (int i = 0; i < 40 && !git_gone; ++i) {
+  const bool git_gone = test::eventually([&] {
     auto st = proc_stat(r.git);
-    git_gone = !st || st->state == 'Z' || st->state == 'X' || st->pgrp != r.git;
-    if (!git_gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return !st || st->state == 'Z' || st->state == 'X' || st->pgrp != r.git;
+  });
   EXPECT_TRUE(git_gone) << "git kept running after the application was killed";
   // What git itself started is beyond the parent-death signal; clean it up.
   ::killpg(r.git, SIGKILL);
@@ -366,7 +367,8 @@ TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
   TempDir home;
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
-  test::WebDriverProcess driver(first_display(), app_env(home.path(), "/index.html?case=paint&stay=1"));
+  test::WebDriverProcess driver(app_env(home.path(), "/index.html?case=paint&stay=1"));
+  ASSERT_EQ(driver.failure(), "");
   ASSERT_TRUE(driver.ready());
   const std::string base = driver.base();
 
@@ -379,11 +381,10 @@ TEST(ShellEndToEnd, WebDriverDrivesTheApplicationWindow) {
   const std::string s = base + "/session/" + id;
 
   Json title;
-  for (int i = 0; i < 50; ++i) {
+  test::eventually([&] {
     title = webdriver("GET", s + "/title");
-    if (title["value"] == "Shell test page") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return title["value"] == "Shell test page";
+  });
   EXPECT_EQ(title["value"], "Shell test page") << title.dump();
   Json answer = webdriver(
       "POST", s + "/execute/async",

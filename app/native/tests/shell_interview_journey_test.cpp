@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
-
 
 namespace plim {
 namespace {
@@ -80,8 +77,7 @@ TEST(ShellInterviewJourney, ADraftInterviewedToUseThisDraftIsSavedAndRecorded) {
       if (entry.path().filename().string().rfind("tolvaran-brief-", 0) == 0) ++left;
     return left;
   };
-  for (int i = 0; i < 100 && workdirs_left() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(workdirs_left(), 0);
+  EXPECT_TRUE(test::eventually([&] { return workdirs_left() == 0; })) << workdirs_left() << " left";
 }
 
 }  // namespace

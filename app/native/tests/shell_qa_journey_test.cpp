@@ -64,9 +64,7 @@ TEST(ShellQaJourney, AQaRunStreamsEndsAndItsFreshReportIsArchivedAsRunTwo) {
   // The session's own lines stream into the log; the run ends and its report is read fresh.
   const std::string log = "document.querySelector('[aria-label=\"Run output\"]')";
   ASSERT_TRUE(page.until(log + " && " + log + ".textContent.includes('fake claude: working')")) << page.text();
-  ASSERT_TRUE(page.until("j.leaf('This will archive as QA run 2, verdict PASS, 0 open blockers.')",
-                         std::chrono::seconds(60)))
-      << page.text();
+  ASSERT_TRUE(page.until("j.leaf('This will archive as QA run 2, verdict PASS, 0 open blockers.')")) << page.text();
   EXPECT_NE(test::read_file(scratch / "stdin"), "");
 
   page.run("j.button('Import to evidence').click();");

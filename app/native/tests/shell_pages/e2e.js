@@ -12,6 +12,11 @@ function quit() {
   return shell.invoke('test_quit', { code: 0 });
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Polls until `condition` holds. The test build's watchdog, set by the
+// test to the suite's ceiling, ends a run that never gets there.
+async function until(condition) {
+  while (!condition()) await sleep(10);
+}
 
 async function fetchFacts(path) {
   const r = await fetch(path);
@@ -31,7 +36,7 @@ async function bridgeCase() {
   const seqs = [];
   const unlisten = shell.listen('run/e2e:1', (p) => seqs.push(p.seq));
   out.emitted = await shell.invoke('test_emit', { event: 'run/e2e:1', count: 300 });
-  for (let i = 0; i < 100 && seqs.length < 300; i++) await sleep(20);
+  await until(() => seqs.length >= 300);
   unlisten();
   out.events = { count: seqs.length, ordered: seqs.every((s, i) => s === i) };
   out.badEvent = await shell.invoke('test_emit', { event: 'bad name!', count: 1 });
@@ -94,16 +99,14 @@ async function updateCase() {
     const events = [];
     const unlisten = shell.listen('updater:download:' + offer.handle, (e) => events.push(e));
     out.download = await shell.invoke('plugin:updater|download', { handle: offer.handle });
-    for (let i = 0; i < 100 && out.download.ok && events.at(-1)?.event !== 'Finished'; i++) await sleep(20);
+    if (out.download.ok) await until(() => events.at(-1)?.event === 'Finished');
     unlisten();
     out.events = events;
     out.install = await shell.invoke('plugin:updater|install', { handle: offer.handle });
   }
   report(out);
-  if (params.get('relaunch') === '1' && out.install?.ok) {
-    await shell.invoke('plugin:process|restart', {});
-    await sleep(5000);
-  }
+  // A restart replaces this process, so its answer comes back only when it failed.
+  if (params.get('relaunch') === '1' && out.install?.ok) await shell.invoke('plugin:process|restart', {});
 }
 
 // Starts a commit whose hook never finishes; the test ends the application

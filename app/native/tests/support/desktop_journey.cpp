@@ -1,9 +1,5 @@
 #include "desktop_journey.hpp"
 
-#include <thread>
-
-#include <unistd.h>
-
 namespace plim::test {
 
 namespace fs = std::filesystem;
@@ -55,7 +51,8 @@ fs::path DesktopJourney::settings_file() const { return home_ / "data" / "io.tol
 
 std::string DesktopJourney::start() {
   if (backend_ && !backend_->failure().empty()) return backend_->failure();
-  driver_ = std::make_unique<WebDriverProcess>(std::to_string(100 + (::getpid() + 400) % 800), env_);
+  driver_ = std::make_unique<WebDriverProcess>(env_);
+  if (!driver_->failure().empty()) return driver_->failure();
   if (!driver_->ready()) return "WebKitWebDriver did not answer";
   Json caps = {{"capabilities",
                 {{"alwaysMatch",
@@ -73,13 +70,9 @@ Json DesktopJourney::run(const std::string& body) {
   return answer.contains("value") ? answer["value"] : answer;
 }
 
-bool DesktopJourney::until(const std::string& condition, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (run("return Boolean(" + condition + ");") == true) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return false;
+bool DesktopJourney::until(const std::string& condition, std::chrono::milliseconds limit) {
+  const std::string script = "return Boolean(" + condition + ");";
+  return eventually([&] { return run(script) == true; }, limit);
 }
 
 std::string DesktopJourney::text() { return run("return document.body.innerText;").dump().substr(0, 3000); }

@@ -7,6 +7,7 @@
 #include "fake_backend.hpp"
 #include "temp_dir.hpp"
 #include "json.hpp"
+#include "wait.hpp"
 #include "webdriver.hpp"
 
 #include <chrono>
@@ -44,8 +45,8 @@ class DesktopJourney {
   // Runs a script body in the page, with the helpers below bound to `j`:
   // j.leaf(text), j.button(text), j.fill(element, value).
   Json run(const std::string& body);
-  // Polls an expression until it is true.
-  bool until(const std::string& condition, std::chrono::seconds limit = std::chrono::seconds(40));
+  // Polls an expression until it is true, up to the suite's ceiling.
+  bool until(const std::string& condition, std::chrono::milliseconds limit = ceiling());
   // The page's visible text, cut short, for failure messages.
   std::string text();
 

@@ -1,9 +1,9 @@
 #include "webdriver.hpp"
 #include "http_client.hpp"
 #include "local_http_server.hpp"
+#include "wait.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,8 @@ namespace plim::test {
 Json webdriver(const std::string& method, const std::string& url, const Json& body) {
   HttpClientSettings settings = with_user_agent(HttpClientSettings::no_redirects());
   settings.allow_plain_http = true;
-  settings.timeout = std::chrono::seconds(30);
+  // A new session starts the application and waits for its first page.
+  settings.timeout = std::chrono::duration_cast<std::chrono::seconds>(ceiling());
   HttpRequest req;
   req.method = method;
   req.url = url;
@@ -27,20 +28,20 @@ Json webdriver(const std::string& method, const std::string& url, const Json& bo
   return j.is_discarded() ? Json{{"body", std::get<HttpResponse>(r).body}} : j;
 }
 
-WebDriverProcess::WebDriverProcess(const std::string& display,
-                                   const std::map<std::string, std::string>& env) {
+WebDriverProcess::WebDriverProcess(const std::map<std::string, std::string>& env) {
+  if (!display_.failure().empty()) return;
   const int port = unused_local_port();
   base_ = "http://127.0.0.1:" + std::to_string(port);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setpgid(0, 0);
     for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+    ::setenv("DISPLAY", display_.name().c_str(), 1);
     int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
     const std::string port_arg = "--port=" + std::to_string(port);
-    ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-n", display.c_str(), "-s", "-screen 0 1280x800x24",
-            "/usr/bin/WebKitWebDriver", port_arg.c_str(), static_cast<char*>(nullptr));
+    ::execl("/usr/bin/WebKitWebDriver", "WebKitWebDriver", port_arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::setpgid(pid_, pid_);
@@ -54,11 +55,8 @@ WebDriverProcess::~WebDriverProcess() {
 }
 
 bool WebDriverProcess::ready() const {
-  for (int i = 0; i < 100; ++i) {
-    if (webdriver("GET", base_ + "/status").contains("value")) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  if (pid_ <= 0) return false;
+  return eventually([&] { return webdriver("GET", base_ + "/status").contains("value"); });
 }
 
 }  // namespace plim::test

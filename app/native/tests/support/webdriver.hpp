@@ -2,6 +2,7 @@
 // WebKitWebDriver under a virtual display, for tests that drive one of the
 // application's executables through its own window.
 #include "json.hpp"
+#include "virtual_display.hpp"
 
 #include <map>
 #include <string>
@@ -14,12 +15,12 @@ namespace plim::test {
 Json webdriver(const std::string& method, const std::string& url,
                          const Json& body = nullptr);
 
-// The driver (and its display) as a process group of its own, stopped on
-// destruction. `env` is laid over the test's own environment; the driver and
-// the application it starts both see it.
+// The driver as a process group of its own on a virtual display of its own,
+// both stopped on destruction. `env` is laid over the test's own
+// environment; the driver and the application it starts both see it.
 class WebDriverProcess {
  public:
-  WebDriverProcess(const std::string& display, const std::map<std::string, std::string>& env);
+  explicit WebDriverProcess(const std::map<std::string, std::string>& env);
   ~WebDriverProcess();
   WebDriverProcess(const WebDriverProcess&) = delete;
   WebDriverProcess& operator=(const WebDriverProcess&) = delete;
@@ -28,8 +29,11 @@ class WebDriverProcess {
   const std::string& base() const { return base_; }
   // Waits for the driver to answer /status.
   bool ready() const;
+  // Why the driver could not start; empty when it did.
+  const std::string& failure() const { return display_.failure(); }
 
  private:
+  VirtualDisplay display_;
   pid_t pid_ = -1;
   std::string base_;
 };
