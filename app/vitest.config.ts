@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { TEST_CEILING_MS } from './src/test/ceilings';
 
 export default defineConfig({
   plugins: [react()],
@@ -12,8 +13,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'vite/**/*.test.ts'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
-    // The machine is shared: a screen test that mounts the whole app can take
-    // several seconds under load without anything being wrong.
-    testTimeout: 20_000,
+    testTimeout: TEST_CEILING_MS,
+    hookTimeout: TEST_CEILING_MS,
   },
 });

@@ -1,4 +1,5 @@
 import { createMemoryHistory } from '@tanstack/react-router';
+import { waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createAppRouter } from '@/router';
 import * as screens from '@/router/screens';
@@ -23,7 +24,7 @@ describe('startFirstScreen', () => {
       .filter((name) => screens[name] !== screens[screen] && 'preload' in screens[name])
       .map((name) => vi.spyOn(screens[name] as { preload: () => Promise<void> }, 'preload'));
     const router = startFirstScreen(openedOn(path));
-    await vi.waitFor(() => expect(wanted).toHaveBeenCalled());
+    await waitFor(() => expect(wanted).toHaveBeenCalled());
     for (const other of others) expect(other).not.toHaveBeenCalled();
     // The router handed on is the one that fetched, so its first load finds the chunk there.
     expect(router.latestLocation.pathname).toBe(path);

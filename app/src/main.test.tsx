@@ -1,5 +1,6 @@
 import { act } from 'react';
 import type { Root } from 'react-dom/client';
+import { waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 // The entry module mounts the whole application and keeps no handle on it;
@@ -24,7 +25,7 @@ afterEach(() => {
   vi.resetModules();
 });
 
-describe('entry module', { timeout: 30_000 }, () => {
+describe('entry module', () => {
   it('stops boot with a plain error when the mount element is missing', async () => {
     document.body.innerHTML = '';
     await expect(import('./main')).rejects.toThrowError(
@@ -35,11 +36,11 @@ describe('entry module', { timeout: 30_000 }, () => {
   it('renders into #root', async () => {
     document.body.innerHTML = '<div id="root"></div>';
     await import('./main');
-    await vi.waitFor(() => expect(document.getElementById('root')!.childElementCount).toBeGreaterThan(0));
+    await waitFor(() => expect(document.getElementById('root')!.childElementCount).toBeGreaterThan(0));
     expect(roots).toHaveLength(1);
     // The demo build signs the owner in and lands on the board; the test ends
     // only once that screen's script has arrived, so no module is still being
     // fetched when the page is taken down.
-    await vi.waitFor(() => expect(document.body.textContent).toContain('New project'), { timeout: 20_000 });
+    await waitFor(() => expect(document.body.textContent).toContain('New project'));
   });
 });

@@ -91,7 +91,7 @@ describe('landing and confinement', () => {
     expect(await screen.findByText('Restoring session')).toBeTruthy();
     await act(async () => first.resolve(sessionFor('partner')));
     await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
-    await screen.findByText(/^This portal reads the state of the work you referred/, undefined, { timeout: 10_000 });
+    await screen.findByText(/^This portal reads the state of the work you referred/);
     observer.disconnect();
     expect(painted).toEqual([]);
   });
@@ -169,7 +169,7 @@ describe('the frame', () => {
     qc.setQueryData(['projects', 'detail', 'p1'], { id: 'p1', name: 'Blue Lake Shop' });
     mount('/briefs/b1', fake, qc);
     // The builder is a large chunk; under load its first import can take seconds.
-    await waitFor(() => expect(heading()).toBe('Brief builder'), { timeout: 10_000 });
+    await waitFor(() => expect(heading()).toBe('Brief builder'));
     expect(screen.queryByText('Blue Lake Shop')).toBeNull();
   });
 

@@ -1,9 +1,10 @@
 import { afterEach } from 'vitest';
 import { cleanup, configure } from '@testing-library/react';
+import { WAIT_CEILING_MS } from './ceilings';
 
-// findBy and waitFor wait this long: on a loaded machine a first render can
-// take more than the library's one second.
-configure({ asyncUtilTimeout: 5_000 });
+// Every findBy and waitFor shares the one ceiling: on a loaded machine a
+// first render can take far more than the library's one second.
+configure({ asyncUtilTimeout: WAIT_CEILING_MS });
 
 afterEach(() => {
   cleanup();

@@ -134,8 +134,6 @@ function spiedClient() {
 const queries = (spy: ReturnType<typeof spiedClient>['spy']) => spy.mock.calls.map((c) => c[0] as AuditLogQuery);
 const logPanel = () => screen.getByRole('heading', { name: 'Log' }).closest('section')!;
 // Fifty rows and more render slowly on a loaded machine.
-const SLOW = { timeout: 8000 };
-
 function seedLog(count: number, at: (i: number) => string = (i) => new Date(Date.UTC(2026, 7, 1) + i * 60_000).toISOString()) {
   const rows = Array.from({ length: count }, (_, i) =>
     logRow({ id: `row-${String(i).padStart(3, '0')}`, at: at(i), created_at: at(i), row_pk: `pk-${i}` }),
@@ -143,7 +141,7 @@ function seedLog(count: number, at: (i: number) => string = (i) => new Date(Date
   demoState().auditLog.splice(0, demoState().auditLog.length, ...rows);
 }
 
-describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
+describe('the audit screen on the demo store', () => {
   beforeEach(() => resetDemoStore());
 
   it.each<[string, string, AuditLogQuery]>([
@@ -161,7 +159,7 @@ describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
   it('lists the seeded log newest first, and a half-typed actor id puts the applied one back without a query', async () => {
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBe(demoState().auditLog.length), SLOW);
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBe(demoState().auditLog.length));
     const field = screen.getByLabelText('Actor id') as HTMLInputElement;
     fireEvent.change(field, { target: { value: 'abc' } });
     fireEvent.blur(field);
@@ -198,10 +196,10 @@ describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
     seedLog(count);
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    const more = await screen.findByRole('button', { name: 'Load more' }, SLOW);
+    const more = await screen.findByRole('button', { name: 'Load more' });
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(50);
     fireEvent.click(more);
-    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull(), SLOW);
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull());
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(total);
     expect(queries(spy)[1]?.before).toEqual({ at: demoState().auditLog[count - 50]!.at, id: demoState().auditLog[count - 50]!.id });
   });
@@ -210,10 +208,10 @@ describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
     seedLog(120, () => '2026-08-01T00:00:00Z');
     const { client } = spiedClient();
     mountApp('/audit', client);
-    fireEvent.click(await screen.findByRole('button', { name: 'Load more' }, SLOW));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(100), SLOW);
+    fireEvent.click(await screen.findByRole('button', { name: 'Load more' }));
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(100));
     fireEvent.click(screen.getByRole('button', { name: 'Load more' }));
-    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull(), SLOW);
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Load more' })).toBeNull());
     const keys = within(logPanel())
       .getAllByRole('button', { expanded: false })
       .map((b) => b.textContent);
@@ -225,13 +223,13 @@ describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
     seedLog(60);
     const { client, spy } = spiedClient();
     mountApp('/audit', client);
-    const more = await screen.findByRole('button', { name: 'Load more' }, SLOW);
+    const more = await screen.findByRole('button', { name: 'Load more' });
     spy.mockRejectedValueOnce(new Error('The connection dropped.'));
     fireEvent.click(more);
-    expect((await screen.findByRole('alert', {}, SLOW)).textContent).toBe('The next page could not be read. The connection dropped.');
+    expect((await screen.findByRole('alert')).textContent).toBe('The next page could not be read. The connection dropped.');
     expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(50);
     fireEvent.click(screen.getByRole('button', { name: 'Load more' }));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(60), SLOW);
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false })).toHaveLength(60));
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
@@ -245,6 +243,6 @@ describe('the audit screen on the demo store', { timeout: 30_000 }, () => {
     expect(screen.queryByText('Nothing recorded')).toBeNull();
     spy.mockRestore();
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
-    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBeGreaterThan(0), SLOW);
+    await waitFor(() => expect(within(logPanel()).getAllByRole('button', { expanded: false }).length).toBeGreaterThan(0));
   });
 });

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { AuthFailure } from '@/lib/supabase';
 import { fakeClient, sessionFor, type FakeClient } from '@/test/fakeClient';
@@ -22,9 +22,6 @@ async function openSignIn(fake: FakeClient) {
   await screen.findByRole('button', { name: 'Sign in' });
   return user;
 }
-
-// Whole flows typed key by key; a loaded machine needs more than the default.
-vi.setConfig({ testTimeout: 20_000 });
 
 describe('SignIn', () => {
   it('starts empty in live mode, passes the typed values through and enters the application', async () => {

@@ -40,14 +40,14 @@ describe('the change-order section', () => {
   it('accepts a small order on a note and raises exactly one planned ledger row, due that day', async () => {
     demoState().changeOrders.push(quoted({}));
     renderSection();
-    const row = (await screen.findByText('Allergen icons', {}, { timeout: 20_000 })).closest('tr') as HTMLElement;
+    const row = (await screen.findByText('Allergen icons')).closest('tr') as HTMLElement;
     fireEvent.click(within(row).getByRole('button', { name: 'Record acceptance…' }));
     const dialog = screen.getByRole('dialog', { name: 'Record acceptance' });
     fireEvent.change(within(dialog).getByLabelText(/What was said/), { target: { value: 'Tamar said yes by email on 1 Sep 2026.' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Record it' }));
-    await waitFor(() => expect(demoState().changeOrders.find((o) => o.title === 'Allergen icons')?.status).toBe('accepted'), { timeout: 20_000 });
+    await waitFor(() => expect(demoState().changeOrders.find((o) => o.title === 'Allergen icons')?.status).toBe('accepted'));
     const accepted = demoState().changeOrders.find((o) => o.title === 'Allergen icons')!;
-    await waitFor(() => expect(demoState().payments.filter((p) => p.change_order_id === accepted.id)).toHaveLength(1), { timeout: 20_000 });
+    await waitFor(() => expect(demoState().payments.filter((p) => p.change_order_id === accepted.id)).toHaveLength(1));
     expect(demoState().payments.find((p) => p.change_order_id === accepted.id)).toMatchObject({
       kind: 'change_order',
       status: 'planned',
@@ -55,17 +55,17 @@ describe('the change-order section', () => {
       description: 'Allergen icons',
       due_date: accepted.accepted_at!.slice(0, 10),
     });
-  }, 60_000);
+  });
 
   it('disables the recorded door where a signature is required, with the reason', async () => {
     demoState().changeOrders.push(quoted({ quoted_amount: 4000 }));
     renderSection();
-    const row = (await screen.findByText('Allergen icons', {}, { timeout: 20_000 })).closest('tr') as HTMLElement;
+    const row = (await screen.findByText('Allergen icons')).closest('tr') as HTMLElement;
     const record = within(row).getByRole('button', { name: 'Record acceptance…' }) as HTMLButtonElement;
     expect(record.disabled).toBe(true);
     expect(record.getAttribute('title')).toBe('This is at or above the 1500 ₪ threshold, so it is signed rather than recorded.');
     expect(within(row).getByRole('button', { name: 'Send for signature' })).toBeTruthy();
-  }, 60_000);
+  });
 
   it('says a failed verb in a danger toast titled by the verb', async () => {
     demoState().changeOrders.push(quoted({}));
@@ -75,9 +75,9 @@ describe('the change-order section', () => {
       <ChangeOrdersSection clientId={ID.clientDelivery} clientName="K" clientContact="x" currency="ILS" projects={[]} payments={[]} />,
       { wrapper: dataProviders(client) },
     );
-    const row = (await screen.findByText('Allergen icons', {}, { timeout: 20_000 })).closest('tr') as HTMLElement;
+    const row = (await screen.findByText('Allergen icons')).closest('tr') as HTMLElement;
     fireEvent.click(within(row).getByRole('button', { name: 'Decline' }));
-    expect(await screen.findByText('That change order did not move', {}, { timeout: 20_000 })).toBeTruthy();
+    expect(await screen.findByText('That change order did not move')).toBeTruthy();
     expect(screen.getByText(/^A dev may not decline a change order/)).toBeTruthy();
-  }, 60_000);
+  });
 });

@@ -13,14 +13,14 @@ const period = () => currentPeriod(new Date());
 describe('the clients list', () => {
   it('opens on the Billing tab from the address and shows the queues', async () => {
     mountApp('/clients?focus=billing', createDemoClient());
-    expect(await screen.findByRole('heading', { name: 'To invoice' }, { timeout: 30_000 })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'To invoice' })).toBeTruthy();
     expect(screen.getByRole('tab', { name: 'Billing' }).getAttribute('aria-selected')).toBe('true');
     expect(screen.getByText('Collected')).toBeTruthy();
-  }, 120_000);
+  });
 
   it('adds a client from New client and lands on its screen', async () => {
     const { router } = mountApp('/clients', createDemoClient());
-    await userEvent.click((await screen.findAllByRole('button', { name: 'New client' }, { timeout: 30_000 }))[0]!);
+    await userEvent.click((await screen.findAllByRole('button', { name: 'New client' }))[0]!);
     const dialog = screen.getByRole('dialog');
     fireEvent.change(within(dialog).getByLabelText(/Business name/), { target: { value: 'Fig & Vine' } });
     await userEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
@@ -28,27 +28,27 @@ describe('the clients list', () => {
       const row = demoState().clients.find((c) => c.business_name === 'Fig & Vine');
       expect(row).toBeTruthy();
       return row!;
-    }, { timeout: 30_000 });
-    await waitFor(() => expect(router.state.location.pathname).toBe(`/clients/${created.id}`), { timeout: 30_000 });
-  }, 120_000);
+    });
+    await waitFor(() => expect(router.state.location.pathname).toBe(`/clients/${created.id}`));
+  });
 
   it('dates a triggered instalment on the Payments tab as the Billing queue does', async () => {
     // The planning build reached Release forty days ago, so its planned launch instalment is owed from then.
     releasePlanningBuild('b8a1c2d3-0000-4000-8000-000000000040', 40);
     mountApp('/clients?focus=payments', createDemoClient());
-    const panel = (await screen.findByRole('table', { name: 'Payments' }, { timeout: 30_000 })) as HTMLElement;
+    const panel = (await screen.findByRole('table', { name: 'Payments' })) as HTMLElement;
     const launch = within(panel)
       .getAllByText('Launch')
       .map((cell) => cell.closest('tr') as HTMLElement)
       .find((tr) => within(tr).queryByText('Not invoiced') !== null)!;
     expect(within(launch).getByText(/^\+\d+d$/).textContent).toMatch(/^\+(39|40|41)d$/);
-  }, 120_000);
+  });
 });
 
 describe('one client', () => {
   it('invoices and banks this month’s derived retainer, then unmarks it keeping the reference', async () => {
     mountApp(`/clients/${ID.clientRetainer}`, createDemoClient());
-    const money = await screen.findByRole('region', { name: /Money/ }, { timeout: 30_000 }).catch(() => null);
+    const money = await screen.findByRole('region', { name: /Money/ }).catch(() => null);
     const panel = money ?? (document.getElementById('client-money') as HTMLElement);
     const label = `Retainer · ${period().slice(0, 7)}`;
     const row = () => within(panel).getByText(label).closest('tr') as HTMLElement;
@@ -57,29 +57,29 @@ describe('one client', () => {
     expect(document.activeElement).toBe(within(dialog).getByLabelText('Invoice number'));
     fireEvent.change(within(dialog).getByLabelText('Invoice number'), { target: { value: ' INV-77 ' } });
     await userEvent.click(within(dialog).getByRole('button', { name: 'Mark invoiced' }));
-    await waitFor(() => expect(within(row()).getByText('Invoiced')).toBeTruthy(), { timeout: 30_000 });
+    await waitFor(() => expect(within(row()).getByText('Invoiced')).toBeTruthy());
     await userEvent.click(within(row()).getByRole('button', { name: 'Mark paid' }));
-    await waitFor(() => expect(within(row()).getByText('Paid')).toBeTruthy(), { timeout: 30_000 });
+    await waitFor(() => expect(within(row()).getByText('Paid')).toBeTruthy());
     const stored = demoState().payments.filter((p) => p.client_id === ID.clientRetainer && p.period_month === period());
     expect(stored).toHaveLength(1);
     expect(stored[0]).toMatchObject({ status: 'paid', invoice_ref: 'INV-77' });
 
-    const cell = await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` }, { timeout: 30_000 });
+    const cell = await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` });
     await userEvent.click(cell);
-    await waitFor(() => expect(demoState().payments.find((p) => p.id === stored[0]!.id)?.status).toBe('invoiced'), { timeout: 30_000 });
+    await waitFor(() => expect(demoState().payments.find((p) => p.id === stored[0]!.id)?.status).toBe('invoiced'));
     expect(demoState().payments.find((p) => p.id === stored[0]!.id)?.invoice_ref).toBe('INV-77');
-  }, 120_000);
+  });
 
   it('marks an owed month from the grid and unmarks it again', async () => {
     mountApp(`/clients/${ID.clientRetainer}`, createDemoClient());
-    const owed = await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) }, { timeout: 30_000 });
+    const owed = await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) });
     await userEvent.click(owed);
-    const paid = await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` }, { timeout: 30_000 });
+    const paid = await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` });
     expect(demoState().payments.some((p) => p.client_id === ID.clientRetainer && p.period_month === period() && p.status === 'paid')).toBe(true);
     await userEvent.click(paid);
-    await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) }, { timeout: 30_000 });
+    await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) });
     expect(demoState().payments.some((p) => p.client_id === ID.clientRetainer && p.period_month === period())).toBe(false);
-  }, 120_000);
+  });
 
   it('lets a Client Manager mark a month paid but not unmark it, which is the owner’s, saying so before any write', async () => {
     const client = createDemoClient();
@@ -98,9 +98,9 @@ describe('one client', () => {
     const client = createDemoClient();
     client.demo.setActingRole('cm');
     mountApp(`/clients/${ID.clientDelivery}`, client);
-    const writeOff = (await screen.findAllByRole('button', { name: 'Write off' }, { timeout: 30_000 }))[0] as HTMLButtonElement;
+    const writeOff = (await screen.findAllByRole('button', { name: 'Write off' }))[0] as HTMLButtonElement;
     expect(writeOff.disabled).toBe(true);
     expect(writeOff.parentElement?.getAttribute('title')).toMatch(/owner/i);
     expect(screen.queryByText('Delete this client…')).toBeNull();
-  }, 120_000);
+  });
 });

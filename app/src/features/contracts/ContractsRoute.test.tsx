@@ -10,7 +10,6 @@ import { ContractsRoute } from './ContractsRoute';
 
 beforeEach(() => resetDemoStore());
 
-const WAIT = { timeout: 15_000 };
 function RoleProbe() {
   const { session } = useSession();
   return <span data-testid="role">{session?.profile.role ?? ''}</span>;
@@ -50,31 +49,31 @@ const titles = () => [...document.querySelectorAll('tbody tr')].map((row) => row
 describe('the contracts register', () => {
   it('drops an unknown kind, keeps the status, and filters by counterparty', async () => {
     const { router } = mountApp('/contracts?kind=lease&status=signed', createDemoClient());
-    await waitFor(() => expect(titles()).toHaveLength(2), WAIT);
+    await waitFor(() => expect(titles()).toHaveLength(2));
     expect(router.state.location.search).toEqual({ status: 'signed' });
     expect(titles()).toEqual(['Referral Partner Agreement', 'Saffron Street ordering']);
     fireEvent.change(screen.getByLabelText('Counterparty'), { target: { value: 'ronen' } });
     expect(titles()).toEqual(['Referral Partner Agreement']);
     fireEvent.click(screen.getByRole('button', { name: 'Clear filters' }));
-    await waitFor(() => expect(titles()).toHaveLength(4), WAIT);
-  }, 30_000);
+    await waitFor(() => expect(titles()).toHaveLength(4));
+  });
 
   it('counts the tiles and reads an unknown contract as missing', async () => {
     mountApp('/contracts', createDemoClient());
-    await screen.findByText('Referral Partner Agreement', undefined, WAIT);
+    await screen.findByText('Referral Partner Agreement');
     // The contractor draft has no studio signature yet.
-    await waitFor(() => expect(screen.getByText('Awaiting your signature').parentElement?.textContent).toContain('1'), WAIT);
+    await waitFor(() => expect(screen.getByText('Awaiting your signature').parentElement?.textContent).toContain('1'));
     resetDemoStore();
     mountApp('/contracts/nope', createDemoClient());
-    expect(await screen.findByText('There is no contract with this id.', undefined, WAIT)).toBeTruthy();
-  }, 30_000);
+    expect(await screen.findByText('There is no contract with this id.')).toBeTruthy();
+  });
 
   it('opens a contract on the agreement card with its kind as the heading', async () => {
     mountApp(`/contracts/${ID.agreementPartner}`, createDemoClient());
-    expect(await screen.findByText('Partner contract', undefined, WAIT)).toBeTruthy();
+    expect(await screen.findByText('Partner contract')).toBeTruthy();
     expect(screen.getByText('With Ronen Dagan.')).toBeTruthy();
     expect(screen.getByRole('link', { name: 'Back to Contracts' })).toBeTruthy();
-  }, 30_000);
+  });
 
   // Mounted on a router of its own, outside the gated layout: the layout's
   // confinement would turn the role away before the screen's own check ran.
@@ -88,12 +87,12 @@ describe('the contracts register', () => {
       return mountScreen(path, client);
     };
     const owner = mounted('owner');
-    await waitFor(() => expect(owner.roleSeen()).toBe('owner'), WAIT);
-    await waitFor(() => expect(owner.screen.textContent).not.toBe(''), WAIT);
+    await waitFor(() => expect(owner.roleSeen()).toBe('owner'));
+    await waitFor(() => expect(owner.screen.textContent).not.toBe(''));
     owner.unmount();
 
     const dev = mounted('dev');
-    await waitFor(() => expect(dev.roleSeen()).toBe('dev'), WAIT);
+    await waitFor(() => expect(dev.roleSeen()).toBe('dev'));
     expect(dev.screen.innerHTML).toBe('');
-  }, 30_000);
+  });
 });

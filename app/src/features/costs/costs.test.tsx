@@ -47,7 +47,7 @@ describe('burn', () => {
       pending: burn.pending.length,
       unconvertible: burn.unconvertible.length,
     }).toEqual(expected);
-  }, 120_000);
+  });
 
   it('names unconverted currencies in first-seen order and puts the uncategorised last', () => {
     const burn = computeBurn([cost({ currency: 'GBP' }), cost({ currency: 'EUR' }), cost({ currency: 'GBP' })], map);
@@ -58,7 +58,7 @@ describe('burn', () => {
       ['AI', ['b', 'z']],
       [null, ['y']],
     ]);
-  }, 120_000);
+  });
 });
 
 describe('staleness', () => {
@@ -78,7 +78,7 @@ describe('staleness', () => {
 
   it('counts a missing row as stale', () => {
     expect(staleRefreshableCurrencies(rows({}).slice(0, 2), now)).toEqual(['GBP']);
-  }, 120_000);
+  });
 });
 
 describe('the refresh', () => {
@@ -97,7 +97,7 @@ describe('the refresh', () => {
     expect(order).toEqual(['start USD', 'end USD', 'start EUR', 'start GBP', 'end GBP']);
     expect(outcome).toEqual({ ok: true, savedCurrencies: ['USD', 'GBP'], source: 'demo', asOf: '2026-09-01', error: null });
     expect(demoState().exchangeRates.find((r) => r.currency === 'GBP')?.ils_rate).toBe(4.76);
-  }, 120_000);
+  });
 
   it('reports the last write’s failure when nothing was saved', async () => {
     const client = createDemoClient();
@@ -105,7 +105,7 @@ describe('the refresh', () => {
     const outcome = await performFxRefresh(client);
     expect(outcome.ok).toBe(false);
     expect(outcome.error).toMatch(/^A cm may not set an exchange rate/);
-  }, 120_000);
+  });
 });
 
 const rateAudits = () => demoState().auditLog.filter((a) => a.table_name === 'exchange_rates').length;
@@ -115,31 +115,31 @@ describe('the Costs screen', () => {
     const client = createDemoClient();
     const before = rateAudits();
     render(<CostsRoute />, { wrapper: dataProviders(client) });
-    expect(await screen.findByText('Rates refreshed', {}, { timeout: 30_000 })).toBeTruthy();
+    expect(await screen.findByText('Rates refreshed')).toBeTruthy();
     expect(screen.getByText(/^USD, EUR, GBP — as of \d{4}-\d{2}-\d{2}\.$/)).toBeTruthy();
-    await waitFor(() => expect(within(screen.getByTestId('rate-GBP')).getByText('Refreshed today · demo data')).toBeTruthy(), { timeout: 30_000 });
+    await waitFor(() => expect(within(screen.getByTestId('rate-GBP')).getByText('Refreshed today · demo data')).toBeTruthy());
     // USD and EUR come back at the seeded values, an update with nothing changed; only GBP is audited.
     expect(rateAudits() - before).toBe(1);
-  }, 120_000);
+  });
 
   it('never refreshes for a Client Manager, and shows the owner-only controls disabled', async () => {
     const client = createDemoClient();
     client.demo.setActingRole('cm');
     const before = rateAudits();
     render(<CostsRoute />, { wrapper: dataProviders(client) });
-    const add = await screen.findByRole('button', { name: 'Add cost' }, { timeout: 30_000 });
+    const add = await screen.findByRole('button', { name: 'Add cost' });
     expect((add as HTMLButtonElement).disabled).toBe(true);
     expect(add.parentElement?.getAttribute('title')).toMatch(/owner/i);
     expect((screen.getByRole('button', { name: 'Refresh rates' }) as HTMLButtonElement).disabled).toBe(true);
     await new Promise((r) => setTimeout(r, 50));
     expect(screen.queryByText('Rates refreshed')).toBeNull();
     expect(rateAudits()).toBe(before);
-  }, 120_000);
+  });
 
   it('adds a cost through the dialog', async () => {
     const client = createDemoClient();
     render(<CostsRoute />, { wrapper: dataProviders(client) });
-    await userEvent.click(await screen.findByRole('button', { name: 'Add cost' }, { timeout: 30_000 }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Add cost' }));
     const dialog = screen.getByRole('dialog');
     // Opens with the keyboard in its first field.
     expect(document.activeElement).toBe(within(dialog).getByLabelText(/Name/));
@@ -149,7 +149,7 @@ describe('the Costs screen', () => {
     await userEvent.clear(within(dialog).getByLabelText('Amount'));
     await userEvent.type(within(dialog).getByLabelText('Amount'), '30');
     await userEvent.click(within(dialog).getByRole('button', { name: 'Add cost' }));
-    expect(await screen.findByText('Cost added', {}, { timeout: 30_000 })).toBeTruthy();
+    expect(await screen.findByText('Cost added')).toBeTruthy();
     expect(demoState().costs.some((c) => c.name === 'Fonts' && c.amount === 30)).toBe(true);
-  }, 120_000);
+  });
 });

@@ -125,7 +125,7 @@ describe('EconomicsRoute', () => {
     const qa = vi.spyOn(client.db, 'listAllQaReports').mockRejectedValueOnce(new Error('The QA archive is unreachable.'));
     const metricsRead = vi.spyOn(client.db, 'listSessionMetrics');
     mountApp('/economics', client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
-    expect(await screen.findByText('The QA archive is unreachable.', undefined, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByText('The QA archive is unreachable.')).toBeTruthy();
     const metricsCalls = metricsRead.mock.calls.length;
     await userEvent.click(screen.getByRole('button', { name: 'Retry' }));
     expect(await screen.findByText('Margin and burn')).toBeTruthy();

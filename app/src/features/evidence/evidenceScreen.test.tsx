@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import internalTestFile from '@/lib/evidence/fixtures/internal-test.md?raw';
 import handoffFile from '@/lib/evidence/fixtures/release-handoff.md?raw';
@@ -12,10 +12,6 @@ import { consequenceSentence, problemSummary } from './archiving';
 import { ImportDialog } from './ImportDialog';
 import { projectOptions, projectSelection } from './selection';
 import { readLanes, type EvidenceLanes } from './useEvidence';
-
-// Loaded machines render slowly; the waits are for outcomes, not for speed.
-vi.setConfig({ testTimeout: 30_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const byId = (id: string) => DEMO_PROJECTS.find((p) => p.id === id)! as ProjectRow;
 const [planning, review, release, archived] = [DEMO_IDS.projectPlanning, DEMO_IDS.projectReview, DEMO_IDS.projectRelease, DEMO_IDS.projectArchived].map(byId) as [

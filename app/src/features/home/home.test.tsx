@@ -128,7 +128,7 @@ describe('useHomeData over the demo store', () => {
   });
 });
 
-describe('the hub screen on the demo store', { timeout: 20_000 }, () => {
+describe('the hub screen on the demo store', () => {
   it.each<[AppRoleName, string]>([
     ['owner', 'The studio'],
     ['qa', 'Your queue'],
@@ -137,7 +137,7 @@ describe('the hub screen on the demo store', { timeout: 20_000 }, () => {
     const client = createDemoClient();
     client.demo.setActingRole(role);
     mountApp('/home', client);
-    await screen.findByText(new RegExp(`^${eyebrow} · `), undefined, { timeout: 8000 });
+    await screen.findByText(new RegExp(`^${eyebrow} · `));
     expect(screen.getByRole('region', { name: 'Needs attention' })).toBeTruthy();
   });
 
@@ -145,7 +145,7 @@ describe('the hub screen on the demo store', { timeout: 20_000 }, () => {
     const client = createDemoClient();
     client.demo.setActingRole('release_manager');
     mountApp('/home', client);
-    const panel = await screen.findByRole('region', { name: 'Needs attention' }, { timeout: 8000 });
+    const panel = await screen.findByRole('region', { name: 'Needs attention' });
     await within(panel).findByText('Saffron Street ordering is at Release');
     const count = within(panel).getAllByRole('listitem').length;
     const home = screen.getByRole('link', { name: new RegExp(`^Home, ${count} thing`) });

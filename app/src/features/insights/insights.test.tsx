@@ -42,7 +42,7 @@ describe('the insights screen', () => {
   it('draws every panel over twelve months, and a three-month window re-derives without reading again', async () => {
     const fake = studio('cm');
     mountApp('/insights', fake.client);
-    await screen.findByRole('heading', { name: 'Revenue by month' }, { timeout: 30_000 });
+    await screen.findByRole('heading', { name: 'Revenue by month' });
     expect(within(panel('Revenue by month')).getByText('Last 12 mo')).toBeTruthy();
     expect(within(panel('Funnel')).getByText('2 leads')).toBeTruthy();
     const revenueBars = () => within(panel('Revenue by month')).getAllByRole('button');
@@ -61,11 +61,11 @@ describe('the insights screen', () => {
     const burnTable = within(panel('Burn vs revenue')).getByRole('table', { name: 'Burn vs revenue' });
     expect(within(burnTable).getAllByRole('row').at(-1)!.textContent).toMatch(/₪11,000₪300$/);
     expect(screen.queryByRole('status')).toBeNull();
-  }, 120_000);
+  });
 
   it('ranks the paying clients with links, sortable by name and by total', async () => {
     mountApp('/insights', studio('owner').client);
-    const table = await screen.findByRole('table', { name: 'Top clients' }, { timeout: 30_000 });
+    const table = await screen.findByRole('table', { name: 'Top clients' });
     const names = () => within(table).getAllByRole('link').map((a) => a.textContent);
     expect(names()).toEqual(['Ash Lane', 'Fig & Vine']);
     expect(within(table).getByRole('link', { name: 'Fig & Vine' }).getAttribute('href')).toContain('/clients/c-fig');
@@ -73,20 +73,20 @@ describe('the insights screen', () => {
     expect(names()).toEqual(['Ash Lane', 'Fig & Vine']);
     await userEvent.click(within(table).getByRole('button', { name: /Client/ }));
     expect(names()).toEqual(['Fig & Vine', 'Ash Lane']);
-  }, 120_000);
+  });
 
   it('says when money was left out for want of a rate', async () => {
     mountApp('/insights', studio('owner', { payments: [...PAYMENTS, paid('p3', 'c-ash', { currency: 'GBP', amount: 50 })] }).client);
-    expect((await screen.findByRole('status', {}, { timeout: 30_000 })).textContent).toMatch(/left out of these totals rather than counted as zero/);
-  }, 120_000);
+    expect((await screen.findByRole('status')).textContent).toMatch(/left out of these totals rather than counted as zero/);
+  });
 
   it.each<[string, Parameters<typeof studio>[1], string | null]>([
     ['nothing at all', { clients: [], payments: [], costs: [] }, 'Nothing to derive yet'],
     ['only a lead, nobody paying', { clients: [client('c1', 'Lead', 'lead')], payments: [], costs: [] }, 'No paying clients yet'],
   ])('with %s it says so', async (_name, rows, text) => {
     mountApp('/insights', studio('owner', rows).client);
-    expect(await screen.findByText(text!, {}, { timeout: 30_000 })).toBeTruthy();
-  }, 120_000);
+    expect(await screen.findByText(text!)).toBeTruthy();
+  });
 
   it('renders and reads nothing for a role without the capability', async () => {
     const fake = studio('dev');

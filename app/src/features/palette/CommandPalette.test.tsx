@@ -1,5 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
-import { act, configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createDemoClient, demoState, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
@@ -7,10 +7,6 @@ import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
 import { mountApp } from '@/test/mountApp';
 import { RECENTS_STORAGE_KEY } from './model';
 import { resetRecentsMemory } from './recents';
-
-// Each case mounts the whole frame under the router; a loaded machine needs the room.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 // The application's freshness, so a read the frame already made is shared rather than repeated.
 function mount(path: string, client: TolvaranClient) {

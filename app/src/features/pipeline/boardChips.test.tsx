@@ -9,7 +9,7 @@ describe('the board agreement chips', () => {
   it('shows each project the chip of its newest client contract, countersigned or not', async () => {
     const client = createDemoClient();
     mountApp('/pipeline', client);
-    await waitFor(() => expect(screen.getAllByTitle(/^Client agreement — /).length).toBe(2), { timeout: 10_000 });
+    await waitFor(() => expect(screen.getAllByTitle(/^Client agreement — /).length).toBe(2));
     const chips = screen.getAllByTitle(/^Client agreement — /).map((chip) => chip.textContent);
     expect(chips.sort()).toEqual(['sent', 'signed']);
   });
@@ -18,7 +18,7 @@ describe('the board agreement chips', () => {
     const client = createDemoClient();
     client.demo.setActingRole('dev');
     mountApp('/pipeline', client);
-    await screen.findAllByText(/Kettle & Crumb/, undefined, { timeout: 10_000 });
+    await screen.findAllByText(/Kettle & Crumb/);
     expect(screen.queryAllByTitle(/^Client agreement — /)).toEqual([]);
   });
 });

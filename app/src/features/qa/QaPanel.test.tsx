@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEMO_IDS, DEMO_PROJECTS, DEMO_QA_REPORTS, resetDemoStore } from '@/lib/demo';
 import { houseDate } from '@/lib/format';
@@ -9,10 +9,6 @@ import { installFakeShell, removeFakeShell, type FakeShell } from '@/test/fakeSh
 import { liveRuns } from './liveRuns';
 import { MAX_LINES, QaPanel, STATUS_POLL_MS, formatElapsed } from './QaPanel';
 import { QaReportImport } from './QaReportImport';
-
-// Loaded machines render slowly; the waits are for outcomes, not for speed.
-vi.setConfig({ testTimeout: 30_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 const planning = DEMO_PROJECTS.find((p) => p.id === DEMO_IDS.projectPlanning)! as ProjectRow;
 const review = DEMO_PROJECTS.find((p) => p.id === DEMO_IDS.projectReview)! as ProjectRow;

@@ -28,7 +28,7 @@ describe('Pricing & Stack', () => {
   it('lets the owner add a tier after the last, and a second press delete it', async () => {
     demoState().pricingTiers.length = 0;
     mountApp('/reference', client, new QueryClient());
-    expect(await screen.findByText('No tiers yet', {}, { timeout: 8000 })).toBeTruthy();
+    expect(await screen.findByText('No tiers yet')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'New tier' }));
     fireEvent.change(screen.getByLabelText('Tier name'), { target: { value: ' Harbour Tier ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Create' }));
@@ -37,13 +37,13 @@ describe('Pricing & Stack', () => {
     fireEvent.click(within(card).getByRole('button', { name: 'Delete' }));
     fireEvent.click(within(card).getByRole('button', { name: 'Confirm delete' }));
     await waitFor(() => expect(demoState().pricingTiers).toEqual([]));
-  }, 30_000);
+  });
 
   it('shows a Client Manager every row with disabled controls', async () => {
     client.demo.setActingRole('cm');
     mountApp('/reference', client, new QueryClient());
-    const create = await screen.findByRole('button', { name: 'New tier' }, { timeout: 8000 });
+    const create = await screen.findByRole('button', { name: 'New tier' });
     expect((create as HTMLButtonElement).disabled).toBe(true);
     for (const button of screen.getAllByRole('button', { name: /^(Edit|Delete)$/ })) expect((button as HTMLButtonElement).disabled).toBe(true);
-  }, 30_000);
+  });
 });

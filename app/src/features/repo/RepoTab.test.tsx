@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { createDemoClient, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import type { ShellEnvelope } from '@/lib/shell';
@@ -10,10 +10,6 @@ import { installFakeShell, removeFakeShell, type ShellCall } from '@/test/fakeSh
 import { mountApp } from '@/test/mountApp';
 import { RepositorySection } from './RepositorySection';
 import type { GitStatus } from './wire';
-
-// Loaded machines render slowly; the waits are for outcomes, not for speed.
-vi.setConfig({ testTimeout: 30_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 const project = { id: 'p1', name: 'Olive Row', repo_url: 'https://github.com/acme/olive' };
 
@@ -232,10 +228,10 @@ describe('project screen', () => {
 
   it('mounts the repository section under its tab', async () => {
     mountApp(`/projects/${DEMO_IDS.projectReview}`, createDemoClient());
-    const tab = await screen.findByRole('tab', { name: 'Repository' }, { timeout: 10_000 });
+    const tab = await screen.findByRole('tab', { name: 'Repository' });
     expect(document.getElementById('project-repository')).toBeNull();
     fireEvent.click(tab);
-    await waitFor(() => expect(document.getElementById('project-repository')).not.toBeNull(), { timeout: 10_000 });
+    await waitFor(() => expect(document.getElementById('project-repository')).not.toBeNull());
     expect(screen.getByText('Needs the desktop app')).toBeTruthy();
   });
 });

@@ -1,13 +1,9 @@
-import { act, configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppRoleName } from '@/lib/supabase';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { mountApp } from '@/test/mountApp';
 import { CHORD_TIMEOUT_MS } from './model';
-
-// Each case mounts the whole frame under the router; a loaded machine needs the room.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 async function mount(role: AppRoleName = 'owner', path = '/pipeline') {
   const fake = fakeClient({ session: sessionFor(role), db: { listProjects: vi.fn(async () => []) } });

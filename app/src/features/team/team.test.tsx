@@ -106,11 +106,11 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-describe('the team screen on the demo store', { timeout: 20_000 }, () => {
+describe('the team screen on the demo store', () => {
   async function open() {
     const client = createDemoClient();
     mountApp('/team', client);
-    await screen.findByRole('table', { name: 'Workspace members' }, { timeout: 8000 });
+    await screen.findByRole('table', { name: 'Workspace members' });
     return client;
   }
 

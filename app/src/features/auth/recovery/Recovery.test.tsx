@@ -25,9 +25,6 @@ async function open(fake: FakeClient, initialEmail = '') {
 
 const eyebrow = (n: number | 'Done') => screen.findByText(n === 'Done' ? 'Reset password · Done' : `Reset password · Step ${n} of 3`);
 
-// Whole flows typed key by key; a loaded machine needs more than the default.
-vi.setConfig({ testTimeout: 20_000 });
-
 describe('Recovery', () => {
   it('walks the code path from the address to signed in', async () => {
     const fake = fakeClient({ mode: 'demo', hint: HINT });

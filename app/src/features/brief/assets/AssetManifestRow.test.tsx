@@ -67,7 +67,7 @@ describe('AssetManifestRow uploads', () => {
     const files = ['one.png', 'two.png', 'three.png', 'four.png', 'five.png'].map(png);
     fireEvent.drop(zone, { dataTransfer: { files } });
 
-    const failed = await screen.findByText('four.png', {}, { timeout: 8000 });
+    const failed = await screen.findByText('four.png');
     const item = failed.closest('li')!;
     await waitFor(() => expect(within(item).getByText('The connection dropped during the upload.')).toBeTruthy());
     expect(within(item).getByRole('button', { name: 'Try again' })).toBeTruthy();
@@ -75,7 +75,7 @@ describe('AssetManifestRow uploads', () => {
     expect(demoState().assetObjects.map((object) => object.filename)).toEqual(['one.png', 'two.png', 'three.png', 'five.png']);
     expect(onStatus.mock.calls).toEqual([[{ status: 'attached' }]]);
     expect(vi.mocked(data.attachFile)).toHaveBeenCalledTimes(5);
-  }, 30_000);
+  });
 
   it('types a dropped file by its name when the platform gives it no type', async () => {
     const { brief, onStatus, zone } = await attachedRow();
@@ -85,5 +85,5 @@ describe('AssetManifestRow uploads', () => {
     await waitFor(async () => expect((await listAssets(client, brief.id)).map((row) => [row.filename, row.mime])).toEqual([['brand.woff2', 'font/woff2']]));
     expect(screen.queryByText(/which this bucket does not take/)).toBeNull();
     expect(onStatus.mock.calls).toEqual([[{ status: 'attached' }]]);
-  }, 30_000);
+  });
 });

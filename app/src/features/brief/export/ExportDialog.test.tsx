@@ -53,7 +53,7 @@ describe('ExportDialog phases', () => {
     const done = within(view.dialog).queryByTestId('export-done');
     expect(done?.textContent ?? null).toBe(patch.phase === 'done' ? '1 file · 5.2 KB/home/casey/kettleBRIEF.md' : null);
     if (patch.phase !== 'done') expect(within(view.dialog).getByText('In the pack — 1 file')).toBeTruthy();
-  }, 30_000);
+  });
 
   it('cannot be closed while writing, by its close button or Escape', () => {
     const closes: string[] = [];

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { QueryClient } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -16,9 +16,6 @@ import { DraftWithClaudeButton } from './DraftWithClaudeButton';
 import { InterviewDrawer } from './InterviewDrawer';
 import { InterviewsPanel, readTurns } from './InterviewsPanel';
 import { unavailableSentence, useInterviewAvailability } from './availability';
-
-vi.setConfig({ testTimeout: 30_000 });
-configure({ asyncUtilTimeout: 5_000 });
 
 const INIT = JSON.stringify({ type: 'system', subtype: 'init', session_id: 'fake-session', model: 'fake-model', tools: [], mcp_servers: [] });
 const ASK_1 = JSON.stringify({ type: 'assistant', message: { content: [{ type: 'text', text: '[section:1]\nQuestion 1: tell me about section 1.' }] } });

@@ -148,7 +148,7 @@ describe('the brief panel across 80rem', () => {
   it('mounts the dialogs once, in whichever instance is showing, and moves them when the width crosses', async () => {
     width = fakeWidth(true);
     mountApp(`/briefs/${ID.briefPlanning}`, createDemoClient(), new QueryClient());
-    await screen.findAllByRole('button', { name: 'Amend' }, { timeout: 8000 });
+    await screen.findAllByRole('button', { name: 'Amend' });
     const amendDialogs = () =>
       Array.from(document.querySelectorAll('dialog')).filter((d) => d.querySelector('h2, h3')?.textContent === 'Amend v1.0');
     const inColumn = () => amendDialogs()[0].closest('aside') !== null;
@@ -163,7 +163,7 @@ describe('the brief panel across 80rem', () => {
     const buttons = screen.getAllByRole('button', { name: 'Amend' });
     fireEvent.click(buttons.find((button) => button.closest('aside') === null)!);
     expect(amendDialogs()[0].hasAttribute('open')).toBe(true);
-  }, 30_000);
+  });
 });
 
 describe('the brief panel’s Export pack while the asset rows are read', () => {

@@ -35,36 +35,36 @@ describe('brief index', () => {
 describe('brief screens', () => {
   it('the register shows the figures and the archived disclosure', async () => {
     mountApp('/briefs', client, new QueryClient());
-    expect((await screen.findByTestId('briefs-count', {}, { timeout: 8000 })).textContent).toBe('3 briefs · 1 archived');
+    expect((await screen.findByTestId('briefs-count')).textContent).toBe('3 briefs · 1 archived');
     fireEvent.click(screen.getByRole('button', { name: 'Show archived (1)' }));
     expect(within(screen.getByRole('table', { name: 'Briefs' })).getByText('archived')).toBeTruthy();
-  }, 30_000);
+  });
 
   it('offers the owner Delete draft on draft rows only, and its confirmation deletes the draft', async () => {
     const s = demoState();
     s.briefs = s.briefs.map((b, i) => (i === 0 ? { ...b, status: 'amended' } : b));
     s.briefs.push({ ...s.briefs[0], id: 'draft-1', version: '1.1', status: 'draft', updated_at: '2027-01-01T00:00:00.000Z' });
     mountApp('/briefs', client, new QueryClient());
-    const buttons = await screen.findAllByRole('button', { name: 'Delete draft' }, { timeout: 8000 });
+    const buttons = await screen.findAllByRole('button', { name: 'Delete draft' });
     expect(buttons).toHaveLength(1);
 
     fireEvent.click(buttons[0]);
     const dialog = await screen.findByRole('dialog', { name: 'Delete draft v1.1' });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Delete draft' }));
-    expect(await screen.findByText(/^Deleted /, {}, { timeout: 8000 })).toBeTruthy();
+    expect(await screen.findByText(/^Deleted /)).toBeTruthy();
     expect(demoState().briefs.some((b) => b.id === 'draft-1')).toBe(false);
     await waitFor(() => expect(screen.queryAllByRole('button', { name: 'Delete draft' })).toHaveLength(0));
     expect(dialog.hasAttribute('open')).toBe(false);
-  }, 30_000);
+  });
 
   it('a new project starts a v1.0 draft in the editor, which reads every version it opens', async () => {
     const { router } = mountApp('/briefs/new', client, new QueryClient());
-    fireEvent.click(await screen.findByRole('radio', { name: 'A new project' }, { timeout: 8000 }));
+    fireEvent.click(await screen.findByRole('radio', { name: 'A new project' }));
     fireEvent.change(screen.getByLabelText(/^Client/), { target: { value: 'Harbour Lane' } });
     fireEvent.change(screen.getByLabelText(/^Project/), { target: { value: 'Website' } });
     fireEvent.click(screen.getByRole('button', { name: 'Start the brief' }));
-    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/), { timeout: 8000 });
-    expect(await screen.findByRole('heading', { name: /§1 · Client & business/ }, { timeout: 8000 })).toBeTruthy();
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/));
+    expect(await screen.findByRole('heading', { name: /§1 · Client & business/ })).toBeTruthy();
     expect(demoState().briefs.some((b) => b.version === '1.0' && b.status === 'draft')).toBe(true);
-  }, 30_000);
+  });
 });
