@@ -6,7 +6,7 @@ import { launchBrowser, openApp } from './support.mjs';
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
-const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor({ timeout: 20_000 });
+const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
 
 async function actAs(page, role) {
   await page.getByLabel('Demo role').selectOption(role);
@@ -16,7 +16,7 @@ async function actAs(page, role) {
 async function openClient(page, name) {
   await page.evaluate(() => (window.location.hash = '#/clients'));
   await main(page).getByRole('button', { name: new RegExp(name) }).first().click();
-  await main(page).getByRole('heading', { level: 2, name }).waitFor({ timeout: 20_000 });
+  await main(page).getByRole('heading', { level: 2, name }).waitFor();
 }
 
 describe('clients and money in the demo build', () => {
@@ -32,12 +32,12 @@ describe('clients and money in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/clients', setup: freeze });
     try {
       const { page } = app;
-      await main(page).getByRole('heading', { level: 2, name: 'Clients' }).waitFor({ timeout: 20_000 });
+      await main(page).getByRole('heading', { level: 2, name: 'Clients' }).waitFor();
       for (const label of ['Collected', 'Outstanding', 'MRR', 'Active clients']) {
         await main(page).locator('header').getByText(label, { exact: true }).first().waitFor();
       }
       await page.evaluate(() => (window.location.hash = '#/clients?focus=billing'));
-      await main(page).getByRole('heading', { name: 'To invoice' }).waitFor({ timeout: 20_000 });
+      await main(page).getByRole('heading', { name: 'To invoice' }).waitFor();
       assert.equal(await main(page).getByRole('tab', { name: 'Billing' }).getAttribute('aria-selected'), 'true');
       await main(page).getByRole('button', { name: 'New client' }).first().click();
       const dialog = page.getByRole('dialog', { name: 'New client' });
@@ -45,7 +45,7 @@ describe('clients and money in the demo build', () => {
       assert.equal(await dialog.getByRole('button', { name: 'Add client' }).isDisabled(), true);
       await dialog.getByLabel(/Business name/).fill('Fig & Vine');
       await dialog.getByRole('button', { name: 'Add client' }).click();
-      await main(page).getByRole('heading', { level: 2, name: 'Fig & Vine' }).waitFor({ timeout: 20_000 });
+      await main(page).getByRole('heading', { level: 2, name: 'Fig & Vine' }).waitFor();
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
@@ -63,16 +63,16 @@ describe('clients and money in the demo build', () => {
       const dialog = page.getByRole('dialog', { name: 'Mark invoiced' });
       await dialog.getByLabel('Invoice number').fill('INV-2044');
       await dialog.getByRole('button', { name: 'Mark invoiced' }).click();
-      await launch.getByText('Invoiced', { exact: true }).waitFor({ timeout: 20_000 });
+      await launch.getByText('Invoiced', { exact: true }).waitFor();
       await launch.getByText('INV-2044').waitFor();
       await launch.getByRole('button', { name: 'Mark paid' }).click();
-      await launch.getByText('Paid', { exact: true }).waitFor({ timeout: 20_000 });
+      await launch.getByText('Paid', { exact: true }).waitFor();
 
       await openClient(page, 'Olive Row Bistro');
       const grid = main(page).locator('#clients-retainers');
       await grid.getByRole('button', { name: 'Olive Row Bistro · Sep 2026: Due' }).click();
-      await grid.getByRole('button', { name: 'Olive Row Bistro · Sep 2026: Paid' }).click({ timeout: 20_000 });
-      await grid.getByRole('button', { name: 'Olive Row Bistro · Sep 2026: Due' }).waitFor({ timeout: 20_000 });
+      await grid.getByRole('button', { name: 'Olive Row Bistro · Sep 2026: Paid' }).click();
+      await grid.getByRole('button', { name: 'Olive Row Bistro · Sep 2026: Due' }).waitFor();
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
@@ -94,11 +94,11 @@ describe('clients and money in the demo build', () => {
       await dialog.getByText('This is at or above the 1500 ₪ threshold, so it is signed rather than recorded.').waitFor();
       await dialog.getByRole('button', { name: 'Quote' }).click();
       const row = main(page).locator('#client-change-orders tr', { hasText: 'Newsletter sign-up' });
-      await row.getByText('Quoted', { exact: true }).waitFor({ timeout: 20_000 });
+      await row.getByText('Quoted', { exact: true }).waitFor();
       assert.equal(await row.getByRole('button', { name: 'Record acceptance…' }).isDisabled(), true);
       await row.getByRole('button', { name: 'Send for signature' }).click();
       await toast(page, 'Drafted on the signing rail');
-      await row.getByText(/contract draft/).waitFor({ timeout: 20_000 });
+      await row.getByText(/contract draft/).waitFor();
       assert.equal(await row.getByRole('button', { name: 'Send for signature' }).count(), 0);
       assert.deepEqual(app.errors, []);
     } finally {
@@ -110,11 +110,11 @@ describe('clients and money in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/costs', setup: freeze });
     try {
       const { page } = app;
-      await main(page).getByRole('heading', { level: 2, name: 'What the studio spends' }).waitFor({ timeout: 20_000 });
+      await main(page).getByRole('heading', { level: 2, name: 'What the studio spends' }).waitFor();
       // The first visit refreshes the stale rates by itself; the button does it again.
       await toast(page, 'Rates refreshed');
       await main(page).getByRole('button', { name: 'Refresh rates' }).click();
-      await page.getByText('Rates refreshed', { exact: true }).nth(1).waitFor({ timeout: 20_000 });
+      await page.getByText('Rates refreshed', { exact: true }).nth(1).waitFor();
       const usd = main(page).getByTestId('rate-USD');
       await usd.getByLabel('USD rate').fill('3.9');
       await usd.getByRole('button', { name: 'Save' }).click();
@@ -144,7 +144,7 @@ describe('clients and money in the demo build', () => {
       assert.equal(await writeOff.locator('..').getAttribute('title'), 'Writing off a payment is the owner’s. You can read everything on this screen.');
       await page.evaluate(() => (window.location.hash = '#/costs'));
       const add = main(page).getByRole('button', { name: 'Add cost' });
-      await add.waitFor({ timeout: 20_000 });
+      await add.waitFor();
       assert.equal(await add.isDisabled(), true);
       assert.equal(await add.locator('..').getAttribute('title'), 'Adding a cost is the owner’s. You can read everything on this screen.');
       assert.equal(await main(page).getByRole('button', { name: 'Refresh rates' }).isDisabled(), true);

@@ -15,7 +15,7 @@ async function actAs(page, role) {
 }
 
 async function waitForHash(page, test) {
-  await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source, { timeout: 15_000 });
+  await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source);
 }
 
 // A desktop shell that answers the PDF pick with a small real PDF, and a clipboard that accepts every write.

@@ -52,7 +52,7 @@ describe('the Economics screen', () => {
     const app = await openApp(browser, 'demo', { hash: '#/economics' });
     try {
       const main = app.page.locator('main');
-      await main.getByRole('heading', { name: 'Margin and burn' }).waitFor({ timeout: 15_000 });
+      await main.getByRole('heading', { name: 'Margin and burn' }).waitFor();
       for (const tile of ['Projects', 'Sessions logged', 'Rework rate', 'Retainers at risk']) {
         await main.getByText(tile, { exact: true }).first().waitFor();
       }
@@ -78,7 +78,7 @@ describe('the Economics screen', () => {
       await page.getByLabel('Password').fill('owner-password');
       await page.getByRole('button', { name: 'Sign in' }).click();
       const card = page.locator('main').getByRole('region', { name: 'Harbour kiosk' });
-      await card.getByRole('button', { name: 'Bind sessions folder' }).click({ timeout: 15_000 });
+      await card.getByRole('button', { name: 'Bind sessions folder' }).click();
       await page.getByText('Sessions folder bound', { exact: true }).waitFor();
       await card.getByText(DIR, { exact: true }).waitFor();
 

@@ -22,18 +22,18 @@ describe('insights in the demo build', () => {
     try {
       const { page } = app;
       const revenue = panel(page, 'insights-revenue');
-      await revenue.getByText('Last 12 mo', { exact: true }).waitFor({ timeout: 20_000 });
+      await revenue.getByText('Last 12 mo', { exact: true }).waitFor();
       assert.equal(await revenue.getByRole('button').count(), 12);
 
       await main(page).getByText('3 months', { exact: true }).click();
-      await revenue.getByText('Last 3 mo', { exact: true }).waitFor({ timeout: 20_000 });
+      await revenue.getByText('Last 3 mo', { exact: true }).waitFor();
       await panel(page, 'insights-burn').getByText('Last 3 mo', { exact: true }).waitFor();
       assert.equal(await revenue.getByRole('button').count(), 3);
 
       const lastMonth = revenue.getByRole('button', { name: /^Sep 2026: Setup .*, Retainer .*, Total / });
       await lastMonth.focus();
       const tip = page.getByRole('tooltip');
-      await tip.waitFor({ timeout: 10_000 });
+      await tip.waitFor();
       assert.match(await tip.textContent(), /^Sep 2026 · Setup .* · Retainer .* · Total /);
       assert.equal(await tip.isVisible(), true);
 

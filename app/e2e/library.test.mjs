@@ -3,8 +3,6 @@ import assert from 'node:assert/strict';
 import { launchBrowser, openApp } from './support.mjs';
 
 const main = (page) => page.locator('main');
-const T = { timeout: 20_000 };
-
 async function actAs(page, role) {
   await page.getByLabel('Demo role').selectOption(role);
   await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
@@ -53,12 +51,12 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
     const app = await openApp(browser, 'demo', { hash: '#/library' });
     try {
       const { page } = app;
-      await main(page).getByText(/^bundled at /).waitFor(T);
+      await main(page).getByText(/^bundled at /).waitFor();
       await main(page).getByText('15 documents · read-only').waitFor();
       await main(page).getByRole('link', { name: /Start here/ }).first().waitFor();
       const search = main(page).getByRole('searchbox', { name: 'Search the Plim Library' });
       await search.fill('rotation');
-      await main(page).getByRole('link', { name: /08-prelaunch-hardening\.md/ }).first().waitFor(T);
+      await main(page).getByRole('link', { name: /08-prelaunch-hardening\.md/ }).first().waitFor();
       const rows = main(page).locator('nav[aria-label="Playbook"] a[aria-current]');
       const count = await main(page).locator('nav[aria-label="Playbook"] section li').count();
       for (let i = 0; i < count; i++) await search.press('ArrowDown');
@@ -66,9 +64,9 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
       await search.press('Enter');
       await page.waitForFunction(() => window.location.hash.startsWith('#/library/docs/'));
       await page.evaluate(() => (window.location.hash = '#/library/docs/11-pipeline.md'));
-      await main(page).getByText('On this page').waitFor(T);
+      await main(page).getByText('On this page').waitFor();
       await page.evaluate(() => (window.location.hash = '#/library/skills/tr-brief/SKILL.md'));
-      await main(page).getByText('Not part of the bundled docs').waitFor(T);
+      await main(page).getByText('Not part of the bundled docs').waitFor();
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
@@ -81,7 +79,7 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
       setup: (page) => page.addInitScript(() => localStorage.setItem('tolvaran-plim:plim_repo_path', '/home/me/plim')),
     });
     try {
-      await main(browserOnly.page).getByText('This needs the desktop shell').waitFor(T);
+      await main(browserOnly.page).getByText('This needs the desktop shell').waitFor();
     } finally {
       // The context's storage outlives the page; the other tests read no path.
       await browserOnly.page.evaluate(() => localStorage.removeItem('tolvaran-plim:plim_repo_path'));
@@ -90,10 +88,10 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
     const shelled = await openApp(browser, 'demo', { hash: '#/library', setup: fakeShell });
     try {
       const { page } = shelled;
-      await main(page).getByText('main @ abcdef1').waitFor(T);
+      await main(page).getByText('main @ abcdef1').waitFor();
       await main(page).getByText('Not indexed').waitFor();
       await page.evaluate(() => (window.location.hash = '#/library/skills/tr-brief/SKILL.md'));
-      await main(page).getByRole('heading', { name: 'Brief intake' }).waitFor(T);
+      await main(page).getByRole('heading', { name: 'Brief intake' }).waitFor();
     } finally {
       await shelled.close();
     }
@@ -103,10 +101,10 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
     const app = await openApp(browser, 'demo', { hash: '#/guide' });
     try {
       const { page } = app;
-      await main(page).getByRole('heading', { name: 'How to use it' }).waitFor(T);
-      await main(page).getByRole('heading', { name: 'The Client Manager’s day' }).waitFor(T);
+      await main(page).getByRole('heading', { name: 'How to use it' }).waitFor();
+      await main(page).getByRole('heading', { name: 'The Client Manager’s day' }).waitFor();
       await page.evaluate(() => (window.location.hash = '#/guide/nope'));
-      await main(page).getByText('No such section').waitFor(T);
+      await main(page).getByText('No such section').waitFor();
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
@@ -117,7 +115,7 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
     const app = await openApp(browser, 'demo', { hash: '#/brain' });
     try {
       const { page } = app;
-      await main(page).getByText('Pick a document').waitFor(T);
+      await main(page).getByText('Pick a document').waitFor();
       await main(page).getByRole('button', { name: /^New document in / }).first().click();
       const dialog = page.getByRole('dialog', { name: 'New document' });
       await dialog.getByLabel('Title').fill('Supplier contacts');
@@ -126,18 +124,18 @@ describe('the Playbook, the guide, the knowledge base and Pricing & Stack in the
       // The page behind a modal dialog takes no typing until the dialog has closed.
       await dialog.waitFor({ state: 'hidden' });
       await main(page).getByLabel('Document content').fill('Printer: Dana, 03-555-0101.');
-      await main(page).getByText(/^Saved/).waitFor(T);
+      await main(page).getByText(/^Saved/).waitFor();
 
       await page.evaluate(() => (window.location.hash = '#/reference'));
       await main(page).getByRole('button', { name: 'New tier' }).click();
       await main(page).getByLabel('Tier name').fill('Harbour tier');
       await main(page).getByRole('button', { name: 'Create' }).click();
-      await main(page).getByText('Harbour tier', { exact: true }).waitFor(T);
+      await main(page).getByText('Harbour tier', { exact: true }).waitFor();
 
       await actAs(page, 'cm');
       assert.equal(await main(page).getByRole('button', { name: 'New tier' }).isDisabled(), true);
       await page.evaluate(() => (window.location.hash = '#/brain/supplier-contacts'));
-      await main(page).getByRole('button', { name: 'Archive', exact: true }).waitFor(T);
+      await main(page).getByRole('button', { name: 'Archive', exact: true }).waitFor();
       assert.equal(await main(page).getByRole('button', { name: 'Archive', exact: true }).isDisabled(), true);
       assert.deepEqual(app.errors, []);
     } finally {

@@ -10,7 +10,7 @@ const paletteDialog = (page) => page.getByRole('dialog', { name: 'Command' });
 const field = (page) => page.getByRole('combobox', { name: 'Search commands' });
 
 async function waitForHash(page, want) {
-  await page.waitForFunction((w) => window.location.hash === w, want, { timeout: 10_000 });
+  await page.waitForFunction((w) => window.location.hash === w, want);
 }
 
 async function openPalette(page) {
@@ -108,7 +108,7 @@ describe('command palette and shortcuts in the demo build', () => {
       await page.keyboard.type('advance');
       await paletteDialog(page).getByRole('option', { name: /Advance stage/ }).click();
       // The project screen lands on the Advance control, focuses it and spends the parameter.
-      await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 6 — Release', null, { timeout: 10_000 });
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 6 — Release');
       await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
 
       await openPalette(page);

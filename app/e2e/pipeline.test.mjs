@@ -7,7 +7,7 @@ const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 
 async function waitForHash(page, test) {
-  await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source, { timeout: 10_000 });
+  await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source);
 }
 
 async function actAs(page, role) {

@@ -103,7 +103,7 @@ describe('the QA panel with a shell', () => {
       await panel.getByRole('button', { name: 'Run QA review' }).click();
       const log = panel.getByRole('log', { name: 'Run output' });
       await log.getByText('Wrote QA-REPORT.md').waitFor();
-      await panel.getByText('This will archive as QA run 1, verdict PASS, 0 open blockers.').waitFor({ timeout: 15_000 });
+      await panel.getByText('This will archive as QA run 1, verdict PASS, 0 open blockers.').waitFor();
       await panel.getByRole('button', { name: 'Import to evidence' }).click();
       await page.getByText('QA run 1 archived', { exact: true }).first().waitFor();
       await panel.getByText('Report imported').waitFor();

@@ -112,7 +112,7 @@ describe('GitHub sign-in and the Repository tab in the demo build', () => {
       assert.equal(await link.getAttribute('href'), 'https://github.com/login/device');
       assert.equal(await block.getByLabel('Your GitHub device code').innerText(), 'WDJB-MJHT');
       await block.getByText('Waiting for GitHub…').waitFor();
-      await page.getByText('Connected as octo', { exact: true }).first().waitFor({ timeout: 10_000 });
+      await page.getByText('Connected as octo', { exact: true }).first().waitFor();
       await block.getByText('octo', { exact: true }).waitFor();
       await block.getByText('repo · read:org').waitFor();
 
@@ -148,7 +148,7 @@ describe('GitHub sign-in and the Repository tab in the demo build', () => {
     });
     try {
       const { page } = app;
-      await main(page).getByRole('tab', { name: 'Repository' }).click({ timeout: 15_000 });
+      await main(page).getByRole('tab', { name: 'Repository' }).click();
       const repo = page.locator('#project-repository');
       await repo.getByRole('button', { name: 'Choose the clone folder' }).click();
       await repo.getByText(CLONE, { exact: true }).waitFor();

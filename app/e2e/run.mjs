@@ -5,6 +5,7 @@
 //   node e2e/run.mjs boot            only test files whose path contains "boot"
 import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import path from 'node:path';
 import { BUILDS, PRIVILEGED_KEY, DENIED_URL, buildVariant, liveBuild } from './builds.mjs';
 import { pageCsp, serveBuild } from './support.mjs';
@@ -54,8 +55,9 @@ async function main() {
 
     const facts = { privilegedKey: PRIVILEGED_KEY, deniedUrl: DENIED_URL, backendUrl: backend.url };
     return await new Promise((resolve) => {
-      // Two files at a time: each drives its own browser, and the machine is shared.
-      const child = spawn(process.execPath, ['--test', '--test-concurrency=2', ...tests], {
+      // One file per core this process may run on (the affinity mask counts):
+      // each drives its own browser.
+      const child = spawn(process.execPath, ['--test', `--test-concurrency=${availableParallelism()}`, ...tests], {
         stdio: 'inherit',
         env: { ...process.env, PLIM_E2E_URLS: JSON.stringify(urls), PLIM_E2E_FACTS: JSON.stringify(facts) },
       });

@@ -19,7 +19,7 @@ async function railRows(page) {
 }
 
 async function waitForHash(page, hash) {
-  await page.waitForFunction((want) => window.location.hash.split('?')[0] === want, hash, { timeout: 10_000 });
+  await page.waitForFunction((want) => window.location.hash.split('?')[0] === want, hash);
 }
 
 async function signOut(page) {

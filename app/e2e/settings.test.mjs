@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { installPausedClock, launchBrowser, openApp } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const main = (page) => page.locator('main');
@@ -130,10 +130,7 @@ describe('updates inside a fake shell offering 0.9.0', () => {
 
   const offerUpdate = async (page) => {
     // Paused from the start: the 5 s check runs only when the test moves the clock.
-    // Installed a minute early, since an installed clock already runs and a
-    // busy machine can carry it past the pause before pauseAt is called.
-    await page.clock.install({ time: new Date('2026-09-01T09:59:00Z') });
-    await page.clock.pauseAt(new Date('2026-09-01T10:00:00Z'));
+    await installPausedClock(page, '2026-09-01T10:00:00Z');
     await installFakeShell(page, (call, { emit }) => {
       switch (call.command) {
         case 'plugin:updater|check':

@@ -18,6 +18,17 @@ export const CHROMIUM_ARGS = [
   '--disable-quic',
 ];
 
+// How long a browser test waits for an element, a navigation or a page
+// condition. Every wait ends as soon as its condition holds; the ceiling
+// only has to exceed the slowest honest case (a cold page with its lazy
+// chunks on a busy two-core machine). PLIM_TEST_TIMEOUT_SCALE (a number,
+// default 1) stretches it for a slower one.
+const TIMEOUT_SCALE = (() => {
+  const value = Number(process.env.PLIM_TEST_TIMEOUT_SCALE ?? '');
+  return Number.isFinite(value) && value > 0 ? value : 1;
+})();
+export const WAIT_CEILING_MS = 60_000 * TIMEOUT_SCALE;
+
 const SHELL_CONF = new URL('../native/shell.conf.json', import.meta.url);
 /** The hosted backend's domain, as the shell's configuration is filled in for a build. */
 export const BACKEND_DOMAIN = 'supabase.co';
@@ -122,11 +133,28 @@ export async function launchBrowser() {
     args: CHROMIUM_ARGS,
     headless: true,
   });
+  context.setDefaultTimeout(WAIT_CEILING_MS);
+  context.setDefaultNavigationTimeout(WAIT_CEILING_MS);
   const close = async () => {
     await context.close();
     rmSync(userDataDir, { recursive: true, force: true });
   };
   return { context, close };
+}
+
+/**
+ * Installs the page's fake clock paused at `time`, before any of the page's
+ * code runs: its timers then fire only when the test moves the clock on
+ * (`page.clock.runFor`). Pass it as `openApp`'s `setup`.
+ *
+ * The clock starts a day earlier and is paused forward to `time`: the blank
+ * page that is already open runs its clock from the install to the pause,
+ * and a pause may only move a clock forward from its own reading.
+ */
+export async function installPausedClock(page, time) {
+  const at = new Date(time).getTime();
+  await page.clock.install({ time: at - 24 * 3600_000 });
+  await page.clock.pauseAt(at);
 }
 
 /**
@@ -158,7 +186,7 @@ export async function openApp(browser, build, { hash = '', waitFor = '#root > *'
   });
   const base = build.startsWith('http') ? build : buildUrl(build);
   await page.goto(base + hash, { waitUntil: 'load' });
-  if (waitFor) await page.waitForSelector(waitFor, { timeout: 10_000 });
+  if (waitFor) await page.waitForSelector(waitFor);
   return {
     page,
     errors,
