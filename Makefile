@@ -1,50 +1,79 @@
 # The one entry for people and CI. `make run` builds and starts the
 # application on the demo store; `make test` builds and runs every test.
+# Quiet by default (one line per step); VERBOSE=1 shows every step's output.
 SHELL := /bin/bash
 ROOT := $(abspath .)
 APP := $(ROOT)/app
 NATIVE_BUILD := $(ROOT)/build/native
 EXE := $(NATIVE_BUILD)/tolvaran-plim
+# As many jobs as there are cores this process may run on (nproc honours
+# an affinity mask such as taskset's).
 JOBS ?= $(shell nproc)
+export VERBOSE
 
-.PHONY: all deps frontend native run test test-native test-frontend test-browser bench clean
+.PHONY: all deps frontend native run test test-suites test-native test-frontend test-browser bench clean FORCE
 
 all: native
 
 deps:
 	@$(ROOT)/scripts/install-deps.sh
 
+# ---- front end --------------------------------------------------------------
+# Built only when something it reads is newer than the last build: its
+# sources (not the tests), its configuration, the installed packages and
+# the build-time settings.
+DIST_INDEX := $(APP)/dist/index.html
+FRONTEND_ENV := $(ROOT)/build/frontend-settings
+FRONTEND_INPUTS := $(shell find $(APP)/src $(APP)/vite -type f ! -name '*.test.*' 2>/dev/null) \
+  $(APP)/index.html $(APP)/vite.config.ts $(APP)/package.json $(APP)/package-lock.json \
+  $(APP)/node_modules/.plim-lock-stamp $(wildcard $(APP)/.env $(APP)/.env.local $(APP)/.env.production \
+  $(APP)/.env.production.local) $(FRONTEND_ENV)
+
+# The packages are installed first, by a make of its own, so the rule below
+# sees the lock stamp as npm left it.
 frontend: deps
-	cd $(APP) && npm run --silent build
+	@$(MAKE) --no-print-directory $(DIST_INDEX)
 
-# Ninja compiles the libraries side by side; a folder configured with
-# another generator is started afresh.
-define configure_native
-	@if [[ -f $(NATIVE_BUILD)/CMakeCache.txt ]] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(NATIVE_BUILD)/CMakeCache.txt; then \
-	  rm -rf $(NATIVE_BUILD); fi
-	cmake -S $(APP)/native -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-endef
+$(DIST_INDEX): $(FRONTEND_INPUTS)
+	@echo "Building the front end"
+	@cd $(APP) && npm run --silent build -- --logLevel $(if $(VERBOSE),info,warn)
 
+# The build-time settings (BUILD_* from the environment), rewritten only
+# when they change.
+$(FRONTEND_ENV): FORCE
+	@mkdir -p $(@D); env | grep '^BUILD_' | sort > $@.new || true; \
+	if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
+
+# ---- native -----------------------------------------------------------------
 native: frontend
-	$(configure_native)
-	cmake --build $(NATIVE_BUILD) -j$(JOBS)
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(JOBS)
 
 # Only what running needs: the executable and its embedded front end (the
 # test suites are built by `make test`).
 run: frontend
-	$(configure_native)
-	cmake --build $(NATIVE_BUILD) -j$(JOBS) --target tolvaran-plim
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(JOBS) tolvaran-plim
+	@echo "Starting Tolvaran Plim"
 	@$(ROOT)/scripts/run.sh $(EXE)
 
+# ---- tests ------------------------------------------------------------------
+# Built once, then the three suites: side by side where there are cores
+# for it (each sizes its own workers from the same count), one after the
+# other on a smaller machine. Every suite runs even when one fails.
 test: native
-	@status=0; \
-	$(MAKE) --no-print-directory test-native || status=1; \
-	$(MAKE) --no-print-directory test-frontend || status=1; \
-	$(MAKE) --no-print-directory test-browser || status=1; \
-	exit $$status
+	@$(MAKE) --no-print-directory test-suites
+
+test-suites:
+	@if (( $(JOBS) >= 4 )); then \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target test-native test-frontend test-browser; \
+	else \
+	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
+	fi
+
+# A test's ceiling in CTest follows the waits' scale (PLIM_TEST_TIMEOUT_SCALE).
+CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
 
 test-native:
-	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
 	cd $(APP) && npm run --silent typecheck && npx vitest run

@@ -20,5 +20,14 @@ export default defineConfig({
     // scripts; the executable's embedded assets leave them out.
     sourcemap: 'hidden',
     target: 'es2022',
+    rolldownOptions: {
+      // The style plug-in rewrites the style sheet without a map of its own,
+      // so the style sheet's map (which nobody reads) is off. Its warning on
+      // every build reads like a failure; every other warning still shows.
+      onLog(level, log, handler) {
+        if (log.code === 'SOURCEMAP_BROKEN' && log.plugin?.startsWith('@tailwindcss/vite')) return;
+        handler(level, log);
+      },
+    },
   },
 });
