@@ -85,14 +85,14 @@ describe('one client', () => {
     const client = createDemoClient();
     client.demo.setActingRole('cm');
     mountApp(`/clients/${ID.clientRetainer}`, client);
-    const owed = await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) }, { timeout: 30_000 });
+    const owed = await screen.findByRole('button', { name: new RegExp(`Olive Row Bistro · ${periodLabel(period())}: (Due|Overdue)`) });
     await userEvent.click(owed);
-    const paid = (await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` }, { timeout: 30_000 })) as HTMLButtonElement;
+    const paid = (await screen.findByRole('button', { name: `Olive Row Bistro · ${periodLabel(period())}: Paid` })) as HTMLButtonElement;
     expect(paid.disabled).toBe(true);
     expect(paid.parentElement?.getAttribute('title')).toBe('Unmarking a paid month is the owner’s. You can read everything on this screen.');
     await userEvent.click(paid);
     expect(demoState().payments.some((p) => p.client_id === ID.clientRetainer && p.period_month === period() && p.status === 'paid')).toBe(true);
-  }, 120_000);
+  });
 
   it('shows a Client Manager the write-off control disabled with the owner-only reason', async () => {
     const client = createDemoClient();

@@ -63,7 +63,7 @@ describe('useProjectHistories', () => {
     const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
     const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>;
     const { result, unmount } = renderHook(() => useProjectHistories(client, ids), { wrapper });
-    await waitFor(() => expect(result.current.size).toBe(ids.length - 1), { timeout: 10_000 });
+    await waitFor(() => expect(result.current.size).toBe(ids.length - 1));
     expect(listTransitions).toHaveBeenCalledTimes(ids.length);
     expect(result.current.has('p7')).toBe(false);
     expect(result.current.get('p300')?.[0]?.project_id).toBe('p300');

@@ -10,28 +10,28 @@ beforeEach(() => resetDemoStore());
 
 const openDialog = async (queryClient = new QueryClient()) => {
   mountApp('/pipeline', createDemoClient(), queryClient);
-  fireEvent.click(await screen.findByRole('button', { name: 'New project' }, { timeout: 30_000 }));
-  return screen.findByRole('dialog', { name: 'New project' }, { timeout: 30_000 });
+  fireEvent.click(await screen.findByRole('button', { name: 'New project' }));
+  return screen.findByRole('dialog', { name: 'New project' });
 };
 
 describe('the new-project dialog’s client record', () => {
   it('says what linking does, then that it is linked, and fills a blank Client field from the pick', async () => {
     const dialog = await openDialog();
-    const picker = (await within(dialog).findByLabelText('Client record', {}, { timeout: 30_000 })) as HTMLSelectElement;
+    const picker = (await within(dialog).findByLabelText('Client record')) as HTMLSelectElement;
     expect(within(dialog).getByText(CLIENT_RECORD_HINT)).toBeTruthy();
     fireEvent.change(picker, { target: { value: ID.clientRetainer } });
     await waitFor(() => expect(within(dialog).getByText(CLIENT_RECORD_LINKED_HINT)).toBeTruthy());
     expect(within(dialog).queryByText(CLIENT_RECORD_HINT)).toBeNull();
     const name = demoState().clients.find((c) => c.id === ID.clientRetainer)!.business_name;
     expect((within(dialog).getByLabelText(/^Client/, { selector: 'input' }) as HTMLInputElement).value).toBe(name);
-  }, 120_000);
+  });
 
   it('offers no client record when the register holds no client', async () => {
     demoState().clients = [];
     const queryClient = new QueryClient();
     const dialog = await openDialog(queryClient);
     // The register's read has answered (empty) before the field's absence means anything.
-    await waitFor(() => expect(queryClient.getQueryState(dataKeys.clients.list())?.status).toBe('success'), { timeout: 30_000 });
+    await waitFor(() => expect(queryClient.getQueryState(dataKeys.clients.list())?.status).toBe('success'));
     expect(within(dialog).queryByLabelText('Client record')).toBeNull();
-  }, 120_000);
+  });
 });

@@ -9,8 +9,8 @@ describe('deleting a project that the database refuses', () => {
   it('keeps the dialog open with the refusal, stays on the project and announces no deletion', async () => {
     const { router } = mountApp(`/projects/${ID.projectReview}`, createDemoClient());
     const slug = demoState().projects.find((p) => p.id === ID.projectReview)!.slug;
-    fireEvent.click(await screen.findByRole('button', { name: 'Delete this project…' }, { timeout: 30_000 }));
-    const dialog = await screen.findByRole('dialog', { name: 'Delete this project' }, { timeout: 30_000 });
+    fireEvent.click(await screen.findByRole('button', { name: 'Delete this project…' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Delete this project' });
     fireEvent.change(within(dialog).getByLabelText(/Type the project slug to confirm/), { target: { value: slug } });
 
     // Someone else deleted it between the dialog opening and the confirm.
@@ -18,12 +18,12 @@ describe('deleting a project that the database refuses', () => {
     state.projects = state.projects.filter((p) => p.id !== ID.projectReview);
     fireEvent.click(within(dialog).getByRole('button', { name: `Delete ${slug}` }));
 
-    const alert = await within(dialog).findByRole('alert', {}, { timeout: 30_000 });
+    const alert = await within(dialog).findByRole('alert');
     expect(alert.textContent).toContain('PURGE_NOT_FOUND');
     expect(alert.textContent).toContain('Refused before anything was removed.');
     expect(dialog.hasAttribute('open')).toBe(true);
     await waitFor(() => expect((within(dialog).getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(false));
     expect(router.state.location.pathname).toBe(`/projects/${ID.projectReview}`);
     expect(screen.queryByText(`Deleted ${slug}`)).toBeNull();
-  }, 120_000);
+  });
 });

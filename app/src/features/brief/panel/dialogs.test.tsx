@@ -178,7 +178,7 @@ describe('the brief panel’s Export pack while the asset rows are read', () => 
       failing ? new Promise((_resolve, reject) => (answer = { reject })) : read(briefId);
     mountApp(`/briefs/${ID.briefPlanning}`, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
 
-    const waiting = (await screen.findAllByRole('button', { name: 'Export pack' }, { timeout: 8000 })) as HTMLButtonElement[];
+    const waiting = (await screen.findAllByRole('button', { name: 'Export pack' })) as HTMLButtonElement[];
     for (const button of waiting) {
       expect(button.disabled).toBe(true);
       expect(button.parentElement?.getAttribute('title')).toBe(EXPORT_READING_REASON);
@@ -186,16 +186,14 @@ describe('the brief panel’s Export pack while the asset rows are read', () => 
 
     await waitFor(() => expect(answer).not.toBeNull());
     act(() => answer!.reject(new Error('network down')));
-    expect((await screen.findAllByText(EXPORT_FAILED_TEXT, {}, { timeout: 8000 })).length).toBeGreaterThan(0);
+    expect((await screen.findAllByText(EXPORT_FAILED_TEXT)).length).toBeGreaterThan(0);
     expect(screen.queryByRole('button', { name: 'Export pack' })).toBeNull();
 
     failing = false;
     fireEvent.click(screen.getAllByRole('button', { name: 'Retry' })[0]!);
-    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true), {
-      timeout: 8000,
-    });
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true));
     const visible = screen.getAllByRole('button', { name: 'Export pack' });
     for (const button of visible) fireEvent.click(button);
-    await waitFor(() => expect(document.querySelector('dialog[open]')?.textContent).toContain('In the pack'), { timeout: 8000 });
-  }, 30_000);
+    await waitFor(() => expect(document.querySelector('dialog[open]')?.textContent).toContain('In the pack'));
+  });
 });
