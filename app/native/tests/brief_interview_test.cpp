@@ -1,4 +1,5 @@
 #include "commands/claude.hpp"
+#include "wait.hpp"
 #include "command_registry.hpp"
 #include "commands/brief_interview.hpp"
 #include "child_process.hpp"
@@ -66,29 +67,25 @@ class Interview : public ::testing::Test {
     return answer ? *answer : Json();
   }
   Json wait_end(const std::string& run_id) {
-    for (int i = 0; i < 1000; ++i) {
-      Json s = status(run_id);
-      if (s["state"]["kind"] != "running") return s;
-      std::this_thread::sleep_for(20ms);
-    }
+    Json s;
+    if (plim::test::eventually([&] { return (s = status(run_id))["state"]["kind"] != "running"; })) return s;
     ADD_FAILURE() << "interview " << run_id << " did not end";
     return Json();
   }
   // The worker records the end first, then removes the folder.
   static bool removed_soon(const fs::path& folder) {
-    for (int i = 0; i < 250 && fs::exists(folder); ++i) std::this_thread::sleep_for(20ms);
+    plim::test::eventually([&] { return !fs::exists(folder); });
     return !fs::exists(folder);
   }
   // Waits until the fake has logged `count` lines of its standard input.
   std::vector<std::string> stdin_lines(std::size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 500; ++i) {
+    plim::test::eventually([&] {
       lines.clear();
       std::ifstream in(log_ / "stdin");
       for (std::string line; std::getline(in, line);) lines.push_back(line);
-      if (lines.size() >= count) break;
-      std::this_thread::sleep_for(20ms);
-    }
+      return lines.size() >= count;
+    });
     return lines;
   }
   std::vector<Json> emitted(const std::string& event) {
@@ -185,12 +182,12 @@ TEST_F(Interview, TheKickoffGoesFirstThenEachSendAsOneUserLine) {
   // Waited for by standard-output lines: the two streams' readers hand lines
   // on independently, so a count over both says nothing about either.
   std::vector<Json> stdout_lines;
-  for (int i = 0; i < 500 && stdout_lines.size() < 4; ++i) {
-    std::this_thread::sleep_for(20ms);
+  plim::test::eventually([&] {
     stdout_lines.clear();
     for (const auto& line : emitted("brief://" + run))
       if (line["stream"] == "stdout") stdout_lines.push_back(Json::parse(line["text"].get<std::string>()));
-  }
+    return stdout_lines.size() >= 4;
+  });
   ASSERT_GE(stdout_lines.size(), 4u);
   EXPECT_EQ(stdout_lines[0]["subtype"], "init");
   EXPECT_EQ(stdout_lines[0]["tools"], Json::array());
@@ -288,11 +285,11 @@ TEST_F(Interview, ASendAfterTheWriterEndedIsNotReportedSent) {
   const std::string run = id("run");
   ASSERT_TRUE(start(run, id("brief")));
   std::optional<plim::InterviewError> refused;
-  for (int i = 0; i < 250 && !refused; ++i) {
+  plim::test::eventually([&] {
     auto sent = plim::interview_send(run, "are you there?");
     if (!sent) refused = sent.error();
-    else std::this_thread::sleep_for(20ms);
-  }
+    return refused.has_value();
+  });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->code, InterviewErrorCode::SEND_FAILED);
   EXPECT_EQ(refused->message, SESSION_GONE);
@@ -307,7 +304,7 @@ TEST_F(Interview, AbortStopsTheWholeGroupAndRepeats) {
   ::setenv("FAKE_CLAUDE_PIDFILE", pidfile.c_str(), 1);
   const std::string run = id("run");
   ASSERT_TRUE(start(run, id("brief")));
-  for (int i = 0; i < 250 && !fs::exists(pidfile); ++i) std::this_thread::sleep_for(20ms);
+  plim::test::eventually([&] { return fs::exists(pidfile); });
   const pid_t grandchild = std::stoi(plim::test::read_file(pidfile));
 
   auto first = plim::interview_abort(run);

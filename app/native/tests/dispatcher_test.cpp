@@ -1,4 +1,5 @@
 #include "dispatcher.hpp"
+#include "wait.hpp"
 #include "fake_shell.hpp"
 
 #include <gtest/gtest.h>
@@ -267,7 +268,7 @@ TEST(TaskPool, JobsPastTheCapWaitInABoundedLine) {
   EXPECT_EQ(*refused, "all 2 probe workers are busy");
   EXPECT_EQ(pool.worker_count(), 2u);
   release = true;
-  for (int i = 0; i < 1000 && ran < 5; ++i) std::this_thread::sleep_for(2ms);
+  plim::test::eventually([&] { return ran >= 5; });
   EXPECT_EQ(ran, 5);
   EXPECT_LE(pool.worker_count(), 2u);
 }
@@ -286,12 +287,12 @@ TEST(TaskPool, NeverGrowsPastItsCap) {
   EXPECT_EQ(*refused, "all 3 probe workers are busy");
   EXPECT_EQ(pool.worker_count(), 3u);
   release = true;
-  for (int i = 0; i < 500 && ran < 3; ++i) std::this_thread::sleep_for(2ms);
+  plim::test::eventually([&] { return ran >= 3; });
   EXPECT_EQ(ran, 3);
   // Idle workers take new jobs without starting more threads.
   for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_FALSE(pool.spawn([&] { ++ran; }));
-  for (int i = 0; i < 500 && ran < 4; ++i) std::this_thread::sleep_for(2ms);
+  plim::test::eventually([&] { return ran >= 4; });
   EXPECT_EQ(ran, 4);
   EXPECT_EQ(pool.worker_count(), 3u);
 }

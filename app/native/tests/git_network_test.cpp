@@ -1,5 +1,6 @@
 // Push, pull, clone and cancel against real git and local bare remotes.
 #include "commands/git_branches.hpp"
+#include "wait.hpp"
 #include "commands/git_network.hpp"
 #include "fake_shell.hpp"
 #include "fake_token_store.hpp"
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 std::string code_of(const plim::GitError& e) { return plim::git_error_code_name(e.code); }
 
 void wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
+  plim::test::eventually([&] { return fs::exists(path); });
   ASSERT_TRUE(fs::exists(path)) << path;
 }
 

@@ -1,4 +1,5 @@
 #include "commands/claude.hpp"
+#include "wait.hpp"
 #include "commands/proc.hpp"
 #include "commands/streamed_run.hpp"
 #include "child_process.hpp"
@@ -95,7 +96,7 @@ TEST_F(FakeBins, AStopKillsTheWholeGroupGrandchildrenToo) {
   std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
   auto started = std::chrono::steady_clock::now();
   std::thread run([&] { result.emplace(plim::run_captured(spec(), control)); });
-  for (int i = 0; i < 500 && plim::test::read_file(pid_file).empty(); ++i) std::this_thread::sleep_for(10ms);
+  plim::test::eventually([&] { return !plim::test::read_file(pid_file).empty(); });
   const pid_t grandchild = std::stoi(plim::test::read_file(pid_file));
   plim::abort_run(*control);
   run.join();

@@ -1,4 +1,5 @@
 #include "command_registry.hpp"
+#include "wait.hpp"
 #include "commands/qa.hpp"
 #include "child_process.hpp"
 #include "fake_shell.hpp"
@@ -55,11 +56,13 @@ class Qa : public ::testing::Test {
   }
   // The final state once the worker recorded it.
   Json wait_end(const std::string& run_id) {
-    for (int i = 0; i < 500; ++i) {
+    Json end;
+    const bool ended = plim::test::eventually([&] {
       auto status = plim::qa_status(run_id);
-      if (status && (*status)["state"]["kind"] != "running") return *status;
-      std::this_thread::sleep_for(20ms);
-    }
+      if (status && (*status)["state"]["kind"] != "running") end = *status;
+      return !end.is_null();
+    });
+    if (ended) return end;
     ADD_FAILURE() << "run " << run_id << " did not end";
     return Json();
   }
@@ -241,7 +244,7 @@ TEST_F(Qa, OneLiveRunPerRootAndRunIdsAreNeverReused) {
   EXPECT_EQ(plim::qa_status(id("second")).error().code, QaErrorCode::RUN_NOT_FOUND);
 
   // Abort kills the whole group, the grandchild included.
-  for (int i = 0; i < 250 && !fs::exists(pidfile); ++i) std::this_thread::sleep_for(20ms);
+  plim::test::eventually([&] { return fs::exists(pidfile); });
   const pid_t grandchild = std::stoi(plim::test::read_file(pidfile));
   ASSERT_TRUE(plim::qa_abort(id("first")));
   EXPECT_EQ(wait_end(id("first"))["state"], Json::parse(R"({"kind":"aborted","reason":"abort"})"));

@@ -162,6 +162,11 @@ TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
   const std::string saved = test::read_file(home / "data/io.tolvaran.plim/settings.json");
   EXPECT_EQ(Json::parse(saved)["e2e"], "yes");
   EXPECT_NE(saved.find("\n  \"e2e\": \"yes\""), std::string::npos) << saved;
+
+  // The page's own storage outlives the run.
+  AppRun again = run_app(home.path(), "/index.html?case=persist");
+  ASSERT_EQ(again.child.exit_code, 0) << diagnostics(again);
+  EXPECT_EQ(report_with(again, "persisted")["persisted"], "kept");
 }
 
 // The stored clone path reaches the clone through a link in the home
@@ -213,40 +218,16 @@ TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {
   EXPECT_EQ(out["windowOpenRefused"], true);
 }
 
+// Which colour each stored theme (or a missing or corrupt file) gives is
+// the set-up hook's, tested without a window; here the stored dark theme
+// reaches the real window before the page's first request.
 TEST(ShellEndToEnd, StoredThemeIsPaintedBeforeThePageLoads) {
-  struct Case {
-    const char* settings;
-    const char* background;
-  };
-  for (const Case& c : {Case{R"({"theme":"dark"})", "#0a0a0a"}, Case{nullptr, "#faf7f2"},
-                        Case{"{ not json", "#faf7f2"}}) {
-    SCOPED_TRACE(c.settings ? c.settings : "no settings file");
-    TempDir home;
-    const fs::path file = home / "data/io.tolvaran.plim/settings.json";
-    if (c.settings) write_file(file, c.settings);
-    AppRun r = run_app(home.path(), "/index.html?case=paint");
-    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
-    EXPECT_EQ(report_with(r, "firstRequest")["firstRequest"]["background"], c.background) << diagnostics(r);
-    EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
-    if (c.settings && std::string(c.settings) == "{ not json") {
-      bool kept = false;
-      for (const auto& e : fs::directory_iterator(file.parent_path()))
-        kept |= e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0 &&
-                test::read_file(e.path()) == c.settings;
-      EXPECT_TRUE(kept) << "the corrupt file is set aside, not lost";
-    }
-  }
-}
-
-TEST(ShellEndToEnd, PageStoragePersistsAcrossRuns) {
   TempDir home;
-  make_clone(home / "plim");
-  AppRun first = run_app(home.path(), "/index.html?case=bridge&repo=" + encode((home / "plim").string()) +
-                                       "&outside=/etc/hostname");
-  ASSERT_EQ(first.child.exit_code, 0) << diagnostics(first);
-  AppRun second = run_app(home.path(), "/index.html?case=persist");
-  ASSERT_EQ(second.child.exit_code, 0) << diagnostics(second);
-  EXPECT_EQ(report_with(second, "persisted")["persisted"], "kept");
+  write_file(home / "data/io.tolvaran.plim/settings.json", R"({"theme":"dark"})");
+  AppRun r = run_app(home.path(), "/index.html?case=paint");
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  EXPECT_EQ(report_with(r, "firstRequest")["firstRequest"]["background"], "#0a0a0a") << diagnostics(r);
+  EXPECT_EQ(report_with(r, "loaded")["title"], "Shell test page");
 }
 
 TEST(ShellEndToEnd, ServesFromTheExecutableAloneAfterTheFrontEndFolderIsGone) {

@@ -1,4 +1,5 @@
 #include "child_process.hpp"
+#include "wait.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,8 +80,7 @@ bool process_gone(pid_t pid) {
     auto close = content.rfind(')');
     return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
   };
-  for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return gone();
+  return eventually(gone);
 }
 
 }  // namespace plim::test

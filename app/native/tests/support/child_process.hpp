@@ -20,7 +20,7 @@ ChildResult run_child(const std::vector<std::string>& argv,
                       const std::string& stdin_text = "");
 
 // The process has ended: no such process, or only its zombie is left.
-// Waits up to two seconds for it.
+// Waits for it up to the suite's ceiling.
 bool process_gone(pid_t pid);
 
 }  // namespace plim::test
