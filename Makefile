@@ -9,7 +9,8 @@ EXE := $(NATIVE_BUILD)/tolvaran-plim
 # As many jobs as there are cores this process may run on (nproc honours
 # an affinity mask such as taskset's).
 JOBS ?= $(shell nproc)
-export VERBOSE
+# The browser runner reads it too.
+export JOBS VERBOSE
 
 .PHONY: all deps frontend native run test test-suites test-native test-frontend test-browser bench clean FORCE
 
@@ -76,7 +77,7 @@ test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
-	cd $(APP) && npm run --silent typecheck && npx vitest run
+	cd $(APP) && npm run --silent typecheck && npx vitest run --maxWorkers=$(JOBS)
 
 test-browser:
 	@if [[ -f $(APP)/e2e/run.mjs ]]; then cd $(APP) && node e2e/run.mjs; else echo "No browser tests yet."; fi

@@ -55,9 +55,10 @@ async function main() {
 
     const facts = { privilegedKey: PRIVILEGED_KEY, deniedUrl: DENIED_URL, backendUrl: backend.url };
     return await new Promise((resolve) => {
-      // One file per core this process may run on (the affinity mask counts):
-      // each drives its own browser.
-      const child = spawn(process.execPath, ['--test', `--test-concurrency=${availableParallelism()}`, ...tests], {
+      // One file per core this process may run on (the affinity mask counts),
+      // or JOBS (make's) when given: each file drives its own browser.
+      const jobs = Number(process.env.JOBS) > 0 ? Math.floor(Number(process.env.JOBS)) : availableParallelism();
+      const child = spawn(process.execPath, ['--test', `--test-concurrency=${jobs}`, ...tests], {
         stdio: 'inherit',
         env: { ...process.env, PLIM_E2E_URLS: JSON.stringify(urls), PLIM_E2E_FACTS: JSON.stringify(facts) },
       });

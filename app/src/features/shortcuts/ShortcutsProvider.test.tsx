@@ -15,7 +15,7 @@ async function mount(role: AppRoleName = 'owner', path = '/pipeline') {
 const press = (key: string, target: Element | Window = document.body, mods: Record<string, boolean> = {}) =>
   fireEvent.keyDown(target, { key, ...mods });
 const dialogOpen = (title: string) =>
-  [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === title)!.hasAttribute('open');
+  [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === title)?.hasAttribute('open') ?? false;
 const settle = (ms: number) => act(() => new Promise((r) => setTimeout(r, ms)));
 
 describe('keyboard shortcuts in the frame', () => {
@@ -64,7 +64,8 @@ describe('keyboard shortcuts in the frame', () => {
     const router = await mount();
     press('g');
     fireEvent.keyDown(window, { key: 'k', ctrlKey: true });
-    expect(dialogOpen('Command')).toBe(true);
+    // The palette's script arrives on first use.
+    await waitFor(() => expect(dialogOpen('Command')).toBe(true));
     press('h');
     press('?');
     await settle(20);
