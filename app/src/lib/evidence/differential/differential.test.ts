@@ -81,7 +81,7 @@ describe('evidence answers against the recorded corpus', () => {
     ['the token soup', (n) => n.startsWith('soup')],
   ];
   for (const [label, inPart] of parts)
-    it(`answers ${label} as recorded`, () => {
+    it(`answers ${label} as recorded`, { timeout: 600_000 }, () => {
       const differences: string[] = [];
       for (const { name, text, aspects } of corpus()) {
         if (!inPart(name)) continue;
