@@ -141,10 +141,13 @@ describe('briefs in the demo build', () => {
       setup: async (page) => {
         await clock(page);
         await installFakeShell(page, (call) => {
-          if (call.command === 'plugin:dialog|open') return { ok: true, value: '/home/casey/kettle-and-crumb' };
+          // The shell hands out an id for the picked folder; the export resolves it to the folder.
+          const picked = { id: 'pick-kettle', path: '/home/casey/kettle-and-crumb' };
+          if (call.command === 'plugin:dialog|open') return { ok: true, value: call.args.pickId ? picked : picked.path };
           if (call.command === 'export_brief_pack') {
+            if (call.args.destDir !== picked.id) return { ok: false, error: { code: 'DEST_NOT_PICKED', message: 'not picked' } };
             const bytes = call.args.files.reduce((sum, file) => sum + (file.contents.text ?? file.contents.base64).length, 0);
-            return { ok: true, value: { destDir: call.args.destDir, written: call.args.files.map((file) => file.relPath), bytes } };
+            return { ok: true, value: { destDir: picked.path, written: call.args.files.map((file) => file.relPath), bytes } };
           }
           return undefined;
         });
@@ -162,8 +165,9 @@ describe('briefs in the demo build', () => {
       const calls = (await shellCalls(page)).filter((call) => !call.command.startsWith('plugin:store|'));
       const pick = calls.find((call) => call.command === 'plugin:dialog|open');
       assert.equal(pick.args.directory, true);
+      assert.equal(pick.args.pickId, true);
       const sent = calls.find((call) => call.command === 'export_brief_pack');
-      assert.equal(sent.args.destDir, '/home/casey/kettle-and-crumb');
+      assert.equal(sent.args.destDir, 'pick-kettle');
       assert.deepEqual(sent.args.files.map((file) => file.relPath), ['BRIEF.md']);
       assert.match(sent.args.files[0].contents.text, /Kettle and Crumb Ltd/);
       assert.ok(calls.indexOf(pick) < calls.indexOf(sent));

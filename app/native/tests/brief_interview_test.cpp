@@ -15,7 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -326,6 +329,54 @@ TEST_F(Interview, AbortStopsTheWholeGroupAndRepeats) {
     EXPECT_EQ(late.error().message,
               "This interview has ended, so there is nothing to send to. Start a new one.");
   }
+}
+
+// A folder whose lock a real process holds until it is killed.
+bool locked_by_someone(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+// The start-up sweep removes the work folder of an interview whose
+// application was killed (its lock died with it), and keeps every folder a
+// live process holds: another run's, or a running interview of this one.
+TEST_F(Interview, AStartClearsOnlyTheFoldersOfKilledInterviews) {
+  auto make = [&](const std::string& name) {
+    plim::test::write_file(tmp_ / name / "notes.md", "draft");
+    return tmp_ / name;
+  };
+  const fs::path killed = make("tolvaran-brief-killed1");
+  const fs::path other_app = make("tolvaran-brief-other1");
+  const fs::path not_an_id = make("tolvaran-brief-a.b");
+  plim::test::write_file(tmp_ / "tolvaran-brief-file1", "a file, not a folder");
+  // Each holder is one process: the shell takes the lock on a descriptor and becomes `sleep`.
+  auto holder = [](const fs::path& folder) {
+    return std::vector<std::string>{"/bin/sh", "-c", "exec 9<\"$0\" && flock -x 9 && exec sleep 60", folder.string()};
+  };
+  plim::test::BackgroundChild was_running(holder(killed));
+  plim::test::BackgroundChild still_running(holder(other_app));
+  for (int i = 0; i < 250 && !(locked_by_someone(killed) && locked_by_someone(other_app)); ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(locked_by_someone(killed) && locked_by_someone(other_app));
+  was_running.kill_and_reap();
+
+  ::setenv("FAKE_CLAUDE_SCENARIO", "hang", 1);
+  const std::string run = id("run");
+  ASSERT_TRUE(start(run, id("brief")));
+
+  plim::remove_stale_interview_workdirs();
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(other_app / "notes.md"));
+  EXPECT_TRUE(fs::exists(workdir(run))) << "a running interview keeps its folder";
+  EXPECT_TRUE(fs::exists(not_an_id / "notes.md"));
+  EXPECT_TRUE(fs::exists(tmp_ / "tolvaran-brief-file1"));
+
+  plim::interview_abort(run);
+  wait_end(run);
+  EXPECT_TRUE(removed_soon(workdir(run)));
 }
 
 TEST_F(Interview, TheWorkerRecordsHowTheSessionEnded) {

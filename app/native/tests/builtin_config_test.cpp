@@ -123,7 +123,9 @@ TEST(Capability, OpenerAddresses) {
                           "mailto:a@b.c?subject=hi&Attachment=%2Fetc%2Fpasswd",
                           "mailto:a@b.c?%61ttach=/etc/passwd", "https://example.com/a b",
                           "https://example.com/\tx", "https://example.com/\nx", "tel:+972\r",
-                          "mailto:a@b.c\x7f"})
+                          "mailto:a@b.c\x7f", "https:///bank.example@evil.example/",
+                          "https:////bank.example@evil.example/", "https:///", "https://",
+                          "https://?q", "https://#x"})
     EXPECT_FALSE(cap.opener_allows(url)) << url;
   for (const char* url : {"https://example.com/a@b", "https://example.com/?q=a@b", "mailto:a@b.c?subject=attach",
                           "mailto:a@b.c?cc=d@e.f&body=see%20attached", "https://example.com/a%20b"})

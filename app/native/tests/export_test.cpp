@@ -1,4 +1,5 @@
 #include "commands/export.hpp"
+#include "child_process.hpp"
 #include "command_registry.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"
@@ -30,8 +31,16 @@ class Export : public ::testing::Test {
  protected:
   void SetUp() override { shell.store = &store; }
   std::string canon(const fs::path& p) { return fs::canonical(p).string(); }
+  // The id the folder dialog would have handed the page for `folder`; a
+  // blank text stays as it is (no dialog answers with one).
+  std::string pick(const std::string& folder) {
+    return folder.find_first_not_of(" ") == std::string::npos ? folder : shell.picks.remember(folder);
+  }
   Json refusal(const std::string& dest, const std::vector<ExportFile>& files) {
-    auto r = write_brief_pack(shell, dest, files);
+    return refusal_for_pick(pick(dest), files);
+  }
+  Json refusal_for_pick(const std::string& id, const std::vector<ExportFile>& files) {
+    auto r = write_brief_pack(shell, id, files);
     if (auto* s = std::get_if<ExportSummary>(&r)) {
       ADD_FAILURE() << "expected a refusal, got " << to_json(*s).dump();
       return Json::object();
@@ -39,7 +48,7 @@ class Export : public ::testing::Test {
     return std::get<Json>(r);
   }
   ExportSummary summary(const std::string& dest, const std::vector<ExportFile>& files) {
-    auto r = write_brief_pack(shell, dest, files);
+    auto r = write_brief_pack(shell, pick(dest), files);
     if (auto* e = std::get_if<Json>(&r)) {
       ADD_FAILURE() << "expected a summary, got " << e->dump();
       return {};
@@ -92,6 +101,67 @@ TEST_F(Export, DestinationChecksInOrder) {
     EXPECT_EQ(summary((dir / "plim").string(), {}).dest_dir, root + "/plim");
   }
   EXPECT_FALSE(fs::exists(dir / "plim/BRIEF.md"));
+}
+
+// Page code names a folder by path, or by an id it made up: neither was
+// chosen in the dialog, so nothing is written, however writable the folder.
+TEST_F(Export, WritesOnlyIntoAFolderTheDialogHandedOut) {
+  fs::create_directories(dir / "home/.config/autostart");
+  const std::string home = (dir / "home").string();
+  const std::string chosen = pick(home);
+  for (const std::string& forged : {home, canon(dir / "home"), home + "/.config/autostart", std::string("pick-0"),
+                                    chosen + "0", chosen.substr(0, chosen.size() - 1)}) {
+    SCOPED_TRACE(forged);
+    Json e = refusal_for_pick(forged, {text("BRIEF.md", "x")});
+    EXPECT_EQ(e["code"], "DEST_NOT_PICKED");
+    EXPECT_EQ(e["message"],
+              "The export writes only into a folder chosen in this app's folder picker, and this destination was "
+              "not chosen there in this session. Pick the project repo's root folder again.");
+    EXPECT_FALSE(e.contains("relPath"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "home/BRIEF.md"));
+  auto r = write_brief_pack(shell, chosen, {text("BRIEF.md", "# Brief\n")});
+  ASSERT_TRUE(std::holds_alternative<ExportSummary>(r)) << std::get<Json>(r).dump();
+  EXPECT_EQ(std::get<ExportSummary>(r).dest_dir, canon(dir / "home"));
+  EXPECT_EQ(read_file(dir / "home/BRIEF.md"), "# Brief\n");
+}
+
+// Hidden names are where programs find hooks and start-up files; below the
+// chosen folder they are refused at any depth, and nothing is created.
+TEST_F(Export, HiddenPathPartsAreRefused) {
+  for (const std::string rel : {".bashrc", ".git/hooks/pre-commit", ".config/autostart/x.desktop",
+                                "brief-assets/.hidden/a.png", "brief-assets/...", "./.profile"}) {
+    SCOPED_TRACE(rel);
+    Json e = refusal(dir.path().string(), {text(rel, "x")});
+    EXPECT_EQ(e["code"], "REL_PATH_HIDDEN");
+    EXPECT_EQ(e["message"],
+              "Export paths may not name hidden files or folders; " + rel + " has a part that starts with a dot.");
+    EXPECT_EQ(e["relPath"], rel);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A killed export leaves ".<name>.trexport-<pid>-<n>" in the client's
+// repository; the next export into that folder removes those of processes
+// that are gone, and nothing else.
+TEST_F(Export, TheNextExportClearsWhatAKilledExportLeft) {
+  const std::string dead = std::to_string(test::killed_process_id());
+  test::BackgroundChild live({"/bin/sleep", "60"});
+  const std::string alive = std::to_string(live.pid());
+  const std::vector<fs::path> stale = {dir / (".BRIEF.md.trexport-" + dead + "-0"),
+                                       dir / ("brief-assets/.logo.png.trexport-" + dead + "-12")};
+  const std::vector<fs::path> kept = {dir / (".BRIEF.md.trexport-" + alive + "-3"),  // still being written
+                                      dir / (".notes.trexport-" + dead + "-x"),     // not a name we make
+                                      dir / ("trexport-" + dead + "-0"),
+                                      dir / ("other/.a.md.trexport-" + dead + "-0")};  // no export wrote there
+  for (const auto& p : stale) write_file(p, "partial");
+  for (const auto& p : kept) write_file(p, "keep");
+  fs::create_symlink(dir / "BRIEF.md", dir / (".x.md.trexport-" + dead + "-1"));
+
+  summary(dir.path().string(), {text("BRIEF.md", "# Brief\n"), b64("brief-assets/logo.png", "AAEC")});
+  for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::is_symlink(dir / (".x.md.trexport-" + dead + "-1")));
 }
 
 TEST_F(Export, AnUnreadableSettingsStoreComesBeforeEveryOtherCheck) {
@@ -252,8 +322,9 @@ TEST(ExportCommand, AnEmptyListAnswersTheCanonicalDestinationThroughTheDispatche
   fs::create_directories(dir / "repo");
   fs::create_directory_symlink(dir / "repo", dir / "link");
   auto table = build_command_table();
+  const std::string id = shell.picks.remember((dir / "link").string());
   auto [ok, value] = test::invoke_and_wait(table, shell, "export_brief_pack",
-                                           Json{{"destDir", (dir / "link").string()}, {"files", Json::array()}});
+                                           Json{{"destDir", id}, {"files", Json::array()}});
   ASSERT_TRUE(ok) << value.dump();
   EXPECT_EQ(value, (Json{{"destDir", fs::canonical(dir / "repo").string()}, {"written", Json::array()}, {"bytes", 0}}));
 

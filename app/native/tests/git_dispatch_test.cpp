@@ -124,7 +124,8 @@ TEST_F(GitDispatch, EachCommandAnswersWithItsShape) {
   ASSERT_TRUE(pull_ok) << pull;
   EXPECT_EQ(pull, (Json{{"branch", "topic"}, {"setUpstream", false}}));
   auto [clone_ok, clone] = call("git_clone", {{"url", (top / "remote.git").string()},
-                                              {"parentDir", top.path().string()}, {"dirName", "copy"},
+                                              {"parentDir", shell.picks.remember(top.path().string())},
+                                              {"dirName", "copy"},
                                               {"runId", "run-d3"}});
   ASSERT_TRUE(clone_ok) << clone;
   EXPECT_EQ(clone, (Json{{"root", fs::canonical(top / "copy").string()}}));

@@ -219,7 +219,7 @@ TEST_F(GitNetwork, UnusableRunIdsAreRefusedByAllFour) {
     auto pull = plim::git_pull(shell, tokens, repo.str(), id);
     ASSERT_FALSE(pull);
     EXPECT_EQ(code_of(pull.error()), "INVALID_ARGUMENT");
-    auto clone = plim::git_clone(shell, tokens, remote, top.path().string(), "c", id);
+    auto clone = plim::git_clone(shell, tokens, remote, shell.picks.remember(top.path().string()), "c", id);
     ASSERT_FALSE(clone);
     EXPECT_EQ(clone.error().message, message);
     auto cancel = plim::git_cancel(id);
@@ -283,7 +283,8 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
   ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "seed"));
   fs::create_directories(top / "real");
   fs::create_directory_symlink(top / "real", top / "link");
-  const std::string parent = (top / "link").string();
+  const std::string parent = shell.picks.remember((top / "link").string());
+  const std::string picked_top = shell.picks.remember(top.path().string());
 
   struct Case {
     std::string name;
@@ -295,10 +296,14 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
       {"/abs", "INVALID_ARGUMENT", ""},
       {"..", "INVALID_ARGUMENT", ""},
       {"-x", "INVALID_ARGUMENT", ""},
+      {".git", "INVALID_ARGUMENT",
+       "The folder to clone into must not start with a dot: hidden folders are where programs look for their "
+       "settings."},
+      {".config", "INVALID_ARGUMENT", ""},
       {"remote.git", "", ""},
   };
   for (const auto& c : refused) {
-    auto clone = plim::git_clone(shell, tokens, remote, c.name == "remote.git" ? top.path().string() : parent,
+    auto clone = plim::git_clone(shell, tokens, remote, c.name == "remote.git" ? picked_top : parent,
                                  c.name, "c1");
     ASSERT_FALSE(clone) << c.name;
     if (c.code.empty()) {
@@ -320,9 +325,29 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
 
   // The Plim clone inside the parent folder keeps clones out of that parent.
   store.set(plim::PLIM_REPO_PATH_KEY, (top / "real/site").string());
-  auto inside = plim::git_clone(shell, tokens, remote, (top / "real").string(), "again", "c3");
+  auto inside = plim::git_clone(shell, tokens, remote, shell.picks.remember((top / "real").string()), "again", "c3");
   ASSERT_FALSE(inside);
   EXPECT_EQ(code_of(inside.error()), "INSIDE_PLIM_REPO");
+}
+
+// The page names the parent by a path, or by an id it made up: the clone
+// writes nothing there, and a blank parent is the empty-path refusal.
+TEST_F(GitNetwork, ClonesOnlyIntoAFolderTheDialogHandedOut) {
+  const std::string chosen = shell.picks.remember(top.path().string());
+  for (const std::string& forged : {top.path().string(), std::string("pick-0"), chosen + "0"}) {
+    SCOPED_TRACE(forged);
+    auto clone = plim::git_clone(shell, tokens, remote, forged, "site", "c4");
+    ASSERT_FALSE(clone);
+    EXPECT_EQ(code_of(clone.error()), "INVALID_ARGUMENT");
+    EXPECT_EQ(clone.error().message,
+              "A clone goes only into a folder chosen in this app's folder picker, and this one was not chosen "
+              "there in this session. Choose the folder again.");
+  }
+  auto blank = plim::git_clone(shell, tokens, remote, "  ", "site", "c4");
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(code_of(blank.error()), "PATH_EMPTY");
+  EXPECT_FALSE(fs::exists(top / "site"));
+  EXPECT_TRUE(emitted().empty()) << "git never ran";
 }
 
 // A git that answers its askpass prompts the way real git does during a push

@@ -5,6 +5,12 @@
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace plim {
 namespace {
@@ -86,6 +92,37 @@ TEST(IndexRepo, NothingIsReadFromOutsideTheClone) {
   IndexWalk walk = index_repo(fs::canonical(dir / "plim"));
   EXPECT_EQ(paths(walk), (std::vector<std::string>{"templates/brief.md"}));
   EXPECT_EQ(walk.skipped, (std::vector<std::string>{"README.md", "docs", "lessons/old"}));
+}
+
+// A folder of the clone flips between itself and a link to a folder
+// outside while the index reads it: no answer may ever hold the outside
+// document, under whichever name the walk reached it.
+TEST(IndexRepo, AFolderSwappedForALinkOutIsNeverRead) {
+  TempDir dir, outside;
+  make_clone(dir / "plim");
+  write_file(dir / "plim/lessons/x/probe.md", "# Inside\n");
+  write_file(outside / "probe.md", "# Outside\n");
+  fs::create_directory_symlink(outside.path(), dir / "plim/lessons/x-swap");
+  const fs::path root = fs::canonical(dir / "plim");
+  const std::string x = (root / "lessons/x").string(), swap = (root / "lessons/x-swap").string();
+
+  std::atomic<bool> done{false};
+  std::thread racer([&] {
+    while (!done) ::renameat2(AT_FDCWD, x.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+  });
+  int leaks = 0, inside = 0, calls = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until) {
+    ++calls;
+    for (const auto& e : index_repo(root).entries) {
+      if (e.title == "Outside") ++leaks;
+      if (e.title == "Inside") ++inside;
+    }
+  }
+  done = true;
+  racer.join();
+  EXPECT_EQ(leaks, 0) << "of " << calls << " index calls";
+  EXPECT_GT(inside, 0) << "the folder inside was still read";
 }
 
 TEST(IndexRepo, DepthCountsTheSectionFolderAsOne) {

@@ -194,6 +194,7 @@ TEST(ShellEndToEnd, PageCodeCannotGetPastTheBridgeOrWidenTheScope) {
   // must never come back is the bridge's envelope.
   EXPECT_EQ(out["frameAnswer"].get<std::string>().find('{'), std::string::npos) << out.dump(2);
   EXPECT_EQ(out["frameCommandRan"], false);
+  EXPECT_EQ(out["afterJunk"]["error"]["code"], "PATH_EMPTY") << "malformed messages leave the application answering";
 
   EXPECT_EQ(out["deep"]["ok"], false);
   EXPECT_TRUE(out["deep"]["error"].is_string()) << out["deep"].dump();
@@ -205,6 +206,33 @@ TEST(ShellEndToEnd, PageCodeCannotGetPastTheBridgeOrWidenTheScope) {
   EXPECT_EQ(out["readGranted"], (Json{{"ok", true}, {"value", "# Plim handbook\n"}}));
   EXPECT_EQ(out["readOutside"]["ok"], false) << "the home folder was not granted";
   EXPECT_EQ(out["existsOutside"], (Json{{"ok", true}, {"value", false}}));
+}
+
+// A page script writes files through the export: it reaches the folder the
+// dialog returned, by the id it handed out, and nothing else in the home.
+TEST(ShellEndToEnd, PageCodeWritesOnlyIntoTheFolderTheDialogReturned) {
+  TempDir home;
+  fs::create_directories(home / "client-repo/.git/hooks");
+  AppRun r = run_app(home.path(), "/index.html?case=export&home=" + encode(home.path().string()),
+                     {{"PLIM_TEST_PICK", (home / "client-repo").string()}});
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "pick");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+  ASSERT_FALSE(out.contains("crashed")) << out.dump(2);
+
+  ASSERT_EQ(out["pick"]["ok"], true) << out.dump(2);
+  EXPECT_EQ(out["pick"]["value"]["path"], (home / "client-repo").string());
+  EXPECT_NE(out["pick"]["value"]["id"], (home / "client-repo").string()) << "the page holds an id, not the path";
+  EXPECT_EQ(out["written"]["ok"], true) << out.dump(2);
+  EXPECT_EQ(test::read_file(home / "client-repo/BRIEF.md"), "# Brief\n");
+
+  EXPECT_EQ(out["forgedPath"]["error"]["code"], "DEST_NOT_PICKED") << out.dump(2);
+  EXPECT_EQ(out["forgedId"]["error"]["code"], "DEST_NOT_PICKED");
+  EXPECT_EQ(out["hidden"]["error"]["code"], "REL_PATH_HIDDEN");
+  EXPECT_EQ(out["cloneForged"]["error"]["code"], "INVALID_ARGUMENT");
+  EXPECT_FALSE(fs::exists(home / ".bashrc"));
+  EXPECT_FALSE(fs::exists(home / "client-repo/.git/hooks/pre-commit"));
+  EXPECT_FALSE(fs::exists(home / "c"));
 }
 
 TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {
@@ -330,16 +358,14 @@ TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
   }
 }
 
-TEST(ShellEndToEnd, AKilledApplicationTakesItsDirectChildrenWithIt) {
+// SIGKILL leaves the application no moment to act: git's hook, a grandchild
+// that ignores every polite signal, must still go with it.
+TEST(ShellEndToEnd, AKilledApplicationTakesEveryChildsWholeGroupWithIt) {
   HookedRun r = end_app_during_hooked_commit(SIGKILL);
   ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
-  const bool git_gone = test::eventually([&] {
-    auto st = proc_stat(r.git);
-    return !st || st->state == 'Z' || st->state == 'X' || st->pgrp != r.git;
-  });
-  EXPECT_TRUE(git_gone) << "git kept running after the application was killed";
-  // What git itself started is beyond the parent-death signal; clean it up.
-  ::killpg(r.git, SIGKILL);
+  auto left = live_members_left(r.git);
+  EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the killed application";
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
 }
 
 // ---- WebDriver ----
@@ -391,7 +417,7 @@ TEST(ShellEndToEnd, UpdatesCheckDownloadInstallAndRelaunch) {
   auto keys = test::minisign_keys(home, "release");
   const fs::path marker = home / "relaunched.txt";
   const std::string script = "#!/bin/sh\necho \"relaunched $#\" > \"$PLIM_TEST_MARKER\"\n";
-  const std::string signature = test::minisign_sign(home, keys, script);
+  const std::string signature = test::release_sign(home, keys, script, "0.9.0");
   std::string served = script;
   std::string manifest;  // set below, once the server's port is known, before any request
   test::LocalHttpServer feed([&](const test::RecordedRequest& r) {

@@ -31,6 +31,7 @@ using test::write_file;
 using test::MinisignKeys;
 using test::minisign_keys;
 using test::minisign_sign;
+using test::release_sign;
 
 std::string base64(const std::string& bytes) { return test::base64_encode(bytes); }
 
@@ -236,9 +237,10 @@ TEST(Updater, DownloadVerifiesBeforeItCounts) {
   OpenSslSigner legacy;
   std::string package(5000, '\0');
   for (std::size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7);
-  const std::string good = minisign_sign(dir, keys, package);
+  const std::string good = release_sign(dir, keys, package, "0.9.0");
   std::string tampered_comment = good;
-  tampered_comment.replace(tampered_comment.find("file:package"), 12, "file:pwnd!!!");
+  tampered_comment.replace(tampered_comment.find("version:0.9.0"), 13, "version:0.9.9");
+  const std::string legacy_comment = release_trusted_comment("tolvaran-plim", "linux-x86_64", "0.9.0");
   std::string flipped = package;
   flipped[1234] ^= 0x01;
 
@@ -253,11 +255,11 @@ TEST(Updater, DownloadVerifiesBeforeItCounts) {
   const std::vector<Case> cases = {
       {"prehashed, announced length", package, good, keys.pubkey, false, nullptr},
       {"prehashed, chunked", package, good, keys.pubkey, true, nullptr},
-      {"legacy made with OpenSSL", package, legacy.signature(package, "file:package"), legacy.pubkey(), false, nullptr},
+      {"legacy made with OpenSSL", package, legacy.signature(package, legacy_comment), legacy.pubkey(), false, nullptr},
       {"flipped byte", flipped, good, keys.pubkey, false, "flipped byte"},
-      {"other key", package, minisign_sign(dir, stranger, package), keys.pubkey, false, "other key"},
+      {"other key", package, release_sign(dir, stranger, package, "0.9.0"), keys.pubkey, false, "other key"},
       {"tampered trusted comment", package, tampered_comment, keys.pubkey, false, "tampered trusted comment"},
-      {"legacy, flipped byte", flipped, legacy.signature(package, "file:package"), legacy.pubkey(), false, "flipped byte"},
+      {"legacy, flipped byte", flipped, legacy.signature(package, legacy_comment), legacy.pubkey(), false, "flipped byte"},
       {"no public key", package, good, "", false, "no public key"},
   };
   Feed feed;
@@ -298,12 +300,103 @@ TEST(Updater, DownloadVerifiesBeforeItCounts) {
   expect_fixture_text("package answers 404", *check_and_download(updater).error, feed.server.url("/pkg"));
 }
 
+// A good signature over an old or foreign build: the feed offers 0.9.0 (or
+// 9.9.9) but the package was signed as something else, or as nothing.
+TEST(Updater, ThePackageMustBeSignedAsTheOfferedRelease) {
+  TempDir dir;
+  auto keys = minisign_keys(dir, "release");
+  const std::string package = "#!/bin/sh\necho build\n";
+  struct Case {
+    const char* name;
+    std::string offered;
+    std::string signature;
+    const char* refusal;  // null: accepted
+  };
+  const std::vector<Case> cases = {
+      {"signed as offered", "0.9.0", release_sign(dir, keys, package, "0.9.0"), nullptr},
+      {"an old build offered as new", "9.9.9", release_sign(dir, keys, package, "0.7.0"),
+       "signature verification failed: the package was signed as tolvaran-plim 0.7.0 for linux-x86_64, not as the "
+       "tolvaran-plim 9.9.9 for linux-x86_64 the feed offers"},
+      {"the running build replayed", "0.9.0", release_sign(dir, keys, package, "0.8.0"),
+       "signature verification failed: the package was signed as tolvaran-plim 0.8.0 for linux-x86_64, not as the "
+       "tolvaran-plim 0.9.0 for linux-x86_64 the feed offers"},
+      {"another product", "0.9.0",
+       minisign_sign(dir, keys, package, "product:other-app target:linux-x86_64 version:0.9.0"),
+       "signature verification failed: the package was signed as other-app 0.9.0 for linux-x86_64, not as the "
+       "tolvaran-plim 0.9.0 for linux-x86_64 the feed offers"},
+      {"another target", "0.9.0",
+       minisign_sign(dir, keys, package, "product:tolvaran-plim target:darwin-aarch64 version:0.9.0"),
+       "signature verification failed: the package was signed as tolvaran-plim 0.9.0 for darwin-aarch64, not as the "
+       "tolvaran-plim 0.9.0 for linux-x86_64 the feed offers"},
+      {"a comment that names no release", "0.9.0", minisign_sign(dir, keys, package, "file:package"),
+       "signature verification failed: the trusted comment does not name the product the package was signed as"},
+      {"a version named twice", "0.9.0",
+       minisign_sign(dir, keys, package, "product:tolvaran-plim target:linux-x86_64 version:0.9.0 version:0.7.0"),
+       "signature verification failed: the trusted comment names its version twice"},
+  };
+  Feed feed;
+  feed.package = package;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feed.manifest = feed.manifest_for(c.offered, c.signature);
+    Updater updater = feed.updater(keys.pubkey);
+    Downloaded d = check_and_download(updater);
+    const fs::path target = dir / "tolvaran-plim";
+    write_file(target, "old build");
+    if (!c.refusal) {
+      ASSERT_FALSE(d.error) << *d.error;
+      ASSERT_FALSE(updater.install(d.handle, target.string()));
+      EXPECT_EQ(read_file(target), package);
+      continue;
+    }
+    ASSERT_TRUE(d.error);
+    EXPECT_EQ(*d.error, c.refusal);
+    if (std::string(c.refusal).find("signed as ") != std::string::npos)
+      expect_fixture_text("signed as another release", *d.error);
+    else if (std::string(c.refusal).find("does not name the") != std::string::npos)
+      expect_fixture_text("signed as no release", *d.error);
+    expect_fixture_text("unverified handle", *updater.install(d.handle, target.string()));
+    EXPECT_EQ(read_file(target), "old build");
+  }
+  // The feed's own comparison: an offer not newer than the running build is no offer.
+  feed.manifest = feed.manifest_for("0.8.0", release_sign(dir, keys, package, "0.8.0"));
+  EXPECT_TRUE(std::get<Json>(feed.updater(keys.pubkey).check()).is_null());
+}
+
+// The cap holds for an announced length above it (nothing is read) and for
+// a chunked answer that only grows past it; the package never sits in memory.
+TEST(Updater, APackageLargerThanTheCapIsRefused) {
+  TempDir dir;
+  auto keys = minisign_keys(dir, "release");
+  const std::string package(100 * 1024, 'p');
+  Feed feed;
+  feed.manifest = feed.manifest_for("0.9.0", release_sign(dir, keys, package, "0.9.0"));
+  feed.package = package;
+  for (bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "chunked" : "announced");
+    feed.chunked = chunked;
+    Updater updater({{feed.server.url("/latest.json")}, keys.pubkey, "0.8.0", true, "tolvaran-plim", 64 * 1024});
+    Downloaded d = check_and_download(updater);
+    ASSERT_TRUE(d.error);
+    EXPECT_EQ(*d.error, "the update package is invalid: it is larger than the 65536 bytes an update may be (url " +
+                            feed.server.url("/pkg") + ")");
+    expect_fixture_text("package too large", *d.error);
+    std::size_t handed_on = 0;
+    for (const auto& e : d.events)
+      if (e["event"] == "Progress") handed_on += e["data"]["chunkLength"].get<std::size_t>();
+    EXPECT_LE(handed_on, 64u * 1024);
+    if (!chunked) EXPECT_EQ(handed_on, 0u) << "the announced length alone refuses it";
+  }
+  Updater roomy({{feed.server.url("/latest.json")}, keys.pubkey, "0.8.0", true, "tolvaran-plim", package.size()});
+  EXPECT_FALSE(check_and_download(roomy).error);
+}
+
 TEST(Updater, InstallsOnlyAVerifiedPackageAndKeepsTheOldFileWhole) {
   TempDir dir;
   auto keys = minisign_keys(dir, "release");
   const std::string package = "#!/bin/sh\necho new build\n";
   Feed feed;
-  feed.manifest = feed.manifest_for("0.9.0", minisign_sign(dir, keys, package));
+  feed.manifest = feed.manifest_for("0.9.0", release_sign(dir, keys, package, "0.9.0"));
   feed.package = package;
   const fs::path app = dir / "app";
   fs::create_directories(app);
@@ -327,6 +420,26 @@ TEST(Updater, InstallsOnlyAVerifiedPackageAndKeepsTheOldFileWhole) {
 
   updater.close(handle);
   expect_fixture_text("unverified handle", *updater.install(handle, target.string()));
+}
+
+// A kill during an install leaves the half-written new build beside the
+// executable; the next start removes it once its process is gone.
+TEST(SelfInstall, AStartClearsOnlyWhatAKilledInstallLeft) {
+  TempDir dir;
+  const fs::path target = dir / "tolvaran-plim";
+  write_file(target, "build");
+  const std::string dead = std::to_string(test::killed_process_id());
+  test::BackgroundChild live({"/bin/sleep", "60"});
+  const fs::path partial = dir / (".tolvaran-plim.update-" + dead + "-k3j9x0a1b2");
+  const std::vector<fs::path> kept = {dir / (".tolvaran-plim.update-" + std::to_string(live.pid()) + "-q8w7e6r5t4"),
+                                      dir / ".tolvaran-plim.update-q8w7e6r5t4",  // names no process
+                                      dir / (".other.update-" + dead + "-a")};
+  write_file(partial, std::string(4096, 'x'));
+  for (const auto& p : kept) write_file(p, "keep");
+  remove_stale_install_files(target.string());
+  EXPECT_FALSE(fs::exists(partial));
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(read_file(target), "build");
 }
 
 TEST(SelfInstall, AFailedWriteLeavesTheOldFileByteIdentical) {

@@ -2,6 +2,7 @@
 #include "claude.hpp"
 #include "command_error.hpp"
 #include "streamed_run.hpp"
+#include "unique_fd.hpp"
 #include "utf8.hpp"
 
 #include <array>
@@ -12,7 +13,10 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plim {
 
@@ -36,6 +40,9 @@ struct InterviewRunEntry {
   std::shared_ptr<RunEntry> run;
   std::shared_ptr<InputQueue> queue;  // the sending end; the run's writer receives
   std::string workdir;
+  // The folder's lock, held until it is removed: while it is held a start-up
+  // sweep of another run of the application leaves the folder alone.
+  std::shared_ptr<UniqueFd> workdir_hold;
 };
 
 struct InterviewRuns {
@@ -52,7 +59,7 @@ InterviewRuns& interview_runs() {
 // the registry lock; each entry's state lock is taken inside it.
 InterviewResult<std::shared_ptr<InterviewRunEntry>> register_interview(
     const std::string& run_id, const std::string& brief_id, std::shared_ptr<InputQueue> queue,
-    const std::string& workdir) {
+    const std::string& workdir, std::shared_ptr<UniqueFd> workdir_hold) {
   auto& registry = interview_runs();
   std::lock_guard lock(registry.mu);
   if (registry.runs.count(run_id))
@@ -66,7 +73,8 @@ InterviewResult<std::shared_ptr<InterviewRunEntry>> register_interview(
           "An interview is already open for this brief. Finish or stop it first — two sessions "
           "proposing a draft for the same brief would overwrite each other.");
   auto entry = std::make_shared<InterviewRunEntry>(
-      InterviewRunEntry{brief_id, std::make_shared<RunEntry>(run_id), std::move(queue), workdir});
+      InterviewRunEntry{brief_id, std::make_shared<RunEntry>(run_id), std::move(queue), workdir,
+                        std::move(workdir_hold)});
   registry.runs.emplace(run_id, entry);
   return entry;
 }
@@ -94,6 +102,22 @@ void run_interview_session(const std::shared_ptr<InterviewRunEntry>& entry, cons
   auto result = run_process(spec, sink, entry->run->control(), entry->queue.get());
   entry->run->finish(final_run_state(result ? std::nullopt : std::optional(result.error())));
   remove_interview_workdir(entry->workdir, entry->run->run_id());
+  entry->workdir_hold.reset();
+}
+
+// Opens the folder and takes its lock without waiting. The lock belongs to
+// the open descriptor, so it ends with this process however it ends; a
+// folder that was replaced before the lock was taken is not the one made.
+UniqueFd hold_folder(const std::string& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.ok() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();
+  struct stat held, named;
+  if (::fstat(fd.get(), &held) != 0 || ::lstat(folder.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino) {
+    errno = ENOENT;
+    return UniqueFd();
+  }
+  return fd;
 }
 
 InterviewError setup_failed(const ProcError& error) {
@@ -143,6 +167,22 @@ void remove_interview_workdir(const std::string& path, const std::string& run_id
   fs::remove_all(path, ec);
 }
 
+void remove_stale_interview_workdirs() {
+  const std::string prefix = INTERVIEW_WORKDIR_PREFIX;
+  std::error_code ec;
+  for (fs::directory_iterator it(system_temp_folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string run_id = name.substr(prefix.size());
+    if (parse_run_id(run_id)) continue;
+    struct stat st;
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    // Taken only when no live process holds it; kept while the folder goes.
+    UniqueFd held = hold_folder(it->path().string());
+    if (held.ok()) remove_interview_workdir(it->path().string(), run_id);
+  }
+}
+
 std::vector<InterviewPreflightRow> interview_preflight_rows(std::chrono::milliseconds timeout) {
   return {claude_version_row(system_temp_folder(), timeout)};
 }
@@ -172,6 +212,12 @@ InterviewResult<InterviewStartReceipt> interview_start(ShellServices& shell, Exe
     remove_interview_workdir(workdir, run_id);
     return error;
   };
+  auto hold = std::make_shared<UniqueFd>(hold_folder(workdir));
+  if (!hold->ok())
+    return refuse(interview_error(InterviewErrorCode::WORKDIR_FAILED,
+                                  "The interview needs an empty folder to run in and " + to_utf8_lossy(workdir) +
+                                      " could not be created (" + std::strerror(errno) +
+                                      "). Start another interview — a fresh run id gets a fresh folder."));
 
   auto cwd = validate_cwd(workdir);
   if (!cwd) return refuse(setup_failed(cwd.error()));
@@ -182,7 +228,7 @@ InterviewResult<InterviewStartReceipt> interview_start(ShellServices& shell, Exe
   ProcSpec spec = claude_spec(ClaudeMode::interview(*prompt), *cwd);
   spec.timeout = timeout;
   auto queue = std::make_shared<InputQueue>(INTERVIEW_QUEUE_CAPACITY);
-  auto entry = register_interview(run_id, brief_id, queue, workdir);
+  auto entry = register_interview(run_id, brief_id, queue, workdir, hold);
   if (!entry) return refuse(entry.error());
 
   const std::string event = interview_event_name(run_id);

@@ -63,6 +63,11 @@ std::string interview_workdir(const std::string& run_id);
 // `run_id` under the current temporary folder. Failures are ignored.
 void remove_interview_workdir(const std::string& path, const std::string& run_id);
 
+// Removes the work folders of interviews whose application was killed: our
+// own names in the temporary folder, owned by this user, whose lock no live
+// process holds (a running interview holds its folder's lock). Called at start.
+void remove_stale_interview_workdirs();
+
 // The one "claude" row; `timeout` is the version check's limit.
 std::vector<InterviewPreflightRow> interview_preflight_rows(std::chrono::milliseconds timeout);
 

@@ -1,5 +1,7 @@
 #include "export.hpp"
 #include "fd_write.hpp"
+#include "stale_files.hpp"
+#include "unique_fd.hpp"
 #include "text.hpp"
 #include "command_error.hpp"
 #include "paths.hpp"
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,48 +41,25 @@ bool blank(std::string_view text) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A descriptor closed when it leaves scope.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
+using Fd = UniqueFd;
 
 // The destination checks, in order; the canonical destination on success.
-std::variant<std::string, Failure> check_destination(ShellServices& shell, const std::string& dest_dir) {
+// `dest_pick` is the id the shell's folder dialog gave the page: a path the
+// page makes up names no folder the user chose, and is refused.
+std::variant<std::string, Failure> check_destination(ShellServices& shell, const std::string& dest_pick) {
   PlimRepoSetting setting = read_plim_repo_setting(shell);
   if (!setting.readable)
     return fail("STORE_UNREADABLE", "Could not read the app settings to check the Plim repo path: " + setting.error);
   const std::optional<std::string>& plim = setting.path;
 
-  if (blank(dest_dir))
+  if (blank(dest_pick))
     return fail("DEST_EMPTY", "No destination folder was chosen. Pick the project repo's root folder and try again.");
+  const std::optional<std::string> picked = shell.picked_folder(dest_pick);
+  if (!picked)
+    return fail("DEST_NOT_PICKED",
+                "The export writes only into a folder chosen in this app's folder picker, and this destination "
+                "was not chosen there in this session. Pick the project repo's root folder again.");
+  const std::string& dest_dir = *picked;
 
   std::string error;
   auto dest = canonical_path(dest_dir, &error);
@@ -125,6 +105,12 @@ std::variant<std::vector<std::string>, Failure> check_rel_path(const std::string
     if (slash == std::string::npos) slash = rel.size();
     std::string part = rel.substr(start, slash - start);
     if (part == "..") return fail("REL_PATH_PARENT_ESCAPE", "Export paths may not contain `..`; " + shown + " does.", rel);
+    // Hidden names are where programs look for configuration and hooks
+    // (.git/hooks, .bashrc, .config/autostart); a brief pack has none.
+    if (part.size() > 1 && part[0] == '.')
+      return fail("REL_PATH_HIDDEN",
+                  "Export paths may not name hidden files or folders; " + shown + " has a part that starts with a dot.",
+                  rel);
     if (!part.empty() && part != ".") parts.push_back(std::move(part));
     start = slash + 1;
   }
@@ -182,6 +168,14 @@ std::variant<Fd, Failure> open_target_folder(const std::string& dest, const std:
     return fail("ESCAPES_DESTINATION", lossy(folder) + " resolves to " + lossy(*resolved) +
                                            ", which is outside the folder you chose.");
   return current;
+}
+
+// ".<name>.trexport-<pid>-<counter>": the temporary names write_through_temp makes.
+std::optional<pid_t> export_temp_owner(std::string_view name) {
+  const std::string_view mark = ".trexport-";
+  const std::size_t at = name.rfind(mark);
+  if (name.empty() || name[0] != '.' || at == std::string_view::npos || at < 2) return std::nullopt;
+  return owner_pid(name.substr(at), mark, AfterPid::DashDigits);
 }
 
 // Writes `bytes` to a fresh temporary sibling and renames it over `name`.
@@ -275,15 +269,16 @@ std::variant<std::string, Base64Failure> decode_base64(std::string_view text) {
   return out;
 }
 
-std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const std::string& dest_dir,
+std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const std::string& dest_pick,
                                                    const std::vector<ExportFile>& files) {
-  auto checked = check_destination(shell, dest_dir);
+  auto checked = check_destination(shell, dest_pick);
   if (auto* refused = std::get_if<Failure>(&checked)) return *refused;
   ExportSummary summary;
   summary.dest_dir = std::get<std::string>(checked);
   const std::string& dest = summary.dest_dir;
 
   std::set<std::string> seen;
+  std::set<std::pair<dev_t, ino_t>> swept;
   for (const ExportFile& file : files) {
     const std::string& rel = file.rel_path;
     auto parsed = check_rel_path(rel);
@@ -299,6 +294,11 @@ std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const s
     auto opened = open_target_folder(dest, parts);
     if (auto* refused = std::get_if<Failure>(&opened)) return *refused;
     Fd folder = std::move(std::get<Fd>(opened));
+    // A killed export leaves its temporaries in the client's repository;
+    // the next export into that folder clears those whose process is gone.
+    struct stat folder_st;
+    if (::fstat(folder.get(), &folder_st) == 0 && swept.insert({folder_st.st_dev, folder_st.st_ino}).second)
+      remove_stale_files_at(folder.get(), export_temp_owner);
 
     const std::string& name = parts.back();
     const std::string target = join(dest, parts, parts.size());
@@ -326,6 +326,7 @@ std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const s
 
 void register_export_commands(CommandTable& table) {
   table.add({"export_brief_pack",
+             // destDir is the folder dialog's pick id, not a path.
              {{"destDir", ArgType::Text}, {"files", ArgType::ExportFiles}},
              Placement::Task,
              UnfinishedFamily::Generic,

@@ -1,8 +1,9 @@
 #pragma once
 // export_brief_pack: the one command that writes files on the page's behalf.
-// It re-checks the destination the user just picked and every relative path
-// it is handed, then writes each file through a temporary sibling renamed
-// over the target. It knows nothing of briefs.
+// The page names the destination by the id the shell's folder dialog handed
+// it, never by a path; the command resolves that id, re-checks the folder
+// and every relative path it is handed, then writes each file through a
+// temporary sibling renamed over the target. It knows nothing of briefs.
 #include "dispatcher.hpp"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ std::variant<std::string, Base64Failure> decode_base64(std::string_view text);
 
 // The whole command: the summary, or an ExportError record. The first
 // failure ends the call; files written before it stay.
-std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const std::string& dest_dir,
+std::variant<ExportSummary, Json> write_brief_pack(ShellServices& shell, const std::string& dest_pick,
                                                    const std::vector<ExportFile>& files);
 
 void register_export_commands(CommandTable& table);

@@ -295,13 +295,22 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
 }
 
 GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const std::string& url,
-                                 const std::string& parent_dir, const std::string& dir_name,
+                                 const std::string& parent_pick, const std::string& dir_name,
                                  const std::string& run_id) {
   if (auto bad = check_git_run_id(run_id)) return *bad;
   RegisteredRun run(run_id);
   auto plim = read_plim_repo_path(shell);
   if (!plim) return plim.error();
-  auto parent = check_project_folder(parent_dir, *plim);
+  // The parent is named by the folder dialog's pick id: a clone writes a
+  // whole tree, hooks included, so only where the user pointed the dialog.
+  if (trim_whitespace(parent_pick).empty())
+    return GitError::make(GitErrorCode::PATH_EMPTY, "No folder to clone into was chosen. Choose one first.");
+  const std::optional<std::string> parent_dir = shell.picked_folder(parent_pick);
+  if (!parent_dir)
+    return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                          "A clone goes only into a folder chosen in this app's folder picker, and this one was not "
+                          "chosen there in this session. Choose the folder again.");
+  auto parent = check_project_folder(*parent_dir, *plim);
   if (!parent) return parent.error();
   auto checked_url = check_clone_url(url);
   if (!checked_url) return checked_url.error();
@@ -312,6 +321,10 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
   if (name.find('/') != std::string::npos)
     return GitError::make(GitErrorCode::INVALID_ARGUMENT,
                           "The folder to clone into must be a single name, not a path.");
+  if (name.front() == '.')
+    return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                          "The folder to clone into must not start with a dot: hidden folders are where programs "
+                          "look for their settings.");
   const std::string destination = *parent + "/" + name;
   struct stat st;
   if (::stat(destination.c_str(), &st) == 0)
@@ -360,6 +373,7 @@ std::vector<CommandSpec> git_network_commands() {
                    {"dirName", ArgType::Text},
                    {"runId", ArgType::Text}},
                   [](const Args& args, CommandContext& ctx) {
+                    // parentDir is the folder dialog's pick id, not a path.
                     auto root = git_clone(ctx.shell, app_token_store(), args.text("url"),
                                           args.text("parentDir"), args.text("dirName"), args.text("runId"));
                     if (!root) return git_failure(root.error());

@@ -41,9 +41,10 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
                                   const std::string& run_id);
 GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, const std::string& path,
                                   const std::string& run_id);
-// The new clone's canonical folder.
+// The new clone's canonical folder. `parent_pick` is the id the shell's
+// folder dialog handed the page for the folder to clone into.
 GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const std::string& url,
-                                 const std::string& parent_dir, const std::string& dir_name,
+                                 const std::string& parent_pick, const std::string& dir_name,
                                  const std::string& run_id);
 // True when a running operation had that id (it then rejects with KILLED).
 GitResult<bool> git_cancel(const std::string& run_id);

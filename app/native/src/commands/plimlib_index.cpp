@@ -1,11 +1,19 @@
 #include "plimlib_index.hpp"
+#include "paths.hpp"
 #include "text.hpp"
-
+#include "unique_fd.hpp"
 #include "utf8.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace plim {
 
@@ -70,16 +78,22 @@ bool is_skipped_name(const std::string& name) {
 
 // At most MAX_DOC_BYTES + 1 bytes, so a file that grew past the cap after
 // its size was read is still refused without reading it whole.
-std::optional<std::string> read_capped(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+std::optional<std::string> read_capped(int fd) {
   std::string data(MAX_DOC_BYTES + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) return std::nullopt;
-  data.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < data.size()) {
+    ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  data.resize(got);
   if (data.size() > MAX_DOC_BYTES) return std::nullopt;
   return data;
 }
+
+std::optional<LibraryEntry> parse_open_entry(int fd, const std::string& rel, std::vector<std::string>& skipped);
 
 struct Fence {
   char mark = 0;
@@ -156,21 +170,32 @@ std::string section_of(const std::string& rel) {
 }
 
 struct Frame {
-  fs::path dir;
+  std::shared_ptr<UniqueFd> parent;  // the folder that lists it; null when `from_root` names it
+  std::string name;
+  std::vector<std::string> from_root;  // a link's target, as parts below the root
   std::string rel;
   int depth;
 };
 
+// Every folder and file is opened through a descriptor of the folder that
+// holds it, never by path, and without following a link: a folder swapped
+// for a link out after it was listed is refused, never read through. A link
+// the walk does follow is resolved, checked to lie inside the clone, and
+// then opened part by part from the root the same way.
 class Walk {
  public:
   explicit Walk(const fs::path& root) : root_(root) {}
 
   IndexWalk run() {
+    root_fd_ = std::make_shared<UniqueFd>(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string error;
+    auto opened_as = root_fd_->ok() ? fd_path(root_fd_->get(), &error) : std::nullopt;
+    if (!opened_as || fs::path(*opened_as) != root_) return std::move(out_);
     for (const std::string& name : ROOT_DOCUMENTS) root_document(name);
     bool capped = false;
     for (const std::string& section : SECTION_FOLDERS) {
-      std::error_code ec;
-      if (!fs::is_directory(root_ / section, ec)) continue;
+      struct stat st;
+      if (::fstatat(root_fd_->get(), section.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
       if (!walk_section(section)) {
         capped = true;
         break;
@@ -183,23 +208,69 @@ class Walk {
   }
 
  private:
-  void root_document(const std::string& name) {
-    std::error_code ec;
-    if (!fs::is_regular_file(root_ / name, ec)) return;
-    if (!canonical_inside(root_, root_ / name)) {
-      out_.skipped.push_back(name);
-      return;
-    }
-    add(root_ / name, name);
+  // The parts below the root of where the link `name` in `folder` points,
+  // when that lies inside the clone.
+  std::optional<std::vector<std::string>> link_inside(int folder, const std::string& name) {
+    std::string error;
+    auto at = fd_path(folder, &error);
+    if (!at) return std::nullopt;
+    auto target = canonical_inside(root_, fs::path(*at) / name);
+    if (!target) return std::nullopt;
+    std::vector<std::string> parts;
+    for (const auto& part : target->lexically_relative(root_))
+      if (part != ".") parts.push_back(part.string());
+    return parts;
   }
 
-  void add(const fs::path& file, const std::string& rel) {
-    if (auto entry = parse_entry(file, rel, out_.skipped)) out_.entries.push_back(std::move(*entry));
+  // Opens `parts` below the root, each step without following a link.
+  UniqueFd open_from_root(const std::vector<std::string>& parts, int last_flags) {
+    if (parts.empty()) return UniqueFd(::fcntl(root_fd_->get(), F_DUPFD_CLOEXEC, 0));
+    UniqueFd current(::fcntl(root_fd_->get(), F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; current.ok() && i < parts.size(); ++i) {
+      const bool last = i + 1 == parts.size();
+      const int flags = (last ? last_flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC;
+      current = UniqueFd(::openat(current.get(), parts[i].c_str(), flags));
+    }
+    return current;
+  }
+
+  void root_document(const std::string& name) {
+    struct stat st;
+    if (::fstatat(root_fd_->get(), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::fstatat(root_fd_->get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      auto parts = link_inside(root_fd_->get(), name);
+      if (!parts) {
+        out_.skipped.push_back(name);
+        return;
+      }
+      return add(open_from_root(*parts, FILE_FLAGS), name);
+    }
+    add(UniqueFd(::openat(root_fd_->get(), name.c_str(), FILE_FLAGS | O_NOFOLLOW | O_CLOEXEC)), name);
+  }
+
+  void add(UniqueFd file, const std::string& rel) {
+    if (auto entry = parse_open_entry(file.get(), rel, out_.skipped)) out_.entries.push_back(std::move(*entry));
+  }
+
+  UniqueFd open_folder(const Frame& frame) {
+    if (!frame.parent) return open_from_root(frame.from_root, O_RDONLY | O_DIRECTORY);
+    return UniqueFd(::openat(frame.parent->get(), frame.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
 
   // False when the entry cap stopped the walk.
   bool walk_section(const std::string& section) {
-    std::vector<Frame> stack{{root_ / section, section, 1}};
+    std::vector<Frame> stack;
+    struct stat own;
+    if (::fstatat(root_fd_->get(), section.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode)) {
+      auto parts = link_inside(root_fd_->get(), section);
+      if (!parts) {
+        out_.skipped.push_back(section);
+        return true;
+      }
+      stack.push_back({nullptr, section, *parts, section, 1});
+    } else {
+      stack.push_back({root_fd_, section, {}, section, 1});
+    }
     while (!stack.empty()) {
       Frame frame = std::move(stack.back());
       stack.pop_back();
@@ -207,52 +278,66 @@ class Walk {
         out_.skipped.push_back(frame.rel);
         continue;
       }
-      auto canonical = canonical_inside(root_, frame.dir);
-      if (!canonical || !visited_.insert(canonical->string()).second) {
+      auto folder = std::make_shared<UniqueFd>(open_folder(frame));
+      struct stat st;
+      if (!folder->ok() || ::fstat(folder->get(), &st) != 0 ||
+          !visited_.insert({st.st_dev, st.st_ino}).second) {
         out_.skipped.push_back(frame.rel);
         continue;
       }
-      std::error_code ec;
-      fs::directory_iterator it(frame.dir, ec), end;
-      if (ec) {
+      // A duplicate to list, because closedir closes the descriptor it was given.
+      DIR* dir = ::fdopendir(::fcntl(folder->get(), F_DUPFD_CLOEXEC, 0));
+      if (!dir) {
         out_.skipped.push_back(frame.rel);
         continue;
       }
-      for (; it != end; it.increment(ec)) {
-        if (ec) break;
+      std::unique_ptr<DIR, decltype(&::closedir)> listing(dir, ::closedir);
+      for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(dir);
+        if (!e) {
+          if (errno != 0) out_.skipped.push_back(frame.rel);
+          break;
+        }
         if (out_.entries.size() >= MAX_INDEX_ENTRIES) return false;
-        const std::string name = to_utf8_lossy(it->path().filename().string());
+        const std::string raw = e->d_name;
+        if (raw == "." || raw == "..") continue;
+        const std::string name = to_utf8_lossy(raw);
         if (is_skipped_name(name)) continue;
         const std::string rel = frame.rel + "/" + name;
-        std::error_code type_ec;
-        fs::file_status own = it->symlink_status(type_ec);
-        if (type_ec) continue;
-        if (fs::is_directory(own)) {
-          stack.push_back({it->path(), rel, frame.depth + 1});
+        struct stat entry;
+        if (::fstatat(folder->get(), raw.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(entry.st_mode)) {
+          stack.push_back({folder, raw, {}, rel, frame.depth + 1});
           continue;
         }
-        if (fs::is_symlink(own)) {
-          auto target = canonical_inside(root_, it->path());
-          std::error_code st_ec;
-          fs::file_status st = target ? fs::status(*target, st_ec) : fs::file_status{};
-          if (!target || st_ec) {
+        if (S_ISLNK(entry.st_mode)) {
+          auto parts = link_inside(folder->get(), raw);
+          UniqueFd target = parts ? open_from_root(*parts, FILE_FLAGS) : UniqueFd();
+          struct stat target_st;
+          if (!target.ok() || ::fstat(target.get(), &target_st) != 0) {
             out_.skipped.push_back(rel);
             continue;
           }
-          if (fs::is_directory(st)) {
-            stack.push_back({it->path(), rel, frame.depth + 1});
+          if (S_ISDIR(target_st.st_mode)) {
+            stack.push_back({nullptr, raw, *parts, rel, frame.depth + 1});
             continue;
           }
+          if (is_markdown_name(name)) add(std::move(target), rel);
+          continue;
         }
-        if (is_markdown_name(name)) add(it->path(), rel);
+        if (is_markdown_name(name))
+          add(UniqueFd(::openat(folder->get(), raw.c_str(), FILE_FLAGS | O_NOFOLLOW | O_CLOEXEC)), rel);
       }
-      if (ec) out_.skipped.push_back(frame.rel);
     }
     return true;
   }
 
+  static constexpr int FILE_FLAGS = O_RDONLY | O_NONBLOCK;  // a FIFO named .md must not block the walk
+
   fs::path root_;
-  std::set<std::string> visited_;
+  std::shared_ptr<UniqueFd> root_fd_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
   IndexWalk out_;
 };
 
@@ -267,13 +352,22 @@ std::string unquote_value(const std::string& value) {
 
 std::optional<LibraryEntry> parse_entry(const fs::path& file, const std::string& rel,
                                         std::vector<std::string>& skipped) {
-  std::error_code ec;
-  std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > MAX_DOC_BYTES) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return parse_open_entry(fd.get(), rel, skipped);
+}
+
+namespace {
+
+// The document behind an open descriptor (-1: it could not be opened).
+std::optional<LibraryEntry> parse_open_entry(int fd, const std::string& rel, std::vector<std::string>& skipped) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) > MAX_DOC_BYTES) {
     skipped.push_back(rel);
     return std::nullopt;
   }
-  auto read = read_capped(file);
+  const std::uintmax_t size = static_cast<std::uintmax_t>(st.st_size);
+  auto read = read_capped(fd);
   if (!read || !is_valid_utf8(*read)) {
     skipped.push_back(rel);
     return std::nullopt;
@@ -318,6 +412,8 @@ std::optional<LibraryEntry> parse_entry(const fs::path& file, const std::string&
   entry.bytes = size;
   return entry;
 }
+
+}  // namespace
 
 IndexWalk index_repo(const fs::path& canonical_root) { return Walk(canonical_root).run(); }
 

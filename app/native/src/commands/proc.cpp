@@ -1,6 +1,7 @@
 #include "proc.hpp"
 #include "askpass.hpp"
 #include "fd_write.hpp"
+#include "proc_supervisor.hpp"
 #include "text.hpp"
 #include "utf8.hpp"
 
@@ -477,6 +478,7 @@ RunningGroups& running_groups() {
 }
 
 void track_group(pid_t group) {
+  supervisor_watch(group);
   RunningGroups& r = running_groups();
   std::lock_guard lock(r.mu);
   // Started while the application is already stopping its children.
@@ -489,6 +491,7 @@ void untrack_group(pid_t group) {
   RunningGroups& r = running_groups();
   std::lock_guard lock(r.mu);
   std::erase(r.groups, group);
+  supervisor_forget(group);
 }
 
 bool group_alive(pid_t group) { return ::killpg(group, 0) == 0 || errno != ESRCH; }

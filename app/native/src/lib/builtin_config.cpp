@@ -177,11 +177,14 @@ bool opener_url_is_safe(const std::string& url) {
   const std::string lowered = ascii_lower(url);
   if (lowered.rfind("http://", 0) == 0 || lowered.rfind("https://", 0) == 0) {
     // A user name or password in the address: the host shown is not the
-    // host reached ("https://bank.example@evil.example/").
-    const std::size_t start = lowered.find("//") + 2;
+    // host reached ("https://bank.example@evil.example/"). Browsers skip
+    // any run of slashes after the scheme, so the authority starts after
+    // all of them; an address with no authority at all opens nothing.
+    const std::size_t start = lowered.find_first_not_of("/\\", lowered.find(':') + 1);
+    if (start == std::string::npos) return false;
     const std::size_t end = lowered.find_first_of("/?#\\", start);
-    return lowered.substr(start, end == std::string::npos ? std::string::npos : end - start)
-               .find('@') == std::string::npos;
+    const std::string authority = lowered.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return !authority.empty() && authority.find('@') == std::string::npos;
   }
   if (lowered.rfind("mailto:", 0) == 0) {
     // Mail programs attach the named local file to the draft.

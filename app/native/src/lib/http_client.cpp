@@ -23,6 +23,7 @@ struct BodySink {
   std::size_t cap;
   bool started = false;
   bool over = false;
+  std::uint64_t streamed = 0;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -31,16 +32,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300) {
+      // A streamed body keeps the cap too: an announced length above it
+      // ends the transfer before anything is handed on, a running total
+      // above it as soon as it gets there.
+      const std::size_t n = size * count;
       if (!sink->started) {
         sink->started = true;
         curl_off_t length = -1;
         curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length >= 0 && static_cast<std::uint64_t>(length) > sink->cap) {
+          sink->over = true;
+          return 0;
+        }
         if (sink->request->on_start)
           sink->request->on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                                : std::nullopt);
       }
-      sink->request->on_chunk(std::string_view(data, size * count));
-      return size * count;
+      sink->streamed += n;
+      if (sink->streamed > sink->cap) {
+        sink->over = true;
+        return 0;
+      }
+      sink->request->on_chunk(std::string_view(data, n));
+      return n;
     }
   }
   const std::size_t n = size * count;

@@ -48,7 +48,8 @@ struct HttpRequest {
   std::optional<std::string> body;
   // Streaming a success answer (2xx) instead of keeping it in `body`:
   // `on_start` first, with the announced length (nothing for a chunked
-  // answer), then `on_chunk` for each piece as it arrives.
+  // answer), then `on_chunk` for each piece as it arrives. The client's
+  // `max_body_bytes` bounds a streamed answer as it does a kept one.
   std::function<void(std::optional<std::uint64_t> content_length)> on_start;
   std::function<void(std::string_view chunk)> on_chunk;
 };

@@ -1,6 +1,7 @@
 // The executable's entry: git's askpass helper when TR_ASKPASS is present
 // (its value is never read), the desktop application otherwise.
 #include "askpass.hpp"
+#include "commands/proc_supervisor.hpp"
 #include "startup.hpp"
 
 #include <csignal>
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   // Writing to a child that has exited must never end the application;
   // children get the default disposition back when they start.
   std::signal(SIGPIPE, SIG_IGN);
+  // While the process still has its one thread.
+  plim::start_group_supervisor();
   plim::run(argc, argv);
 }

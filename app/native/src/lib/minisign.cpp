@@ -2,10 +2,13 @@
 #include "text.hpp"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace plim {
@@ -104,6 +107,56 @@ std::optional<std::string> blake2b512(const std::string& data) {
   return std::string(reinterpret_cast<char*>(out), len);
 }
 
+// Calls `piece` with the file's bytes from its start, a buffer at a time;
+// false when reading fails.
+template <typename F>
+bool read_pieces(int fd, F&& piece) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+std::optional<std::string> blake2b512_of_file(int fd) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1) return std::nullopt;
+  bool ok = true;
+  if (!read_pieces(fd, [&](std::string_view p) { ok = ok && EVP_DigestUpdate(ctx.get(), p.data(), p.size()) == 1; }) ||
+      !ok)
+    return std::nullopt;
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return std::nullopt;
+  return std::string(reinterpret_cast<char*>(out), len);
+}
+
+// The checks shared by both sources of the package; `message_for` gives
+// what the signature covers (the digest or the bytes), nothing when the
+// package cannot be read.
+template <typename M>
+std::optional<std::string> verify_with(M&& message_for, const std::string& signature, const std::string& public_key,
+                                       std::string* trusted_comment) {
+  if (trim_ascii(public_key).empty()) return signature_failed("this build has no public key to verify updates with");
+  auto key = parse_public_key(public_key);
+  if (!key) return signature_failed("this build's public key is not a minisign key");
+  auto sig = parse_signature(signature);
+  if (!sig) return signature_failed("the feed's signature is not a minisign signature");
+  if (sig->key_id != key->key_id)
+    return signature_failed("the package was signed by another key than this build's public key");
+  std::optional<std::string> message = message_for(sig->prehashed);
+  if (!message) return signature_failed("the package's digest could not be computed");
+  if (!ed25519_holds(key->key, sig->sig, *message)) return signature_failed("the package does not match its signature");
+  if (!ed25519_holds(key->key, sig->global_sig, sig->sig + sig->trusted_comment))
+    return signature_failed("the trusted comment does not match its global signature");
+  if (trusted_comment) *trusted_comment = sig->trusted_comment;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> base64_decode(const std::string& text) {
@@ -123,24 +176,22 @@ std::optional<std::string> base64_decode(const std::string& text) {
 }
 
 std::optional<std::string> minisign_verify(const std::string& data, const std::string& signature,
-                                           const std::string& public_key) {
-  if (trim_ascii(public_key).empty()) return signature_failed("this build has no public key to verify updates with");
-  auto key = parse_public_key(public_key);
-  if (!key) return signature_failed("this build's public key is not a minisign key");
-  auto sig = parse_signature(signature);
-  if (!sig) return signature_failed("the feed's signature is not a minisign signature");
-  if (sig->key_id != key->key_id)
-    return signature_failed("the package was signed by another key than this build's public key");
-  std::string message = data;
-  if (sig->prehashed) {
-    auto digest = blake2b512(data);
-    if (!digest) return signature_failed("the package's digest could not be computed");
-    message = *digest;
-  }
-  if (!ed25519_holds(key->key, sig->sig, message)) return signature_failed("the package does not match its signature");
-  if (!ed25519_holds(key->key, sig->global_sig, sig->sig + sig->trusted_comment))
-    return signature_failed("the trusted comment does not match its global signature");
-  return std::nullopt;
+                                           const std::string& public_key, std::string* trusted_comment) {
+  return verify_with(
+      [&](bool prehashed) -> std::optional<std::string> { return prehashed ? blake2b512(data) : data; }, signature,
+      public_key, trusted_comment);
+}
+
+std::optional<std::string> minisign_verify_file(int fd, const std::string& signature,
+                                                const std::string& public_key, std::string* trusted_comment) {
+  return verify_with(
+      [&](bool prehashed) -> std::optional<std::string> {
+        if (prehashed) return blake2b512_of_file(fd);
+        std::string bytes;
+        if (!read_pieces(fd, [&](std::string_view p) { bytes.append(p); })) return std::nullopt;
+        return bytes;
+      },
+      signature, public_key, trusted_comment);
 }
 
 }  // namespace plim

@@ -1,5 +1,6 @@
 #include "self_install.hpp"
 #include "fd_write.hpp"
+#include "stale_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace plim {
 
@@ -16,6 +19,10 @@ namespace {
 
 std::string install_failed(const std::string& why) { return "install failed: " + why; }
 std::string reason() { return std::strerror(errno); }
+
+// The new build's name beside the executable carries this process's id, so
+// a later start can tell a killed install's leftover from a running one.
+std::string update_prefix(const std::filesystem::path& exe) { return "." + exe.filename().string() + ".update-"; }
 
 std::string random_suffix() {
   static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -25,9 +32,10 @@ std::string random_suffix() {
   return out;
 }
 
-}  // namespace
-
-std::optional<std::string> install_executable(const std::string& target, const std::string& bytes) {
+// Writes the new build through `write_body` into a fresh file beside the
+// executable and renames it over it.
+template <typename W>
+std::optional<std::string> install_with(const std::string& target, W&& write_body) {
   namespace fs = std::filesystem;
   const fs::path exe(target);
   const fs::path folder = exe.parent_path();
@@ -37,7 +45,7 @@ std::optional<std::string> install_executable(const std::string& target, const s
   fs::path fresh;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    fresh = folder / ("." + exe.filename().string() + ".update-" + random_suffix());
+    fresh = folder / (update_prefix(exe) + std::to_string(::getpid()) + "-" + random_suffix());
     fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -48,7 +56,7 @@ std::optional<std::string> install_executable(const std::string& target, const s
     ::unlink(fresh.c_str());
     return install_failed(why);
   };
-  if (!write_all(fd, bytes)) return abandon("could not write " + fresh.string() + ": " + reason());
+  if (!write_body(fd)) return abandon("could not write " + fresh.string() + ": " + reason());
   if (::fchmod(fd, 0755) != 0) return abandon("could not make " + fresh.string() + " executable: " + reason());
   if (::fsync(fd) != 0) return abandon("could not flush " + fresh.string() + ": " + reason());
   if (::close(fd) != 0) {
@@ -67,6 +75,32 @@ std::optional<std::string> install_executable(const std::string& target, const s
     ::close(dir);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> install_executable(const std::string& target, const std::string& bytes) {
+  return install_with(target, [&](int out) { return write_all(out, bytes); });
+}
+
+std::optional<std::string> install_executable_from(const std::string& target, int fd) {
+  return install_with(target, [&](int out) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    }
+  });
+}
+
+void remove_stale_install_files(const std::string& target) {
+  const std::filesystem::path exe(target);
+  if (target.empty() || exe.parent_path().empty()) return;
+  remove_stale_files(exe.parent_path(), update_prefix(exe));
 }
 
 }  // namespace plim

@@ -1,4 +1,5 @@
 #include "settings_file_store.hpp"
+#include "stale_files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -73,12 +74,9 @@ void remove_stale_temporaries(const fs::path& file) {
   const std::string prefix = file.filename().string() + TEMP_MARK;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    const bool gone = pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH);
+    const auto pid = owner_pid(it->path().filename().string(), prefix, AfterPid::Nothing);
+    if (!pid) continue;
+    const bool gone = *pid == ::getpid() || process_has_ended(*pid);
     std::error_code kind;
     if (!gone || !it->is_regular_file(kind)) continue;
     ::unlink(it->path().c_str());

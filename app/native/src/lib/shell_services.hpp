@@ -46,6 +46,10 @@ class ShellServices {
   virtual std::optional<DialogPick> pick_folder(const std::string& title,
                                                 const std::optional<std::string>& start) = 0;
 
+  // The folder filed under `id` by the shell's folder dialog in this run
+  // (the page holds only the id), or nothing for an id it never gave out.
+  virtual std::optional<std::string> picked_folder(const std::string& id) = 0;
+
   // Allows the page to read `folder` and everything below it for this run.
   virtual ShellResult grant_read_scope(const std::string& folder) = 0;
 

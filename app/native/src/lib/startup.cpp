@@ -1,8 +1,10 @@
 #include "startup.hpp"
 
 #include "builtin_config.hpp"
+#include "commands/brief_interview.hpp"
 #include "command_registry.hpp"
 #include "dispatcher.hpp"
+#include "self_install.hpp"
 #include "self_path.hpp"
 #include "setup_hook.hpp"
 #include "shell/shell.hpp"
@@ -64,6 +66,10 @@ AppContext produce_on_startup_thread() {
 void run(int argc, char** argv) {
   // Before anything can replace the file: relaunching and askpass use this path.
   capture_executable_path();
+  // What a killed earlier run left behind: a half-written new build beside
+  // the executable and the work folders of its interviews.
+  if (auto exe = executable_path()) remove_stale_install_files(*exe);
+  remove_stale_interview_workdirs();
   static const CommandTable table = build_command_table();
   static Executor executor;
 

@@ -3,6 +3,7 @@
 #include "json.hpp"
 
 #include <cctype>
+#include <map>
 #include <vector>
 
 namespace plim {
@@ -131,6 +132,45 @@ ManifestResult read_manifest(const std::string& body, const std::string& current
   m.url = *url;
   m.signature = *signature;
   return std::optional<ReleaseManifest>{std::move(m)};
+}
+
+std::string release_trusted_comment(const std::string& product, const std::string& target,
+                                    const std::string& version) {
+  return "product:" + product + " target:" + target + " version:" + version;
+}
+
+std::optional<std::string> release_identity_refusal(const std::string& comment, const std::string& product,
+                                                    const std::string& target, const std::string& offered,
+                                                    const std::string& running) {
+  // Words kept to the signature's, which the page reads as a refused package.
+  const std::string refused = "signature verification failed: ";
+  std::map<std::string, std::string> named;
+  std::size_t at = 0;
+  while (at < comment.size()) {
+    std::size_t start = comment.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    std::size_t end = comment.find_first_of(" \t", start);
+    const std::string pair = comment.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    at = end == std::string::npos ? comment.size() : end;
+    const std::size_t colon = pair.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = pair.substr(0, colon);
+    if (key != "product" && key != "target" && key != "version") continue;
+    if (!named.emplace(key, pair.substr(colon + 1)).second)
+      return refused + "the trusted comment names its " + key + " twice";
+  }
+  for (const char* key : {"product", "target", "version"})
+    if (!named.count(key))
+      return refused + "the trusted comment does not name the " + key + " the package was signed as";
+  if (named["product"] != product || named["target"] != target || named["version"] != offered)
+    return refused + "the package was signed as " + named["product"] + " " + named["version"] + " for " +
+           named["target"] + ", not as the " + product + " " + offered + " for " + target + " the feed offers";
+  auto signed_version = parse_semver(named["version"]);
+  auto current = parse_semver(running);
+  if (!signed_version || !current || compare_semver(*signed_version, *current) <= 0)
+    return refused + "the package was signed as version " + named["version"] + ", which is not newer than this build's " +
+           running;
+  return std::nullopt;
 }
 
 }  // namespace plim

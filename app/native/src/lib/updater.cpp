@@ -4,7 +4,15 @@
 #include "minisign.hpp"
 #include "self_install.hpp"
 
+#include "fd_write.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 
 namespace plim {
 
@@ -27,6 +35,22 @@ HttpClientSettings client(bool loopback_http, std::chrono::milliseconds timeout)
 
 
 Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+
+// A file in the temporary folder with no name: it holds the download and
+// disappears with its last descriptor, however the process ends.
+UniqueFd anonymous_temp_file(std::string* error) {
+  std::error_code ec;
+  std::string folder = std::filesystem::temp_directory_path(ec).string();
+  if (ec || folder.empty()) folder = "/tmp";
+  UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd.ok()) return fd;
+  // A file system without unnamed files: a named one, unlinked at once.
+  std::string path = folder + "/tolvaran-plim-update-XXXXXX";
+  fd = UniqueFd(::mkostemp(path.data(), O_CLOEXEC));
+  if (fd.ok()) ::unlink(path.c_str());
+  else *error = std::strerror(errno);
+  return fd;
+}
 
 }  // namespace
 
@@ -88,66 +112,96 @@ std::optional<std::string> Updater::download(long handle, const std::function<vo
     if (it->second.downloading) return "the update is already being downloaded";
     it->second.downloading = true;
     it->second.verified = false;
-    it->second.bytes.clear();
+    it->second.package.reset();
     release = it->second.release;
   }
-  auto finish = [&](std::string bytes, bool verified) {
+  auto finish = [&](std::shared_ptr<UniqueFd> package) {
     std::lock_guard lock(mu_);
     auto it = pending_.find(handle);
     if (it == pending_.end()) return;  // closed while downloading
     it->second.downloading = false;
-    it->second.verified = verified;
-    it->second.bytes = verified ? std::move(bytes) : std::string();
+    it->second.verified = package != nullptr;
+    it->second.package = std::move(package);
   };
 
   if (!url_allowed(release.url)) {
-    finish({}, false);
+    finish(nullptr);
     return "the update package's url is not https: " + release.url;
   }
-  std::string bytes;
+  std::string error;
+  auto file = std::make_shared<UniqueFd>(anonymous_temp_file(&error));
+  if (!file->ok()) {
+    finish(nullptr);
+    return "install failed: no temporary file could hold the download: " + error;
+  }
+  const std::uint64_t cap = settings_.max_package_bytes;
+  int write_error = 0;
   HttpRequest request;
   request.url = release.url;
   request.on_start = [&](std::optional<std::uint64_t> length) {
-    bytes.clear();
+    if (::ftruncate(file->get(), 0) != 0 || ::lseek(file->get(), 0, SEEK_SET) != 0) write_error = errno;
     Json data = Json::object();
     if (length) data["contentLength"] = *length;
     emit({{"event", "Started"}, {"data", data}});
   };
   request.on_chunk = [&](std::string_view chunk) {
-    bytes.append(chunk);
+    if (write_error) return;
+    if (!write_all(file->get(), chunk)) {
+      write_error = errno ? errno : EIO;
+      return;
+    }
     emit({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
   };
-  HttpResult r = http_send(request, client(settings_.allow_loopback_http, PACKAGE_TIMEOUT));
+  HttpClientSettings http = client(settings_.allow_loopback_http, PACKAGE_TIMEOUT);
+  // The cap holds for the announced length and for what actually arrives.
+  http.max_body_bytes = static_cast<std::size_t>(cap);
+  HttpResult r = http_send(request, http);
   if (auto* e = std::get_if<HttpTransportError>(&r)) {
-    finish({}, false);
+    finish(nullptr);
     return transport_failure(release.url, *e);
+  }
+  if (std::holds_alternative<HttpBodyTooLarge>(r)) {
+    finish(nullptr);
+    return "the update package is invalid: it is larger than the " + std::to_string(cap) +
+           " bytes an update may be (url " + release.url + ")";
   }
   const long status = std::get<HttpResponse>(r).status;
   if (status < 200 || status >= 300) {
-    finish({}, false);
+    finish(nullptr);
     if (status == 404) return "the update package was not found: status 404 for url (" + release.url + ")";
     return "the update package could not be downloaded: status " + std::to_string(status) + " for url (" +
            release.url + ")";
   }
-  if (auto refused = minisign_verify(bytes, release.signature, settings_.pubkey)) {
-    finish({}, false);
+  if (write_error) {
+    finish(nullptr);
+    return "install failed: the download could not be written to a temporary file: " +
+           std::string(std::strerror(write_error));
+  }
+  std::string trusted;
+  if (auto refused = minisign_verify_file(file->get(), release.signature, settings_.pubkey, &trusted)) {
+    finish(nullptr);
     return refused;
   }
-  finish(std::move(bytes), true);
+  if (auto refused = release_identity_refusal(trusted, settings_.product, UPDATER_TARGET, release.version,
+                                              settings_.current_version)) {
+    finish(nullptr);
+    return refused;
+  }
+  finish(std::move(file));
   emit({{"event", "Finished"}});
   return std::nullopt;
 }
 
 std::optional<std::string> Updater::install(long handle, const std::string& target) {
-  std::string bytes;
+  std::shared_ptr<UniqueFd> package;
   {
     std::lock_guard lock(mu_);
     auto it = pending_.find(handle);
     if (it == pending_.end() || !it->second.verified || it->second.downloading)
       return std::string("install failed: this update has not been downloaded and checked");
-    bytes = it->second.bytes;
+    package = it->second.package;
   }
-  return install_executable(target, bytes);
+  return install_executable_from(target, package->get());
 }
 
 void Updater::close(long handle) {

@@ -5,20 +5,26 @@
 // package in place of the executable. The shell's plug-in adapts it to the page.
 #include "json.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "unique_fd.hpp"
 #include "update_manifest.hpp"
 
 namespace plim {
 
 // Every check of an empty or silent feed ends in this one sentence.
 inline constexpr const char* NO_RELEASE_SENTENCE = "Could not fetch a valid release JSON from the remote";
+// The largest package a download accepts, announced or counted (the build is
+// about 36 MB): a feed cannot fill the disk or hold the download open for ever.
+inline constexpr std::uint64_t MAX_UPDATE_PACKAGE_BYTES = 256ull * 1024 * 1024;
 
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
@@ -26,6 +32,8 @@ struct UpdaterSettings {
   std::string current_version;  // this build's
   // Test executable only: plain http to 127.0.0.1 besides https.
   bool allow_loopback_http = false;
+  std::string product = UPDATER_PRODUCT;  // what a package's signature must name
+  std::uint64_t max_package_bytes = MAX_UPDATE_PACKAGE_BYTES;
 };
 
 class Updater {
@@ -36,8 +44,10 @@ class Updater {
   // handle {handle, version, currentVersion, notes, date}. The error text on failure.
   std::variant<Json, std::string> check();
 
-  // Downloads the handle's package, reporting {event: Started|Progress|Finished, data}
-  // to `emit`; verified before it returns, the bytes dropped when not.
+  // Downloads the handle's package into an unnamed temporary file (nothing
+  // is left behind if the process dies), reporting {event: Started|Progress|Finished, data}
+  // to `emit`; verified before it returns (signature, and the product, target
+  // and version it was signed as), the file dropped when not.
   std::optional<std::string> download(long handle, const std::function<void(const Json&)>& emit);
 
   // Writes the verified package over `target` (the executable as installed).
@@ -49,7 +59,7 @@ class Updater {
  private:
   struct Pending {
     ReleaseManifest release;
-    std::string bytes;
+    std::shared_ptr<UniqueFd> package;  // the verified package's file
     bool downloading = false;
     bool verified = false;
   };

@@ -130,11 +130,16 @@ class DialogPlugin : public Plugin {
     o.directory = args.value("directory", false);
     o.multiple = args.value("multiple", false);
     o.filters = filters_arg(args);
+    // With `pickId` the answer is {id, path}: the id is what a command that
+    // writes into the folder takes, so only a folder chosen here can be written.
+    const bool with_id = args.contains("pickId") && args["pickId"].is_boolean() && args["pickId"].get<bool>();
+    if (with_id && (!o.directory || o.multiple))
+      throw std::invalid_argument("`pickId` is only for one folder");
     if (args.contains("defaultPath") && args["defaultPath"].is_string())
       o.start = args["defaultPath"].get<std::string>();
     Shell* s = &shell;
     bool multiple = o.multiple;
-    shell.open_dialog(o, [s, multiple, reply](DialogAnswer answer) {
+    shell.open_dialog(o, [s, multiple, with_id, reply](DialogAnswer answer) {
       if (!answer) return reply->resolve(nullptr);
       Json paths = Json::array();
       for (const auto& p : *answer) {
@@ -144,6 +149,10 @@ class DialogPlugin : public Plugin {
         paths.push_back(p);
       }
       if (paths.empty()) return reply->resolve(nullptr);
+      if (with_id) {
+        const std::string path = paths[0].get<std::string>();
+        return reply->resolve(Json{{"id", s->folder_picks().remember(path)}, {"path", path}});
+      }
       reply->resolve(multiple ? paths : paths[0]);
     });
   }

@@ -448,7 +448,15 @@ std::string Shell::page_origin_uri() const {
 
 gboolean Shell::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self) {
-  static_cast<Shell*>(self)->on_message(value, reply);
+  // An exception must not unwind into the toolkit's C frames, which ends the
+  // process: any frame can post here, so whatever it sends is answered at most.
+  try {
+    static_cast<Shell*>(self)->on_message(value, reply);
+  } catch (const std::exception& e) {
+    std::cerr << "The bridge dropped a message it could not handle: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "The bridge dropped a message it could not handle.\n";
+  }
   return TRUE;
 }
 
@@ -465,8 +473,11 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
   Json message = Json::parse(raw ? raw : "", nullptr, false);
   g_free(raw);
-  if (!message.is_object() || message.value("t", "") != token_) return;
-  const std::string kind = message.value("k", "");
+  // Types first: reading a member as text that is not text throws.
+  if (!message.is_object() || !message.contains("t") || !message["t"].is_string() ||
+      message["t"].get<std::string>() != token_)
+    return;
+  const std::string kind = message.contains("k") && message["k"].is_string() ? message["k"].get<std::string>() : "";
   auto responder = page_responder(value, reply);
   if (kind == "ready") {
     page_ready_ = true;

@@ -6,6 +6,7 @@
 // or WebKit types.
 #include "builtin_config.hpp"
 #include "dispatcher.hpp"
+#include "folder_picks.hpp"
 #include "setup_hook.hpp"
 #include "shell/assets.hpp"
 #include "shell/fs_scope.hpp"
@@ -123,6 +124,7 @@ class Shell : public ShellServices, public SetupHost {
                                       const std::vector<FileFilter>& filters) override;
   std::optional<DialogPick> pick_folder(const std::string& title,
                                         const std::optional<std::string>& start) override;
+  std::optional<std::string> picked_folder(const std::string& id) override { return picks_.find(id); }
   ShellResult grant_read_scope(const std::string& folder) override;
   std::optional<std::string> home_dir(std::string* error) override;
   std::optional<std::string> executable_path() override;
@@ -140,6 +142,7 @@ class Shell : public ShellServices, public SetupHost {
   // For the plug-in services.
   const AppContext& context() const { return context_; }
   FsScope& scope() { return scope_; }
+  FolderPicks& folder_picks() { return picks_; }
   TaskPool& io() { return io_; }
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
@@ -187,6 +190,7 @@ class Shell : public ShellServices, public SetupHost {
   std::filesystem::path data_dir_;
 
   FsScope scope_;
+  FolderPicks picks_;
   // File reads past the 32 workers wait their turn, up to a line of 1,024.
   TaskPool io_{"shell-io", 32, 1024};
   WebKitWebContext* web_context_ = nullptr;

@@ -8,6 +8,7 @@
 //   PLIM_TEST_SAVE_PAGE   where the command test_save_page writes the page it is
 //                         given (the benchmark's static copy of the first screen)
 //   PLIM_TEST_EXTRA_PAGE  a page file served at /static-copy.html
+//   PLIM_TEST_PICK        the folder a folder dialog answers with, instead of showing it
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
@@ -96,6 +97,11 @@ void add_test_hooks(ShellHooks& hooks) {
     std::fflush(stdout);
   };
   hooks.extra_commands = test_command;
+  hooks.answer_dialog = [](const DialogOptions& options) -> std::optional<DialogAnswer> {
+    const char* pick = std::getenv("PLIM_TEST_PICK");
+    if (!options.directory || pick == nullptr) return std::nullopt;
+    return DialogAnswer{std::vector<std::string>{pick}};
+  };
   hooks.updater_settings = [](UpdaterSettings& settings) {
     const char* endpoint = std::getenv("PLIM_TEST_UPDATER_ENDPOINT");
     const char* pubkey = std::getenv("PLIM_TEST_UPDATER_PUBKEY");

@@ -109,6 +109,29 @@ async function updateCase() {
   if (params.get('relaunch') === '1' && out.install?.ok) await shell.invoke('plugin:process|restart', {});
 }
 
+// Page code that writes files: only below the folder the dialog returned,
+// named by the id it handed out, never by a path the page makes up.
+async function exportCase() {
+  const out = {};
+  const file = (relPath, text) => ({ relPath, contents: { kind: 'text', text } });
+  out.pick = await shell.invoke('plugin:dialog|open', { directory: true, pickId: true, title: 'Export' });
+  const id = out.pick.ok && out.pick.value ? out.pick.value.id : '';
+  out.written = await shell.invoke('export_brief_pack', { destDir: id, files: [file('BRIEF.md', '# Brief\n')] });
+  out.forgedPath = await shell.invoke('export_brief_pack', {
+    destDir: params.get('home'),
+    files: [file('.bashrc', 'echo owned\n')],
+  });
+  out.forgedId = await shell.invoke('export_brief_pack', { destDir: 'pick-0', files: [file('x.md', 'x')] });
+  out.hidden = await shell.invoke('export_brief_pack', { destDir: id, files: [file('.git/hooks/pre-commit', 'x')] });
+  out.cloneForged = await shell.invoke('git_clone', {
+    url: params.get('home') + '/none.git',
+    parentDir: params.get('home'),
+    dirName: 'c',
+    runId: 'clone-forged',
+  });
+  report(out);
+}
+
 // Starts a commit whose hook never finishes; the test ends the application
 // while it runs.
 function hookedCommitCase() {
@@ -117,8 +140,9 @@ function hookedCommitCase() {
 }
 
 // Page code that tries to get past the bridge: a forged toJSON to catch
-// the envelope, an about:blank frame posting to the native handler itself,
-// a deeply nested argument, and a reveal of a path outside the scope.
+// the envelope, an about:blank frame posting to the native handler itself
+// (also messages whose members have the wrong types), a deeply nested
+// argument, and a reveal of a path outside the scope.
 async function guardCase() {
   const out = {};
   let token = 'forged-token';
@@ -149,6 +173,11 @@ async function guardCase() {
   await sleep(300);
   unlisten();
   out.frameCommandRan = heard.length > 0;
+  if (handler) {
+    // Members of the wrong type, sent by a frame that has no token.
+    for (const junk of ['{"t":1}', '{"t":{},"k":1}', '{"t":"x","k":[]}', '[]', '{"t":null}']) handler.postMessage(junk);
+  }
+  out.afterJunk = await shell.invoke('validate_plim_repo', { path: ' ' });
 
   let deep = [];
   for (let i = 0; i < 100000; i++) deep = [deep];
@@ -170,6 +199,7 @@ async function run() {
     else if (which === 'navigate') await navigateCase();
     else if (which === 'guard') await guardCase();
     else if (which === 'update') await updateCase();
+    else if (which === 'export') await exportCase();
     else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });

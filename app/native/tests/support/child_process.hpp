@@ -19,6 +19,25 @@ ChildResult run_child(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env,
                       const std::string& stdin_text = "");
 
+// A program left running in the background; killed with SIGKILL and
+// reaped when the object goes, or earlier by `kill_and_reap`.
+class BackgroundChild {
+ public:
+  explicit BackgroundChild(const std::vector<std::string>& argv);
+  ~BackgroundChild();
+  BackgroundChild(const BackgroundChild&) = delete;
+  BackgroundChild& operator=(const BackgroundChild&) = delete;
+  pid_t pid() const { return pid_; }
+  void kill_and_reap();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The id of a real process that was killed with SIGKILL and reaped: as a
+// process that was killed mid-write leaves it in a temporary's name.
+pid_t killed_process_id();
+
 // The process has ended: no such process, or only its zombie is left.
 // Waits for it up to the suite's ceiling.
 bool process_gone(pid_t pid);

@@ -2,6 +2,7 @@
 // Test doubles for the shell side of a command: a shell whose services are
 // scripted, and a responder whose answer can be awaited.
 #include "dispatcher.hpp"
+#include "folder_picks.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +37,7 @@ class FakeShell : public ShellServices {
     picked_start = start;
     return next_pick;
   }
+  std::optional<std::string> picked_folder(const std::string& id) override { return picks.find(id); }
   ShellResult grant_read_scope(const std::string& folder) override {
     std::lock_guard lock(mu);
     granted.push_back(folder);
@@ -52,6 +54,7 @@ class FakeShell : public ShellServices {
   }
 
   std::mutex mu;
+  FolderPicks picks;  // what the folder dialog handed out; tests file folders here
   std::vector<Emitted> emitted;
   std::vector<std::string> granted;
   std::optional<DialogPick> next_pick;

@@ -1,6 +1,7 @@
 #include "minisign_tool.hpp"
 
 #include "child_process.hpp"
+#include "minisign.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -27,14 +28,29 @@ MinisignKeys minisign_keys(const TempDir& dir, const std::string& name) {
   return k;
 }
 
-std::string minisign_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data) {
+std::string minisign_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data,
+                          const std::string& trusted_comment) {
   write_file(dir / "package", data);
   fs::remove(dir / "package.sig");
   auto r = run_child({"/usr/bin/minisign", "-S", "-s", keys.secret.string(), "-m", (dir / "package").string(), "-x",
-                      (dir / "package.sig").string(), "-t", "file:package"},
+                      (dir / "package.sig").string(), "-t", trusted_comment},
                      {{"PATH", "/usr/bin:/bin"}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return read_file(dir / "package.sig");
+}
+
+std::string release_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data,
+                         const std::string& version) {
+  write_file(dir / "package", data);
+  fs::remove(dir / "package.minisig");
+  auto r = run_child({PLIM_SIGN_SCRIPT, keys.secret.string(), (dir / "package").string(), version},
+                     {{"PATH", "/usr/bin:/bin"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string printed = r.out;
+  while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
+  auto decoded = plim::base64_decode(printed);
+  EXPECT_TRUE(decoded) << "the script printed no Base64: " << r.out;
+  return decoded.value_or("");
 }
 
 }  // namespace plim::test

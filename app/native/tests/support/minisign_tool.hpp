@@ -17,7 +17,13 @@ std::string base64_encode(const std::string& bytes);
 // A new key pair without a password, its files named `name` inside `dir`.
 MinisignKeys minisign_keys(const TempDir& dir, const std::string& name);
 
-// The signature file (prehashed form) of `data`, trusted comment "file:package".
-std::string minisign_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data);
+// The signature file (prehashed form) of `data` with the trusted comment given.
+std::string minisign_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data,
+                          const std::string& trusted_comment = "file:package");
+
+// The signature file of `data` as a release of `version` is signed: by the
+// release script (scripts/sign-update.sh), decoded from what it prints.
+std::string release_sign(const TempDir& dir, const MinisignKeys& keys, const std::string& data,
+                         const std::string& version);
 
 }  // namespace plim::test

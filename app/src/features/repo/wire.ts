@@ -226,8 +226,9 @@ export async function gitPull(path: string, runId: string, sink: LineSink): Prom
   return result.ok ? { ok: true, value: null } : result;
 }
 
-export const gitClone = (url: string, parentDir: string, dirName: string, runId: string, sink: LineSink) =>
-  streamed<GitCloneResult>('git_clone', { url, parentDir, dirName, runId }, sink);
+/** `parentPick` is the id of the folder dialog's pick (`pickFolder`) to clone into, never a path. */
+export const gitClone = (url: string, parentPick: string, dirName: string, runId: string, sink: LineSink) =>
+  streamed<GitCloneResult>('git_clone', { url, parentDir: parentPick, dirName, runId }, sink);
 
 /** "run-" and a random UUID; without one, random base 36 and the time in base 36. */
 export function newRunId(): string {

@@ -28,10 +28,11 @@ export function toExportError(err: unknown): ExportError {
   return { code: 'IO_FAILED', message: `The export failed before it could report why: ${text}` };
 }
 
-export async function exportBriefPack(destDir: string, files: readonly ExportFile[]): Promise<ExportResult> {
+/** `destPick` is the id of the folder dialog's pick (`pickFolder`), never a path. */
+export async function exportBriefPack(destPick: string, files: readonly ExportFile[]): Promise<ExportResult> {
   if (!isDesktopShell()) return { ok: false, error: NOT_IN_SHELL_ERROR };
   try {
-    const summary = await invoke<ExportSummary>(EXPORT_BRIEF_PACK_COMMAND, { destDir, files });
+    const summary = await invoke<ExportSummary>(EXPORT_BRIEF_PACK_COMMAND, { destDir: destPick, files });
     return { ok: true, summary };
   } catch (err) {
     return { ok: false, error: toExportError(err) };

@@ -143,7 +143,22 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<string | st
   return plugin<string | string[] | null>('dialog', 'open', { ...options });
 }
 
-export const dialog = { open: openDialog };
+/** A folder chosen in the shell's dialog: `path` to show, `id` for the command that writes into it. */
+export interface FolderPick {
+  readonly id: string;
+  readonly path: string;
+}
+
+/**
+ * One folder, or null when dismissed. A command that writes files takes the
+ * pick's id, which the shell resolves to the folder itself: page code cannot
+ * make up a destination the user did not choose.
+ */
+export function pickFolder(title: string): Promise<FolderPick | null> {
+  return plugin<FolderPick | null>('dialog', 'open', { directory: true, multiple: false, pickId: true, title });
+}
+
+export const dialog = { open: openDialog, pickFolder };
 
 // ---- key-value store ----
 

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react';
 import type { BriefPack, ExportError, ExportPhase, ExportSummary } from '@/lib/brief';
 import { exportBriefPack } from '@/lib/desktop/exportBrief';
-import { isDesktopShell, openDialog, opener } from '@/lib/shell';
+import { isDesktopShell, opener, pickFolder, type FolderPick } from '@/lib/shell';
 import type { BriefAssetRow, TolvaranClient } from '@/lib/supabase';
 import { loadAssetBytes } from './bytes';
 import { packFiles } from './pack';
@@ -42,9 +42,9 @@ export function useExportRun(client: TolvaranClient, rows: readonly BriefAssetRo
     if (!pack) return;
     setPhase('writing');
     setError(null);
-    let dest: string | null;
+    let dest: FolderPick | null;
     try {
-      dest = await openDialog({ directory: true, title: 'Where does this project repo live?' });
+      dest = await pickFolder('Where does this project repo live?');
     } catch (err) {
       const message = err instanceof Error ? err.message : '';
       fail({
@@ -68,7 +68,7 @@ export function useExportRun(client: TolvaranClient, rows: readonly BriefAssetRo
       });
       return;
     }
-    const result = await exportBriefPack(dest, packFiles(pack, loaded.bytes));
+    const result = await exportBriefPack(dest.id, packFiles(pack, loaded.bytes));
     if (result.ok) {
       setSummary(result.summary);
       setPhase('done');
