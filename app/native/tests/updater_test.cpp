@@ -385,7 +385,9 @@ TEST(Updater, APackageLargerThanTheCapIsRefused) {
     for (const auto& e : d.events)
       if (e["event"] == "Progress") handed_on += e["data"]["chunkLength"].get<std::size_t>();
     EXPECT_LE(handed_on, 64u * 1024);
-    if (!chunked) EXPECT_EQ(handed_on, 0u) << "the announced length alone refuses it";
+    if (!chunked) {
+      EXPECT_EQ(handed_on, 0u) << "the announced length alone refuses it";
+    }
   }
   Updater roomy({{feed.server.url("/latest.json")}, keys.pubkey, "0.8.0", true, "tolvaran-plim", package.size()});
   EXPECT_FALSE(check_and_download(roomy).error);

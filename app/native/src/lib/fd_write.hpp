@@ -1,8 +1,10 @@
 #pragma once
-// Writing a whole buffer to a file descriptor.
+// Writing a whole buffer to a file descriptor, and reading a file back from
+// its start a buffer at a time.
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +21,22 @@ inline bool write_all(int fd, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Calls `piece` with the file's bytes from its start, a buffer at a time,
+// until the end or until `piece` answers false; false when reading fails or
+// `piece` stopped it.
+template <typename F>
+bool read_pieces(int fd, F&& piece) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+  }
 }
 
 }  // namespace plim

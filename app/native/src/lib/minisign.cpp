@@ -1,4 +1,5 @@
 #include "minisign.hpp"
+#include "fd_write.hpp"
 #include "text.hpp"
 
 #include <openssl/evp.h>
@@ -107,27 +108,10 @@ std::optional<std::string> blake2b512(const std::string& data) {
   return std::string(reinterpret_cast<char*>(out), len);
 }
 
-// Calls `piece` with the file's bytes from its start, a buffer at a time;
-// false when reading fails.
-template <typename F>
-bool read_pieces(int fd, F&& piece) {
-  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
-}
-
 std::optional<std::string> blake2b512_of_file(int fd) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1) return std::nullopt;
-  bool ok = true;
-  if (!read_pieces(fd, [&](std::string_view p) { ok = ok && EVP_DigestUpdate(ctx.get(), p.data(), p.size()) == 1; }) ||
-      !ok)
+  if (!read_pieces(fd, [&](std::string_view p) { return EVP_DigestUpdate(ctx.get(), p.data(), p.size()) == 1; }))
     return std::nullopt;
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -188,7 +172,10 @@ std::optional<std::string> minisign_verify_file(int fd, const std::string& signa
       [&](bool prehashed) -> std::optional<std::string> {
         if (prehashed) return blake2b512_of_file(fd);
         std::string bytes;
-        if (!read_pieces(fd, [&](std::string_view p) { bytes.append(p); })) return std::nullopt;
+        if (!read_pieces(fd, [&](std::string_view p) {
+          bytes.append(p);
+          return true;
+        })) return std::nullopt;
         return bytes;
       },
       signature, public_key, trusted_comment);

@@ -85,15 +85,7 @@ std::optional<std::string> install_executable(const std::string& target, const s
 
 std::optional<std::string> install_executable_from(const std::string& target, int fd) {
   return install_with(target, [&](int out) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      ssize_t n = ::read(fd, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) return true;
-      if (!write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
-    }
+    return read_pieces(fd, [&](std::string_view piece) { return write_all(out, piece); });
   });
 }
 
