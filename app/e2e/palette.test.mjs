@@ -144,8 +144,6 @@ describe('command palette and shortcuts in the demo build', () => {
       // palette's focus return, once it is gone, must not take it back.
       await page.waitForFunction(
         () => document.querySelector('dialog[open]') === null && document.activeElement?.textContent === 'Check for updates',
-        null,
-        { timeout: 10_000 },
       );
       assert.ok(await page.evaluate(() => document.getElementById('settings-updates').contains(document.activeElement)));
       assert.deepEqual(app.errors, []);

@@ -7,7 +7,7 @@
 // every defect rather than the first.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { WAIT_CEILING_MS, launchBrowser, openApp } from './support.mjs';
 
 const WINDOWS = [
   { width: 1024, height: 640 },
@@ -27,7 +27,6 @@ const MAIN_ACTIONS = {
 // it is taken in one theme per size: a palette moves no box.
 const MAX_TAB_STOPS = 40;
 const WALK_THEME = 'light';
-const READY_MS = 15_000;
 
 /**
  * Waits until the screen has drawn: a heading in the scroll region that the
@@ -42,7 +41,7 @@ async function settle(page) {
       return Boolean(heading) && heading !== window.__lastHeading && !main.querySelector('.ui-spin');
     },
     null,
-    { timeout: READY_MS },
+    { timeout: WAIT_CEILING_MS },
   );
   await page.evaluate(async () => {
     await document.fonts.ready;
@@ -238,6 +237,13 @@ describe('every screen whole in the window', () => {
           await dialog.getByRole('textbox', { name: 'Project' }).fill(LONG_NAME);
           await dialog.getByRole('button', { name: 'Create project' }).click();
           await dialog.waitFor({ state: 'hidden' });
+          // The creation toast is a passing overlay, not part of any screen: on a slow machine it
+          // would still lie over the next screen's strip, so it is dismissed before the walk.
+          await page.mouse.move(1, 1);
+          await page.evaluate(() => {
+            for (const dismiss of document.querySelectorAll('.ui-toast button[aria-label="Dismiss"]')) dismiss.click();
+          });
+          await page.waitForFunction(() => !document.querySelector('.ui-toast'), null, { timeout: WAIT_CEILING_MS });
 
           const rows = await page
             .getByRole('navigation', { name: 'Main' })
@@ -257,8 +263,8 @@ describe('every screen whole in the window', () => {
             }
             if (screen.tab) {
               await page.getByRole('tab', { name: screen.tab, exact: true }).click();
-              await page.getByRole('tabpanel').waitFor({ timeout: READY_MS });
-              await page.waitForFunction(() => !document.querySelector('#main .ui-spin'), null, { timeout: READY_MS });
+              await page.getByRole('tabpanel').waitFor({ timeout: WAIT_CEILING_MS });
+              await page.waitForFunction(() => !document.querySelector('#main .ui-spin'), null, { timeout: WAIT_CEILING_MS });
               await page.evaluate(() => {
                 document.getElementById('main').scrollTop = 0;
               });
