@@ -6,9 +6,12 @@ ROOT := $(abspath .)
 APP := $(ROOT)/app
 NATIVE_BUILD := $(ROOT)/build/native
 EXE := $(NATIVE_BUILD)/tolvaran-plim
-# As many jobs as there are cores this process may run on (nproc honours
-# an affinity mask such as taskset's).
-JOBS ?= $(shell nproc)
+# As many jobs as there are cores this process can use: an affinity mask
+# such as taskset's counts, and so does a control group's cap on CPU time.
+JOBS ?= $(shell $(ROOT)/scripts/cores.sh)
+# Side by side, the three suites share those cores rather than each taking
+# all of them: a third each, at least two.
+SHARE = $(shell j=$(JOBS); s=$$(( (j + 2) / 3 )); echo $$(( s < 2 ? 2 : s )))
 # The browser runner reads it too.
 export JOBS VERBOSE
 
@@ -58,14 +61,14 @@ run: frontend
 
 # ---- tests ------------------------------------------------------------------
 # Built once, then the three suites: side by side where there are cores
-# for it (each sizes its own workers from the same count), one after the
-# other on a smaller machine. Every suite runs even when one fails.
+# for it (each sizing its workers from its share), one after the other on a
+# smaller machine. Every suite runs even when one fails.
 test: native
 	@$(MAKE) --no-print-directory test-suites
 
 test-suites:
 	@if (( $(JOBS) >= 4 )); then \
-	  $(MAKE) --no-print-directory -k -j3 --output-sync=target test-native test-frontend test-browser; \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
 	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
 	fi

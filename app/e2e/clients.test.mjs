@@ -1,12 +1,11 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 
 // A frozen clock: the seeded ledger's months and lateness are facts.
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
-const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
 
 async function actAs(page, role) {
   await page.getByLabel('Demo role').selectOption(role);
@@ -114,7 +113,7 @@ describe('clients and money in the demo build', () => {
       // The first visit refreshes the stale rates by itself; the button does it again.
       await toast(page, 'Rates refreshed');
       await main(page).getByRole('button', { name: 'Refresh rates' }).click();
-      await page.getByText('Rates refreshed', { exact: true }).nth(1).waitFor();
+      await toast(page, 'Rates refreshed', 2);
       const usd = main(page).getByTestId('rate-USD');
       await usd.getByLabel('USD rate').fill('3.9');
       await usd.getByRole('button', { name: 'Save' }).click();

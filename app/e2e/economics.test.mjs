@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { backendRequests, launchBrowser, openApp, resetBackendRequests } from './support.mjs';
+import { backendRequests, launchBrowser, openApp, resetBackendRequests, toast } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const PROJECT = '7d1f0c6e-0000-4000-8000-0000000000a1';
@@ -79,14 +79,14 @@ describe('the Economics screen', () => {
       await page.getByRole('button', { name: 'Sign in' }).click();
       const card = page.locator('main').getByRole('region', { name: 'Harbour kiosk' });
       await card.getByRole('button', { name: 'Bind sessions folder' }).click();
-      await page.getByText('Sessions folder bound', { exact: true }).waitFor();
+      await toast(page, 'Sessions folder bound');
       await card.getByText(DIR, { exact: true }).waitFor();
 
       await card.getByRole('button', { name: 'Upload metrics' }).click();
       const dialog = page.getByRole('dialog', { name: 'Record this window?' });
       await dialog.getByText(`Read from ${DIR} — 4 files seen, 1 skipped.`, { exact: false }).waitFor();
       await dialog.getByRole('button', { name: 'Record window' }).click();
-      await page.getByText('Window recorded', { exact: true }).waitFor();
+      await toast(page, 'Window recorded');
       await dialog.waitFor({ state: 'detached' });
 
       const calls = (await shellCalls(page)).filter((c) => c.command.includes('claude'));

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 
 const demoId = (suffix) => `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
 const PLANNING = demoId('b2');
@@ -8,7 +8,6 @@ const REVIEW = demoId('b1');
 const RELEASE = demoId('b3');
 
 const main = (page) => page.locator('main');
-const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
 
 async function actAs(page, role) {
   await page.getByLabel('Demo role').selectOption(role);

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 
 // Every journey runs on a frozen clock, so days in stage and the greeting are facts.
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -16,7 +16,6 @@ async function actAs(page, role) {
 }
 
 const main = (page) => page.locator('main');
-const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
 
 async function openProject(page, name) {
   await main(page).getByRole('link', { name, exact: true }).click();
@@ -83,7 +82,7 @@ describe('the pipeline in the demo build', () => {
       await dialog.getByText('Slug: blue-lake-shop').waitFor();
       await dialog.getByRole('button', { name: 'Create project' }).click();
       await toast(page, 'Blue Lake — Shop created at stage 1');
-      await page.getByText('Stage 1 belongs to the Client Manager — the brief is what opens stage 2.').waitFor();
+      await toast(page, 'Stage 1 belongs to the Client Manager — the brief is what opens stage 2.');
       await waitForHash(page, /^#\/projects\/[0-9a-f-]{36}$/);
       await page.getByRole('heading', { level: 2, name: 'Blue Lake — Shop' }).waitFor();
 
@@ -106,7 +105,7 @@ describe('the pipeline in the demo build', () => {
       await confirm.getByRole('button', { name: 'Delete blue-lake-shop' }).click();
       await waitForHash(page, /^#\/pipeline$/);
       await toast(page, 'Deleted blue-lake-shop');
-      await page.getByText('The project and everything under it is gone. A tombstone records who deleted it, when, and how much went.').waitFor();
+      await toast(page, 'The project and everything under it is gone. A tombstone records who deleted it, when, and how much went.');
       await main(page).getByRole('link', { name: 'Kettle & Crumb website' }).waitFor();
       assert.equal(await main(page).getByRole('link', { name: 'Blue Lake — Shop' }).count(), 0);
       assert.deepEqual(app.errors, []);
@@ -192,7 +191,7 @@ describe('the pipeline in the demo build', () => {
       await dialog.getByLabel(/Reason/).fill('The reservation form 500s on submit in the Hebrew locale.');
       await dialog.getByRole('button', { name: 'Send back to 4' }).click();
       await toast(page, 'Bounced to 4 · Developer testing');
-      await page.getByText('The reason is on the transition, in the history.').waitFor();
+      await toast(page, 'The reason is on the transition, in the history.');
       await page.waitForFunction(() => document.querySelector('main header')?.textContent?.includes('4 · Developer testing'));
       const rows = await historyRows(page);
       assert.match(rows[0], /5 · QA review.*4 · Developer testing.*bounce/is);

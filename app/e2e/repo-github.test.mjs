@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
@@ -133,7 +133,7 @@ describe('GitHub sign-in and the Repository tab in the demo build', () => {
       await block.getByRole('button', { name: 'Disconnect' }).click();
       await block.getByRole('button', { name: 'Disconnect' }).click();
       await block.getByRole('button', { name: 'Connect GitHub' }).waitFor();
-      await page.getByText('GitHub disconnected', { exact: true }).first().waitFor();
+      await toast(page, 'GitHub disconnected');
       assert.equal((await shellCalls(page)).filter((c) => c.command === 'github_disconnect').length, 1);
       assert.deepEqual(app.errors, []);
     } finally {

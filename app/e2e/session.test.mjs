@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 
 // The demo store's seeded accounts.
 const OWNER = 'maya@tolvaran.example';
@@ -68,8 +68,8 @@ describe('session, confinement and frame in the demo build', () => {
       await signOut(page);
       await signIn(page, 'nobody@tolvaran.example', 'anything');
       const sentence = `${PLAIN_REFUSAL} In demo mode the seeded accounts are ${OWNER}, ${CM} and ${PARTNER} — any password works.`;
-      await page.getByText(sentence).first().waitFor();
-      assert.equal(await page.getByText(sentence).count(), 2, 'under the field and in the toast');
+      await page.locator('form').getByText(sentence).waitFor();
+      await toast(page, sentence);
 
       await signIn(page, CM.toUpperCase(), 'whatever it is');
       await waitForHash(page, '#/home');
@@ -141,7 +141,7 @@ describe('session, confinement and frame in the demo build', () => {
 
       await recoverTo(page, { email: OWNER, secret: ({ code }) => code, password: 'first new password' });
       await page.getByRole('navigation', { name: 'Main' }).waitFor();
-      await page.getByText('Password updated').waitFor();
+      await toast(page, 'Password updated');
 
       await signOut(page);
       await signIn(page, OWNER, 'any password at all');

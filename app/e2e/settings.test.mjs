@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { installPausedClock, launchBrowser, openApp } from './support.mjs';
+import { installPausedClock, launchBrowser, openApp, toast } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const main = (page) => page.locator('main');
@@ -70,14 +70,14 @@ describe('settings in the demo build', () => {
       assert.equal(await save.isDisabled(), true);
       await input.fill('  /home/casey/tolvaran-plim  ');
       await save.click();
-      await page.getByText('Repo path saved', { exact: true }).first().waitFor();
+      await toast(page, 'Repo path saved');
       assert.equal(await save.isDisabled(), true);
       await page.reload();
       await page.getByPlaceholder('/Users/you/tolvaran-plim').waitFor();
       await page.waitForFunction(() => document.querySelector('input[placeholder="/Users/you/tolvaran-plim"]')?.value === '/home/casey/tolvaran-plim');
       await main(page).getByText('Kept in this browser’s local storage').waitFor();
       await main(page).getByRole('button', { name: 'Clear', exact: true }).click();
-      await page.getByText('Repo path cleared', { exact: true }).first().waitFor();
+      await toast(page, 'Repo path cleared');
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

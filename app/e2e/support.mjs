@@ -183,6 +183,17 @@ export async function openApp(browser, build, { hash = '', waitFor = '#root > *'
     document.addEventListener('securitypolicyviolation', (event) => {
       window.__cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
     });
+    // A toast dismisses itself after a few seconds, which a busy machine can
+    // spend between two polls of a wait: every toast is logged as it appears
+    // (title and description) and `toast` waits on the log.
+    window.__toasts = [];
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          if (node.nodeType === Node.ELEMENT_NODE && node.classList.contains('ui-toast')) window.__toasts.push(node.textContent);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
   });
   const base = build.startsWith('http') ? build : buildUrl(build);
   await page.goto(base + hash, { waitUntil: 'load' });
@@ -194,6 +205,23 @@ export async function openApp(browser, build, { hash = '', waitFor = '#root > *'
     cspViolations: () => page.evaluate(() => window.__cspViolations.slice()),
     close: () => page.close(),
   };
+}
+
+/** How many toasts holding `text` (in the title or the description) the page has shown so far. */
+export function toastsShown(page, text) {
+  return page.evaluate((t) => window.__toasts.filter((shown) => shown.includes(t)).length, text);
+}
+
+/**
+ * Waits until the page has shown `count` toasts holding `text`, however
+ * briefly: a toast counts once it has appeared, even if it is gone by now.
+ */
+export async function toast(page, text, count = 1) {
+  await page.waitForFunction(
+    ([t, n]) => window.__toasts.filter((shown) => shown.includes(t)).length >= n,
+    [text, count],
+    { timeout: WAIT_CEILING_MS },
+  );
 }
 
 /** What the fake backend of the live build has been asked, oldest first. */

@@ -1,12 +1,11 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEMO_PROJECT_REF } from './builds.mjs';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, openApp, toast } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
-const toast = (page, title) => page.getByText(title, { exact: true }).first().waitFor();
 const tile = (page, label) => main(page).locator('header').getByText(label, { exact: true }).first().locator('..');
 
 // A stand-in for the desktop shell's global that records every call and

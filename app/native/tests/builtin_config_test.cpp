@@ -64,7 +64,9 @@ TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
     const std::string csp = produce_app_context({"supabase.co", c.url, ""}).csp + ";";
     EXPECT_NE(csp.find(c.connect), std::string::npos) << csp;
     EXPECT_NE(csp.find(c.img), std::string::npos) << csp;
-    if (!c.url.empty()) EXPECT_EQ(csp.find("*."), std::string::npos) << csp;
+    if (!c.url.empty()) {
+      EXPECT_EQ(csp.find("*."), std::string::npos) << csp;
+    }
   }
 }
 

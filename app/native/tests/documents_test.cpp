@@ -68,7 +68,9 @@ TEST(PickAgreementDocument, EveryCheckInOrder) {
     }
     ASSERT_FALSE(out.ok);
     EXPECT_EQ(out.value["code"], c.code);
-    if (!c.message.empty()) EXPECT_EQ(out.value["message"], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(out.value["message"], c.message);
+    }
   }
 }
 

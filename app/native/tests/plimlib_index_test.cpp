@@ -190,7 +190,9 @@ TEST(ParseEntry, FrontMatterHeadingsAndTitles) {
     std::vector<std::pair<int, std::string>> headings;
     for (const auto& h : entry->headings) headings.emplace_back(h.depth, h.text);
     EXPECT_EQ(headings, c.headings);
-    if (!c.text.empty()) EXPECT_EQ(entry->text, c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(entry->text, c.text);
+    }
     EXPECT_EQ(entry->bytes, c.content.size());
   }
 }
