@@ -17,6 +17,18 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(condition) {
   while (!condition()) await sleep(10);
 }
+// A round trip through the bridge and back as an event. Whatever the web
+// process asked the shell before it (a frame's message, a navigation's
+// policy question) has been decided when it ends, so a check that
+// something did not happen waits for this instead of for a fixed time.
+async function settled() {
+  await sleep(0); // a navigation the page scheduled starts in the next task
+  let heard = false;
+  const unlisten = shell.listen('run/settled', () => (heard = true));
+  await shell.invoke('test_emit', { event: 'run/settled', count: 1 });
+  await until(() => heard);
+  unlisten();
+}
 
 async function fetchFacts(path) {
   const r = await fetch(path);
@@ -85,7 +97,7 @@ async function navigateCase() {
     opened = String(e);
   }
   location.href = 'https://example.com/';
-  await sleep(1500);
+  await settled();
   report({ before, after: location.href, windowOpenRefused: opened });
 }
 
@@ -167,10 +179,13 @@ async function guardCase() {
     const message = JSON.stringify({ t: token, k: 'invoke', c: 'test_emit', a: { event: 'run/frame:1', count: 1 } });
     out.frameAnswer = await Promise.race([
       handler.postMessage(message).then((v) => 'answered ' + v, (e) => 'rejected'),
-      sleep(1500).then(() => 'none'),
+      settled().then(() => 'none'),
     ]);
   }
-  await sleep(300);
+  // test_emit emits from a thread of its own: a second round trip starts
+  // only after the frame's emitter, had it run, has long been queued.
+  await settled();
+  await settled();
   unlisten();
   out.frameCommandRan = heard.length > 0;
   if (handler) {
