@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { generatedText } from './differential/corpus';
 import {
   assignFloor,
   computeDelta,
@@ -16,6 +17,7 @@ import {
   parseQaReport,
   parseReleaseHandoff,
   plain,
+  readDocument,
   readTick,
   scan,
   sections,
@@ -40,6 +42,26 @@ describe('markdown reader', () => {
     const [t] = tables(scan('| a | b | c |\n|---|:-:|---|\n| x \\| y | z |\n'));
     expect(t!.rows).toEqual([{ cells: ['x | y', 'z', ''], line: 3, ragged: true }]);
     expect(splitRow('| a\\*b | c\\ |')).toEqual(['a\\*b', 'c\\']);
+  });
+
+  it('hands a taker the same rows it would keep, and none of a table it passed over', () => {
+    for (let seed = 1; seed <= 300; seed += 1) {
+      const text = generatedText(seed);
+      const kept = tables(scan(text));
+      const taken: unknown[] = [];
+      let k = 0;
+      const doc = readDocument(text, {
+        takeTables: (head) => {
+          const want = kept[k++]!;
+          expect(head).toEqual({ headers: want.headers, line: want.line });
+          // Every other table is passed over, so only half the rows arrive.
+          if (k % 2 === 0) return null;
+          taken.push(...want.rows);
+          return (row) => expect(row).toEqual(taken.shift());
+        },
+      });
+      expect([seed, k, taken, doc.tables]).toEqual([seed, kept.length, [], []]);
+    }
   });
 
   it('reads plain text without eating environment names', () => {

@@ -385,25 +385,35 @@ export function findSection(list: readonly MdSection[], pattern: RegExp): MdSect
 
 // ---- Pipe tables -----------------------------------------------------------
 
-// Visits the cells of a row in order (see `splitRow`) until `visit` answers false.
+// Visits the cells of a row in order (see `splitRow`) until `visit` answers
+// false. The row and each cell are trimmed by moving indices, so each cell is
+// cut from the row once.
 function eachCell(row: string, visit: (cell: string) => boolean): void {
-  let t = row.trim();
-  if (t.startsWith('|')) t = t.slice(1);
-  if (t.endsWith('|') && !t.endsWith('\\|')) t = t.slice(0, -1);
-  let start = 0;
+  let from = 0;
+  let to = row.length;
+  while (from < to && isSpaceCode(row.charCodeAt(from))) from += 1;
+  while (to > from && isSpaceCode(row.charCodeAt(to - 1))) to -= 1;
+  if (from < to && row.charCodeAt(from) === 124) from += 1;
+  if (to > from && row.charCodeAt(to - 1) === 124 && !(to - 2 >= from && row.charCodeAt(to - 2) === 92)) to -= 1;
+  let start = from;
   let escaped = false;
-  for (let i = 0; i <= t.length; i += 1) {
-    if (i < t.length) {
-      const c = t.charCodeAt(i);
-      if (c === 92 && i + 1 < t.length) {
+  for (let i = from; i <= to; i += 1) {
+    if (i < to) {
+      const c = row.charCodeAt(i);
+      if (c === 92 && i + 1 < to) {
         escaped = true;
         i += 1;
         continue;
       }
       if (c !== 124) continue;
     }
-    const raw = t.slice(start, i);
-    if (!visit((escaped ? unescapePipes(raw) : raw).trim())) return;
+    // Unescaping never makes or removes white space at a cell's ends, so trimming first is the same.
+    let a = start;
+    let b = i;
+    while (a < b && isSpaceCode(row.charCodeAt(a))) a += 1;
+    while (b > a && isSpaceCode(row.charCodeAt(b - 1))) b -= 1;
+    const raw = row.slice(a, b);
+    if (!visit(escaped ? unescapePipes(raw) : raw)) return;
     start = i + 1;
     escaped = false;
   }
@@ -437,15 +447,33 @@ function isDelimiterRow(text: string): boolean {
   return every;
 }
 
+/** A table's header as the reader meets it, before any of its rows. */
+export interface MdTableHead {
+  readonly headers: readonly string[];
+  readonly line: number;
+}
+
+/**
+ * Asked at each table's header how its rows are taken: a function that
+ * receives each row as it is read, or null to pass the rows over unsplit.
+ * A parser that needs one table's rows then never holds the others'.
+ */
+export type TableTaker = (head: MdTableHead) => ((row: MdRow) => void) | null;
+
 // Reads tables line by line, fed in order; `end` closes the one still open.
+// Without a taker every table is kept in `found`.
 class TableReader {
   readonly found: MdTable[] = [];
   private headers: string[] | null = null;
   private rows: MdRow[] = [];
   private line = 0;
   private delimiter = -1;
+  private takeRow: ((row: MdRow) => void) | null = null;
 
-  constructor(private readonly lines: LineSource) {}
+  constructor(
+    private readonly lines: LineSource,
+    private readonly take: TableTaker | null = null,
+  ) {}
 
   /** Line i, whose text and fence the caller has already read. */
   feed(i: number, text: string, fenced: boolean): void {
@@ -453,13 +481,16 @@ class TableReader {
     if (this.headers) {
       if (i === this.delimiter) return;
       if (piped && !isBlank(text)) {
+        if (this.take && !this.takeRow) return; // a table nobody takes: its extent is all that counts
         // One cell past the header's width is enough to tell a ragged row.
         const width = this.headers.length;
         const cells = splitRow(text, width + 1);
         const ragged = cells.length !== width;
         if (cells.length > width) cells.length = width;
         while (cells.length < width) cells.push('');
-        this.rows.push({ cells, line: this.lines.line(i), ragged });
+        const row: MdRow = { cells, line: this.lines.line(i), ragged };
+        if (this.takeRow) this.takeRow(row);
+        else this.rows.push(row);
         return;
       }
       this.end();
@@ -468,12 +499,14 @@ class TableReader {
     this.headers = splitRow(text).map((h) => plain(h));
     this.line = this.lines.line(i);
     this.delimiter = i + 1;
+    if (this.take) this.takeRow = this.take({ headers: this.headers, line: this.line });
   }
 
   end(): void {
-    if (this.headers) this.found.push({ headers: this.headers, rows: this.rows, line: this.line });
+    if (this.headers && !this.take) this.found.push({ headers: this.headers, rows: this.rows, line: this.line });
     this.headers = null;
     this.rows = [];
+    this.takeRow = null;
   }
 }
 
@@ -488,9 +521,9 @@ export type HeaderTest = RegExp | ((header: string) => boolean);
 
 // A table's headers never change once read, so they are lower-cased once and
 // each test's answer is kept per table.
-const columnCache = new WeakMap<MdTable, { lower: string[]; known: Map<HeaderTest, number> }>();
+const columnCache = new WeakMap<MdTableHead, { lower: string[]; known: Map<HeaderTest, number> }>();
 
-export function column(table: MdTable, test: HeaderTest): number {
+export function column(table: MdTableHead, test: HeaderTest): number {
   let cache = columnCache.get(table);
   if (!cache) columnCache.set(table, (cache = { lower: table.headers.map((h) => h.toLowerCase()), known: new Map() }));
   const hit = cache.known.get(test);
@@ -619,8 +652,14 @@ export interface MdDocument {
   lineText(index: number): string;
   lineFenced(index: number): boolean;
   readonly sections: readonly MdSection[];
+  /** Empty when the caller took the tables' rows as they were read. */
   readonly tables: readonly MdTable[];
   readonly tasks: readonly MdTask[];
+}
+
+export interface ReadOptions {
+  /** Takes each table's rows as they are read instead of keeping the tables. */
+  readonly takeTables?: TableTaker;
 }
 
 class ReadDocument implements MdDocument {
@@ -645,11 +684,11 @@ class ReadDocument implements MdDocument {
   }
 }
 
-export function readDocument(text: string): MdDocument {
+export function readDocument(text: string, options: ReadOptions = {}): MdDocument {
   const lines = new LineIndex(text);
   const heads: Heading[] = [];
   const found: MdTask[] = [];
-  const reader = new TableReader(lines);
+  const reader = new TableReader(lines, options.takeTables ?? null);
   for (let i = 0; i < lines.count; i += 1) {
     const t = lines.text(i);
     const fenced = lines.fenced(i);
@@ -720,11 +759,24 @@ export function readInt(value: string | null | undefined): number | null {
   return m ? Number.parseInt(m[0], 10) : null;
 }
 
-export function readTick(value: string | null | undefined): boolean {
+function tickOf(value: string | null | undefined): boolean {
   const t = plain(value).toLowerCase().trim();
   if (t === '') return false;
   if (/^(\[x\]|x|✓|✔|yes|y|done|true|n\/a)(?![a-z0-9_])/.test(t)) return true;
   return t.includes('[x]');
+}
+
+// The cells a tick column is filled with, answered once: a table of hundreds
+// of rows repeats a handful of them.
+const COMMON_TICKS = new Map(
+  ['', '✓', '✔', 'x', 'X', '[x]', '[X]', '[ ]', 'yes', 'Yes', 'YES', 'y', 'Y', 'no', 'No', 'n', 'done', 'Done', 'true', 'false', 'N/A', 'n/a', '-'].map(
+    (v) => [v, tickOf(v)],
+  ),
+);
+
+export function readTick(value: string | null | undefined): boolean {
+  if (value == null) return false;
+  return COMMON_TICKS.get(value) ?? tickOf(value);
 }
 
 /** A two-column table as a record: keys lower case through `plain`, values verbatim, first occurrence wins. */

@@ -15,7 +15,8 @@ import {
   sectionLines,
   type MdDocument,
   type MdSection,
-  type MdTable,
+  type MdTableHead,
+  type TableTaker,
 } from './markdown';
 
 export const PUBLIC_ENV_PREFIXES = ['NEXT_PUBLIC_', 'VITE_'] as const;
@@ -80,10 +81,67 @@ const DNS = /(?<![A-Za-z0-9_])dns(?![A-Za-z0-9_])|domain|cname|a record/i;
 const STEP = /^ {0,3}\d+[.)]\s+(.*)$/;
 const INLINE_BOX = /\[([ xX])\]([^·\n]*)/g;
 
-function envTableOf(all: readonly MdTable[]): MdTable | null {
-  return (
-    all.find((t) => [NAME_COL, PREVIEW_COL, PRODUCTION_COL, SOURCE_COL].filter((c) => column(t, c) >= 0).length >= 2) ?? null
-  );
+const isEnvTable = (head: MdTableHead) =>
+  [NAME_COL, PREVIEW_COL, PRODUCTION_COL, SOURCE_COL].filter((c) => column(head, c) >= 0).length >= 2;
+
+// Where a row's confirmation comes from when the table has no column for it:
+// the document-wide box, known only once the whole file is read.
+const FROM_THE_BOX = -1;
+
+// The env table is the first table that reads as one. Its rows become env rows
+// as the reader meets them, so the file's other rows are never split and no
+// table of cells is held beside the rows it becomes.
+class EnvTableReader {
+  head: MdTableHead | null = null;
+  readonly rows: { -readonly [K in keyof EnvRow]: EnvRow[K] }[] = [];
+  readonly notes: Problem[] = [];
+  private confirmCol = FROM_THE_BOX;
+
+  readonly take: TableTaker = (head) => {
+    if (this.head || !isEnvTable(head)) return null;
+    this.head = head;
+    const nameCol = column(head, NAME_COL);
+    this.confirmCol = column(head, CONFIRM_COL);
+    const [purposeCol, sourceCol, previewCol, productionCol, rotateCol] = [PURPOSE_COL, SOURCE_COL, PREVIEW_COL, PRODUCTION_COL, ROTATE_COL].map(
+      (test) => column(head, test),
+    ) as [number, number, number, number, number];
+    return (row) => {
+      if (isPlaceholderRow(row)) return;
+      const rawName = plain(row.cells[nameCol >= 0 ? nameCol : 0]);
+      const name = rawName.replace(/\s+/g, '');
+      if (name === '') return;
+      if (!ENV_NAME.test(name))
+        this.notes.push(
+          note(
+            'ENV_NAME_ODD',
+            `"${rawName}" is in the NAME column but does not look like an environment variable. It is kept as a row so nothing is lost.`,
+            row.line,
+          ),
+        );
+      if (row.ragged)
+        this.notes.push(
+          note('ENV_ROW_RAGGED', `The row for ${name} has a different number of cells than the header. Missing cells were read as blank.`, row.line),
+        );
+      this.rows.push({
+        name,
+        purpose: plain(cellAt(row, purposeCol)),
+        source: plain(cellAt(row, sourceCol)),
+        preview: readTick(cellAt(row, previewCol)),
+        production: readTick(cellAt(row, productionCol)),
+        rotate: plain(cellAt(row, rotateCol)),
+        isPublic: isPublicEnvName(name),
+        confirmedNonSensitive: this.confirmCol !== FROM_THE_BOX && readTick(cellAt(row, this.confirmCol)),
+        line: row.line,
+        ragged: row.ragged,
+      });
+    };
+  };
+
+  /** The rows, those without a confirmation column of their own confirmed by the box. */
+  finish(box: boolean | null): EnvRow[] {
+    if (this.confirmCol === FROM_THE_BOX && box) for (const r of this.rows) r.confirmedNonSensitive = true;
+    return this.rows;
+  }
 }
 
 function restAfter(section: MdSection, phrase: RegExp): string | null {
@@ -120,53 +178,17 @@ function versionOf(markdown: string, doc: MdDocument): number | null {
 
 function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no pack to archive.')]);
-  const doc = readDocument(markdown);
+  const env = new EnvTableReader();
+  const doc = readDocument(markdown, { takeTables: env.take });
   const allSections = doc.sections;
   const allTasks = doc.tasks;
 
   const box = allTasks.find((t) => CONFIRM_BOX.test(`${t.text} ${t.detail}`));
   const nextPublicCheck = box ? box.checked : null;
 
-  const rowNotes: Problem[] = [];
-  const envTable: EnvRow[] = [];
-  const table = envTableOf(doc.tables);
-  if (table) {
-    const nameCol = column(table, NAME_COL);
-    const confirmCol = column(table, CONFIRM_COL);
-    const [purposeCol, sourceCol, previewCol, productionCol, rotateCol] = [PURPOSE_COL, SOURCE_COL, PREVIEW_COL, PRODUCTION_COL, ROTATE_COL].map(
-      (test) => column(table, test),
-    ) as [number, number, number, number, number];
-    for (const row of table.rows) {
-      if (isPlaceholderRow(row)) continue;
-      const rawName = plain(row.cells[nameCol >= 0 ? nameCol : 0]);
-      const name = rawName.replace(/\s+/g, '');
-      if (name === '') continue;
-      if (!ENV_NAME.test(name))
-        rowNotes.push(
-          note(
-            'ENV_NAME_ODD',
-            `"${rawName}" is in the NAME column but does not look like an environment variable. It is kept as a row so nothing is lost.`,
-            row.line,
-          ),
-        );
-      if (row.ragged)
-        rowNotes.push(
-          note('ENV_ROW_RAGGED', `The row for ${name} has a different number of cells than the header. Missing cells were read as blank.`, row.line),
-        );
-      envTable.push({
-        name,
-        purpose: plain(cellAt(row, purposeCol)),
-        source: plain(cellAt(row, sourceCol)),
-        preview: readTick(cellAt(row, previewCol)),
-        production: readTick(cellAt(row, productionCol)),
-        rotate: plain(cellAt(row, rotateCol)),
-        isPublic: isPublicEnvName(name),
-        confirmedNonSensitive: confirmCol >= 0 ? readTick(cellAt(row, confirmCol)) : (nextPublicCheck ?? false),
-        line: row.line,
-        ragged: row.ragged,
-      });
-    }
-  }
+  const rowNotes = env.notes;
+  const envTable = env.finish(nextPublicCheck);
+  const table = env.head;
 
   const runbook = findSection(allSections, /runbook|deploy steps|deployment/i);
   const rollback = findSection(allSections, /rollback|revert/i);
