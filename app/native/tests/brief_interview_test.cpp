@@ -358,9 +358,7 @@ TEST_F(Interview, AStartClearsOnlyTheFoldersOfKilledInterviews) {
   };
   plim::test::BackgroundChild was_running(holder(killed));
   plim::test::BackgroundChild still_running(holder(other_app));
-  for (int i = 0; i < 250 && !(locked_by_someone(killed) && locked_by_someone(other_app)); ++i)
-    std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(locked_by_someone(killed) && locked_by_someone(other_app));
+  ASSERT_TRUE(plim::test::eventually([&] { return locked_by_someone(killed) && locked_by_someone(other_app); }));
   was_running.kill_and_reap();
 
   ::setenv("FAKE_CLAUDE_SCENARIO", "hang", 1);

@@ -156,18 +156,24 @@ TEST(Dispatcher, AnEscapedFailureBecomesTheFamilysRecord) {
 }
 
 TEST(Dispatcher, SlowBlockingBodyDoesNotHoldUpQuickCalls) {
+  constexpr int kQuick = 20;
   std::atomic<bool> release{false};
+  std::atomic<int> inside{0};
   plim::CommandTable table;
   table.add({"qa_start", {}, Placement::Pool, plim::UnfinishedFamily::Generic,
              [&](const plim::Args&, plim::CommandContext&) {
                while (!release) std::this_thread::sleep_for(5ms);
                return plim::Outcome::success("slow");
              }});
+  // Each quick body stays until all of them are inside at once: run one
+  // after another, the first would wait out the ceiling and none would pass.
   table.add({"git_status", {{"path", ArgType::Text}}, Placement::Pool,
              plim::UnfinishedFamily::Git,
-             [](const plim::Args& a, plim::CommandContext&) {
-               std::this_thread::sleep_for(50ms);
-               return plim::Outcome::success(a.text("path"));
+             [&](const plim::Args& a, plim::CommandContext&) {
+               ++inside;
+               bool together = plim::test::eventually([&] { return inside >= kQuick; });
+               return together ? plim::Outcome::success(a.text("path"))
+                               : plim::Outcome::success("ran alone");
              }});
   plim::test::FakeShell shell;
   plim::Executor executor;
@@ -176,22 +182,19 @@ TEST(Dispatcher, SlowBlockingBodyDoesNotHoldUpQuickCalls) {
   auto slow = std::make_shared<WaitingResponder>();
   ASSERT_TRUE(dispatcher.invoke_handler("qa_start", Json::object(), slow));
   std::vector<std::shared_ptr<WaitingResponder>> quick;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < kQuick; ++i) {
     quick.push_back(std::make_shared<WaitingResponder>());
     ASSERT_TRUE(dispatcher.invoke_handler("git_status", Json{{"path", std::to_string(i)}},
                                           quick.back()));
   }
-  for (int i = 0; i < 20; ++i) {
-    auto answer = quick[i]->wait(5s);
+  for (int i = 0; i < kQuick; ++i) {
+    auto answer = quick[i]->wait();
     ASSERT_TRUE(answer) << i;
     EXPECT_EQ(answer->second, std::to_string(i));
   }
-  // Twenty 50 ms bodies ran side by side, not one after another.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
   EXPECT_EQ(slow->answers(), 0);
   release = true;
-  ASSERT_TRUE(slow->wait(5s));
+  ASSERT_TRUE(slow->wait());
 }
 
 // Each pool at its cap with no room in its line: the call that finds no
@@ -219,9 +222,11 @@ TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::atomic<bool> release{false};
+    std::atomic<bool> started{false};
     plim::CommandTable table;
     table.add({c.name, {}, c.placement, c.family,
                [&](const plim::Args&, plim::CommandContext&) {
+                 started = true;
                  while (!release) std::this_thread::sleep_for(2ms);
                  return plim::Outcome::success("done");
                }});
@@ -232,23 +237,26 @@ TEST(Dispatcher, ACallPastThePoolsCapAnswersThatItDidNotFinish) {
     auto busy = std::make_shared<WaitingResponder>();
     ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), busy));
     // The first call holds the only worker once its body has started.
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(plim::test::eventually([&] { return started.load(); }));
     auto refused = std::make_shared<WaitingResponder>();
     ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), refused));
-    auto answer = refused->wait(5s);
+    auto answer = refused->wait();
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->first);
     EXPECT_EQ(answer->second, c.refusal);
     EXPECT_EQ(refused->answers(), 1);
 
     release = true;
-    ASSERT_TRUE(busy->wait(5s));
+    ASSERT_TRUE(busy->wait());
     EXPECT_EQ(busy->wait()->second, "done");
-    std::this_thread::sleep_for(100ms);  // the worker is back among the idle
-    auto again = std::make_shared<WaitingResponder>();
-    ASSERT_TRUE(dispatcher.invoke_handler(c.name, Json::object(), again));
-    ASSERT_TRUE(again->wait(5s));
-    EXPECT_TRUE(again->wait()->first);
+    // Once the worker is back among the idle, a call is taken again (until
+    // then it is refused at once, as above).
+    EXPECT_TRUE(plim::test::eventually([&] {
+      auto again = std::make_shared<WaitingResponder>();
+      if (!dispatcher.invoke_handler(c.name, Json::object(), again)) return false;
+      auto answer = again->wait();
+      return answer && answer->first;
+    }));
   }
 }
 
@@ -289,9 +297,9 @@ TEST(TaskPool, NeverGrowsPastItsCap) {
   release = true;
   plim::test::eventually([&] { return ran >= 3; });
   EXPECT_EQ(ran, 3);
-  // Idle workers take new jobs without starting more threads.
-  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_FALSE(pool.spawn([&] { ++ran; }));
+  // Idle workers take new jobs without starting more threads. A job that
+  // comes before a worker is back among the idle is refused and dropped.
+  EXPECT_TRUE(plim::test::eventually([&] { return !pool.spawn([&] { ++ran; }); }));
   plim::test::eventually([&] { return ran >= 4; });
   EXPECT_EQ(ran, 4);
   EXPECT_EQ(pool.worker_count(), 3u);

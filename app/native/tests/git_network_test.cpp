@@ -165,8 +165,10 @@ TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
   make_executable(top / "remote.git/hooks/pre-receive",
                   "#!/bin/sh\necho $$ > " + pid_file.string() + "\nexec sleep 30\n");
   auto push = std::async(std::launch::async, [&] { return plim::git_push(shell, tokens, repo.str(), "run-hold"); });
-  wait_for_file(pid_file);
-  std::this_thread::sleep_for(50ms);
+  // The hook's shell writes its id and a newline; the file can exist empty first.
+  ASSERT_TRUE(plim::test::eventually([&] {
+    return fs::exists(pid_file) && plim::test::read_file(pid_file).find('\n') != std::string::npos;
+  }));
   const pid_t hook = std::stoi(plim::test::read_file(pid_file));
 
   auto started = std::chrono::steady_clock::now();

@@ -5,9 +5,11 @@
 #include "fake_token_store.hpp"
 #include "git_repo.hpp"
 #include "local_http_server.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -291,10 +293,13 @@ TEST_F(Github, FlowIdsLifetimesAndReplacedFlows) {
 }
 
 TEST_F(Github, AStalePollLeavesANewerFlowInPlace) {
-  // The first flow's server answers slowly, so a second start lands meanwhile.
-  LocalHttpServer slow([](const RecordedRequest& r) {
+  // The first flow's server holds its answer until a second start has
+  // landed meanwhile.
+  std::atomic<bool> asked{false}, second_started{false};
+  LocalHttpServer slow([&](const RecordedRequest& r) {
     if (r.target == "/login/oauth/access_token") {
-      std::this_thread::sleep_for(600ms);
+      asked = true;
+      plim::test::eventually([&] { return second_started.load(); });
       return CannedResponse{200, R"({"error":"access_denied"})"};
     }
     return CannedResponse{200, R"({"device_code":"D1","user_code":"U","verification_uri":"v"})"};
@@ -305,8 +310,9 @@ TEST_F(Github, AStalePollLeavesANewerFlowInPlace) {
   auto stale = std::async(std::launch::async, [&] {
     return plim::github_device_poll(shell, tokens, endpoints(slow), first->flow_id);
   });
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(plim::test::eventually([&] { return asked.load(); }));
   auto second = plim::github_device_start(endpoints(fast));
+  second_started = true;
   ASSERT_TRUE(second);
   auto denied = stale.get();
   ASSERT_FALSE(denied);

@@ -1,5 +1,6 @@
 #include "settings_file_store.hpp"
 #include "temp_dir.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -92,9 +93,7 @@ TEST(SettingsStore, AutosavesShortlyAfterAChange) {
   auto store = FileSettingsStore::open(dir / "settings.json", &error);
   store->set("theme", "light");
   EXPECT_FALSE(fs::exists(dir / "settings.json")) << "not written at once";
-  for (int i = 0; i < 100 && !fs::exists(dir / "settings.json"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(fs::exists(dir / "settings.json"));
+  ASSERT_TRUE(plim::test::eventually([&] { return fs::exists(dir / "settings.json"); }));
   EXPECT_EQ(Json::parse(read_file(dir / "settings.json")), (Json{{"theme", "light"}}));
 }
 

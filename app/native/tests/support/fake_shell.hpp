@@ -3,6 +3,7 @@
 // scripted, and a responder whose answer can be awaited.
 #include "dispatcher.hpp"
 #include "folder_picks.hpp"
+#include "wait.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -91,9 +92,9 @@ class WaitingResponder : public Responder {
   void resolve(Json value) override { finish(true, std::move(value)); }
   void reject(Json error) override { finish(false, std::move(error)); }
 
-  // Waits for the answer; nothing when none came in time.
-  std::optional<std::pair<bool, Json>> wait(
-      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  // Waits for the answer, by default up to the suite's ceiling; nothing
+  // when none came in time.
+  std::optional<std::pair<bool, Json>> wait(std::chrono::milliseconds timeout = plim::test::ceiling()) {
     std::unique_lock lock(mu_);
     if (!cv_.wait_for(lock, timeout, [this] { return answered_; })) return std::nullopt;
     return std::make_pair(ok_, value_);
@@ -128,7 +129,7 @@ inline std::pair<bool, Json> invoke_and_wait(const CommandTable& table, ShellSer
   auto responder = std::make_shared<WaitingResponder>();
   if (!dispatcher.invoke_handler(name, args, responder))
     return {false, Json(command_not_found(name))};
-  auto answer = responder->wait(std::chrono::seconds(60));
+  auto answer = responder->wait();
   if (!answer) return {false, Json("no answer")};
   return *answer;
 }
