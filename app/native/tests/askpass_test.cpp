@@ -80,6 +80,9 @@ std::map<std::string, std::string> helper_env(const plim::test::TempDir& home) {
   return {{"TR_ASKPASS", ""}, {"HOME", home.path().string()}, {"PATH", "/usr/bin:/bin"}};
 }
 
+// A case shows as its name in test listings, not as its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class AskpassTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
