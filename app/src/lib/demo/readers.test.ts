@@ -168,3 +168,45 @@ describe('demo readers answer in the live orders', () => {
     expect((await demo.db.listProjects()).map((row) => row.id)).not.toContain('ephemeral');
   });
 });
+
+describe('the demo history reader', () => {
+  /** The table behind a proxy that counts the rows read out of it. */
+  function countedTransitions(state: DemoState, projects: number): { reads: () => number } {
+    const template = state.transitions[0]!;
+    const rows = Array.from({ length: projects * 3 }, (_, i) => ({
+      ...template,
+      id: `t${i}`,
+      project_id: `p${i % projects}`,
+      created_at: new Date(Date.UTC(2026, 0, 1 + i)).toISOString(),
+    }));
+    let reads = 0;
+    state.transitions = new Proxy(rows, {
+      get(target, key, receiver) {
+        if (typeof key === 'string' && /^\d+$/.test(key)) reads += 1;
+        return Reflect.get(target, key, receiver);
+      },
+    });
+    return { reads: () => reads };
+  }
+
+  it('answers every history asked in one turn out of one pass over the table', async () => {
+    const projects = 200;
+    const table = countedTransitions(demoState(), projects);
+    const db = createDemoClient().db;
+    const answers = await Promise.all(Array.from({ length: projects }, (_, i) => db.listTransitions(`p${i}`)));
+    // A filter per project would read the table 200 times over.
+    expect(table.reads()).toBeLessThanOrEqual(projects * 3);
+    expect(answers[7]!.map((row) => row.id)).toEqual(['t407', 't207', 't7']);
+    expect(answers.every((rows, i) => rows.every((row) => row.project_id === `p${i}`))).toBe(true);
+  });
+
+  it('sees a write made between two reads, and hands each caller its own array', async () => {
+    const db = createDemoClient().db;
+    const [first, second] = await Promise.all([db.listTransitions(ID.projectPlanning), db.listTransitions(ID.projectPlanning)]);
+    expect(first).toEqual(second);
+    expect(first).not.toBe(second);
+    demoState().transitions.push({ ...first![0]!, id: 'later', created_at: '2099-01-01T00:00:00.000Z' });
+    expect((await db.listTransitions(ID.projectPlanning))[0]?.id).toBe('later');
+    expect(await db.listTransitions('no-such-project')).toEqual([]);
+  });
+});

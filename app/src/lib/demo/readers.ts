@@ -45,6 +45,42 @@ function later<T>(value: T): Promise<T> {
   return Promise.resolve().then(() => value);
 }
 
+/**
+ * A per-project reader over one table, answering every read asked in the
+ * same turn out of one pass over the rows: the board asks for each project's
+ * history at once, and a filter of the whole table per project cost ten
+ * thousand projects a hundred million comparisons. The grouping lives for
+ * one turn only, so whatever a write changed is seen by the next read.
+ */
+function perProject<T extends { readonly project_id: string }>(rows: () => readonly T[], order: readonly Order<T>[]) {
+  let waiting: Map<string, ((rows: T[]) => void)[]> | null = null;
+  const answer = () => {
+    const asked = waiting!;
+    waiting = null;
+    const groups = new Map<string, T[]>();
+    for (const row of rows()) {
+      if (!asked.has(row.project_id)) continue;
+      const group = groups.get(row.project_id);
+      if (group) group.push(row);
+      else groups.set(row.project_id, [row]);
+    }
+    for (const [projectId, resolvers] of asked) {
+      const answerRows = sorted(groups.get(projectId) ?? [], order);
+      for (const resolve of resolvers) resolve([...answerRows]);
+    }
+  };
+  return (projectId: string): Promise<T[]> =>
+    new Promise((resolve) => {
+      if (waiting === null) {
+        waiting = new Map();
+        queueMicrotask(answer);
+      }
+      const resolvers = waiting.get(projectId);
+      if (resolvers) resolvers.push(resolve);
+      else waiting.set(projectId, [resolve]);
+    });
+}
+
 const boardOrder: Order<{ stage: number; deadline: string | null }>[] = [
   { key: (row) => row.stage },
   { key: (row) => row.deadline },
@@ -114,12 +150,12 @@ function narrow<T extends { client_id: string; project_id: string | null }>(rows
 
 export function createDemoDataSurface(): DataSurface {
   const s = demoState;
+  const listTransitions = perProject(() => s().transitions, [{ key: (r) => r.created_at, desc: true }]);
   return {
     listProfiles: () => later(sorted(s().profiles, [{ key: (r) => r.display_name }])),
     listProjects: () => later(sorted(s().projects, boardOrder)),
     getProject: (id) => later(s().projects.find((r) => r.id === id) ?? null),
-    listTransitions: (projectId) =>
-      later(sorted(s().transitions.filter((r) => r.project_id === projectId), [{ key: (r) => r.created_at, desc: true }])),
+    listTransitions,
     listBriefs: (projectId) => later(s().briefs.filter((r) => r.project_id === projectId).sort(byVersionNewestFirst)),
     getBrief: (id) => later(s().briefs.find((r) => r.id === id) ?? null),
     listBriefAssets: (briefId) =>
