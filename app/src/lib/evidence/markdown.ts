@@ -80,6 +80,8 @@ interface LineSource {
   fenced(i: number): boolean;
   /** The 1-based line number. */
   line(i: number): number;
+  /** Whether line i holds a "|", read without cutting the line out. */
+  hasPipe(i: number): boolean;
 }
 
 // Where each line of a text starts and ends, and whether it is fenced, with
@@ -134,6 +136,22 @@ class LineIndex implements LineSource {
   line(i: number): number {
     return i + 1;
   }
+  hasPipe(i: number): boolean {
+    const end = this.ends[i]!;
+    for (let k = this.starts[i]!; k < end; k += 1) if (this.source.charCodeAt(k) === 124) return true;
+    return false;
+  }
+  /**
+   * The first character of line i after its leading white space (a heading's
+   * "#" comes after at most three spaces, a task's bullet after any indent), so
+   * lines that can be neither are never cut out of the text.
+   */
+  lead(i: number): number {
+    const end = this.ends[i]!;
+    let k = this.starts[i]!;
+    while (k < end && isSpaceCode(this.source.charCodeAt(k))) k += 1;
+    return k < end ? this.source.charCodeAt(k) : -1;
+  }
 }
 
 function sourceOf(lines: readonly SourceLine[]): LineSource {
@@ -142,6 +160,7 @@ function sourceOf(lines: readonly SourceLine[]): LineSource {
     text: (i) => lines[i]!.text,
     fenced: (i) => lines[i]!.fenced,
     line: (i) => lines[i]!.line,
+    hasPipe: (i) => lines[i]!.text.includes('|'),
   };
 }
 
@@ -475,12 +494,14 @@ class TableReader {
     private readonly take: TableTaker | null = null,
   ) {}
 
-  /** Line i, whose text and fence the caller has already read. */
-  feed(i: number, text: string, fenced: boolean): void {
-    const piped = !fenced && text.includes('|');
+  /** Line i, whose fence the caller has already read; its text is cut out only when it holds a "|". */
+  feed(i: number, fenced: boolean): void {
+    // A line that holds a "|" is never blank.
+    const piped = !fenced && this.lines.hasPipe(i);
     if (this.headers) {
       if (i === this.delimiter) return;
-      if (piped && !isBlank(text)) {
+      if (piped) {
+        const text = this.lines.text(i);
         if (this.take && !this.takeRow) return; // a table nobody takes: its extent is all that counts
         // One cell past the header's width is enough to tell a ragged row.
         const width = this.headers.length;
@@ -496,7 +517,7 @@ class TableReader {
       this.end();
     }
     if (!piped || i + 1 >= this.lines.count || this.lines.fenced(i + 1) || !isDelimiterRow(this.lines.text(i + 1))) return;
-    this.headers = splitRow(text).map((h) => plain(h));
+    this.headers = splitRow(this.lines.text(i)).map((h) => plain(h));
     this.line = this.lines.line(i);
     this.delimiter = i + 1;
     if (this.take) this.takeRow = this.take({ headers: this.headers, line: this.line });
@@ -512,7 +533,7 @@ class TableReader {
 
 export function tables(list: readonly SourceLine[]): MdTable[] {
   const reader = new TableReader(sourceOf(list));
-  for (let i = 0; i < list.length; i += 1) reader.feed(i, list[i]!.text, list[i]!.fenced);
+  for (let i = 0; i < list.length; i += 1) reader.feed(i, list[i]!.fenced);
   reader.end();
   return reader.found;
 }
@@ -531,6 +552,15 @@ export function column(table: MdTableHead, test: HeaderTest): number {
   const index = typeof test === 'function' ? cache.lower.findIndex(test) : cache.lower.findIndex((h) => test.test(h));
   cache.known.set(test, index);
   return index;
+}
+
+/**
+ * Finds columns of one table by header meaning, as `column` does, for a
+ * caller that asks each test once: nothing is kept beside the table.
+ */
+export function columnFinder(table: MdTableHead): (test: HeaderTest) => number {
+  const lower = table.headers.map((h) => h.toLowerCase());
+  return (test) => (typeof test === 'function' ? lower.findIndex(test) : lower.findIndex((h) => test.test(h)));
 }
 
 /** The cell of a column found once with `column` (-1: none, so empty). */
@@ -652,14 +682,22 @@ export interface MdDocument {
   lineText(index: number): string;
   lineFenced(index: number): boolean;
   readonly sections: readonly MdSection[];
-  /** Empty when the caller took the tables' rows as they were read. */
+  /** Empty when the caller took the tables' rows as they were read, or left them for `readTables`. */
   readonly tables: readonly MdTable[];
+  /** Empty when read for its sections only. */
   readonly tasks: readonly MdTask[];
+  /** Walks the lines for tables, handing each table's rows to `take` as they are read. */
+  readTables(take: TableTaker): void;
 }
 
 export interface ReadOptions {
   /** Takes each table's rows as they are read instead of keeping the tables. */
   readonly takeTables?: TableTaker;
+  /**
+   * The headings and sections only: for a caller that knows which tables it
+   * wants only once it has seen the sections, and then calls `readTables`.
+   */
+  readonly sectionsOnly?: boolean;
 }
 
 class ReadDocument implements MdDocument {
@@ -682,21 +720,32 @@ class ReadDocument implements MdDocument {
   lineFenced(index: number): boolean {
     return this.index.fenced(index);
   }
+  readTables(take: TableTaker): void {
+    const reader = new TableReader(this.index, take);
+    for (let i = 0; i < this.index.count; i += 1) reader.feed(i, this.index.fenced(i));
+    reader.end();
+  }
 }
+
+const isBulletCode = (c: number) => c === 45 || c === 42 || c === 43;
 
 export function readDocument(text: string, options: ReadOptions = {}): MdDocument {
   const lines = new LineIndex(text);
+  const whole = !options.sectionsOnly;
   const heads: Heading[] = [];
   const found: MdTask[] = [];
   const reader = new TableReader(lines, options.takeTables ?? null);
   for (let i = 0; i < lines.count; i += 1) {
-    const t = lines.text(i);
     const fenced = lines.fenced(i);
-    const h = headingOf(t, fenced, i);
-    if (h) heads.push(h);
-    const task = taskAt(lines, i, t, fenced);
-    if (task) found.push(task);
-    reader.feed(i, t, fenced);
+    const lead = fenced ? -1 : lines.lead(i);
+    if (lead === 35) {
+      const h = headingOf(lines.text(i), false, i);
+      if (h) heads.push(h);
+    } else if (whole && isBulletCode(lead)) {
+      const task = taskAt(lines, i, lines.text(i), false);
+      if (task) found.push(task);
+    }
+    if (whole) reader.feed(i, fenced);
   }
   reader.end();
   // Without carriage returns a run of lines is a stretch of the text itself.
@@ -802,6 +851,6 @@ export function mergeRecords(records: readonly Map<string, string>[]): ReadonlyM
 
 export function lookup(record: ReadonlyMap<string, string>, pattern: HeaderTest): string | null {
   const f = typeof pattern === 'function' ? pattern : (k: string) => pattern.test(k);
-  for (const [k, v] of record) if (f(k)) return v;
+  for (const k of record.keys()) if (f(k)) return record.get(k)!;
   return null;
 }

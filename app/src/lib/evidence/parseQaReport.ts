@@ -3,14 +3,11 @@
 import { QA_VERDICTS, type InternalTestGrade, type QaVerdict } from '@/lib/supabase';
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
 import {
-  cell,
   cellAt,
-  column,
+  columnFinder,
   isBlank,
   isPlaceholderRow,
-  keyValues,
   lookup,
-  mergeRecords,
   plain,
   readDate,
   readInt,
@@ -18,8 +15,10 @@ import {
   readSha,
   readTick,
   groupByLines,
+  type HeaderTest,
+  type MdRow,
   type MdSection,
-  type MdTable,
+  type TableTaker,
 } from './markdown';
 import { firstRuleWord, ruleReader } from './words';
 
@@ -80,7 +79,7 @@ export function normaliseVerdict(text: string | null | undefined): QaVerdict | n
   return firstRuleWord(plain(text), ['BOUNCED', 'ABORTED', 'BLOCKED', 'PASS'] as const);
 }
 
-export function normaliseSeverity(text: string | null | undefined): QaSeverity {
+function severityOf(text: string | null | undefined): QaSeverity {
   const first = ruleReader(plain(text));
   if (first(['ACCEPTED'])) return 'ACCEPTED-IN-WRITING';
   if (first(['BLOCKER', 'CRITICAL'])) return 'BLOCKER';
@@ -88,12 +87,29 @@ export function normaliseSeverity(text: string | null | undefined): QaSeverity {
   return 'OTHER';
 }
 
-export function normaliseStatus(text: string | null | undefined): QaFindingStatus {
+function statusOf(text: string | null | undefined): QaFindingStatus {
   const first = ruleReader(plain(text));
   if (first(['withdraw', 'false'])) return 'withdrawn';
   if (first(['accept'])) return 'accepted';
   if (first(['fixed', 'closed', 'resolved'])) return 'fixed';
   return 'open';
+}
+
+// The words a findings table's severity and status cells are filled with,
+// answered once: a report of many runs repeats a handful of them.
+const answered = <T>(words: readonly string[], read: (w: string) => T) => new Map(words.map((w) => [w, read(w)]));
+const COMMON_SEVERITIES = answered(['', 'BLOCKER', 'ADVISORY', 'ACCEPTED-IN-WRITING', 'CRITICAL', 'MAJOR', 'MINOR', 'Blocker', 'Advisory'], severityOf);
+const COMMON_STATUSES = answered(
+  ['', 'open', 'fixed', 'closed', 'resolved', 'accepted', 'withdrawn', 'false positive', 'Open', 'Fixed', 'Closed', 'OPEN', 'FIXED'],
+  statusOf,
+);
+
+export function normaliseSeverity(text: string | null | undefined): QaSeverity {
+  return (text != null && COMMON_SEVERITIES.get(text)) || severityOf(text);
+}
+
+export function normaliseStatus(text: string | null | undefined): QaFindingStatus {
+  return (text != null && COMMON_STATUSES.get(text)) || statusOf(text);
 }
 
 export function normaliseGrade(text: string | null | undefined): InternalTestGrade | null {
@@ -134,63 +150,78 @@ function textOrNull(value: string | null): string | null {
   return t === '' || bracketed(t) ? null : t;
 }
 
-function isFindingsTable(t: MdTable): boolean {
-  const has = (test: Parameters<typeof column>[1]) => column(t, test) >= 0;
+type Columns = (test: HeaderTest) => number;
+
+function isFindingsTable(col: Columns): boolean {
+  const has = (test: HeaderTest) => col(test) >= 0;
   return has(ID_COL) && has(TITLE_COL) && (has(SEVERITY_COL) || has(STATUS_COL));
 }
 
-// A table read on into the next block's first line keeps only this block's rows.
-function clipRows(table: MdTable, lastLine: number): MdTable {
-  const rows = table.rows;
-  if (rows.length === 0 || rows[rows.length - 1]!.line <= lastLine) return table;
-  return { ...table, rows: rows.filter((r) => r.line <= lastLine) };
-}
+// What one run block's tables say, gathered as the reader meets their rows:
+// the block's tables are never held, only what the run keeps of them.
+class RunTables {
+  /** The summary tables (two columns at most) as one record, the first occurrence of a key winning. */
+  readonly summary = new Map<string, string>();
+  readonly findings: QaFinding[] = [];
+  /** The findings rows' problems, in row order. */
+  readonly rowProblems: Problem[] = [];
+  readonly dimensions: QaDimension[] = [];
+  private readonly seen = new Set<string>();
+  private hasDimensionTable = false;
+  // The headings above the latest table, walked once for all tables in order.
+  private dimension: string | null = null;
+  private above = 0;
 
-// `blockTables` and `heads`: the document's tables and sections on the block's lines.
-function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: readonly MdSection[], problems: Problem[]): QaRun {
-  const n = runNumberOf(block.title) ?? null;
-  const shown = n ?? '?';
-  const summary = mergeRecords(blockTables.filter((t) => t.headers.length <= 2).map(keyValues));
+  /** `heads`: the document's sections on the block's lines. */
+  constructor(
+    private readonly block: MdSection,
+    private readonly heads: readonly MdSection[],
+  ) {}
 
-  let verdict = normaliseVerdict(block.rawTitle);
-  if (verdict == null) {
-    const v = lookup(summary, /verdict/);
-    verdict = v != null ? normaliseVerdict(v) : null;
-  }
-  if (verdict == null) {
-    problems.push(
-      warn(
-        'RUN_NO_VERDICT',
-        `Run ${shown} states no verdict in its heading or its summary table. Reading it as ABORTED — correct it in the manual fields if that is wrong.`,
-        block.line,
-      ),
-    );
-    verdict = 'ABORTED';
-  }
-
-  const findings: QaFinding[] = [];
-  const seen = new Set<string>();
-  // The headings above each table, walked once for all tables in order.
-  let dimension: string | null = null;
-  let above = 0;
-  for (const t of blockTables) {
-    for (; above < heads.length && heads[above]!.line < t.line; above += 1) {
-      const h = heads[above]!;
-      if (h.line === block.line) continue;
-      if (h.level >= 4) dimension = h.title;
-      else if (/finding/i.test(h.title)) dimension = null;
+  readonly take: TableTaker = (head) => {
+    for (; this.above < this.heads.length && this.heads[this.above]!.line < head.line; this.above += 1) {
+      const h = this.heads[this.above]!;
+      if (h.line === this.block.line) continue;
+      if (h.level >= 4) this.dimension = h.title;
+      else if (/finding/i.test(h.title)) this.dimension = null;
     }
-    if (!isFindingsTable(t)) continue;
+    const col = columnFinder(head);
+    const headers = head.headers;
+    const summary = headers.length <= 2;
+    if (summary && headers.length === 2 && headers[0] !== '' && headers[1] !== '') this.putSummary(headers[0]!, headers[1]!);
+    const findings = isFindingsTable(col) ? this.findingsRows(col, this.dimension) : null;
+    const dimensions = !this.hasDimensionTable && col(DIMENSION_COL) >= 0 && col(RAN_COL) >= 0 ? this.dimensionRows(col) : null;
+    if (dimensions) this.hasDimensionTable = true;
+    if (!summary && !findings && !dimensions) return null;
+    // A table read on into the next block's first line keeps only this block's rows.
+    const lastLine = this.block.endLine;
+    return (row) => {
+      if (row.line > lastLine) return;
+      if (summary && (row.cells[0] ?? '') !== '') this.putSummary(row.cells[0]!, row.cells[1] ?? '');
+      if ((findings || dimensions) && !isPlaceholderRow(row)) {
+        findings?.(row);
+        dimensions?.(row);
+      }
+    };
+  };
+
+  // Keys in lower case through `plain`, values verbatim.
+  private putSummary(k: string, v: string): void {
+    const key = plain(k).toLowerCase();
+    if (!this.summary.has(key)) this.summary.set(key, v);
+  }
+
+  private findingsRows(col: Columns, dimension: string | null): (row: MdRow) => void {
     const [idCol, titleCol, severityCol, statusCol, reproCol, evidenceCol] = [ID_COL, TITLE_COL, SEVERITY_COL, STATUS_COL, REPRO_COL, EVIDENCE_COL].map(
-      (test) => column(t, test),
+      col,
     ) as [number, number, number, number, number, number];
     const hasRepro = reproCol >= 0;
     const hasEvidence = evidenceCol >= 0;
-    for (const row of t.rows) {
-      if (isPlaceholderRow(row)) continue;
+    const problems = this.rowProblems;
+    return (row) => {
       const id = plain(cellAt(row, idCol)).toUpperCase();
       const title = plain(cellAt(row, titleCol));
-      if (id === '' && title === '') continue;
+      if (id === '' && title === '') return;
       if (id === '') {
         problems.push(
           warn(
@@ -199,15 +230,15 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
             row.line,
           ),
         );
-        continue;
+        return;
       }
       const severityCell = plain(cellAt(row, severityCol));
-      if (bracketed(title) && bracketed(severityCell)) continue;
-      if (seen.has(id)) {
+      if (bracketed(title) && bracketed(severityCell)) return;
+      if (this.seen.has(id)) {
         problems.push(warn('FINDING_DUPLICATE_ID', `${id} appears more than once in this run. The first occurrence is kept.`, row.line));
-        continue;
+        return;
       }
-      seen.add(id);
+      this.seen.add(id);
       const severity = normaliseSeverity(severityCell);
       if (severityCell !== '' && severity === 'OTHER')
         problems.push(
@@ -230,7 +261,7 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
           ),
         );
       }
-      findings.push({
+      this.findings.push({
         id,
         severity,
         severityRaw: severityCell !== '' ? severityCell : severity,
@@ -242,8 +273,47 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
         evidence,
         line: row.line,
       });
-    }
+    };
   }
+
+  private dimensionRows(col: Columns): (row: MdRow) => void {
+    const [nameCol, ranCol, modelCol, reasonCol] = [DIMENSION_COL, RAN_COL, MODEL_COL, REASON_COL].map(col) as [number, number, number, number];
+    return (row) => {
+      const name = plain(cellAt(row, nameCol));
+      if (name === '' || name.startsWith('[')) return;
+      this.dimensions.push({
+        name,
+        ran: readTick(cellAt(row, ranCol)),
+        detail: plain(cellAt(row, modelCol)),
+        reason: plain(cellAt(row, reasonCol)),
+      });
+    };
+  }
+}
+
+function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun {
+  const n = runNumberOf(block.title) ?? null;
+  const shown = n ?? '?';
+  const summary = read.summary;
+
+  let verdict = normaliseVerdict(block.rawTitle);
+  if (verdict == null) {
+    const v = lookup(summary, /verdict/);
+    verdict = v != null ? normaliseVerdict(v) : null;
+  }
+  if (verdict == null) {
+    problems.push(
+      warn(
+        'RUN_NO_VERDICT',
+        `Run ${shown} states no verdict in its heading or its summary table. Reading it as ABORTED — correct it in the manual fields if that is wrong.`,
+        block.line,
+      ),
+    );
+    verdict = 'ABORTED';
+  }
+
+  const findings = read.findings;
+  for (const p of read.rowProblems) problems.push(p);
 
   const open = findings.filter((f) => f.severity === 'BLOCKER' && f.status === 'open');
   const declaredValue = lookup(summary, /open blocker|blockers open|blockers/);
@@ -283,23 +353,7 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
       ),
     );
 
-  const dimensions: QaDimension[] = [];
-  const dimTable = blockTables.find(
-    (t) => column(t, DIMENSION_COL) >= 0 && column(t, RAN_COL) >= 0,
-  );
-  if (dimTable)
-    for (const row of dimTable.rows) {
-      if (isPlaceholderRow(row)) continue;
-      const name = plain(cell(dimTable, row, DIMENSION_COL));
-      if (name === '' || name.startsWith('[')) continue;
-      dimensions.push({
-        name,
-        ran: readTick(cell(dimTable, row, RAN_COL)),
-        detail: plain(cell(dimTable, row, MODEL_COL)),
-        reason: plain(cell(dimTable, row, REASON_COL)),
-      });
-    }
-
+  const dimensions = read.dimensions;
   const dateValue = lookup(summary, (k) => k === 'date' || k.includes('run date'));
   const verdictLineMatch = /verdict in one line[:* \t]*([^\n]*)/i.exec(block.raw);
   const verdictLine = verdictLineMatch ? verdictLineMatch[1]!.trim().replace(/\*+$/, '').trim() : null;
@@ -335,7 +389,8 @@ function parseRun(block: MdSection, blockTables: readonly MdTable[], heads: read
 
 function parseBody(markdown: string): ParseResult<QaReportParse> {
   if (isBlank(markdown)) return fail([err('EMPTY', 'This file is empty. There is no run to archive.')]);
-  const doc = readDocument(markdown);
+  // The sections first: which tables count, and for which run, is known only from them.
+  const doc = readDocument(markdown, { sectionsOnly: true });
   const all = doc.sections;
   const runHeads = all.filter((s) => runNumberOf(s.title) !== undefined);
   if (runHeads.length === 0) {
@@ -352,13 +407,20 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
   const shallowest = Math.min(...runHeads.map((s) => s.level));
   const blocks = runHeads.filter((s) => s.level === shallowest);
 
-  const ranges = blocks.map((b) => ({ from: b.line, to: b.endLine }));
-  const tablesOf = groupByLines(doc.tables, ranges);
-  const headsOf = groupByLines(all, ranges);
+  const headsOf = groupByLines(
+    all,
+    blocks.map((b) => ({ from: b.line, to: b.endLine })),
+  );
+  const read = blocks.map((b, k) => new RunTables(b, headsOf[k]!));
+  // A table belongs to the block its header line lies in; tables outside every block are passed over.
+  let k = 0;
+  doc.readTables((head) => {
+    while (k < blocks.length && blocks[k]!.endLine < head.line) k += 1;
+    return k < blocks.length && blocks[k]!.line <= head.line ? read[k]!.take(head) : null;
+  });
   const perBlock = blocks.map((b, k) => {
     const problems: Problem[] = [];
-    const blockTables = tablesOf[k]!.map((t) => clipRows(t, b.endLine));
-    return { run: parseRun(b, blockTables, headsOf[k]!, problems), problems };
+    return { run: parseRun(b, read[k]!, problems), problems };
   });
   const runs = perBlock.map((p) => p.run);
   const numbers = runs.map((r) => r.runNumber).filter((n): n is number => n != null);
