@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, nextFrames, openApp } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -79,7 +79,7 @@ describe('briefs in the demo build', () => {
       // Inside a text area Alt+→ is the text's own.
       await page.getByLabel(/^What does this business actually do\?/).focus();
       await page.keyboard.press('Alt+ArrowRight');
-      await page.waitForTimeout(300);
+      await nextFrames(page);
       assert.equal(await page.locator('#brief-section-heading').innerText(), '§1 · Client & business');
       await page.locator('#brief-section-heading').click();
       await page.keyboard.press('Alt+ArrowRight');

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { WAIT_CEILING_MS, launchBrowser, openApp } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
@@ -21,7 +21,7 @@ async function railCount(page) {
 
 // The rail's count is drawn by its own chunk once its reads land, which can
 // be a moment after the panel: wait for it to settle on the expected number.
-async function railCountSettles(page, expected, within = 10_000) {
+async function railCountSettles(page, expected, within = WAIT_CEILING_MS) {
   const deadline = Date.now() + within;
   let count = await railCount(page);
   while (count !== expected && Date.now() < deadline) {

@@ -207,6 +207,15 @@ export async function openApp(browser, build, { hash = '', waitFor = '#root > *'
   };
 }
 
+/**
+ * Two frames of the page: a key or click the page answers at once (state
+ * set in its handler) has been drawn by then, so a check that it changed
+ * nothing waits for this instead of a fixed time.
+ */
+export function nextFrames(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+}
+
 /** How many toasts holding `text` (in the title or the description) the page has shown so far. */
 export function toastsShown(page, text) {
   return page.evaluate((t) => window.__toasts.filter((shown) => shown.includes(t)).length, text);
