@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderHook } from '@testing-library/react';
 import type { AppRoleName } from '@/lib/supabase';
-import { WARM_BOARD_WITHIN_MS, useWarmBoard, whenIdle } from './warmBoard';
+import { IDLE_WITHIN_MS } from '@/lib/idle';
+import { useWarmBoard } from './warmBoard';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -20,7 +21,7 @@ describe('useWarmBoard', () => {
     const { rerender } = renderHook(() => useWarmBoard(role, load));
     rerender();
     expect(load).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(WARM_BOARD_WITHIN_MS);
+    vi.advanceTimersByTime(IDLE_WITHIN_MS);
     expect(load).toHaveBeenCalledTimes(fetched);
   });
 
@@ -29,21 +30,7 @@ describe('useWarmBoard', () => {
     const load = vi.fn();
     const { unmount } = renderHook(() => useWarmBoard('cm', load));
     unmount();
-    vi.advanceTimersByTime(WARM_BOARD_WITHIN_MS);
+    vi.advanceTimersByTime(IDLE_WITHIN_MS);
     expect(load).not.toHaveBeenCalled();
-  });
-});
-
-describe('whenIdle', () => {
-  it('waits for an idle moment, at most the given time, and can be cancelled', () => {
-    const request = vi.fn((_task: () => void, _options: { timeout: number }) => 7);
-    const cancel = vi.fn();
-    vi.stubGlobal('requestIdleCallback', request);
-    vi.stubGlobal('cancelIdleCallback', cancel);
-    const task = vi.fn();
-    const stop = whenIdle(task, 1500);
-    expect(request).toHaveBeenCalledWith(task, { timeout: 1500 });
-    stop();
-    expect(cancel).toHaveBeenCalledWith(7);
   });
 });

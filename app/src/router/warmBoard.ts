@@ -1,24 +1,10 @@
 import { useCallback, useEffect } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
+import { whenIdle } from '@/lib/idle';
 import { useSession } from '@/features/auth/session';
 import { mayVisit } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 import { PipelineScreen } from './screens';
-
-/** How long an idle moment may be waited for before the board's script is fetched anyway. */
-export const WARM_BOARD_WITHIN_MS = 2_000;
-
-type Cancel = () => void;
-
-/** Runs `task` once the page has nothing better to do; the answer cancels it. */
-export function whenIdle(task: () => void, within = WARM_BOARD_WITHIN_MS): Cancel {
-  if (typeof window.requestIdleCallback === 'function') {
-    const handle = window.requestIdleCallback(task, { timeout: within });
-    return () => window.cancelIdleCallback(handle);
-  }
-  const timer = window.setTimeout(task, within);
-  return () => window.clearTimeout(timer);
-}
 
 /**
  * The board's script, and then its workspace reads and first layout into the

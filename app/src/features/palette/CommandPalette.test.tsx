@@ -1,6 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
-import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createDemoClient, demoState, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
@@ -34,12 +34,19 @@ const optionTitles = (name: string) =>
   within(group(name)!)
     .getAllByRole('option')
     .map((o) => o.querySelector('span')!.textContent);
+// The dialog is fetched when the page is first idle or at the first shortcut: absent until then.
 const paletteOpen = () =>
-  [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === 'Command')!.hasAttribute('open');
+  [...document.querySelectorAll('dialog')].find((d) => d.querySelector('h2')?.textContent === 'Command')?.hasAttribute('open') ?? false;
 
 beforeEach(() => {
   window.localStorage.clear();
   resetRecentsMemory();
+});
+
+afterEach(() => {
+  // The frame cancels its idle wait as it unmounts, so it goes before the stubs.
+  cleanup();
+  vi.unstubAllGlobals();
 });
 
 describe('the command palette in the frame', () => {
@@ -143,6 +150,24 @@ describe('the command palette in the frame', () => {
     expect(router.state.location.search).toEqual({ focus: 'updates' });
   });
 
+  it('stays out of the first screen: its dialog is fetched once the page is idle, closed', async () => {
+    const idle: (() => void)[] = [];
+    vi.stubGlobal('requestIdleCallback', (task: () => void) => idle.push(task));
+    vi.stubGlobal('cancelIdleCallback', () => {});
+    mount('/pipeline', countingClient('owner').client);
+    await screen.findByRole('button', { name: /Command/ });
+    const dialogTitles = () => [...document.querySelectorAll('dialog h2')].map((h) => h.textContent);
+    // Long enough for a dialog already asked for to have arrived and rendered.
+    await act(async () => {
+      await import('./CommandPalette');
+    });
+    expect(dialogTitles()).not.toContain('Command');
+    expect(idle.length).toBeGreaterThan(0);
+    act(() => idle.forEach((task) => task()));
+    await waitFor(() => expect(dialogTitles()).toContain('Command'));
+    expect(paletteOpen()).toBe(false);
+  });
+
   it('toggles with the shortcut and leaves other modified keys alone', async () => {
     mount('/pipeline', countingClient('owner').client);
     await screen.findByRole('button', { name: /Command/ });
@@ -151,7 +176,7 @@ describe('the command palette in the frame', () => {
       expect(paletteOpen()).toBe(false);
     }
     pressCtrlK();
-    expect(paletteOpen()).toBe(true);
+    await waitFor(() => expect(paletteOpen()).toBe(true));
     pressCtrlK();
     await waitFor(() => expect(paletteOpen()).toBe(false));
     const button = screen.getByRole('button', { name: /Command/ });

@@ -1,4 +1,5 @@
 import { Suspense, createContext, lazy, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { whenIdle } from '@/lib/idle';
 import { isMac } from '@/lib/platform';
 import { isPaletteShortcut } from './keys';
 import type { PaletteApi } from './model';
@@ -6,8 +7,10 @@ import type { PaletteApi } from './model';
 const PaletteContext = createContext<PaletteApi | null>(null);
 
 // The dialog, with every command source and the bundled documents it
-// searches, is its own chunk: fetched as the frame first mounts, so it is
-// there by the first shortcut and the sign-in screen never carries it.
+// searches, is its own chunk: fetched once the page is first idle, so its
+// parse stays out of the first screen's paint yet it is there by the first
+// shortcut (one pressed sooner fetches it at once). The sign-in screen
+// never carries it.
 const CommandPalette = lazy(() => import('./CommandPalette').then((m) => ({ default: m.CommandPalette })));
 
 // Outside a provider the verbs do nothing, so a top bar drawn without the frame still works.
@@ -16,8 +19,13 @@ const STAND_BY: PaletteApi = { isOpen: false, open: () => {}, close: () => {} };
 /** Owns the palette's open state and the only listener for its shortcut; renders the dialog after the children. */
 export function PaletteProvider({ children }: { children: ReactNode }) {
   const [isOpen, setOpen] = useState(false);
+  // Once fetched the dialog stays mounted, so a close still plays out.
+  const [wanted, setWanted] = useState(false);
+  if (isOpen && !wanted) setWanted(true);
   const open = useCallback(() => setOpen(true), []);
   const close = useCallback(() => setOpen(false), []);
+
+  useEffect(() => whenIdle(() => setWanted(true)), []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -34,9 +42,11 @@ export function PaletteProvider({ children }: { children: ReactNode }) {
   return (
     <PaletteContext.Provider value={api}>
       {children}
-      <Suspense fallback={null}>
-        <CommandPalette open={isOpen} onClose={close} />
-      </Suspense>
+      {wanted ? (
+        <Suspense fallback={null}>
+          <CommandPalette open={isOpen} onClose={close} />
+        </Suspense>
+      ) : null}
     </PaletteContext.Provider>
   );
 }
