@@ -1,7 +1,7 @@
 // The eight internal-test floor items and the matcher that maps free text
 // onto them: a literal key first, else scored anchor and support words.
 import { INTERNAL_TEST_FLOOR_KEYS, type InternalTestFloorKey } from '@/lib/gates';
-import { plain, tokens, tokenSetOfPlain } from './markdown';
+import { eachPlainToken, plain, tokens } from './markdown';
 
 export interface FloorItem {
   readonly key: InternalTestFloorKey;
@@ -85,19 +85,24 @@ export interface FloorAssignment<S = unknown> {
 }
 
 // Each item's words through the same stemmer as the text, once, indexed by
-// word: which items hold it as an anchor and which as support.
+// word: which items hold it as an anchor and which as support. Each word has
+// a number, so a text's distinct words are counted without a set per text.
 interface WordUse {
   readonly item: number;
   readonly anchor: boolean;
 }
-let wordIndex: Map<string, WordUse[]> | null = null;
-function floorWords(): Map<string, WordUse[]> {
+interface FloorWord {
+  readonly id: number;
+  readonly uses: WordUse[];
+}
+let wordIndex: Map<string, FloorWord> | null = null;
+function floorWords(): Map<string, FloorWord> {
   if (wordIndex) return wordIndex;
-  const index = new Map<string, WordUse[]>();
+  const index = new Map<string, FloorWord>();
   const use = (word: string, item: number, anchor: boolean) => {
-    const list = index.get(word);
-    if (list) list.push({ item, anchor });
-    else index.set(word, [{ item, anchor }]);
+    const known = index.get(word);
+    if (known) known.uses.push({ item, anchor });
+    else index.set(word, { id: index.size, uses: [{ item, anchor }] });
   };
   FLOOR_ITEMS.forEach((i, item) => {
     for (const w of new Set(i.anchors.flatMap((a) => tokens(a)))) use(w, item, true);
@@ -106,17 +111,40 @@ function floorWords(): Map<string, WordUse[]> {
   return (wordIndex = index);
 }
 
-// A key can be spelled out only where the text holds its first word.
-const KEY_HEADS = INTERNAL_TEST_FLOOR_KEYS.map((k) => k.split('_')[0]!);
+// Scratch counts for one match at a time; `seenIn[id] === matchNumber` marks a
+// word already counted in the current text.
+const anchorHits = new Int32Array(FLOOR_ITEMS.length);
+const supportHits = new Int32Array(FLOOR_ITEMS.length);
+let seenIn = new Float64Array(0);
+let matchNumber = 0;
+
+// Each key as its words: "build_green" is spelled out where "build", a run of
+// anything but letters and digits, and "green" follow each other.
+const KEY_WORDS = INTERNAL_TEST_FLOOR_KEYS.map((k) => k.split('_'));
+
+const isKeyCharCode = (c: number) => (c >= 97 && c <= 122) || (c >= 48 && c <= 57);
+
+// Whether the lower-cased text, with every run of characters other than a-z
+// and 0-9 read as "_", contains the key: found without writing that text out.
+function spellsKey(lower: string, words: readonly string[]): boolean {
+  const head = words[0]!;
+  for (let at = lower.indexOf(head); at >= 0; at = lower.indexOf(head, at + 1)) {
+    let i = at + head.length;
+    let k = 1;
+    for (; k < words.length; k += 1) {
+      const gap = i;
+      while (i < lower.length && !isKeyCharCode(lower.charCodeAt(i))) i += 1;
+      if (i === gap || !lower.startsWith(words[k]!, i)) break;
+      i += words[k]!.length;
+    }
+    if (k === words.length) return true;
+  }
+  return false;
+}
 
 function literalKey(text: string): InternalTestFloorKey | undefined {
   const lower = text.toLowerCase();
-  let literal: string | null = null;
-  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) {
-    if (!lower.includes(KEY_HEADS[i]!)) continue;
-    literal ??= lower.replace(/[^a-z0-9]+/g, '_');
-    if (literal.includes(INTERNAL_TEST_FLOOR_KEYS[i]!)) return INTERNAL_TEST_FLOOR_KEYS[i];
-  }
+  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) if (spellsKey(lower, KEY_WORDS[i]!)) return INTERNAL_TEST_FLOOR_KEYS[i];
   return undefined;
 }
 
@@ -125,18 +153,22 @@ export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
   const key = literalKey(text);
   if (key) return [{ key, score: 100, confidence: 'exact' }];
   const index = floorWords();
-  const anchors = new Array<number>(FLOOR_ITEMS.length).fill(0);
-  const support = new Array<number>(FLOOR_ITEMS.length).fill(0);
-  for (const w of tokenSetOfPlain(plainText ?? plain(text))) {
-    const uses = index.get(w);
-    if (uses) for (const u of uses) (u.anchor ? anchors : support)[u.item] += 1;
-  }
-  const out: FloorMatch[] = [];
-  FLOOR_ITEMS.forEach((item, i) => {
-    const score = anchors[i] === 0 ? 0 : 3 * anchors[i]! + support[i]!;
-    if (score >= 3) out.push({ key: item.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+  if (seenIn.length !== index.size) seenIn = new Float64Array(index.size);
+  matchNumber += 1;
+  anchorHits.fill(0);
+  supportHits.fill(0);
+  eachPlainToken(plainText ?? plain(text), (w) => {
+    const word = index.get(w);
+    if (!word || seenIn[word.id] === matchNumber) return;
+    seenIn[word.id] = matchNumber;
+    for (const u of word.uses) (u.anchor ? anchorHits : supportHits)[u.item] += 1;
   });
-  return out.sort((a, b) => b.score - a.score); // stable: equal scores keep floor order
+  const out: FloorMatch[] = [];
+  for (let i = 0; i < FLOOR_ITEMS.length; i += 1) {
+    const score = anchorHits[i] === 0 ? 0 : 3 * anchorHits[i]! + supportHits[i]!;
+    if (score >= 3) out.push({ key: FLOOR_ITEMS[i]!.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+  }
+  return out.length > 1 ? out.sort((a, b) => b.score - a.score) : out; // stable: equal scores keep floor order
 }
 
 /** Greedy: the strongest claim wins a key; there is no optimal reshuffle. */
@@ -145,31 +177,32 @@ export function assignFloor<S>(
   excluded: ReadonlySet<InternalTestFloorKey> = new Set(),
 ): FloorAssignment<S> {
   const pairs: { c: number; m: number; match: FloorMatch }[] = [];
-  candidates.forEach((cand, c) =>
-    matchFloorKey(cand.text, cand.plain)
-      .filter((match) => !excluded.has(match.key))
-      .forEach((match, m) => pairs.push({ c, m, match })),
-  );
+  for (let c = 0; c < candidates.length; c += 1) {
+    const matches = matchFloorKey(candidates[c]!.text, candidates[c]!.plain);
+    let m = 0;
+    for (const match of matches) if (!excluded.has(match.key)) pairs.push({ c, m: m++, match });
+  }
   pairs.sort((a, b) => b.match.score - a.match.score || a.c - b.c || a.m - b.m);
+  // By candidate position: whether it holds a key, and the first key it lost.
+  const holds = new Uint8Array(candidates.length);
+  const displacedFrom = new Array<InternalTestFloorKey | undefined>(candidates.length);
   const assigned = new Map<InternalTestFloorKey, { source: S; match: FloorMatch }>();
-  const holds = new Set<number>();
-  const displacedFrom = new Map<number, InternalTestFloorKey>();
   for (const { c, match } of pairs) {
-    if (holds.has(c)) continue;
+    if (holds[c] === 1) continue;
     if (assigned.has(match.key)) {
-      if (!displacedFrom.has(c)) displacedFrom.set(c, match.key);
+      displacedFrom[c] ??= match.key;
       continue;
     }
     assigned.set(match.key, { source: candidates[c]!.source, match });
-    holds.add(c);
+    holds[c] = 1;
   }
   const unmatched: S[] = [];
   const displaced: { source: S; key: InternalTestFloorKey }[] = [];
-  candidates.forEach((cand, c) => {
-    if (holds.has(c)) return;
-    const key = displacedFrom.get(c);
-    if (key) displaced.push({ source: cand.source, key });
-    else unmatched.push(cand.source);
-  });
+  for (let c = 0; c < candidates.length; c += 1) {
+    if (holds[c] === 1) continue;
+    const key = displacedFrom[c];
+    if (key) displaced.push({ source: candidates[c]!.source, key });
+    else unmatched.push(candidates[c]!.source);
+  }
   return { assigned, unmatched, displaced };
 }

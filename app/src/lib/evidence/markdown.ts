@@ -290,7 +290,8 @@ function eachToken(text: string | null | undefined, take: (word: string) => void
   eachPlainToken(plain(text), take);
 }
 
-function eachPlainToken(plainText: string, take: (word: string) => void): void {
+/** Calls `take` with each word, stemmed, of a text already through `plain`. */
+export function eachPlainToken(plainText: string, take: (word: string) => void): void {
   const t = plainText.toLowerCase();
   let start = -1;
   for (let i = 0; i <= t.length; i += 1) {
@@ -315,12 +316,6 @@ export function tokenSet(text: string | null | undefined): Set<string> {
   return out;
 }
 
-/** `tokenSet` of a text whose `plain` the caller already holds. */
-export function tokenSetOfPlain(plainText: string): Set<string> {
-  const out = new Set<string>();
-  eachPlainToken(plainText, (w) => out.add(w));
-  return out;
-}
 
 // ---- Headings and sections -------------------------------------------------
 

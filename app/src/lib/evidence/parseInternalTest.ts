@@ -80,10 +80,12 @@ const CLAIMED_COL = /claimed|done|ticked|status|grade|y\/n/;
 const TASK_LINE = /^\s*[-*+]\s+\[[ xX]\]/;
 const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
 
+// Joined in one go rather than piece by piece, so a long evidence text is
+// written once instead of built up as a chain of pieces to flatten later.
 function joinEvidence(parts: Iterable<string>): string {
-  let out = '';
-  for (const p of parts) if (p !== '') out = out === '' ? p : `${out} · ${p}`;
-  return out;
+  const kept: string[] = [];
+  for (const p of parts) if (p !== '') kept.push(p);
+  return kept.join(' · ');
 }
 
 function candidatesOf(markdown: string) {
@@ -202,7 +204,9 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   const plains = list.map((c) => plain(c.text));
   const first = assignFloor(list.map((c, i) => ({ source: i, text: c.text, plain: plains[i]! })));
   const won = new Map<InternalTestFloorKey, { source: number; match: FloorMatch }>(first.assigned);
-  const firstDisplaced = new Map(first.displaced.map((d) => [d.source, d.key]));
+  // By candidate: the key it lost in pass one, and the key it is kept as an extra for.
+  const firstDisplaced = new Array<InternalTestFloorKey | undefined>(list.length);
+  for (const d of first.displaced) firstDisplaced[d.source] = d.key;
   // Pass two: leftovers with their evidence, against the free keys only.
   const leftovers = [...first.unmatched, ...first.displaced.map((d) => d.source)];
   const second = assignFloor(
@@ -210,9 +214,9 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     new Set(won.keys()),
   );
   for (const [key, win] of second.assigned) won.set(key, { source: win.source, match: { ...win.match, confidence: 'weak' } });
-  const displacedKey = new Map<number, InternalTestFloorKey>();
-  for (const i of second.unmatched) if (firstDisplaced.has(i)) displacedKey.set(i, firstDisplaced.get(i)!);
-  for (const d of second.displaced) displacedKey.set(d.source, firstDisplaced.get(d.source) ?? d.key);
+  const displacedKey = new Array<InternalTestFloorKey | undefined>(list.length);
+  for (const i of second.unmatched) displacedKey[i] = firstDisplaced[i];
+  for (const d of second.displaced) displacedKey[d.source] = firstDisplaced[d.source] ?? d.key;
 
   const lowerTexts = plains.map((p) => p.toLowerCase());
   const notes: Problem[] = [];
@@ -280,7 +284,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const i of [...second.unmatched, ...second.displaced.map((d) => d.source)]) {
     const c = list[i]!;
     if (!c.claimed && c.evidence === '') continue;
-    const key = displacedKey.get(i);
+    const key = displacedKey[i];
     extras.push({ title: plains[i]!, claimed: c.claimed, evidence: c.evidence, line: c.line, ...(key ? { displacedKey: key } : {}) });
   }
   extras.sort((a, b) => a.line - b.line);
