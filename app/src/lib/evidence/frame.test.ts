@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { generatedText } from './differential/corpus';
+import { ruleWords } from './words';
 import {
   assignFloor,
   computeDelta,
@@ -120,6 +121,15 @@ describe('hostile input is read in one pass', () => {
 });
 
 describe('one negation rule for every vocabulary', () => {
+  it('reads words as runs of letters, digits and apostrophes in any script', () => {
+    const byRule = (text: string) => text.toLowerCase().match(/[\p{L}\p{N}'’]+/gu) ?? [];
+    const texts = ["Won't fix — not FIXED, préféré Ünïcode ✓ 𝐀𝟏 x\ud800y 日本語 ١٢٣ don’t"];
+    // Every character of the basic plane, and a stretch beyond it, between two letters.
+    for (let cp = 0; cp < 0x10000; cp += 1) texts.push(`a${String.fromCharCode(cp)}b`);
+    for (let cp = 0x1d400; cp < 0x1d800; cp += 1) texts.push(`a ${String.fromCodePoint(cp)}b`);
+    for (const text of texts) expect([text, ruleWords(text)]).toEqual([text, byRule(text)]);
+  });
+
   it('counts a rule word only where a word begins with it, unnegated', () => {
     const cases: [string, string][] = [
       ['fixed', 'fixed'],

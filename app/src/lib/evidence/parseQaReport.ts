@@ -75,8 +75,11 @@ export interface QaReportParse {
 
 // ---- Vocabularies -----------------------------------------------------------
 
+const VERDICT_WORDS = ['BOUNCED', 'ABORTED', 'BLOCKED', 'PASS'] as const;
+const GRADE_WORDS = ['MISSING', 'HOLLOW', 'STALE', 'REAL'] as const;
+
 export function normaliseVerdict(text: string | null | undefined): QaVerdict | null {
-  return firstRuleWord(plain(text), ['BOUNCED', 'ABORTED', 'BLOCKED', 'PASS'] as const);
+  return firstRuleWord(plain(text), VERDICT_WORDS);
 }
 
 function severityOf(text: string | null | undefined): QaSeverity {
@@ -113,7 +116,7 @@ export function normaliseStatus(text: string | null | undefined): QaFindingStatu
 }
 
 export function normaliseGrade(text: string | null | undefined): InternalTestGrade | null {
-  return firstRuleWord(plain(text), ['MISSING', 'HOLLOW', 'STALE', 'REAL'] as const);
+  return firstRuleWord(plain(text), GRADE_WORDS);
 }
 
 // ---- One run block ------------------------------------------------------------
