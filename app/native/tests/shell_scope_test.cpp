@@ -143,6 +143,27 @@ TEST(Assets, EmbeddedFrontEndRoundTrips) {
   EXPECT_FALSE(table.read("/missing.html"));
 }
 
+TEST(Assets, EachFileIsDecodedOnceWhetherTheThreadOrARequestComesFirst) {
+  const AssetTable table = embedded_assets();
+  ASSERT_GT(table.count, 1u);
+  // Requests race the thread from the start, the last file first.
+  DecodedAssets decoded(table);
+  decoded.decode_all_in_background();
+  std::vector<std::shared_ptr<const std::string>> first;
+  for (std::size_t i = table.count; i-- > 0;) first.push_back(decoded.get(table.entries[i].path));
+  for (std::size_t i = 0; i < table.count; ++i) {
+    const char* path = table.entries[i].path;
+    auto bytes = decoded.get(path);
+    ASSERT_TRUE(bytes) << path;
+    EXPECT_EQ(*bytes, *table.read(path)) << path;
+    EXPECT_EQ(bytes, first[table.count - 1 - i]) << path << " was decoded twice";
+  }
+  EXPECT_EQ(decoded.get("/missing.html"), nullptr);
+  // Without the thread, a request alone decodes what it asks for.
+  DecodedAssets on_demand(table);
+  EXPECT_EQ(*on_demand.get("/index.html"), *table.read("/index.html"));
+}
+
 TEST(Assets, RequestPathsAndContentTypes) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> paths = {
       {"/", "/index.html"},

@@ -16,15 +16,49 @@ const AssetEntry* AssetTable::find(std::string_view path) const {
   return (it != end && it->path == path) ? it : nullptr;
 }
 
-std::optional<std::string> AssetTable::read(std::string_view path) const {
-  const AssetEntry* e = find(path);
-  if (!e) return std::nullopt;
+namespace {
+std::optional<std::string> decode(const AssetEntry* e, const unsigned char* blob) {
   std::string out(e->raw_size, '\0');
   std::size_t size = out.size();
   auto status = BrotliDecoderDecompress(e->size, blob + e->offset, &size,
                                         reinterpret_cast<std::uint8_t*>(out.data()));
   if (status != BROTLI_DECODER_RESULT_SUCCESS || size != e->raw_size) return std::nullopt;
   return out;
+}
+}  // namespace
+
+std::optional<std::string> AssetTable::read(std::string_view path) const {
+  const AssetEntry* e = find(path);
+  if (!e) return std::nullopt;
+  return decode(e, blob);
+}
+
+DecodedAssets::DecodedAssets(AssetTable table)
+    : table_(table), slots_(std::make_unique<Slot[]>(table.entries ? table.count : 0)) {}
+
+DecodedAssets::~DecodedAssets() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void DecodedAssets::decode_all_in_background() {
+  if (worker_.joinable() || !table_.entries) return;
+  worker_ = std::thread([this] {
+    for (std::size_t i = 0; i < table_.count; ++i) decoded(i);
+  });
+}
+
+std::shared_ptr<const std::string> DecodedAssets::decoded(std::size_t index) {
+  Slot& slot = slots_[index];
+  std::call_once(slot.once, [&] {
+    if (auto bytes = decode(&table_.entries[index], table_.blob))
+      slot.bytes = std::make_shared<const std::string>(std::move(*bytes));
+  });
+  return slot.bytes;
+}
+
+std::shared_ptr<const std::string> DecodedAssets::get(std::string_view path) {
+  const AssetEntry* e = table_.find(path);
+  return e ? decoded(static_cast<std::size_t>(e - table_.entries)) : nullptr;
 }
 
 std::string content_type_for(std::string_view path) {

@@ -162,6 +162,9 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::string* erro
   shell->setup_ = std::move(setup_);
   shell->invoke_ = std::move(invoke_);
   shell->assets_ = assets_;
+  // Decoded while the toolkit, the web context and the page's process start.
+  shell->decoded_ = std::make_unique<DecodedAssets>(assets_);
+  shell->decoded_->decode_all_in_background();
   shell->hooks_ = std::move(hooks_);
   shell->token_ = random_token();
 
@@ -413,20 +416,25 @@ void Shell::serve(WebKitURISchemeRequest* request) {
     if (host && std::string(host) == APP_HOST) path = asset_path_for(g_uri_get_path(parsed));
     g_uri_unref(parsed);
   }
-  std::optional<std::string> body;
+  std::shared_ptr<const std::string> body;
   std::string type = "text/plain; charset=utf-8";
   if (path) {
-    body = assets_.read(*path);
-    if (!body && hooks_.extra_page) body = hooks_.extra_page(*path);
+    body = decoded_->get(*path);
+    if (!body && hooks_.extra_page) {
+      if (auto page = hooks_.extra_page(*path)) body = std::make_shared<const std::string>(std::move(*page));
+    }
     if (body) type = content_type_for(*path);
   }
   int status = body ? 200 : 404;
-  std::string content = body ? std::move(*body) : std::string("Not found");
+  if (!body) body = std::make_shared<const std::string>("Not found");
 
-  GBytes* bytes = g_bytes_new(content.data(), content.size());
+  // The response reads the held bytes in place; the stream keeps them alive.
+  auto* held = new std::shared_ptr<const std::string>(body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, held);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(content.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Not Found");
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

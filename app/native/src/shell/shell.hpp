@@ -185,6 +185,7 @@ class Shell : public ShellServices, public SetupHost {
   SetupFn setup_;
   InvokeHandler invoke_;
   AssetTable assets_;
+  std::unique_ptr<DecodedAssets> decoded_;
   ShellHooks hooks_;
   std::string token_;
   std::filesystem::path data_dir_;
