@@ -1,7 +1,7 @@
 // The eight internal-test floor items and the matcher that maps free text
 // onto them: a literal key first, else scored anchor and support words.
 import { INTERNAL_TEST_FLOOR_KEYS, type InternalTestFloorKey } from '@/lib/gates';
-import { eachPlainToken, plain, tokens } from './markdown';
+import { eachWordRange, plain, stemRange, tokens } from './markdown';
 
 export interface FloorItem {
   readonly key: InternalTestFloorKey;
@@ -111,6 +111,37 @@ function floorWords(): Map<string, FloorWord> {
   return (wordIndex = index);
 }
 
+// The floor words by character, so a text's words are looked up where they
+// stand instead of each being cut out and stemmed into a string of its own.
+interface WordTrie {
+  readonly next: Map<number, WordTrie>;
+  word: FloorWord | null;
+}
+let wordTrie: WordTrie | null = null;
+function floorWordTrie(): WordTrie {
+  if (wordTrie) return wordTrie;
+  const root: WordTrie = { next: new Map(), word: null };
+  for (const [w, word] of floorWords()) {
+    let node = root;
+    for (let i = 0; i < w.length; i += 1) {
+      const c = w.charCodeAt(i);
+      let child = node.next.get(c);
+      if (!child) node.next.set(c, (child = { next: new Map(), word: null }));
+      node = child;
+    }
+    node.word = word;
+  }
+  return (wordTrie = root);
+}
+
+// The floor word text[from, end), then a "y" when `y`, is, or null.
+function floorWordAt(t: string, from: number, end: number, y: boolean): FloorWord | null {
+  let node: WordTrie | undefined = floorWordTrie();
+  for (let i = from; i < end && node; i += 1) node = node.next.get(t.charCodeAt(i));
+  if (node && y) node = node.next.get(121);
+  return node ? node.word : null;
+}
+
 // Scratch counts for one match at a time; `seenIn[id] === matchNumber` marks a
 // word already counted in the current text.
 const anchorHits = new Int32Array(FLOOR_ITEMS.length);
@@ -157,18 +188,25 @@ export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
   matchNumber += 1;
   anchorHits.fill(0);
   supportHits.fill(0);
-  eachPlainToken(plainText ?? plain(text), (w) => {
-    const word = index.get(w);
+  // The words of `tokens`, each counted once.
+  const lower = (plainText ?? plain(text)).toLowerCase();
+  eachWordRange(lower, (from, to) => {
+    const cut = stemRange(lower, from, to);
+    const word = floorWordAt(lower, from, Math.floor(cut / 2), cut % 2 === 1);
     if (!word || seenIn[word.id] === matchNumber) return;
     seenIn[word.id] = matchNumber;
     for (const u of word.uses) (u.anchor ? anchorHits : supportHits)[u.item] += 1;
   });
+  // Best first; equal scores keep floor order (each goes after those scoring as much).
   const out: FloorMatch[] = [];
   for (let i = 0; i < FLOOR_ITEMS.length; i += 1) {
     const score = anchorHits[i] === 0 ? 0 : 3 * anchorHits[i]! + supportHits[i]!;
-    if (score >= 3) out.push({ key: FLOOR_ITEMS[i]!.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+    if (score < 3) continue;
+    let at = out.length;
+    while (at > 0 && out[at - 1]!.score < score) at -= 1;
+    out.splice(at, 0, { key: FLOOR_ITEMS[i]!.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
   }
-  return out.length > 1 ? out.sort((a, b) => b.score - a.score) : out; // stable: equal scores keep floor order
+  return out;
 }
 
 /** Greedy: the strongest claim wins a key; there is no optimal reshuffle. */

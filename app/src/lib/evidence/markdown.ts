@@ -273,17 +273,46 @@ export function plain(text: string | null | undefined): string {
 
 // ---- Words -----------------------------------------------------------------
 
+/**
+ * The stemmer on text[from, to): where the characters it keeps end, doubled,
+ * plus one when a "y" follows them (…ies becomes …y). `stem` and the readers
+ * that look words up without cutting them out share it.
+ */
+export function stemRange(t: string, from: number, to: number): number {
+  const length = to - from;
+  if (length <= 3) return to * 2;
+  if (endsWith(t, to, 'ies')) return (to - 3) * 2 + 1;
+  if (endsWith(t, to, 'sses')) return (to - 2) * 2;
+  if (endsWith(t, to, 'ing') && length > 5) return (to - 3) * 2;
+  if (endsWith(t, to, 'ed') && length > 4) return (to - 2) * 2;
+  if (endsWith(t, to, 's') && !endsWith(t, to, 'ss')) return (to - 1) * 2;
+  return to * 2;
+}
+
+// Only called on words longer than any suffix tested, so `to - s.length` stays in the word.
+const endsWith = (t: string, to: number, s: string) => t.startsWith(s, to - s.length);
+
 function stem(word: string): string {
-  if (word.length <= 3) return word;
-  if (word.endsWith('ies')) return word.slice(0, -3) + 'y';
-  if (word.endsWith('sses')) return word.slice(0, -2);
-  if (word.endsWith('ing') && word.length > 5) return word.slice(0, -3);
-  if (word.endsWith('ed') && word.length > 4) return word.slice(0, -2);
-  if (word.endsWith('s') && !word.endsWith('ss')) return word.slice(0, -1);
-  return word;
+  const cut = stemRange(word, 0, word.length);
+  const end = Math.floor(cut / 2);
+  if (cut % 2 === 1) return word.slice(0, end) + 'y';
+  return end === word.length ? word : word.slice(0, end);
 }
 
 const isWordCode = (c: number) => (c >= 97 && c <= 122) || (c >= 48 && c <= 57) || c === 43;
+
+/** Calls `take` with the bounds of each word of a lower-cased text, in order. */
+export function eachWordRange(t: string, take: (from: number, to: number) => void): void {
+  let start = -1;
+  for (let i = 0; i <= t.length; i += 1) {
+    if (i < t.length && isWordCode(t.charCodeAt(i))) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      take(start, i);
+      start = -1;
+    }
+  }
+}
 
 // Calls `take` with each word of the text, stemmed, in order.
 function eachToken(text: string | null | undefined, take: (word: string) => void): void {
@@ -293,15 +322,7 @@ function eachToken(text: string | null | undefined, take: (word: string) => void
 /** Calls `take` with each word, stemmed, of a text already through `plain`. */
 export function eachPlainToken(plainText: string, take: (word: string) => void): void {
   const t = plainText.toLowerCase();
-  let start = -1;
-  for (let i = 0; i <= t.length; i += 1) {
-    if (i < t.length && isWordCode(t.charCodeAt(i))) {
-      if (start < 0) start = i;
-    } else if (start >= 0) {
-      take(stem(t.slice(start, i)));
-      start = -1;
-    }
-  }
+  eachWordRange(t, (from, to) => take(stem(t.slice(from, to))));
 }
 
 export function tokens(text: string | null | undefined): string[] {
