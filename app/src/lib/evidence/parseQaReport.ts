@@ -414,17 +414,27 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
     all,
     blocks.map((b) => ({ from: b.line, to: b.endLine })),
   );
-  const read = blocks.map((b, k) => new RunTables(b, headsOf[k]!));
-  // A table belongs to the block its header line lies in; tables outside every block are passed over.
-  let k = 0;
+  // A table belongs to the block its header line lies in; tables outside every
+  // block are passed over. Tables come in line order, so a block is read
+  // into its run as soon as a table past it begins, and its tables' leftovers
+  // (the summary record, the ids seen) are not held to the end.
+  const perBlock: { run: QaRun; problems: Problem[] }[] = [];
+  let reading: RunTables | null = null;
+  const readUpTo = (line: number) => {
+    for (let k = perBlock.length; k < blocks.length && blocks[k]!.endLine < line; k = perBlock.length) {
+      const problems: Problem[] = [];
+      perBlock.push({ run: parseRun(blocks[k]!, reading ?? new RunTables(blocks[k]!, headsOf[k]!), problems), problems });
+      reading = null;
+    }
+  };
   doc.readTables((head) => {
-    while (k < blocks.length && blocks[k]!.endLine < head.line) k += 1;
-    return k < blocks.length && blocks[k]!.line <= head.line ? read[k]!.take(head) : null;
+    readUpTo(head.line);
+    const k = perBlock.length;
+    if (k >= blocks.length || blocks[k]!.line > head.line) return null;
+    reading ??= new RunTables(blocks[k]!, headsOf[k]!);
+    return reading.take(head);
   });
-  const perBlock = blocks.map((b, k) => {
-    const problems: Problem[] = [];
-    return { run: parseRun(b, read[k]!, problems), problems };
-  });
+  readUpTo(Infinity);
   const runs = perBlock.map((p) => p.run);
   const numbers = runs.map((r) => r.runNumber).filter((n): n is number => n != null);
   let latest = runs[0]!;
