@@ -653,7 +653,8 @@ function taskAt(lines: LineSource, i: number, text: string, fenced: boolean): Md
     checked: m[2] !== ' ',
     text: item,
     // The continuation texts are never empty.
-    detail: extra.length === 0 ? detail : detail === '' ? extra.join(' · ') : `${detail} · ${extra.join(' · ')}`,
+    // Joined in one go, so the detail is one piece of text rather than pieces to flatten later.
+    detail: extra.length === 0 ? detail : (detail === '' ? extra : [detail, ...extra]).join(' · '),
     line: lines.line(i),
     indent,
   };

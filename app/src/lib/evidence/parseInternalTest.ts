@@ -111,10 +111,11 @@ function candidatesOf(markdown: string) {
   const allSections = doc.sections;
   for (const s of allSections) {
     if (s.level < 2) continue;
+    // Blank lines add only white space, which `plain` folds away, so they are left out of the join.
     const body: string[] = [];
     for (let i = s.line; i < s.endLine; i += 1) {
       const text = doc.lineText(i);
-      if (!TASK_LINE.test(text)) body.push(text);
+      if (!isBlank(text) && !TASK_LINE.test(text)) body.push(text);
     }
     const evidence = plain(body.join(' '));
     list.push({ text: s.title, claimed: evidence !== '', evidence, line: s.line, origin: 'section' });
