@@ -8,6 +8,7 @@ import {
   detectEvidenceKind,
   guard,
   isOpen,
+  isPlaceholderRow,
   isQuietDelta,
   matchFloorKey,
   normaliseGrade,
@@ -62,6 +63,28 @@ describe('markdown reader', () => {
         },
       });
       expect([seed, k, taken, doc.tables]).toEqual([seed, kept.length, [], []]);
+    }
+  });
+
+  it('knows placeholder rows by their words, however their first cell is marked up', () => {
+    const cases: [string, boolean][] = [
+      ['| Add rows here | |', true],
+      ['| add | x |', true],
+      ['| Adding | more |', false],
+      ['| a**dd** | x |', true],
+      ['| Your | row |', true],
+      ['| yours | truly |', false],
+      ['| Project-specific | row |', true],
+      ['| pro | x |', false],
+      ['| PAY-1 | BLOCKER |', false],
+      ['| p<!-- x -->roject-specific | |', false],
+      ['| (add rows here) | |', true],
+      ['| Notes | add a row here |', true],
+      ['| 12 | … |', false],
+    ];
+    for (const [row, want] of cases) {
+      const [t] = tables(scan(`| a | b |\n|---|---|\n${row}\n`));
+      expect([row, isPlaceholderRow(t!.rows[0]!)]).toEqual([row, want]);
     }
   });
 

@@ -590,14 +590,20 @@ export function cell(table: MdTable, row: MdRow, test: HeaderTest): string {
 }
 
 // `plain` never removes a leading letter or digit and creates a word only by
-// dropping "*", "`", "~" or link brackets, so a row that starts with any other
-// letter or digit and holds none of those nor "here" cannot read as a placeholder.
+// dropping "*", "`", "~" or link brackets, so a row that starts with a letter
+// or digit and holds none of those nor "here" cannot read as a placeholder,
+// unless it may begin "add", "your" or "project-specific". A first cell with
+// no markup at all keeps its first letters through `plain`, so those tell.
 const MAY_FORM_HERE = /[*`~[]|here/i;
+const PLACEHOLDER_HEADS: Readonly<Record<number, string>> = { 97: 'add', 121: 'you', 112: 'pro' };
 function surelyNoPlaceholder(cells: readonly string[]): boolean {
-  const c = (cells[0] ?? '').charCodeAt(0);
+  const first = cells[0] ?? '';
+  const c = first.charCodeAt(0);
   const l = c | 32;
   const alnum = (c >= 48 && c <= 57) || (l >= 97 && l <= 122);
-  if (!alnum || l === 97 || l === 121 || l === 112) return false;
+  if (!alnum) return false;
+  const head = PLACEHOLDER_HEADS[l];
+  if (head !== undefined && (MARKUP_CHARS.test(first) || first.slice(0, 3).toLowerCase() === head)) return false;
   for (const cell of cells) if (MAY_FORM_HERE.test(cell)) return false;
   return true;
 }
