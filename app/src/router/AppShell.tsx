@@ -1,5 +1,5 @@
 import { skipToken, useQuery } from '@tanstack/react-query';
-import { Outlet, useRouterState } from '@tanstack/react-router';
+import { Outlet, rootRouteId, useRouterState } from '@tanstack/react-router';
 import type { ReactNode } from 'react';
 import { AppFrame } from '@/components/chrome/AppFrame';
 import { RouteConfinement } from '@/components/roles/RouteConfinement';
@@ -45,7 +45,12 @@ function useFrameFacts() {
       }
       // The path of what is drawn, not of a navigation still pending: while a
       // redirect is under way the old screen stays mounted and must stay judged.
-      const pathname = (s.resolvedLocation ?? s.location).pathname;
+      // The drawn matches' leaf changes in the very commit that draws the new
+      // screen, so the frame follows it in that commit rather than in one of
+      // its own once the navigation settles; an address nothing matched has
+      // no leaf of its own and is judged by the settled location.
+      const leaf = s.matches[s.matches.length - 1];
+      const pathname = !notFound && leaf && leaf.routeId !== rootRouteId ? leaf.pathname : (s.resolvedLocation ?? s.location).pathname;
       return { pathname, title: notFound ? NOT_FOUND_TITLE : title, bleed };
     },
     structuralSharing: true,

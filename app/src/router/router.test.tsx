@@ -173,6 +173,24 @@ describe('the frame', () => {
     expect(screen.queryByText('Blue Lake Shop')).toBeNull();
   });
 
+  it('marks the new screen on the rail in the same commit that draws it', async () => {
+    const fake = fakeClient({ session: sessionFor('owner') });
+    const { router } = mount('/guide', fake);
+    await waitFor(() => expect(heading()).toBe('How to use'));
+    const marked = () => document.querySelector('nav[aria-label="Main"] a[aria-current="page"]')?.textContent ?? null;
+    const boardDrawn = () => [...document.querySelectorAll('main *')].some((el) => el.textContent?.startsWith('The pipeline · '));
+    // Read as each commit lands, before any later one can correct it.
+    let markedWhenDrawn: string | null | undefined;
+    const observer = new MutationObserver(() => {
+      if (markedWhenDrawn === undefined && boardDrawn()) markedWhenDrawn = marked();
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    await act(() => router.navigate({ to: '/pipeline' }));
+    await waitFor(() => expect(markedWhenDrawn).toBeDefined());
+    observer.disconnect();
+    expect(markedWhenDrawn).toBe('Pipeline');
+  });
+
   it('shows an unknown address inside the frame', async () => {
     const fake = fakeClient({ session: sessionFor('dev') });
     mount('/nowhere', fake);

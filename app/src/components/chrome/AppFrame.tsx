@@ -1,4 +1,4 @@
-import { Suspense, lazy, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { PaletteProvider } from '@/features/palette/PaletteProvider';
 import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
@@ -40,6 +40,8 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
   // Lives with the frame: survives moving between screens, not a restart.
   const [collapsed, setCollapsed] = useState(false);
   const [count, setCount] = useState(0);
+  const toggleCollapsed = useCallback(() => setCollapsed((c) => !c), []);
+  const badges = useMemo(() => ({ '/home': count }), [count]);
   return (
     // Clipped rather than hidden: a hidden box can still be scrolled by focus,
     // which would lift the bar and the rail out of the window.
@@ -47,7 +49,7 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
       <Suspense fallback={null}>
         <AttentionCount role={role} onCount={setCount} />
       </Suspense>
-      <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={() => setCollapsed((c) => !c)} macInset={isMac()} role={role} badges={{ '/home': count }} />
+      <NavRail pathname={pathname} collapsed={collapsed} onToggleCollapsed={toggleCollapsed} macInset={isMac()} role={role} badges={badges} />
       <div className="relative flex min-w-0 flex-1 flex-col overflow-clip">
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
         <UpdateBannerConnected />

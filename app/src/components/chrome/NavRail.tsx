@@ -1,4 +1,5 @@
 import { useLinkProps } from '@tanstack/react-router';
+import { memo } from 'react';
 import { PanelLeftClose, PanelLeftOpen } from 'lucide-react';
 import { IconButton } from '@/components/ui/Button';
 import { Tooltip } from '@/components/ui/Tooltip';
@@ -19,6 +20,8 @@ export interface NavRailProps {
   /** A count per row address; a row without one counts 0. */
   badges?: Readonly<Record<string, number>>;
 }
+
+const NO_BADGES: Readonly<Record<string, number>> = {};
 
 /** "1 thing needs you", "2 things need you". */
 export function needsYou(count: number): string {
@@ -96,7 +99,8 @@ function Band({ band, pathname, collapsed, badges }: { band: NavBand; pathname: 
 }
 
 /** The rail: a pure function of its inputs; the role decides the rows through confinement. */
-export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role, badges = {} }: NavRailProps) {
+// Memoised: the frame is drawn again for every screen, the rail only when its own facts change.
+export const NavRail = memo(function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role, badges = NO_BADGES }: NavRailProps) {
   const bands = groupedNavEntriesFor(role);
   const scrolling = bands.filter((b) => b.id !== 'system');
   const pinned = bands.find((b) => b.id === 'system');
@@ -134,4 +138,4 @@ export function NavRail({ pathname, collapsed, onToggleCollapsed, macInset, role
       </div>
     </nav>
   );
-}
+});

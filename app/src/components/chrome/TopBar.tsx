@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { LogOut, Search } from 'lucide-react';
 import { Avatar } from '@/components/ui/Avatar';
 import { Button } from '@/components/ui/Button';
@@ -29,7 +30,8 @@ export interface TopBarProps {
  * words that leave the line stay in the accessibility tree, in their order,
  * so every control keeps the name it had.
  */
-export function TopBar({ title, subtitle }: TopBarProps) {
+// Memoised: the frame is drawn again for every screen, the bar only when its title changes.
+export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
   const { session, signOut } = useSession();
   const { toast } = useToast();
   const command = useCommandShortcut();
@@ -81,4 +83,4 @@ export function TopBar({ title, subtitle }: TopBarProps) {
       ) : null}
     </header>
   );
-}
+});

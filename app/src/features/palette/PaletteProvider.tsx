@@ -1,4 +1,4 @@
-import { Suspense, createContext, lazy, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Suspense, createContext, lazy, memo, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { whenIdle } from '@/lib/idle';
 import { isMac } from '@/lib/platform';
 import { isPaletteShortcut } from './keys';
@@ -11,7 +11,10 @@ const PaletteContext = createContext<PaletteApi | null>(null);
 // parse stays out of the first screen's paint yet it is there by the first
 // shortcut (one pressed sooner fetches it at once). The sign-in screen
 // never carries it.
-const CommandPalette = lazy(() => import('./CommandPalette').then((m) => ({ default: m.CommandPalette })));
+// Memoised: the frame is drawn again on every navigation, and a closed
+// palette drawn with it would re-check its reads against the new screen's
+// and be drawn once more in a commit of its own.
+const CommandPalette = lazy(() => import('./CommandPalette').then((m) => ({ default: memo(m.CommandPalette) })));
 
 // Outside a provider the verbs do nothing, so a top bar drawn without the frame still works.
 const STAND_BY: PaletteApi = { isOpen: false, open: () => {}, close: () => {} };

@@ -29,7 +29,9 @@ function paletteDocs(docs: readonly DocRow[]) {
 /**
  * One scope read: on the key of the screen that shows the same data, so a
  * visited screen leaves the palette warm, and only while `enabled`. A read
- * not answered yet, disabled or failed contributes nothing.
+ * not answered yet, disabled or failed contributes nothing. A disabled read
+ * does not even listen: the closed palette sits in every screen's frame, and
+ * would otherwise be drawn again each time a screen reads the same key.
  */
 function useScopeRead<Data, Out>(
   enabled: boolean,
@@ -37,7 +39,7 @@ function useScopeRead<Data, Out>(
   load: () => Promise<Data>,
   reduce: (data: Data) => Out[],
 ): readonly Out[] {
-  const query = useQuery({ queryKey, queryFn: load, enabled });
+  const query = useQuery({ queryKey, queryFn: load, enabled, subscribed: enabled });
   const rows = enabled && query.status === 'success' ? query.data : null;
   return useMemo(() => (rows ? reduce(rows) : NONE), [rows, reduce]);
 }
@@ -76,13 +78,13 @@ export function usePaletteScope(open: boolean): PaletteScope {
   const costs = useScopeRead(open && can(role, 'costs.view'), dataKeys.costs.list(), () => listCosts(client), paletteCosts);
   const brainDocs = useScopeRead(open && can(role, 'brain.view'), dataKeys.brain.docs(), () => listDocs(client), paletteDocs);
   // The same entry the Playbook screen loads, so a visited Playbook leaves it warm.
-  const library = useQuery({ queryKey: LIBRARY_QUERY_KEY, queryFn: loadLibrary, enabled: open, staleTime: 30_000 });
+  const library = useQuery({ queryKey: LIBRARY_QUERY_KEY, queryFn: loadLibrary, enabled: open, subscribed: open, staleTime: 30_000 });
   const playbook = library.data?.status === 'ready' ? library.data.search : null;
 
   // The focus is read from the route every time, never remembered; the
   // brief row is the one the editor cached, observed and never fetched.
   const route = useRouteFocusFacts();
-  const brief = useQuery<BriefRow | null>({ queryKey: dataKeys.briefs.detail(route.briefId ?? ''), queryFn: skipToken });
+  const brief = useQuery<BriefRow | null>({ queryKey: dataKeys.briefs.detail(route.briefId ?? ''), queryFn: skipToken, subscribed: open });
   const cachedBrief = route.briefId ? brief.data : null;
 
   return useMemo<PaletteScope>(() => {

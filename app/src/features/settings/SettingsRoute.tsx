@@ -87,20 +87,22 @@ function AboutBlock() {
 
 /** Brings the Updates block to the start of the scroll region and readies its button. */
 function useFocusUpdates() {
-  const location = useRouterState({ select: (s) => s.location });
-  const focus = (location.search as Record<string, unknown>).focus;
+  // Only an arrival that asks for the block is selected, so the screen is not
+  // drawn again by every later change of address (leaving it, for one).
   // Each arrival has its own history key, so a second arrival focuses again.
-  const arrival: string = location.state.__TSR_key ?? location.href;
+  const arrival = useRouterState({
+    select: (s) => ((s.location.search as Record<string, unknown>).focus === 'updates' ? (s.location.state.__TSR_key ?? s.location.href) : null),
+  });
   const done = useRef<string | null>(null);
   useEffect(() => {
-    if (focus !== 'updates' || done.current === arrival) return;
+    if (arrival === null || done.current === arrival) return;
     done.current = arrival;
     const region = document.getElementById(UPDATES_REGION_ID);
     if (!region) return;
     region.scrollIntoView({ block: 'start' });
     const button = region.querySelector<HTMLButtonElement>('button:not([disabled])');
     if (button) focusOnArrival(button);
-  }, [focus, arrival]);
+  }, [arrival]);
 }
 
 export function SettingsRoute() {

@@ -1,4 +1,4 @@
-import { Fragment } from 'react';
+import { Fragment, memo } from 'react';
 import { Dialog } from '@/components/ui/Dialog';
 import { Kbd } from '@/components/ui/Kbd';
 import { MONO_LABEL } from '@/components/ui/variants';
@@ -23,8 +23,8 @@ function Combos({ row }: { row: ShortcutRow }) {
   );
 }
 
-/** The list of every shortcut; it only lays out the registry. */
-export function ShortcutsHelp({ open, onClose }: ShortcutsHelpProps) {
+/** The list of every shortcut; it only lays out the registry. Memoised: the frame around it is drawn again on every navigation. */
+export const ShortcutsHelp = memo(function ShortcutsHelp({ open, onClose }: ShortcutsHelpProps) {
   return (
     <Dialog
       open={open}
@@ -50,4 +50,4 @@ export function ShortcutsHelp({ open, onClose }: ShortcutsHelpProps) {
       </div>
     </Dialog>
   );
-}
+});
