@@ -1,9 +1,10 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { dataKeys } from '@/lib/data';
 import { createDemoClient, resetDemoStore } from '@/lib/demo';
+import { mountApp } from '@/test/mountApp';
 import type { AppRoleName, StageTransitionRow, TolvaranClient } from '@/lib/supabase';
 import { prepareBoard } from './boardReads';
 import { firstBoard } from './firstLayout';
@@ -35,6 +36,46 @@ describe('prepareBoard', () => {
     await prepareBoard(queryClient, client, 'owner');
     await prepareBoard(queryClient, client, 'owner');
     expect(listProjects).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a visit to the board from a warm cache', () => {
+  /** What the page shows in the first commit that draws the board, read before any later commit lands. */
+  function firstBoardCommit() {
+    let seen: { lanes: number; carded: number; active: string | null; marked: string | null } | undefined;
+    const observer = new MutationObserver(() => {
+      if (seen !== undefined) return;
+      const lanes = [...document.querySelectorAll('[data-board-lanes] section')];
+      if (lanes.length === 0) return;
+      const tile = [...document.querySelectorAll('header div')].find((d) => d.textContent === 'Active');
+      seen = {
+        lanes: lanes.length,
+        carded: lanes.filter((lane) => lane.querySelector('li, p')).length,
+        active: tile?.nextElementSibling?.textContent ?? null,
+        marked: document.querySelector('nav[aria-label="Main"] a[aria-current="page"]')?.textContent ?? null,
+      };
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    return { seen: () => seen, stop: () => observer.disconnect() };
+  }
+
+  it('draws every lane, the numbered tiles and the rail mark in the commit that first shows the board', async () => {
+    const client = createDemoClient();
+    const queryClient = new QueryClient({ defaultOptions: { queries: { staleTime: 30_000, retry: false } } });
+    const { router } = mountApp('/guide', client, queryClient);
+    await screen.findByRole('heading', { level: 1, name: 'How to use' });
+    await act(() => prepareBoard(queryClient, client, 'owner'));
+    const projects = queryClient.getQueryData<readonly { status: string }[]>(dataKeys.projects.list())!;
+    const first = firstBoardCommit();
+    await act(() => router.navigate({ to: '/pipeline' }));
+    await waitFor(() => expect(first.seen()).toBeDefined());
+    first.stop();
+    expect(first.seen()).toEqual({
+      lanes: 7,
+      carded: 7,
+      active: String(projects.filter((p) => p.status !== 'archived').length),
+      marked: 'Pipeline',
+    });
   });
 });
 
