@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { FieldRow, Select } from '@/components/ui';
 import type { ClientRow } from '@/lib/supabase';
 
@@ -14,7 +15,8 @@ export interface ClientPickerProps {
   hint?: string;
 }
 
-export function ClientPicker({ clients, value, disabled, id, onChange, label = 'Client', hint }: ClientPickerProps) {
+// Memoised: a form drawn again on each letter typed elsewhere need not rebuild the list.
+export const ClientPicker = memo(function ClientPicker({ clients, value, disabled, id, onChange, label = 'Client', hint }: ClientPickerProps) {
   const sorted = [...clients].sort((a, b) => a.business_name.localeCompare(b.business_name));
   return (
     <FieldRow id={id} label={label} hint={hint}>
@@ -29,4 +31,4 @@ export function ClientPicker({ clients, value, disabled, id, onChange, label = '
       />
     </FieldRow>
   );
-}
+});

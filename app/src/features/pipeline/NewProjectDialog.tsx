@@ -1,4 +1,4 @@
-import { useRef, useState, type FormEvent } from 'react';
+import { useCallback, useMemo, useRef, useState, type ChangeEvent, type FormEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
 import { Button } from '@/components/ui/Button';
@@ -66,11 +66,25 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
     setBusy(false);
     busyRef.current = false;
   };
-  const close = () => {
+  // The handlers and the footer keep their identity across keystrokes, so a
+  // letter typed redraws the field it lands in and its hint, not the client
+  // record's list or the buttons.
+  const close = useCallback(() => {
     if (busyRef.current) return;
     reset();
     onClose();
-  };
+  }, [onClose]);
+  const typeClientName = useCallback((e: ChangeEvent<HTMLInputElement>) => setClientName(e.target.value), []);
+  const typeName = useCallback((e: ChangeEvent<HTMLInputElement>) => setName(e.target.value), []);
+  const pickClient = useCallback(
+    (id: string | null) => {
+      setClientId(id);
+      const picked = (clients.data ?? []).find((c) => c.id === id);
+      // Typed text is never replaced: only a blank Client field takes the pick's name.
+      if (picked) setClientName((typed) => (typed.trim() === '' ? picked.business_name : typed));
+    },
+    [clients.data],
+  );
 
   const create = async (event?: FormEvent) => {
     event?.preventDefault();
@@ -97,6 +111,20 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
     }
   };
 
+  const footer = useMemo(
+    () => (
+      <>
+        <Button variant="ghost" onClick={close} disabled={busy}>
+          Cancel
+        </Button>
+        <Button variant="primary" type="submit" form="new-project-form" disabled={!ready} loading={busy}>
+          Create project
+        </Button>
+      </>
+    ),
+    [close, busy, ready],
+  );
+
   return (
     <Dialog
       open={open}
@@ -105,16 +133,7 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
       title="New project"
       description="It starts at stage 1 — Brief. Nothing else about it is assumed."
       dismissible={!busy}
-      footer={
-        <>
-          <Button variant="ghost" onClick={close} disabled={busy}>
-            Cancel
-          </Button>
-          <Button variant="primary" type="submit" form="new-project-form" disabled={!ready} loading={busy}>
-            Create project
-          </Button>
-        </>
-      }
+      footer={footer}
     >
       <form id="new-project-form" className="flex flex-col gap-4" onSubmit={create}>
         <FieldRow id="new-project-client" label="Client" required hint="The business, as they call themselves.">
@@ -122,7 +141,7 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
             data-autofocus=""
             value={clientName}
             maxLength={NAME_MAX}
-            onChange={(e) => setClientName(e.target.value)}
+            onChange={typeClientName}
           />
         </FieldRow>
         {mayClients && (clients.data ?? []).length > 0 && (
@@ -133,15 +152,11 @@ export function NewProjectDialog({ open, onClose }: NewProjectDialogProps) {
             clients={clients.data ?? []}
             value={clientId}
             disabled={busy}
-            onChange={(id) => {
-              setClientId(id);
-              const picked = (clients.data ?? []).find((c) => c.id === id);
-              if (picked && clientName.trim() === '') setClientName(picked.business_name);
-            }}
+            onChange={pickClient}
           />
         )}
         <FieldRow id="new-project-name" label="Project" required hint={projectNameHint(name)}>
-          <TextInput value={name} maxLength={NAME_MAX} onChange={(e) => setName(e.target.value)} />
+          <TextInput value={name} maxLength={NAME_MAX} onChange={typeName} />
         </FieldRow>
         {error !== null && (
           <div role="alert" className="rounded-lg border border-danger-text/30 bg-danger-surface px-3 py-2 text-danger-text">
