@@ -358,7 +358,13 @@ TEST_F(Interview, AStartClearsOnlyTheFoldersOfKilledInterviews) {
   };
   plim::test::BackgroundChild was_running(holder(killed));
   plim::test::BackgroundChild still_running(holder(other_app));
-  ASSERT_TRUE(plim::test::eventually([&] { return locked_by_someone(killed) && locked_by_someone(other_app); }));
+  // Held once each shell has become `sleep`: the `flock` child that took
+  // the lock shares the descriptor until it exits, and the shell waits for it.
+  auto holding = [](const plim::test::BackgroundChild& child, const fs::path& folder) {
+    return locked_by_someone(folder) &&
+           plim::test::read_file("/proc/" + std::to_string(child.pid()) + "/comm") == "sleep\n";
+  };
+  ASSERT_TRUE(plim::test::eventually([&] { return holding(was_running, killed) && holding(still_running, other_app); }));
   was_running.kill_and_reap();
 
   ::setenv("FAKE_CLAUDE_SCENARIO", "hang", 1);
