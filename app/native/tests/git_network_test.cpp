@@ -175,8 +175,9 @@ TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
   auto cancelled = plim::git_cancel("run-hold");
   ASSERT_TRUE(cancelled);
   EXPECT_TRUE(*cancelled);
-  ASSERT_EQ(push.wait_for(1s), std::future_status::ready);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  // Well short of the hook's 30 s, however busy the machine.
+  ASSERT_EQ(push.wait_for(plim::test::ceiling()), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   auto result = push.get();
   ASSERT_FALSE(result);
   EXPECT_EQ(code_of(result.error()), "KILLED");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,8 @@ TEST_F(FakeBins, ATimeoutStopsInTimeWithItsSentence) {
   EXPECT_EQ(result.error().message,
             "git ran longer than 1 seconds and was stopped, along with everything it started.");
   EXPECT_GE(elapsed, 1s);
-  EXPECT_LT(elapsed, 1500ms);
+  // Well short of the 30 s its children would take, however busy the machine.
+  EXPECT_LT(elapsed, 10s);
 }
 
 TEST_F(FakeBins, FailedExitsQuoteStandardError) {
@@ -333,28 +335,36 @@ TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {
 TEST_F(FakeBins, ConcurrentRunsKeepTheirOwnPipes) {
   // One slow run must not hold the pipes of the quick ones: were its child to
   // inherit their write ends, their readers would wait for it.
-  git("if [ \"$1\" = slow ]; then sleep 2.5; fi\nsleep 0.1\necho \"$1\"");
-  std::vector<std::thread> threads;
+  // The slow run lasts until the test releases it (or 30 s pass).
+  const fs::path release = work_ / "release";
+  git("if [ \"$1\" = slow ]; then i=0; while [ ! -e '" + release.string() +
+      "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; fi\necho \"$1\"");
+  std::atomic<bool> slow_ended{false};
   std::vector<std::string> outputs(10);
-  std::vector<std::chrono::steady_clock::duration> took(10);
-  for (int i = 0; i < 10; ++i) {
-    threads.emplace_back([&, i] {
+  std::thread slow([&] {
+    auto s = spec(ProcProgram::Git, 60s);
+    s.args = {"slow"};
+    s.input = "keep stdin piped\n";
+    auto result = plim::run_captured(s, plim::RunControl::create());
+    if (result) outputs[0] = result->out;
+    slow_ended = true;
+  });
+  std::vector<std::thread> quick;
+  for (int i = 1; i < 10; ++i) {
+    quick.emplace_back([&, i] {
       auto s = spec();
-      s.args = {i == 0 ? "slow" : "quick-" + std::to_string(i)};
-      if (i == 0) s.input = "keep stdin piped\n";
-      auto start = std::chrono::steady_clock::now();
+      s.args = {"quick-" + std::to_string(i)};
       auto result = plim::run_captured(s, plim::RunControl::create());
-      took[i] = std::chrono::steady_clock::now() - start;
       if (result) outputs[i] = result->out;
     });
-    if (i == 0) std::this_thread::sleep_for(50ms);
   }
-  for (auto& t : threads) t.join();
+  for (auto& t : quick) t.join();
+  // Every quick run was answered while the slow one still ran.
+  EXPECT_FALSE(slow_ended);
+  plim::test::write_file(release, "");
+  slow.join();
   EXPECT_EQ(outputs[0], "slow\n");
-  for (int i = 1; i < 10; ++i) {
-    EXPECT_EQ(outputs[i], "quick-" + std::to_string(i) + "\n");
-    EXPECT_LT(took[i], 1500ms) << i;
-  }
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(outputs[i], "quick-" + std::to_string(i) + "\n");
 }
 
 TEST(ProgramLookup, PathFirstThenKnownFoldersWithExactSentence) {

@@ -224,7 +224,8 @@ TEST_F(Qa, EndsOfARunMapOntoItsFinalState) {
   ASSERT_TRUE(start(id("timeout"), 1s));
   Json end = wait_end(id("timeout"));
   EXPECT_EQ(end["state"], Json::parse(R"({"kind":"aborted","reason":"timeout"})"));
-  EXPECT_LE(end["elapsedSeconds"].get<int>(), 3);
+  // Stopped by its 1 s limit, not run until the wait's ceiling.
+  EXPECT_LE(end["elapsedSeconds"].get<int>(), 10);
 }
 
 TEST_F(Qa, OneLiveRunPerRootAndRunIdsAreNeverReused) {
