@@ -201,9 +201,20 @@ async function measureOnce(browser, url, run, sample) {
 
   // A lane scroll: the flags move on the element; nothing may re-render.
   await page.waitForFunction(() => document.querySelector('[data-board-lanes]')?.dataset.overflowEnd === 'true', null, { timeout: 60_000 });
-  // The history reads land after the first paint (ten thousand of them for a
-  // while); the scroll is measured once the board is quiet.
-  await settle(page, 3000);
+  // The history reads land after the first paint, ten thousand of them for
+  // seconds, and the cards then read their evidence. The scroll is measured
+  // once every history has answered (the wait tiles show numbers rather than
+  // the dash) and the board has then been quiet: a quiet spell alone can fall
+  // between two batches of answers and count their commits as the scroll's.
+  await page.waitForFunction(
+    () => {
+      const tile = [...document.querySelectorAll('header div')].find((d) => d.textContent === 'No movement');
+      return /^\d+$/.test(tile?.nextElementSibling?.textContent ?? '');
+    },
+    null,
+    { timeout: 120_000, polling: 200 },
+  );
+  await settle(page, 1000);
   const scrollCommits = await page.evaluate(
     () =>
       new Promise((resolve) => {
