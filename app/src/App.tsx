@@ -5,6 +5,7 @@ import { BootRefusal } from '@/components/chrome/BootRefusal';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
 import { UpdatesProvider } from '@/lib/updates';
+import type { AppSession } from '@/lib/supabase';
 import { RoutedApp, type AppRouter } from '@/router';
 
 /**
@@ -24,13 +25,13 @@ export function createQueryClient(): QueryClient {
  * sign-in reports failures through them; the updater needs no session and
  * starts on a timer, so it never delays boot.
  */
-export function BootedApp({ router }: { router?: AppRouter }) {
+export function BootedApp({ router, session }: { router?: AppRouter; session?: AppSession | null }) {
   const [queryClient] = useState(createQueryClient);
   return (
     <QueryClientProvider client={queryClient}>
       <ToastProvider>
         <UpdatesProvider>
-          <SessionProvider>
+          <SessionProvider {...(session !== undefined ? { initial: session } : {})}>
             <RoutedApp {...(router ? { router } : {})} />
           </SessionProvider>
         </UpdatesProvider>
@@ -44,10 +45,12 @@ export interface AppProps {
   readonly env?: EnvStatus;
   /** The router boot made early to fetch the first screen; built on mount otherwise. */
   readonly router?: AppRouter;
+  /** The session boot read before mounting, when the client had it at once; read on mount otherwise. */
+  readonly session?: AppSession | null;
 }
 
 /** A refused build renders the refusal alone: no cache, no providers, no backend client. */
-export function App({ env = ENV, router }: AppProps) {
+export function App({ env = ENV, router, session }: AppProps) {
   if (env.mode === 'refused') return <BootRefusal status={env} />;
-  return <BootedApp {...(router ? { router } : {})} />;
+  return <BootedApp {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} />;
 }

@@ -4,7 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createAppRouter } from '@/router';
 import * as screens from '@/router/screens';
 import { getClient, resetClientForTests } from '@/lib/supabase/client';
-import { startFirstScreen } from './boot';
+import { fakeClient, sessionFor } from '@/test/fakeClient';
+import { sessionAtBoot, startFirstScreen } from './boot';
 
 const openedOn = (path: string) => () => createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
 
@@ -27,6 +28,18 @@ describe('startFirstScreen', () => {
     await waitFor(() => expect(wanted).toHaveBeenCalled());
     for (const other of others) expect(other).not.toHaveBeenCalled();
     // The router handed on is the one that fetched, so its first load finds the chunk there.
-    expect(router.latestLocation.pathname).toBe(path);
+    expect(router.history.location.pathname).toBe(path === '/' ? '/pipeline' : path);
+  });
+});
+
+describe('sessionAtBoot', () => {
+  it('hands over the demo store’s session, and leaves the hosted one (a network read) to the provider', async () => {
+    const demo = fakeClient({ mode: 'demo', session: sessionFor('owner') });
+    await expect(sessionAtBoot(demo.client)).resolves.toEqual(sessionFor('owner'));
+    const signedOut = fakeClient({ mode: 'demo', session: null });
+    await expect(sessionAtBoot(signedOut.client)).resolves.toBeNull();
+    const live = fakeClient({ session: sessionFor('owner') });
+    await expect(sessionAtBoot(live.client)).resolves.toBeUndefined();
+    expect(live.auth.getSession).not.toHaveBeenCalled();
   });
 });

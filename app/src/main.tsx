@@ -6,8 +6,9 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
 import type { AppRouter } from '@/router';
+import type { AppSession } from '@/lib/supabase';
 import { App } from './App';
-import { startFirstScreen } from './boot';
+import { sessionAtBoot, startFirstScreen } from './boot';
 
 // The root carries the right palette before the first frame; an inline
 // script in the page would be refused by its content-security policy.
@@ -18,10 +19,10 @@ if (!root) {
   throw new Error('Tolvaran Plim: #root is missing from index.html — the shell cannot mount.');
 }
 
-function mount(into: HTMLElement, router?: AppRouter) {
+function mount(into: HTMLElement, router?: AppRouter, session?: AppSession | null) {
   createRoot(into).render(
     <StrictMode>
-      <App env={ENV} {...(router ? { router } : {})} />
+      <App env={ENV} {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} />
     </StrictMode>,
   );
 }
@@ -32,5 +33,7 @@ function mount(into: HTMLElement, router?: AppRouter) {
 if (ENV.mode === 'refused') mount(root);
 else {
   const router = startFirstScreen();
-  void loadClient(ENV).then(() => mount(root, router));
+  void loadClient(ENV)
+    .then(async (client) => ({ client, session: await sessionAtBoot(client) }))
+    .then(({ session }) => mount(root, router, session));
 }

@@ -1,10 +1,13 @@
-import { QueryClient } from '@tanstack/react-query';
-import { act, screen, waitFor } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { createMemoryHistory } from '@tanstack/react-router';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppSession } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor, type FakeClient } from '@/test/fakeClient';
 import { mountApp } from '@/test/mountApp';
-import { ROUTE_PATHS } from './index';
+import { ToastProvider } from '@/components/ui/Toast';
+import { SessionProvider } from '@/features/auth/session';
+import { ROUTE_PATHS, RoutedApp, createAppRouter } from './index';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -94,6 +97,26 @@ describe('landing and confinement', () => {
     await screen.findByText(/^This portal reads the state of the work you referred/);
     observer.disconnect();
     expect(painted).toEqual([]);
+  });
+
+  it('loads the first screen once when the session is known at mount, and still moves the screen on a later role change', async () => {
+    const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
+    const router = createAppRouter({ history: createMemoryHistory({ initialEntries: ['/pipeline'] }) });
+    const invalidate = vi.spyOn(router, 'invalidate');
+    render(
+      <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
+        <ToastProvider>
+          <SessionProvider client={fake.client} initial={sessionFor('owner')}>
+            <RoutedApp router={router} />
+          </SessionProvider>
+        </ToastProvider>
+      </QueryClientProvider>,
+    );
+    await screen.findByText(/^The pipeline · /);
+    expect(invalidate).not.toHaveBeenCalled();
+    act(() => fake.emit({ ...sessionFor('owner'), profile: profileRow('u1', 'partner') }));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/portal'));
+    expect(invalidate).toHaveBeenCalledTimes(1);
   });
 
   it('follows the demo role switch at once', async () => {

@@ -45,6 +45,30 @@ describe('SessionProvider', () => {
     expect(screen.getByText('app')).toBeTruthy();
   });
 
+  it('starts from a session boot handed over: the first render is the screen, read once, events still followed', () => {
+    const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
+    const commits: string[] = [];
+    function Probe() {
+      const { status } = useSession();
+      commits.push(status);
+      return <>{status}</>;
+    }
+    render(
+      <ToastProvider>
+        <SessionProvider client={fake.client} initial={sessionFor('owner')}>
+          <AuthGate>
+            <Probe />
+          </AuthGate>
+        </SessionProvider>
+      </ToastProvider>,
+    );
+    expect(screen.queryByText('Restoring session')).toBeNull();
+    expect(commits[0]).toBe('signed-in');
+    expect(fake.auth.getSession).not.toHaveBeenCalled();
+    act(() => fake.emit(null));
+    expect(screen.getByRole('button', { name: 'Sign in' })).toBeTruthy();
+  });
+
   it('treats a failed first read as signed out', async () => {
     const fake = fakeClient();
     fake.auth.getSession.mockRejectedValue(new Error('offline'));

@@ -38,17 +38,23 @@ export interface SessionProviderProps {
   children: ReactNode;
   /** The client to hold; the application's one client by default. Tests pass their own. */
   client?: TolvaranClient;
+  /**
+   * The session boot already read from that client, when it had it at once:
+   * the first render is then the screen itself, not "Restoring session".
+   */
+  initial?: AppSession | null;
 }
 
 /** Holds who is signed in, the client it came from, and the verbs that change it. */
-export function SessionProvider({ children, client: given }: SessionProviderProps) {
+export function SessionProvider({ children, client: given, initial }: SessionProviderProps) {
   const [client] = useState<TolvaranClient>(() => given ?? getClient());
-  const [state, setState] = useState<SessionState>(LOADING);
+  const [known] = useState(initial !== undefined);
+  const [state, setState] = useState<SessionState>(() => (initial === undefined ? LOADING : stateFor(initial)));
   const { toast } = useToast();
 
   // The recheck reads the newest session through this reference, so a
   // refresh does not re-arm its clocks.
-  const sessionRef = useRef<AppSession | null>(null);
+  const sessionRef = useRef<AppSession | null>(initial ?? null);
   const mounted = useRef(true);
   const apply = useCallback((session: AppSession | null) => {
     if (!mounted.current) return;
@@ -58,13 +64,14 @@ export function SessionProvider({ children, client: given }: SessionProviderProp
 
   useEffect(() => {
     mounted.current = true;
-    client.auth.getSession().then(apply, () => apply(null));
+    // A session boot handed over is current until the client reports a change.
+    if (!known) client.auth.getSession().then(apply, () => apply(null));
     const unsubscribe = client.auth.onAuthStateChange(apply);
     return () => {
       mounted.current = false;
       unsubscribe();
     };
-  }, [client, apply]);
+  }, [client, apply, known]);
 
   const inFlight = useRef(false);
   const signedIn = state.status === 'signed-in';
