@@ -164,16 +164,20 @@ describe('AttestationPanel', () => {
     launched_at: null,
   } as ProjectRow;
 
+  const enabledRecordButtons = () =>
+    screen.getAllByRole('button', { name: 'Record' }).filter((b) => !(b as HTMLButtonElement).disabled);
+
   it('gives a Client Manager three controls and the launch go disabled, naming who holds it', async () => {
     render(withSession('cm', <AttestationPanel project={bare} />));
     const launch = await screen.findByText('Launch go recorded');
+    // Every row is disabled until the session's role is known.
+    await waitFor(() => expect(enabledRecordButtons()).toHaveLength(2));
     const row = launch.closest('li')!;
     const record = row.querySelector('button') as HTMLButtonElement;
     expect(record.disabled).toBe(true);
     fireEvent.focus(record.parentElement!);
     expect(screen.getByRole('tooltip').textContent).toBe('Owner or Release Manager records this.');
-    const enabled = screen.getAllByRole('button', { name: 'Record' }).filter((b) => !(b as HTMLButtonElement).disabled);
-    expect(enabled).toHaveLength(2);
+    expect(enabledRecordButtons()).toHaveLength(2);
     expect(document.getElementById('attestation-permission-asks')!.textContent).toContain('recorded 14 Aug 2026');
   });
 
@@ -184,8 +188,13 @@ describe('AttestationPanel', () => {
 
   it('opens one dialog whose Record it waits for a link', async () => {
     render(withSession('cm', <AttestationPanel project={bare} />));
-    const planRow = (await screen.findByText('Plan approved')).closest('li')!;
-    act(() => (planRow.querySelector('button') as HTMLButtonElement).click());
+    // The row's button is disabled (and drawn anew) until the session's role is known.
+    const planButton = await waitFor(() => {
+      const button = screen.getByText('Plan approved').closest('li')!.querySelector('button') as HTMLButtonElement;
+      expect(button.disabled).toBe(false);
+      return button;
+    });
+    act(() => planButton.click());
     const recordIt = await screen.findByRole('button', { name: 'Record it' });
     expect((recordIt as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(screen.getByLabelText(/Plan link/), { target: { value: '   ' } });
