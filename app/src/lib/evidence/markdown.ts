@@ -82,6 +82,8 @@ interface LineSource {
   line(i: number): number;
   /** Whether line i holds a "|", read without cutting the line out. */
   hasPipe(i: number): boolean;
+  /** Whether line i is a table's delimiter row. */
+  isDelimiter(i: number): boolean;
 }
 
 // Where each line of a text starts and ends, and whether it is fenced, with
@@ -141,6 +143,9 @@ class LineIndex implements LineSource {
     for (let k = this.starts[i]!; k < end; k += 1) if (this.source.charCodeAt(k) === 124) return true;
     return false;
   }
+  isDelimiter(i: number): boolean {
+    return isDelimiterRange(this.source, this.starts[i]!, this.ends[i]!);
+  }
   /**
    * The first character of line i after its leading white space (a heading's
    * "#" comes after at most three spaces, a task's bullet after any indent), so
@@ -161,6 +166,7 @@ function sourceOf(lines: readonly SourceLine[]): LineSource {
     fenced: (i) => lines[i]!.fenced,
     line: (i) => lines[i]!.line,
     hasPipe: (i) => lines[i]!.text.includes('|'),
+    isDelimiter: (i) => isDelimiterRow(lines[i]!.text),
   };
 }
 
@@ -473,13 +479,43 @@ export function splitRow(row: string, max = Infinity): string[] {
   return cells;
 }
 
-const DELIMITER_CELL = /^:?-+:?$/;
+// Whether cell[from, to) (untrimmed) is one or more "-" with an optional ":" at either end.
+function isDelimiterCell(s: string, from: number, to: number): boolean {
+  while (from < to && isSpaceCode(s.charCodeAt(from))) from += 1;
+  while (to > from && isSpaceCode(s.charCodeAt(to - 1))) to -= 1;
+  if (from < to && s.charCodeAt(from) === 58) from += 1;
+  if (to > from && s.charCodeAt(to - 1) === 58) to -= 1;
+  if (from === to) return false;
+  for (let k = from; k < to; k += 1) if (s.charCodeAt(k) !== 45) return false;
+  return true;
+}
+
+// A delimiter row, read where it stands in s[from, to) without cutting its
+// cells out. Its cells split as `splitRow` splits them; a backslash anywhere
+// leaves a cell that is not all dashes (an escaped pair stays two characters,
+// or becomes a "|"), so it answers no at once.
+function isDelimiterRange(s: string, from: number, to: number): boolean {
+  while (from < to && isSpaceCode(s.charCodeAt(from))) from += 1;
+  while (to > from && isSpaceCode(s.charCodeAt(to - 1))) to -= 1;
+  if (from === to) return false;
+  let piped = s.charCodeAt(from) === 45;
+  for (let k = from; k < to && !piped; k += 1) piped = s.charCodeAt(k) === 124;
+  if (!piped) return false;
+  if (s.charCodeAt(from) === 124) from += 1;
+  if (to > from && s.charCodeAt(to - 1) === 124 && !(to - 2 >= from && s.charCodeAt(to - 2) === 92)) to -= 1;
+  let start = from;
+  for (let k = from; k <= to; k += 1) {
+    const c = k < to ? s.charCodeAt(k) : 124;
+    if (c === 92) return false;
+    if (c !== 124) continue;
+    if (!isDelimiterCell(s, start, k)) return false;
+    start = k + 1;
+  }
+  return true;
+}
+
 function isDelimiterRow(text: string): boolean {
-  const t = text.trim();
-  if (!(t.includes('|') || t.startsWith('-'))) return false;
-  let every = true;
-  eachCell(t, (c) => (every = DELIMITER_CELL.test(c)));
-  return every;
+  return isDelimiterRange(text, 0, text.length);
 }
 
 /** A table's header as the reader meets it, before any of its rows. */
@@ -499,11 +535,13 @@ export type TableTaker = (head: MdTableHead) => ((row: MdRow) => void) | null;
 // Without a taker every table is kept in `found`.
 class TableReader {
   readonly found: MdTable[] = [];
-  private headers: string[] | null = null;
+  private headers: readonly string[] | null = null;
   private rows: MdRow[] = [];
   private line = 0;
   private delimiter = -1;
   private takeRow: ((row: MdRow) => void) | null = null;
+  // A file's tables tend to repeat a handful of header rows: each distinct one is split and read once.
+  private readonly knownHeaders = new Map<string, readonly string[]>();
 
   constructor(
     private readonly lines: LineSource,
@@ -517,8 +555,8 @@ class TableReader {
     if (this.headers) {
       if (i === this.delimiter) return;
       if (piped) {
-        const text = this.lines.text(i);
         if (this.take && !this.takeRow) return; // a table nobody takes: its extent is all that counts
+        const text = this.lines.text(i);
         // One cell past the header's width is enough to tell a ragged row.
         const width = this.headers.length;
         const cells = splitRow(text, width + 1);
@@ -532,11 +570,17 @@ class TableReader {
       }
       this.end();
     }
-    if (!piped || i + 1 >= this.lines.count || this.lines.fenced(i + 1) || !isDelimiterRow(this.lines.text(i + 1))) return;
-    this.headers = splitRow(this.lines.text(i)).map((h) => plain(h));
+    if (!piped || i + 1 >= this.lines.count || this.lines.fenced(i + 1) || !this.lines.isDelimiter(i + 1)) return;
+    this.headers = this.headersOf(this.lines.text(i));
     this.line = this.lines.line(i);
     this.delimiter = i + 1;
     if (this.take) this.takeRow = this.take({ headers: this.headers, line: this.line });
+  }
+
+  private headersOf(text: string): readonly string[] {
+    let headers = this.knownHeaders.get(text);
+    if (!headers) this.knownHeaders.set(text, (headers = splitRow(text).map((h) => plain(h))));
+    return headers;
   }
 
   end(): void {

@@ -7,7 +7,6 @@ import {
   columnFinder,
   isBlank,
   isPlaceholderRow,
-  lookup,
   plain,
   readDate,
   readInt,
@@ -160,26 +159,120 @@ function isFindingsTable(col: Columns): boolean {
   return has(ID_COL) && has(TITLE_COL) && (has(SEVERITY_COL) || has(STATUS_COL));
 }
 
+interface FindingColumns {
+  readonly id: number;
+  readonly title: number;
+  readonly severity: number;
+  readonly status: number;
+  readonly repro: number;
+  readonly evidence: number;
+}
+
+interface DimensionColumns {
+  readonly name: number;
+  readonly ran: number;
+  readonly model: number;
+  readonly reason: number;
+}
+
+/** What a table is to a run, known from its headers alone. */
+interface TablePlan {
+  /** Two columns at most: read into the summary record. */
+  readonly summary: boolean;
+  readonly findings: FindingColumns | null;
+  readonly dimensions: DimensionColumns | null;
+}
+
+function planOf(headers: readonly string[]): TablePlan {
+  const col = columnFinder({ headers, line: 0 });
+  const findings = isFindingsTable(col)
+    ? { id: col(ID_COL), title: col(TITLE_COL), severity: col(SEVERITY_COL), status: col(STATUS_COL), repro: col(REPRO_COL), evidence: col(EVIDENCE_COL) }
+    : null;
+  const dimensions =
+    col(DIMENSION_COL) >= 0 && col(RAN_COL) >= 0
+      ? { name: col(DIMENSION_COL), ran: col(RAN_COL), model: col(MODEL_COL), reason: col(REASON_COL) }
+      : null;
+  return { summary: headers.length <= 2, findings, dimensions };
+}
+
+// The questions a run asks of its summary record, each answered by the value
+// of the first key, in table order, that matches.
+const SUMMARY_QUESTIONS = [
+  (k: string) => k.includes('verdict'),
+  (k: string) => /open blocker|blockers open|blockers/.test(k),
+  (k: string) => k === 'date' || k.includes('run date'),
+  (k: string) => /branch|repo/.test(k),
+  (k: string) => /commit|sha/.test(k),
+  (k: string) => k === 'project',
+  (k: string) => k === 'build type',
+  (k: string) => k === 'payments mode',
+] as const;
+const Ask = { Verdict: 0, Blockers: 1, Date: 2, Branch: 3, Commit: 4, Project: 5, BuildType: 6, PaymentsMode: 7 } as const;
+type Ask = (typeof Ask)[keyof typeof Ask];
+
+// One file's reading aids, shared by its run blocks: a report's blocks repeat
+// the same few header rows and summary keys, so each is read once.
+class ReportReading {
+  private readonly plans = new Map<readonly string[], TablePlan>();
+  private readonly keyAsks = new Map<string, number>();
+
+  plan(headers: readonly string[]): TablePlan {
+    let plan = this.plans.get(headers);
+    if (!plan) this.plans.set(headers, (plan = planOf(headers)));
+    return plan;
+  }
+
+  /** The questions (one bit each) a summary key answers; keys are read in lower case through `plain`. */
+  asks(rawKey: string): number {
+    let bits = this.keyAsks.get(rawKey);
+    if (bits === undefined) {
+      const key = plain(rawKey).toLowerCase();
+      bits = 0;
+      SUMMARY_QUESTIONS.forEach((matches, q) => {
+        if (matches(key)) bits! |= 1 << q;
+      });
+      this.keyAsks.set(rawKey, bits);
+    }
+    return bits;
+  }
+}
+
 // What one run block's tables say, gathered as the reader meets their rows:
 // the block's tables are never held, only what the run keeps of them.
 class RunTables {
-  /** The summary tables (two columns at most) as one record, the first occurrence of a key winning. */
-  readonly summary = new Map<string, string>();
+  /**
+   * The summary tables (two columns at most) read as one record, the first
+   * occurrence of a key winning, kept as each question's answer: the first
+   * key to answer a question holds its answer, so a later duplicate key can
+   * change nothing.
+   */
+  private readonly answers: (string | undefined)[] = new Array(SUMMARY_QUESTIONS.length);
   readonly findings: QaFinding[] = [];
   /** The findings rows' problems, in row order. */
   readonly rowProblems: Problem[] = [];
   readonly dimensions: QaDimension[] = [];
-  private readonly seen = new Set<string>();
+  private seen: Set<string> | null = null;
   private hasDimensionTable = false;
   // The headings above the latest table, walked once for all tables in order.
   private dimension: string | null = null;
   private above = 0;
+  // The table being read.
+  private summaryTable = false;
+  private findingColumns: FindingColumns | null = null;
+  private findingDimension: string | null = null;
+  private dimensionColumns: DimensionColumns | null = null;
 
   /** `heads`: the document's sections on the block's lines. */
   constructor(
     private readonly block: MdSection,
     private readonly heads: readonly MdSection[],
+    private readonly reading: ReportReading,
   ) {}
+
+  /** The summary record's answer to a question, or null. */
+  answer(q: Ask): string | null {
+    return this.answers[q] ?? null;
+  }
 
   readonly take: TableTaker = (head) => {
     for (; this.above < this.heads.length && this.heads[this.above]!.line < head.line; this.above += 1) {
@@ -188,120 +281,113 @@ class RunTables {
       if (h.level >= 4) this.dimension = h.title;
       else if (/finding/i.test(h.title)) this.dimension = null;
     }
-    const col = columnFinder(head);
     const headers = head.headers;
-    const summary = headers.length <= 2;
-    if (summary && headers.length === 2 && headers[0] !== '' && headers[1] !== '') this.putSummary(headers[0]!, headers[1]!);
-    const findings = isFindingsTable(col) ? this.findingsRows(col, this.dimension) : null;
-    const dimensions = !this.hasDimensionTable && col(DIMENSION_COL) >= 0 && col(RAN_COL) >= 0 ? this.dimensionRows(col) : null;
-    if (dimensions) this.hasDimensionTable = true;
-    if (!summary && !findings && !dimensions) return null;
-    // A table read on into the next block's first line keeps only this block's rows.
-    const lastLine = this.block.endLine;
-    return (row) => {
-      if (row.line > lastLine) return;
-      if (summary && (row.cells[0] ?? '') !== '') this.putSummary(row.cells[0]!, row.cells[1] ?? '');
-      if ((findings || dimensions) && !isPlaceholderRow(row)) {
-        findings?.(row);
-        dimensions?.(row);
-      }
-    };
+    const plan = this.reading.plan(headers);
+    if (plan.summary && headers.length === 2 && headers[0] !== '' && headers[1] !== '') this.putSummary(headers[0]!, headers[1]!);
+    this.summaryTable = plan.summary;
+    this.findingColumns = plan.findings;
+    this.findingDimension = this.dimension;
+    this.dimensionColumns = this.hasDimensionTable ? null : plan.dimensions;
+    if (this.dimensionColumns) this.hasDimensionTable = true;
+    if (!plan.summary && !this.findingColumns && !this.dimensionColumns) return null;
+    return this.takeRow;
   };
 
-  // Keys in lower case through `plain`, values verbatim.
-  private putSummary(k: string, v: string): void {
-    const key = plain(k).toLowerCase();
-    if (!this.summary.has(key)) this.summary.set(key, v);
+  private readonly takeRow = (row: MdRow): void => {
+    // A table read on into the next block's first line keeps only this block's rows.
+    if (row.line > this.block.endLine) return;
+    if (this.summaryTable && (row.cells[0] ?? '') !== '') this.putSummary(row.cells[0]!, row.cells[1] ?? '');
+    if ((this.findingColumns || this.dimensionColumns) && !isPlaceholderRow(row)) {
+      if (this.findingColumns) this.readFinding(row, this.findingColumns);
+      if (this.dimensionColumns) this.readDimension(row, this.dimensionColumns);
+    }
+  };
+
+  private putSummary(key: string, value: string): void {
+    const bits = this.reading.asks(key);
+    if (bits === 0) return;
+    for (let q = 0; q < SUMMARY_QUESTIONS.length; q += 1)
+      if ((bits & (1 << q)) !== 0 && this.answers[q] === undefined) this.answers[q] = value;
   }
 
-  private findingsRows(col: Columns, dimension: string | null): (row: MdRow) => void {
-    const [idCol, titleCol, severityCol, statusCol, reproCol, evidenceCol] = [ID_COL, TITLE_COL, SEVERITY_COL, STATUS_COL, REPRO_COL, EVIDENCE_COL].map(
-      col,
-    ) as [number, number, number, number, number, number];
-    const hasRepro = reproCol >= 0;
-    const hasEvidence = evidenceCol >= 0;
+  private readFinding(row: MdRow, col: FindingColumns): void {
     const problems = this.rowProblems;
-    return (row) => {
-      const id = plain(cellAt(row, idCol)).toUpperCase();
-      const title = plain(cellAt(row, titleCol));
-      if (id === '' && title === '') return;
-      if (id === '') {
-        problems.push(
-          warn(
-            'FINDING_NO_ID',
-            `A finding has no ID ("${title.slice(0, 60)}"). Stable IDs are what the run-to-run delta is computed from, so this one cannot be tracked across runs.`,
-            row.line,
-          ),
-        );
-        return;
-      }
-      const severityCell = plain(cellAt(row, severityCol));
-      if (bracketed(title) && bracketed(severityCell)) return;
-      if (this.seen.has(id)) {
-        problems.push(warn('FINDING_DUPLICATE_ID', `${id} appears more than once in this run. The first occurrence is kept.`, row.line));
-        return;
-      }
-      this.seen.add(id);
-      const severity = normaliseSeverity(severityCell);
-      if (severityCell !== '' && severity === 'OTHER')
-        problems.push(
-          note(
-            'SEVERITY_UNKNOWN',
-            `${id} carries severity "${severityCell}", which is not one of BLOCKER / ADVISORY / ACCEPTED-IN-WRITING. It is counted as neither a blocker nor an advisory.`,
-            row.line,
-          ),
-        );
-      const statusCell = plain(cellAt(row, statusCol));
-      const reproduction = plain(cellAt(row, reproCol));
-      const evidence = plain(cellAt(row, evidenceCol));
-      if (severity === 'BLOCKER' && (!hasRepro || !hasEvidence || reproduction === '' || evidence === '')) {
-        const what = !hasRepro || reproduction === '' ? 'reproduction' : 'evidence';
-        problems.push(
-          warn(
-            'FINDING_UNEVIDENCED',
-            `${id} is a BLOCKER with no ${what} recorded. templates/qa-report.md makes both columns required — "a finding without both was not verified".`,
-            row.line,
-          ),
-        );
-      }
-      this.findings.push({
-        id,
-        severity,
-        severityRaw: severityCell !== '' ? severityCell : severity,
-        title,
-        status: normaliseStatus(statusCell),
-        statusRaw: statusCell !== '' ? statusCell : 'open',
-        dimension,
-        reproduction,
-        evidence,
-        line: row.line,
-      });
-    };
+    const id = plain(cellAt(row, col.id)).toUpperCase();
+    const title = plain(cellAt(row, col.title));
+    if (id === '' && title === '') return;
+    if (id === '') {
+      problems.push(
+        warn(
+          'FINDING_NO_ID',
+          `A finding has no ID ("${title.slice(0, 60)}"). Stable IDs are what the run-to-run delta is computed from, so this one cannot be tracked across runs.`,
+          row.line,
+        ),
+      );
+      return;
+    }
+    const severityCell = plain(cellAt(row, col.severity));
+    if (bracketed(title) && bracketed(severityCell)) return;
+    const seen = (this.seen ??= new Set());
+    if (seen.has(id)) {
+      problems.push(warn('FINDING_DUPLICATE_ID', `${id} appears more than once in this run. The first occurrence is kept.`, row.line));
+      return;
+    }
+    seen.add(id);
+    const severity = normaliseSeverity(severityCell);
+    if (severityCell !== '' && severity === 'OTHER')
+      problems.push(
+        note(
+          'SEVERITY_UNKNOWN',
+          `${id} carries severity "${severityCell}", which is not one of BLOCKER / ADVISORY / ACCEPTED-IN-WRITING. It is counted as neither a blocker nor an advisory.`,
+          row.line,
+        ),
+      );
+    const statusCell = plain(cellAt(row, col.status));
+    const reproduction = plain(cellAt(row, col.repro));
+    const evidence = plain(cellAt(row, col.evidence));
+    if (severity === 'BLOCKER' && (col.repro < 0 || col.evidence < 0 || reproduction === '' || evidence === '')) {
+      const what = col.repro < 0 || reproduction === '' ? 'reproduction' : 'evidence';
+      problems.push(
+        warn(
+          'FINDING_UNEVIDENCED',
+          `${id} is a BLOCKER with no ${what} recorded. templates/qa-report.md makes both columns required — "a finding without both was not verified".`,
+          row.line,
+        ),
+      );
+    }
+    this.findings.push({
+      id,
+      severity,
+      severityRaw: severityCell !== '' ? severityCell : severity,
+      title,
+      status: normaliseStatus(statusCell),
+      statusRaw: statusCell !== '' ? statusCell : 'open',
+      dimension: this.findingDimension,
+      reproduction,
+      evidence,
+      line: row.line,
+    });
   }
 
-  private dimensionRows(col: Columns): (row: MdRow) => void {
-    const [nameCol, ranCol, modelCol, reasonCol] = [DIMENSION_COL, RAN_COL, MODEL_COL, REASON_COL].map(col) as [number, number, number, number];
-    return (row) => {
-      const name = plain(cellAt(row, nameCol));
-      if (name === '' || name.startsWith('[')) return;
-      this.dimensions.push({
-        name,
-        ran: readTick(cellAt(row, ranCol)),
-        detail: plain(cellAt(row, modelCol)),
-        reason: plain(cellAt(row, reasonCol)),
-      });
-    };
+  private readDimension(row: MdRow, col: DimensionColumns): void {
+    const name = plain(cellAt(row, col.name));
+    if (name === '' || name.startsWith('[')) return;
+    this.dimensions.push({
+      name,
+      ran: readTick(cellAt(row, col.ran)),
+      detail: plain(cellAt(row, col.model)),
+      reason: plain(cellAt(row, col.reason)),
+    });
   }
 }
 
 function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun {
   const n = runNumberOf(block.title) ?? null;
   const shown = n ?? '?';
-  const summary = read.summary;
 
   let verdict = normaliseVerdict(block.rawTitle);
   if (verdict == null) {
-    const v = lookup(summary, /verdict/);
+    const v = read.answer(Ask.Verdict);
     verdict = v != null ? normaliseVerdict(v) : null;
   }
   if (verdict == null) {
@@ -319,7 +405,7 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
   for (const p of read.rowProblems) problems.push(p);
 
   const open = findings.filter((f) => f.severity === 'BLOCKER' && f.status === 'open');
-  const declaredValue = lookup(summary, /open blocker|blockers open|blockers/);
+  const declaredValue = read.answer(Ask.Blockers);
   const blockersDeclared = declaredValue != null ? readInt(declaredValue) : null;
   if (blockersDeclared != null && blockersDeclared !== open.length)
     problems.push(
@@ -357,17 +443,17 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
     );
 
   const dimensions = read.dimensions;
-  const dateValue = lookup(summary, (k) => k === 'date' || k.includes('run date'));
+  const dateValue = read.answer(Ask.Date);
   const verdictLineMatch = /verdict in one line[:* \t]*([^\n]*)/i.exec(block.raw);
   const verdictLine = verdictLineMatch ? verdictLineMatch[1]!.trim().replace(/\*+$/, '').trim() : null;
-  const branchValue = lookup(summary, /branch|repo/);
+  const branchValue = read.answer(Ask.Branch);
   let branch: string | null = null;
   if (branchValue != null) {
     const pieces = plain(branchValue).split(/[\s·|,]+/).filter((p) => p !== '');
     const last = pieces[pieces.length - 1];
     if (last && BRANCH_CHARS.test(last) && last.length < 60) branch = last;
   }
-  const commitValue = lookup(summary, /commit|sha/);
+  const commitValue = read.answer(Ask.Commit);
   return {
     runNumber: n,
     runDate: readDate(block.rawTitle) ?? (dateValue != null ? readDate(dateValue) : null),
@@ -379,9 +465,9 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
     dimensions,
     commitSha: commitValue != null ? readSha(commitValue) : null,
     branch,
-    project: textOrNull(lookup(summary, (k) => k === 'project')),
-    buildType: textOrNull(lookup(summary, (k) => k === 'build type')),
-    paymentsMode: textOrNull(lookup(summary, (k) => k === 'payments mode')),
+    project: textOrNull(read.answer(Ask.Project)),
+    buildType: textOrNull(read.answer(Ask.BuildType)),
+    paymentsMode: textOrNull(read.answer(Ask.PaymentsMode)),
     internalTestGrade,
     raw: block.raw,
     line: block.line,
@@ -419,11 +505,12 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
   // into its run as soon as a table past it begins, and its tables' leftovers
   // (the summary record, the ids seen) are not held to the end.
   const perBlock: { run: QaRun; problems: Problem[] }[] = [];
+  const aids = new ReportReading();
   let reading: RunTables | null = null;
   const readUpTo = (line: number) => {
     for (let k = perBlock.length; k < blocks.length && blocks[k]!.endLine < line; k = perBlock.length) {
       const problems: Problem[] = [];
-      perBlock.push({ run: parseRun(blocks[k]!, reading ?? new RunTables(blocks[k]!, headsOf[k]!), problems), problems });
+      perBlock.push({ run: parseRun(blocks[k]!, reading ?? new RunTables(blocks[k]!, headsOf[k]!, aids), problems), problems });
       reading = null;
     }
   };
@@ -431,7 +518,7 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
     readUpTo(head.line);
     const k = perBlock.length;
     if (k >= blocks.length || blocks[k]!.line > head.line) return null;
-    reading ??= new RunTables(blocks[k]!, headsOf[k]!);
+    reading ??= new RunTables(blocks[k]!, headsOf[k]!, aids);
     return reading.take(head);
   });
   readUpTo(Infinity);
