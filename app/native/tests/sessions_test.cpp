@@ -448,6 +448,8 @@ TEST_F(SessionsTest, LinesThatAreNotJsonObjectsAreSkippedAndBlankOnesIgnored) {
       {"invalid UTF-8 inside a string",
        R"({"type":"assistant","timestamp":"2026-08-16T09:00:00Z","note":")" + std::string("\xff\xfe") + "\"}\n", 0, 1},
       {"a truncated UTF-8 sequence", "\xE2\x80\n", 0, 1},
+      // Not a space: the sequence breaks off before a letter.
+      {"a truncated wide space before a letter", "\xE2\x80" "A\n", 0, 1},
       {"nested 100000 deep", deep + "\n", 0, 1},
       {"nested object 100000 deep", std::string(50000, '{').append("\"a\":1") + "\n", 0, 1},
   };

@@ -3,20 +3,15 @@
 #include "sessions_time.hpp"
 #include "utf8.hpp"
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace plim {
 
 namespace {
-
-namespace dom = simdjson::dom;
-
-static_assert(LOG_LINE_PADDING >= simdjson::SIMDJSON_PADDING);
 
 // Texts seen so far: open addressing over one arena holding their bytes, so
 // a lookup reads one slot array and an insert allocates only to grow.
@@ -76,35 +71,20 @@ struct Event {
   EventKind kind;
 };
 
-bool is_true(simdjson::simdjson_result<dom::element> value) {
-  bool b = false;
-  return !value.get_bool().get(b) && b;
-}
-
-std::uint64_t token_count(simdjson::simdjson_result<dom::element> value) {
-  std::uint64_t n = 0;
-  return value.get_uint64().get(n) ? 0 : n;
+bool is_claude_type(std::string_view type) {
+  return type == "assistant" || type == "system" || type == "tool_use" || type == "tool_result" || type == "progress";
 }
 
 // Claude event, human prompt, or nothing for a line that counts for neither.
-std::optional<EventKind> classify(dom::object line) {
-  std::string_view type;
-  if (line["type"].get_string().get(type)) return std::nullopt;
-  if (type == "assistant" || type == "system" || type == "tool_use" || type == "tool_result" || type == "progress")
-    return EventKind::Claude;
-  if (type != "user" || is_true(line["isMeta"])) return std::nullopt;
-  if (is_true(line["isSidechain"])) return EventKind::Claude;
-  dom::element content;
-  if (line.at_pointer("/message/content").get(content)) return std::nullopt;
-  if (content.is_string()) return EventKind::Prompt;
-  dom::array parts;
-  if (content.get_array().get(parts)) return std::nullopt;
-  for (dom::element part : parts) {
-    std::string_view part_type;
-    if (part.is_object() && !part["type"].get_string().get(part_type) && part_type == "tool_result")
-      return EventKind::Claude;
-  }
-  return EventKind::Prompt;
+std::optional<EventKind> classify(const LogLineFields& line, const LogLineScanner& scanned) {
+  if (!line.type.present) return std::nullopt;
+  const std::string_view type = scanned.text(line.type);
+  if (is_claude_type(type)) return EventKind::Claude;
+  if (type != "user" || line.is_meta) return std::nullopt;
+  if (line.is_sidechain) return EventKind::Claude;
+  if (line.content == ContentShape::Text) return EventKind::Prompt;
+  if (line.content != ContentShape::Parts) return std::nullopt;
+  return line.content_has_tool_result ? EventKind::Claude : EventKind::Prompt;
 }
 
 }  // namespace
@@ -120,62 +100,48 @@ bool is_model_id(std::string_view id) {
 }
 
 struct SessionSummariser::State {
-  dom::parser parser;  // one validating parser for every line of the call
+  LogLineScanner scanner;  // one for every line of the call
   // Sized for a busy folder up front, so growing is rare.
   SeenSet event_ids{1 << 16};
   SeenSet token_keys{1 << 15};
   std::vector<Event> events;  // the current file's only
   SessionMetrics m;
 
-  void line(LogLine kind, std::string_view text) {
-    if (kind != LogLine::Text) {
-      ++m.lines_skipped;
-      return;
-    }
-    if (!count_line(text)) ++m.lines_skipped;
+  void line(LineVerdict verdict, const LogLineScanner& scanned) {
+    if (verdict == LineVerdict::Blank) return;
+    if (verdict != LineVerdict::Object || !count_line(scanned.fields(), scanned)) ++m.lines_skipped;
   }
 
   // Whether the line became a counted event.
-  bool count_line(std::string_view text) {
-    dom::element root;
-    // The parser checks UTF-8 as well as the JSON grammar, and answers an
-    // error past its depth limit rather than recursing.
-    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.size() + LOG_LINE_PADDING)).get(root)) return false;
-    dom::object line;
-    if (root.get_object().get(line)) return false;
-
-    const auto kind = classify(line);
-    std::string_view stamp;
-    if (line["timestamp"].get_string().get(stamp)) return false;
-    const auto at = parse_event_instant(stamp);
+  bool count_line(const LogLineFields& line, const LogLineScanner& scanned) {
+    const auto kind = classify(line, scanned);
+    if (!line.timestamp.present) return false;
+    const auto at = parse_event_instant(scanned.text(line.timestamp));
     if (!at || !kind) return false;
-    std::string_view uuid;
-    if (!line["uuid"].get_string().get(uuid) && !event_ids.first_sighting(uuid)) return false;
+    if (line.uuid.present && !event_ids.first_sighting(scanned.text(line.uuid))) return false;
 
     ++m.lines_parsed;
     if (!m.window_start || *at < *m.window_start) m.window_start = at;
     if (!m.window_end || *at > *m.window_end) m.window_end = at;
     if (*kind == EventKind::Prompt) ++m.prompt_count;
     events.push_back({*at, *kind});
-    add_tokens(line);
+    add_tokens(line, scanned);
     return true;
   }
 
-  void add_tokens(dom::object line) {
-    dom::object message, usage;
-    if (line["message"].get_object().get(message) || message["usage"].get_object().get(usage)) return;
-    std::string_view key;
-    const bool keyed = !message["id"].get_string().get(key) || !line["requestId"].get_string().get(key);
-    if (keyed && !token_keys.first_sighting(key)) return;
+  void add_tokens(const LogLineFields& line, const LogLineScanner& scanned) {
+    if (!line.usage) return;
+    const TextField& key = line.message_id.present ? line.message_id : line.request_id;
+    if (key.present && !token_keys.first_sighting(scanned.text(key))) return;
 
-    const std::uint64_t input = token_count(usage["input_tokens"]) + token_count(usage["cache_creation_input_tokens"]);
-    const std::uint64_t output = token_count(usage["output_tokens"]);
+    const std::uint64_t input = line.input_tokens + line.cache_creation_input_tokens;
+    const std::uint64_t output = line.output_tokens;
     m.tokens_input += input;
     m.tokens_output += output;
-    m.tokens_cache_read += token_count(usage["cache_read_input_tokens"]);
+    m.tokens_cache_read += line.cache_read_input_tokens;
 
-    std::string_view model;
-    if (message["model"].get_string().get(model) || !is_model_id(model)) model = UNRECOGNISED_MODEL;
+    std::string_view model = line.model.present ? scanned.text(line.model) : UNRECOGNISED_MODEL;
+    if (!is_model_id(model)) model = UNRECOGNISED_MODEL;
     auto entry = m.tokens_by_model.find(model);
     if (entry == m.tokens_by_model.end()) entry = m.tokens_by_model.emplace(std::string(model), ModelTokens{}).first;
     entry->second.input += input;
@@ -212,7 +178,8 @@ void SessionSummariser::skip_file() {
 
 void SessionSummariser::add_file(const ReadSome& read) {
   ++state_->m.files_seen;
-  read_log_lines(read, [this](LogLine kind, std::string_view text) { state_->line(kind, text); });
+  read_log_lines(read, state_->scanner,
+                 [this](LineVerdict verdict, const LogLineScanner& scanned) { state_->line(verdict, scanned); });
   state_->close_file();
 }
 

@@ -81,8 +81,11 @@ std::string civil_from_epoch_ms(std::int64_t ms) {
 }
 
 std::optional<std::int64_t> parse_event_instant(std::string_view text) {
-  const std::string trimmed = trim_whitespace(text);
-  const std::string_view s = trimmed;
+  // Claude Code writes no white space around it; only then is trimming needed.
+  auto may_be_space = [](char c) { return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x80; };
+  std::string trimmed;
+  std::string_view s = text;
+  if (!s.empty() && (may_be_space(s.front()) || may_be_space(s.back()))) s = trimmed = trim_whitespace(text);
   if (s.size() < 19) return std::nullopt;
   if (s[4] != '-' || s[7] != '-' || s[13] != ':' || s[16] != ':') return std::nullopt;
   if (s[10] != 'T' && s[10] != 't' && s[10] != ' ') return std::nullopt;

@@ -68,7 +68,7 @@ std::size_t unicode_space_at(std::string_view s, std::size_t i) {
   if (c == 0xE1 && i + 2 < s.size() && at(1) == 0x9A && at(2) == 0x80) return 3;
   if (c == 0xE2 && i + 2 < s.size()) {
     unsigned b1 = at(1), b2 = at(2);
-    if (b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
+    if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) return 3;
     if (b1 == 0x81 && b2 == 0x9F) return 3;
   }
   if (c == 0xE3 && i + 2 < s.size() && at(1) == 0x80 && at(2) == 0x80) return 3;
