@@ -45,7 +45,7 @@ export interface MdTask {
 // ---- Characters --------------------------------------------------------------
 
 /** The characters `\s` matches, by code. */
-function isSpaceCode(c: number): boolean {
+export function isSpaceCode(c: number): boolean {
   return (
     c === 32 ||
     (c >= 9 && c <= 13) ||
@@ -84,6 +84,8 @@ interface LineSource {
   hasPipe(i: number): boolean;
   /** Whether line i is a table's delimiter row. */
   isDelimiter(i: number): boolean;
+  /** Line i's cells as `splitRow` gives them, at most `max`. */
+  cells(i: number, max: number): string[];
 }
 
 // Where each line of a text starts and ends, and whether it is fenced, with
@@ -146,6 +148,9 @@ class LineIndex implements LineSource {
   isDelimiter(i: number): boolean {
     return isDelimiterRange(this.source, this.starts[i]!, this.ends[i]!);
   }
+  cells(i: number, max: number): string[] {
+    return cellsIn(this.source, this.starts[i]!, this.ends[i]!, max);
+  }
   /**
    * The first character of line i after its leading white space (a heading's
    * "#" comes after at most three spaces, a task's bullet after any indent), so
@@ -167,6 +172,7 @@ function sourceOf(lines: readonly SourceLine[]): LineSource {
     line: (i) => lines[i]!.line,
     hasPipe: (i) => lines[i]!.text.includes('|'),
     isDelimiter: (i) => isDelimiterRow(lines[i]!.text),
+    cells: (i, max) => splitRow(lines[i]!.text, max),
   };
 }
 
@@ -426,21 +432,20 @@ export function findSection(list: readonly MdSection[], pattern: RegExp): MdSect
 
 // ---- Pipe tables -----------------------------------------------------------
 
-// Visits the cells of a row in order (see `splitRow`) until `visit` answers
-// false. The row and each cell are trimmed by moving indices, so each cell is
-// cut from the row once.
-function eachCell(row: string, visit: (cell: string) => boolean): void {
-  let from = 0;
-  let to = row.length;
-  while (from < to && isSpaceCode(row.charCodeAt(from))) from += 1;
-  while (to > from && isSpaceCode(row.charCodeAt(to - 1))) to -= 1;
-  if (from < to && row.charCodeAt(from) === 124) from += 1;
-  if (to > from && row.charCodeAt(to - 1) === 124 && !(to - 2 >= from && row.charCodeAt(to - 2) === 92)) to -= 1;
+// The cells of the row s[from, to) in order (see `splitRow`), at most `max`
+// of them. The row and each cell are trimmed by moving indices, so each cell
+// is cut from the text once, and a row is never cut out as a whole first.
+function cellsIn(s: string, from: number, to: number, max: number): string[] {
+  const cells: string[] = [];
+  while (from < to && isSpaceCode(s.charCodeAt(from))) from += 1;
+  while (to > from && isSpaceCode(s.charCodeAt(to - 1))) to -= 1;
+  if (from < to && s.charCodeAt(from) === 124) from += 1;
+  if (to > from && s.charCodeAt(to - 1) === 124 && !(to - 2 >= from && s.charCodeAt(to - 2) === 92)) to -= 1;
   let start = from;
   let escaped = false;
   for (let i = from; i <= to; i += 1) {
     if (i < to) {
-      const c = row.charCodeAt(i);
+      const c = s.charCodeAt(i);
       if (c === 92 && i + 1 < to) {
         escaped = true;
         i += 1;
@@ -451,13 +456,14 @@ function eachCell(row: string, visit: (cell: string) => boolean): void {
     // Unescaping never makes or removes white space at a cell's ends, so trimming first is the same.
     let a = start;
     let b = i;
-    while (a < b && isSpaceCode(row.charCodeAt(a))) a += 1;
-    while (b > a && isSpaceCode(row.charCodeAt(b - 1))) b -= 1;
-    const raw = row.slice(a, b);
-    if (!visit(escaped ? unescapePipes(raw) : raw)) return;
+    while (a < b && isSpaceCode(s.charCodeAt(a))) a += 1;
+    while (b > a && isSpaceCode(s.charCodeAt(b - 1))) b -= 1;
+    const raw = s.slice(a, b);
+    if (cells.push(escaped ? unescapePipes(raw) : raw) >= max) break;
     start = i + 1;
     escaped = false;
   }
+  return cells;
 }
 
 // "\|" becomes "|"; every other backslash pair stays as written.
@@ -474,9 +480,7 @@ function unescapePipes(raw: string): string {
 
 /** The row's cells; with `max`, only the first `max` (a long row is read no further). */
 export function splitRow(row: string, max = Infinity): string[] {
-  const cells: string[] = [];
-  eachCell(row, (c) => cells.push(c) < max);
-  return cells;
+  return cellsIn(row, 0, row.length, max);
 }
 
 // Whether cell[from, to) (untrimmed) is one or more "-" with an optional ":" at either end.
@@ -556,10 +560,9 @@ class TableReader {
       if (i === this.delimiter) return;
       if (piped) {
         if (this.take && !this.takeRow) return; // a table nobody takes: its extent is all that counts
-        const text = this.lines.text(i);
         // One cell past the header's width is enough to tell a ragged row.
         const width = this.headers.length;
-        const cells = splitRow(text, width + 1);
+        const cells = this.lines.cells(i, width + 1);
         const ragged = cells.length !== width;
         if (cells.length > width) cells.length = width;
         while (cells.length < width) cells.push('');
@@ -860,9 +863,29 @@ export function readSha(value: string | null | undefined): string | null {
 export const ISO_DATE = /(?<![A-Za-z0-9_])\d{4}-\d{2}-\d{2}(?![A-Za-z0-9_])/;
 const ISO_DATES = new RegExp(ISO_DATE.source, 'g');
 
+const isDigitCode = (c: number) => c >= 48 && c <= 57;
+const isIdentCode = (c: number) => isDigitCode(c) || ((c | 32) >= 97 && (c | 32) <= 122) || c === 95;
+
+// Where the first date `ISO_DATE` matches begins, or -1, read without a match
+// record: each "-" is tried as the one after the year, in order.
+function isoDateAt(s: string): number {
+  for (let dash = s.indexOf('-', 4); dash >= 0; dash = s.indexOf('-', dash + 1)) {
+    const at = dash - 4;
+    if (at > 0 && isIdentCode(s.charCodeAt(at - 1))) continue;
+    if (at + 10 < s.length && isIdentCode(s.charCodeAt(at + 10))) continue;
+    if (at + 10 > s.length || s.charCodeAt(at + 7) !== 45) continue;
+    let digits = true;
+    for (const k of DATE_DIGITS) digits &&= isDigitCode(s.charCodeAt(at + k));
+    if (digits) return at;
+  }
+  return -1;
+}
+const DATE_DIGITS = [0, 1, 2, 3, 5, 6, 8, 9];
+
 export function readDate(value: string | null | undefined): string | null {
   if (value == null) return null;
-  return ISO_DATE.exec(value)?.[0] ?? null;
+  const at = isoDateAt(value);
+  return at < 0 ? null : value.slice(at, at + 10);
 }
 
 export function readDates(value: string | null | undefined): string[] {

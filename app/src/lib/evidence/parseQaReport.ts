@@ -14,6 +14,7 @@ import {
   readSha,
   readTick,
   groupByLines,
+  isSpaceCode,
   type HeaderTest,
   type MdRow,
   type MdSection,
@@ -120,7 +121,6 @@ export function normaliseGrade(text: string | null | undefined): InternalTestGra
 
 // ---- One run block ------------------------------------------------------------
 
-const RUN_TITLE = /^run\s*(?:#\s*)?(\d+)/i;
 const ID_COL = (h: string) => h === 'id' || h.includes('finding') || /ref(?![a-z0-9_])/.test(h);
 const TITLE_COL = /title|summary|what breaks|finding/;
 const SEVERITY_COL = (h: string) => h.includes('severity') || /sev(?![a-z0-9_])/.test(h);
@@ -131,13 +131,27 @@ const DIMENSION_COL = (h: string) => h.includes('dimension');
 const RAN_COL = (h: string) => h === 'ran' || /(ran|run)\?/.test(h);
 const MODEL_COL = /model|agent/;
 const REASON_COL = /reason|skip|scaled/;
+const FINDINGS_HEADING = /finding/i;
 const INTERNAL_FILE = /internal[- ]test\.md[:*\s]*([^\n]{0,80})/i;
 const BRANCH_CHARS = /^[A-Za-z0-9._/-]+$/;
 
+// A run heading's number: "run" (any case), white space, an optional "#"
+// and white space, digits. Read by hand, as every heading of a report is
+// asked and most are no run heading at all. undefined: not a run heading;
+// null: a run number too large to hold.
 function runNumberOf(title: string): number | null | undefined {
-  const m = RUN_TITLE.exec(title);
-  if (!m) return undefined;
-  const n = Number(m[1]);
+  if (title.length < 4 || (title.charCodeAt(0) | 32) !== 114 || (title.charCodeAt(1) | 32) !== 117 || (title.charCodeAt(2) | 32) !== 110)
+    return undefined;
+  let i = 3;
+  while (isSpaceCode(title.charCodeAt(i))) i += 1;
+  if (title.charCodeAt(i) === 35) {
+    i += 1;
+    while (isSpaceCode(title.charCodeAt(i))) i += 1;
+  }
+  const from = i;
+  while (i < title.length && title.charCodeAt(i) >= 48 && title.charCodeAt(i) <= 57) i += 1;
+  if (i === from) return undefined;
+  const n = Number(title.slice(from, i));
   return Number.isFinite(n) && Number.isSafeInteger(n) ? n : null;
 }
 
@@ -279,7 +293,7 @@ class RunTables {
       const h = this.heads[this.above]!;
       if (h.line === this.block.line) continue;
       if (h.level >= 4) this.dimension = h.title;
-      else if (/finding/i.test(h.title)) this.dimension = null;
+      else if (FINDINGS_HEADING.test(h.title)) this.dimension = null;
     }
     const headers = head.headers;
     const plan = this.reading.plan(headers);
@@ -385,7 +399,8 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
   const n = runNumberOf(block.title) ?? null;
   const shown = n ?? '?';
 
-  let verdict = normaliseVerdict(block.rawTitle);
+  // The title is the heading through `plain` already.
+  let verdict = firstRuleWord(block.title, VERDICT_WORDS);
   if (verdict == null) {
     const v = read.answer(Ask.Verdict);
     verdict = v != null ? normaliseVerdict(v) : null;
