@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp, toast } from './support.mjs';
+import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 
 // Every journey runs on a frozen clock, so days in stage and the greeting are facts.
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -63,6 +63,41 @@ describe('the pipeline in the demo build', () => {
       assert.equal(await button.isDisabled(), true);
       await button.locator('..').focus();
       assert.equal(await page.getByRole('tooltip').innerText(), 'Owner or Client Manager creates a project.');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('shows the wait tiles as the dash from the first frame of a start until every history has answered', async () => {
+    const app = await openApp(browser, 'demo', {
+      waitFor: null,
+      setup: async (page) => {
+        await freeze(page);
+        // Every drawn state of the two tiles, from before the page's first script.
+        await page.addInitScript(() => {
+          window.__waitTiles = [];
+          const note = () => {
+            const labels = [...document.querySelectorAll('main *')].filter(
+              (el) => el.childElementCount === 0 && (el.textContent === 'No movement' || el.textContent === 'Longest wait'),
+            );
+            if (labels.length === 0) return;
+            const drawn = labels.map((label) => label.parentElement.textContent).join(' | ');
+            if (window.__waitTiles.at(-1) !== drawn) window.__waitTiles.push(drawn);
+          };
+          new MutationObserver(note).observe(document, { childList: true, subtree: true, characterData: true });
+        });
+      },
+    });
+    try {
+      const { page } = app;
+      await page.waitForFunction(() => /\dd/.test(window.__waitTiles.at(-1) ?? ''));
+      await nextFrames(page);
+      const drawn = await page.evaluate(() => window.__waitTiles);
+      const known = drawn.at(-1);
+      assert.match(known, /^No movement\d+.+ \| Longest wait\d+d.+$/);
+      // A figure is either not yet known or the answer: never a zero or a wait that the histories then change.
+      for (const state of drawn) assert.ok(state === 'No movement— | Longest wait—' || state === known, `drawn before the histories answered: ${state}`);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
