@@ -1,6 +1,6 @@
 import { skipToken, useQuery } from '@tanstack/react-query';
 import { Outlet, rootRouteId, useRouterState } from '@tanstack/react-router';
-import type { ReactNode } from 'react';
+import { createContext, useContext, type ReactNode } from 'react';
 import { AppFrame } from '@/components/chrome/AppFrame';
 import { RouteConfinement } from '@/components/roles/RouteConfinement';
 import { AuthGate } from '@/features/auth/AuthGate';
@@ -41,7 +41,9 @@ function useFrameFacts() {
       for (const m of s.matches) {
         if (m.staticData?.title) title = m.staticData.title;
         if (m.staticData?.bleed !== undefined) bleed = m.staticData.bleed;
-        if (m.status === 'notFound' || (m as { globalNotFound?: boolean }).globalNotFound) notFound = true;
+        // A missed address marks the match it is missed beneath (the root, or
+        // the layout when its first segment is known), not a status.
+        if (m.status === 'notFound' || m._notFound) notFound = true;
       }
       // The path of what is drawn, not of a navigation still pending: while a
       // redirect is under way the old screen stays mounted and must stay judged.
@@ -57,6 +59,10 @@ function useFrameFacts() {
   });
 }
 
+// Set inside the frame, so an address missed beneath the layout draws its
+// not-found screen in the frame already standing instead of a second frame.
+const InsideFrame = createContext(false);
+
 function GatedFrame({ children, title: forcedTitle }: { children: ReactNode; title?: string }) {
   const { pathname, title, bleed } = useFrameFacts();
   const subtitle = useRecordSubtitle(pathname);
@@ -66,7 +72,7 @@ function GatedFrame({ children, title: forcedTitle }: { children: ReactNode; tit
     <AuthGate>
       <RouteConfinement path={pathname}>
         <AppFrame pathname={pathname} title={forcedTitle ?? title} {...(subtitle ? { subtitle } : {})} bleed={bleed} role={role}>
-          {children}
+          <InsideFrame.Provider value>{children}</InsideFrame.Provider>
         </AppFrame>
       </RouteConfinement>
     </AuthGate>
@@ -82,8 +88,13 @@ export function AppShell() {
   );
 }
 
-/** An address the table does not match, still gated and confined. */
+/**
+ * An address the table does not match, still gated and confined: the frame
+ * titled "Not found" around the not-found screen, or the screen alone where
+ * the frame already stands.
+ */
 export function NotFoundShell() {
+  if (useContext(InsideFrame)) return <NotFoundScreen />;
   return (
     <GatedFrame title={NOT_FOUND_TITLE}>
       <NotFoundScreen />

@@ -68,6 +68,7 @@ describe('landing and confinement', () => {
     ['/contracts/a1', sessionFor('dev'), '/home'],
     ['/settings', sessionFor('partner'), '/portal'],
     ['/nowhere', sessionFor('partner'), '/portal'],
+    ['/pipeline/nowhere', sessionFor('partner'), '/portal'],
     ['/economics', sessionFor('cm'), '/economics'],
   ])('%s lands a known role on the right screen, replacing the entry', async (path, session, want) => {
     const fake = fakeClient({ session });
@@ -214,12 +215,14 @@ describe('the frame', () => {
     expect(markedWhenDrawn).toBe('Pipeline');
   });
 
-  it('shows an unknown address inside the frame', async () => {
+  // Missed outright, or missed beneath the layout (a known first segment):
+  // either way one frame, titled "Not found", around the not-found screen.
+  it.each(['/nowhere', '/guide/a/b'])('shows the unknown address %s inside one frame', async (path) => {
     const fake = fakeClient({ session: sessionFor('dev') });
-    mount('/nowhere', fake);
+    mount(path, fake);
     expect(await screen.findByText('No screen at that address')).toBeTruthy();
     expect(heading()).toBe('Not found');
-    expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy();
+    expect(screen.getAllByRole('navigation', { name: 'Main' })).toHaveLength(1);
   });
 
   it('catches a screen that throws and runs it again on Try again', async () => {

@@ -1,8 +1,7 @@
 import { createRootRouteWithContext, createRoute, redirect, type AnyRoute } from '@tanstack/react-router';
 import { confinedRedirect, homeFor } from '@/lib/roles';
-import { AppShell, NotFoundShell } from './AppShell';
+import { AppShell } from './AppShell';
 import type { AppRouterContext } from './context';
-import { NotFoundScreen } from './NotFoundScreen';
 import * as S from './screens';
 import {
   auditSearch,
@@ -16,9 +15,12 @@ import {
   settingsSearch,
 } from './search';
 
-const rootRoute = createRootRouteWithContext<AppRouterContext>()({
-  notFoundComponent: NotFoundShell,
-});
+// No route declares a not-found component of its own: the router's default
+// draws every missed address (see createAppRouter). A route that declares
+// one is wrapped in a boundary that draws again on every change of address
+// and load status, one React commit each, though nothing here throws a
+// not-found while drawing.
+const rootRoute = createRootRouteWithContext<AppRouterContext>()({});
 
 const indexRoute = createRoute({
   getParentRoute: () => rootRoute,
@@ -35,27 +37,34 @@ const indexRoute = createRoute({
 const appLayout = createRoute({
   getParentRoute: () => rootRoute,
   id: '_app',
-  beforeLoad: ({ context, location, matches }) => {
-    const to = confinedRedirect(context.role, location.pathname);
-    if (to) throw redirect({ to, replace: true });
-    // Drop whatever the matched route does not whitelist from the address
-    // itself, so nothing downstream can read a key it never asked for.
-    // This runs on every navigation (link, palette, Back/Forward), not only
-    // the first: the router merges a route's validated search over the raw
-    // one, so only a redirect to the cleaned address can drop a key.
-    const leaf = matches[matches.length - 1];
-    const whitelist = leaf ? searchWhitelistOf(leaf.routeId) : undefined;
-    const raw = location.search as Record<string, unknown>;
-    if (whitelist) {
-      const cleaned = whitelist(raw);
-      if (!sameSearch(raw, cleaned)) {
-        throw redirect({ to: location.pathname, search: cleaned, replace: true } as never);
-      }
-    }
-  },
   component: AppShell,
-  notFoundComponent: NotFoundScreen,
 });
+
+// The layout's guard, run before each load of any route beneath it. The
+// layout hands it to each of its routes (gatedRoute) rather than holding it
+// itself: a guard on the layout's own match would mark that match fetching
+// and settled again on every navigation, two React commits of the frame
+// before the new screen is drawn. An address nothing beneath the layout
+// matches loads no route of the table; the frame's own confinement turns
+// a confined role away from it.
+function layoutGuard({ context, location, matches }: { context: AppRouterContext; location: { pathname: string; search: unknown }; matches: readonly { routeId: string }[] }) {
+  const to = confinedRedirect(context.role, location.pathname);
+  if (to) throw redirect({ to, replace: true });
+  // Drop whatever the matched route does not whitelist from the address
+  // itself, so nothing downstream can read a key it never asked for.
+  // This runs on every navigation (link, palette, Back/Forward), not only
+  // the first: the router merges a route's validated search over the raw
+  // one, so only a redirect to the cleaned address can drop a key.
+  const leaf = matches[matches.length - 1];
+  const whitelist = leaf ? searchWhitelistOf(leaf.routeId) : undefined;
+  const raw = location.search as Record<string, unknown>;
+  if (whitelist) {
+    const cleaned = whitelist(raw);
+    if (!sameSearch(raw, cleaned)) {
+      throw redirect({ to: location.pathname, search: cleaned, replace: true } as never);
+    }
+  }
+}
 
 const child = () => appLayout;
 
@@ -126,6 +135,17 @@ const appRoutes = [
   contractRoute,
   homeRoute,
 ] as const;
+
+// Each route beneath the layout runs the layout's guard first, then its own.
+for (const route of appRoutes) {
+  const own = route.options.beforeLoad as ((ctx: never) => unknown) | undefined;
+  route.update({
+    beforeLoad: (ctx: Parameters<typeof layoutGuard>[0]) => {
+      layoutGuard(ctx);
+      return own?.(ctx as never);
+    },
+  } as never);
+}
 
 type SearchWhitelist = (raw: Record<string, unknown>) => Record<string, unknown>;
 

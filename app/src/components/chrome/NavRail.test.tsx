@@ -19,7 +19,7 @@ function renderRail(props: { role: AppRoleName | null; pathname?: string; collap
     ),
   });
   const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [props.routerAt ?? '/'] }) });
-  return render(<RouterProvider router={router as never} />);
+  return { ...render(<RouterProvider router={router as never} />), router };
 }
 
 describe('NavRail', () => {
@@ -46,6 +46,17 @@ describe('NavRail', () => {
     expect(screen.getByRole('link', { name: 'Playbook' }).getAttribute('href')).toBe('/library');
     expect(screen.getByRole('link', { name: 'Team' }).getAttribute('href')).toBe('/team');
     expect(screen.queryByRole('link', { name: 'Portal' })).toBeNull();
+  });
+
+  it('opens a row on a plain click and leaves a modified click to the browser', async () => {
+    const { router } = renderRail({ role: 'owner', routerAt: '/pipeline' });
+    const briefs = await screen.findByRole('link', { name: 'Briefs' });
+    const ctrlClick = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ctrlKey: true });
+    briefs.dispatchEvent(ctrlClick);
+    expect(ctrlClick.defaultPrevented).toBe(false);
+    expect(router.history.location.pathname).toBe('/pipeline');
+    await userEvent.click(briefs);
+    expect(router.history.location.pathname).toBe('/briefs');
   });
 
   it.each([

@@ -1,4 +1,3 @@
-import { useLinkProps } from '@tanstack/react-router';
 import { memo } from 'react';
 import { PanelLeftClose, PanelLeftOpen } from 'lucide-react';
 import { IconButton } from '@/components/ui/Button';
@@ -6,6 +5,7 @@ import { Tooltip } from '@/components/ui/Tooltip';
 import { MONO_LABEL } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import type { AppRoleName } from '@/lib/supabase';
+import { useFixedLinkProps } from './fixedLink';
 import { groupedNavEntriesFor, isNavActive, type NavBand, type NavEntry } from './nav';
 
 export const PRODUCT_NAME = 'Tolvaran Plim';
@@ -61,14 +61,14 @@ function RailRow({ entry, pathname, collapsed, count }: { entry: NavEntry; pathn
   );
   // The Playbook row addresses the library reader's catch-all with an empty
   // remainder, which is the same address /library.
-  const linkProps = useLinkProps(
+  const linkProps = useFixedLinkProps(
     (entry.to === '/library' ? { to: '/library/$', params: { _splat: '' } } : { to: entry.to }) as never,
   );
   // The router would mark a row current against the address it is heading
   // to, while the screen it replaces is still drawn; the rail alone judges
   // current, from the path of what is drawn, so one row is current at a time.
   const link = (
-    <a {...linkProps} aria-current={active ? 'page' : undefined} data-status={undefined} className={className}>
+    <a {...linkProps} aria-current={active ? 'page' : undefined} className={className}>
       {body}
     </a>
   );
