@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/native"
 cmake -S "$root/app/native" -B "$build" -G Ninja > /dev/null
-cmake --build "$build" --target plim_git_status_bench -j4 > /dev/null
+cmake --build "$build" --target plim_git_status_bench -j"${JOBS:-3}" > /dev/null
 
 repo="$(mktemp -d "${TMPDIR:-/tmp}/plim-bench-status-XXXXXX")"
 trap 'rm -rf "$repo"' EXIT

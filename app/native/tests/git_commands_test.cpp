@@ -1,6 +1,7 @@
 #include "commands/git_branches.hpp"
 #include "commands/git_checks.hpp"
 #include "commands/git_diff_commit.hpp"
+#include "commands/git_filters.hpp"
 #include "commands/git_pr_url.hpp"
 #include "commands/git_status.hpp"
 #include "fake_shell.hpp"
@@ -9,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,6 +195,187 @@ TEST(RepositoryFilters, OnlyTheRepositorysOwnScopesAreSwitchedOff) {
   EXPECT_EQ(config, (std::vector<std::pair<std::string, std::string>>{
                         {"filter.crlf.clean", ""}, {"filter.crlf.smudge", ""},
                         {"filter.crlf.process", ""}, {"filter.crlf.required", "false"}}));
+}
+
+// git on PATH behind a script that notes each run, so a test can tell an
+// answer remembered from one read again.
+class NotedGit {
+ public:
+  NotedGit() {
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    std::string real = sh(bin_.path(), "command -v git");
+    real.erase(real.find_last_not_of('\n') + 1);
+    plim::test::write_file(bin_ / "git", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log().string() + "'\nexec '" +
+                                             real + "' \"$@\"\n");
+    fs::permissions(bin_ / "git", fs::perms::owner_all);
+    ::setenv("PATH", (bin_.path().string() + ":" + saved_path_).c_str(), 1);
+  }
+  ~NotedGit() { ::setenv("PATH", saved_path_.c_str(), 1); }
+  // The reads of a repository's config since the last call.
+  int config_reads() {
+    std::ifstream in(log());
+    int reads = 0;
+    for (std::string line; std::getline(in, line);) reads += line.find(" config --show-scope ") != std::string::npos;
+    fs::remove(log());
+    return reads;
+  }
+
+ private:
+  fs::path log() const { return bin_ / "runs.log"; }
+  plim::test::TempDir bin_;
+  std::string saved_path_;
+};
+
+// The clock the settle rule reads, fixed for one scope.
+struct ClockAt {
+  explicit ClockAt(std::chrono::nanoseconds at) {
+    plim::set_repository_config_clock([at] { return at; });
+  }
+  ~ClockAt() { plim::set_repository_config_clock(nullptr); }
+};
+
+// Every file written so far looks settled.
+std::chrono::nanoseconds an_hour_ahead() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+      (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch());
+}
+
+std::chrono::nanoseconds changed_at(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
+  return std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
+}
+
+// A repository whose attributes give every .txt file the filter "late",
+// which no config names yet, and whose a.txt differs from its commit; with
+// a program that notes when it runs.
+struct LateFilterRepo {
+  LateFilterRepo() {
+    const fs::path script = out / "late.sh";
+    plim::test::write_file(script, "#!/bin/sh\ntouch '" + ran().string() + "'\ncat\n");
+    fs::permissions(script, fs::perms::owner_all);
+    program = "'" + script.string() + "'";
+    repo.write(".gitattributes", "*.txt filter=late\n");
+    repo.write("a.txt", "a\n");
+    repo.run("git add . && git commit -qm attributes");
+  }
+  fs::path ran() const { return out / "ran"; }
+  bool program_ran() {
+    const bool ran_once = fs::exists(ran());
+    fs::remove(ran());
+    return ran_once;
+  }
+  plim::test::TempDir out;
+  GitRepo repo;
+  std::string program;
+};
+
+// A filter the repository's config gains after it was first read is
+// switched off like one it had all along, however the config changed.
+TEST_F(GitCommands, AFilterAddedAfterARepositoryWasReadNeverRuns) {
+  NotedGit git;
+  ClockAt ahead(an_hour_ahead());
+  auto add_by_git_config = [](LateFilterRepo& r, const fs::path& work) {
+    sh(work, "git config filter.late.clean " + r.program);
+  };
+  struct Case {
+    const char* name;
+    bool linked_work_tree;
+    std::function<void(LateFilterRepo&, const fs::path&)> add_filter;
+  };
+  const Case cases[] = {
+      {"by git config", false, add_by_git_config},
+      {"rewritten in place to the same size and time", false,
+       [](LateFilterRepo& r, const fs::path& work) {
+         const std::string config = (work / ".git" / "config").string();
+         struct stat before;
+         ASSERT_EQ(::stat(config.c_str(), &before), 0);
+         std::fstream file(config, std::ios::in | std::ios::out | std::ios::binary);
+         std::string text((std::istreambuf_iterator<char>(file)), {});
+         const auto at = text.find("[unused \"late\"]");
+         ASSERT_NE(at, std::string::npos) << text;
+         file.clear();
+         file.seekp(static_cast<std::streamoff>(at));
+         file << "[filter";
+         file.close();
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, config.c_str(), times, 0), 0);
+         struct stat after;
+         ASSERT_EQ(::stat(config.c_str(), &after), 0);
+         ASSERT_EQ(after.st_size, before.st_size);
+         ASSERT_EQ(after.st_ino, before.st_ino);
+       }},
+      {"to a linked work tree's own config", true,
+       [](LateFilterRepo& r, const fs::path& work) { sh(work, "git config --worktree filter.late.clean " + r.program); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateFilterRepo r;
+    r.repo.run("git config unused.late.clean " + r.program + " && git config extensions.worktreeConfig true");
+    plim::test::TempDir linked;
+    fs::path work = r.repo.path();
+    if (c.linked_work_tree) {
+      work = linked / "work";
+      r.repo.run("git worktree add -q '" + work.string() + "'");
+    }
+    plim::test::write_file(work / "a.txt", "changed\n");
+    auto read = [&] {
+      auto status = plim::git_status(shell, work.string());
+      auto diff = plim::git_diff(shell, work.string(), "a.txt", false);
+      return status && !status->clean && diff && diff->text.find("+changed") != std::string::npos;
+    };
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(read());
+    EXPECT_EQ(git.config_reads(), 1);  // the rest were remembered
+    c.add_filter(r, work);
+    sh(work, "git diff >/dev/null");
+    ASSERT_TRUE(r.program_ran()) << "the repository itself runs it";
+    git.config_reads();
+
+    EXPECT_TRUE(read());
+    EXPECT_FALSE(r.program_ran());
+    EXPECT_EQ(git.config_reads(), 1);
+  }
+}
+
+// What the identities do not cover is read every time: a config written
+// within the settle time, one that includes another file, and a .git that
+// git passes over for the repository above it.
+TEST_F(GitCommands, ConfigTheIdentitiesDoNotCoverIsReadEveryTime) {
+  NotedGit git;
+  auto read_twice = [&](const fs::path& work) {
+    for (int i = 0; i < 2; ++i) {
+      auto status = plim::git_status(shell, work.string());
+      EXPECT_TRUE(status) << status.error().message;
+    }
+    return git.config_reads();
+  };
+  {
+    SCOPED_TRACE("just written");
+    GitRepo repo;
+    {
+      ClockAt just_after(changed_at(repo / ".git/config") + std::chrono::seconds(1));
+      EXPECT_EQ(read_twice(repo.path()), 2);
+    }
+    ClockAt later(an_hour_ahead());
+    EXPECT_EQ(read_twice(repo.path()), 1);
+  }
+  ClockAt ahead(an_hour_ahead());
+  {
+    SCOPED_TRACE("including a file");
+    GitRepo repo;
+    plim::test::TempDir out;
+    plim::test::write_file(out / "included.cfg", "[core]\n\tquotePath = false\n");
+    repo.run("git config include.path '" + (out / "included.cfg").string() + "'");
+    EXPECT_EQ(read_twice(repo.path()), 2);
+  }
+  {
+    SCOPED_TRACE("a .git without HEAD inside another repository");
+    GitRepo outer;
+    outer.run("mkdir -p inner/.git/objects inner/.git/refs && cp .git/config inner/.git/config");
+    EXPECT_EQ(read_twice(outer / "inner"), 2);
+  }
 }
 
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {

@@ -1,4 +1,5 @@
 #include "git.hpp"
+#include "git_filters.hpp"
 #include "text.hpp"
 #include "command_error.hpp"
 #include "paths.hpp"
@@ -350,28 +351,6 @@ std::vector<std::string> repository_config_keys(std::string_view listing) {
   return keys;
 }
 
-std::vector<std::string> filter_names(const std::vector<std::string>& keys) {
-  const std::string_view prefix = "filter.";
-  std::vector<std::string> names;
-  for (const auto& key : keys) {
-    const auto last_dot = key.rfind('.');
-    if (!key.starts_with(prefix) || last_dot == std::string::npos || last_dot <= prefix.size()) continue;
-    std::string name = key.substr(prefix.size(), last_dot - prefix.size());
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-  }
-  return names;
-}
-
-std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names) {
-  std::vector<std::pair<std::string, std::string>> config;
-  for (const auto& name : names) {
-    for (const char* command : {"clean", "smudge", "process"})
-      config.emplace_back("filter." + name + "." + command, "");
-    config.emplace_back("filter." + name + ".required", "false");
-  }
-  return config;
-}
-
 GitResult<std::vector<std::string>> repository_keys(const std::string& folder, const std::string& pattern) {
   auto listing = run_captured(git_args(GitOp::config_keys(pattern), folder), RunControl::create());
   if (listing) return repository_config_keys(listing->out);
@@ -390,9 +369,9 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   // data). Calls that only look never run it. The user's own filters (in
   // the global config: large-file storage and the like) stay.
   if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys) {
-    auto keys = repository_keys(*folder, "^filter\\.");
-    if (!keys) return keys.error();
-    spec.git_config = filters_switched_off(filter_names(*keys));
+    auto names = repository_filter_names(*folder);
+    if (!names) return names.error();
+    spec.git_config = filters_switched_off(*names);
   }
   auto result = run_captured(spec, RunControl::create());
   if (!result) return classify_git_failure(result.error());

@@ -187,14 +187,6 @@ struct GitOp {
 // config do not come with it.
 std::vector<std::string> repository_config_keys(std::string_view listing);
 
-// The filter names among keys "filter.<name>.<variable>" (a name may hold dots).
-std::vector<std::string> filter_names(const std::vector<std::string>& keys);
-
-// The config that switches those filters off: empty clean, smudge and
-// process commands, and not required (a required filter without a command
-// fails the call).
-std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names);
-
 // The op's argument list, after "--no-pager".
 std::vector<std::string> git_op_args(const GitOp& op);
 

@@ -1,0 +1,251 @@
+#include "git_filters.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pattern of the one config read: the filters, and the keys that pull
+// other files into the repository's own scopes.
+constexpr const char* FILTER_CONFIG_PATTERN = "^(filter|include|includeif)\\.";
+// Repositories remembered at once; past this the oldest is dropped.
+constexpr std::size_t FILTER_CACHE_MAX = 256;
+// Longest `.git` file, common-folder pointer or HEAD read here.
+constexpr std::size_t POINTER_FILE_MAX_BYTES = 4096;
+
+std::int64_t nanoseconds_of(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::chrono::nanoseconds real_wall_clock() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+}
+
+// Whole contents of a small regular file, none otherwise.
+std::optional<std::string> read_pointer_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(POINTER_FILE_MAX_BYTES + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > POINTER_FILE_MAX_BYTES) return std::nullopt;
+  return text;
+}
+
+std::string without_trailing_newlines(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// `target` as git joins it to `base`, when the kernel resolves the joined
+// path to the same place git's own (textual) reading of ".." gives.
+std::optional<std::string> joined_as_git_reads_it(const std::string& base, const std::string& target) {
+  if (target.empty()) return std::nullopt;
+  const fs::path joined = target[0] == '/' ? fs::path(target) : fs::path(base) / target;
+  std::error_code ec;
+  const fs::path physical = fs::canonical(joined, ec);
+  if (ec) return std::nullopt;
+  fs::path textual = joined.lexically_normal();
+  if (textual.has_filename() == false && textual != textual.root_path()) textual = textual.parent_path();
+  if (textual != physical) return std::nullopt;
+  return physical.string();
+}
+
+// The HEAD git accepts when it decides a folder is a repository: a
+// symbolic ref into refs/, or an object id. Anything else might make git
+// look further up, which the identities would not follow.
+bool head_git_accepts(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  auto text = read_pointer_file(path);
+  if (!text) return false;
+  if (text->starts_with("ref:")) {
+    std::size_t at = 4;
+    while (at < text->size() && ((*text)[at] == ' ' || (*text)[at] == '\t')) ++at;
+    return text->compare(at, 5, "refs/") == 0;
+  }
+  if (text->size() < 40) return false;
+  return std::all_of(text->begin(), text->begin() + 40,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool folder_git_enters(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// What one repository's filters were read as, and from what.
+struct RememberedFilters {
+  std::vector<PathIdentity> identities;
+  std::vector<std::string> names;
+  std::uint64_t stored = 0;  // order of storing, to drop the oldest
+};
+
+class RepositoryFilterCache {
+ public:
+  std::optional<std::vector<std::string>> find(const std::string& folder,
+                                               const std::vector<PathIdentity>& identities) {
+    std::lock_guard lock(mu_);
+    auto it = entries_.find(folder);
+    if (it == entries_.end() || it->second.identities != identities) return std::nullopt;
+    return it->second.names;
+  }
+
+  void remember(const std::string& folder, std::vector<PathIdentity> identities,
+                std::vector<std::string> names) {
+    std::lock_guard lock(mu_);
+    if (entries_.size() >= FILTER_CACHE_MAX && !entries_.contains(folder)) {
+      auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+        return a.second.stored < b.second.stored;
+      });
+      entries_.erase(oldest);
+    }
+    entries_[folder] = RememberedFilters{std::move(identities), std::move(names), ++stored_};
+  }
+
+  std::chrono::nanoseconds now() {
+    std::lock_guard lock(mu_);
+    return clock_ ? clock_() : real_wall_clock();
+  }
+
+  void set_clock(WallClock clock) {
+    std::lock_guard lock(mu_);
+    clock_ = std::move(clock);
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<std::string, RememberedFilters> entries_;
+  std::uint64_t stored_ = 0;
+  WallClock clock_;
+};
+
+RepositoryFilterCache& filter_cache() {
+  static auto* cache = new RepositoryFilterCache();  // outlives every static destructor
+  return *cache;
+}
+
+// Every file among the identities was last written at least the settle
+// time before `read_at`, the moment before they were taken.
+bool settled_before(const std::vector<PathIdentity>& identities, std::chrono::nanoseconds read_at) {
+  const std::int64_t limit = (read_at - CONFIG_SETTLE_TIME).count();
+  return std::all_of(identities.begin(), identities.end(), [&](const PathIdentity& id) {
+    return !id.present || id.folder || (id.modified_ns <= limit && id.changed_ns <= limit);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> filter_names(const std::vector<std::string>& keys) {
+  const std::string_view prefix = "filter.";
+  std::vector<std::string> names;
+  for (const auto& key : keys) {
+    const auto last_dot = key.rfind('.');
+    if (!key.starts_with(prefix) || last_dot == std::string::npos || last_dot <= prefix.size()) continue;
+    std::string name = key.substr(prefix.size(), last_dot - prefix.size());
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> config;
+  for (const auto& name : names) {
+    for (const char* command : {"clean", "smudge", "process"})
+      config.emplace_back("filter." + name + "." + command, "");
+    config.emplace_back("filter." + name + ".required", "false");
+  }
+  return config;
+}
+
+PathIdentity path_identity(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return PathIdentity{};
+  PathIdentity id;
+  id.present = true;
+  id.folder = S_ISDIR(st.st_mode);
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  if (!id.folder) {
+    id.size = st.st_size;
+    id.modified_ns = nanoseconds_of(st.st_mtim);
+    id.changed_ns = nanoseconds_of(st.st_ctim);
+  }
+  return id;
+}
+
+std::optional<std::vector<PathIdentity>> repository_config_identity(const std::string& folder) {
+  // The runner passes it on to git, and it moves the config git reads.
+  if (std::getenv("GIT_COMMON_DIR")) return std::nullopt;
+  const std::string dot_git = folder + "/.git";
+  std::vector<PathIdentity> identities{path_identity(dot_git)};
+  if (!identities[0].present) return std::nullopt;
+
+  std::string git_dir = dot_git;
+  if (!identities[0].folder) {
+    // A linked work tree or a submodule: "gitdir: <path>", relative to this folder.
+    auto text = read_pointer_file(dot_git);
+    if (!text || !text->starts_with("gitdir: ")) return std::nullopt;
+    std::error_code ec;
+    std::string target = without_trailing_newlines(text->substr(8));
+    if (target.empty()) return std::nullopt;
+    fs::path resolved = fs::canonical(target[0] == '/' ? fs::path(target) : fs::path(folder) / target, ec);
+    if (ec) return std::nullopt;
+    git_dir = resolved.string();
+  }
+
+  std::string common_dir = git_dir;
+  const std::string pointer = git_dir + "/commondir";
+  identities.push_back(path_identity(pointer));
+  if (identities.back().present) {
+    auto text = read_pointer_file(pointer);
+    if (!text) return std::nullopt;
+    auto joined = joined_as_git_reads_it(git_dir, without_trailing_newlines(*text));
+    if (!joined) return std::nullopt;
+    common_dir = *joined;
+  }
+
+  const std::string head = git_dir + "/HEAD";
+  const std::string objects = common_dir + "/objects";
+  const std::string refs = common_dir + "/refs";
+  if (!head_git_accepts(head) || !folder_git_enters(objects) || !folder_git_enters(refs)) return std::nullopt;
+  for (const std::string& path : {head, objects, refs, common_dir + "/config", git_dir + "/config.worktree"})
+    identities.push_back(path_identity(path));
+  return identities;
+}
+
+void set_repository_config_clock(WallClock clock) { filter_cache().set_clock(std::move(clock)); }
+
+GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder) {
+  RepositoryFilterCache& cache = filter_cache();
+  const auto read_at = cache.now();
+  auto identities = repository_config_identity(folder);
+  if (identities)
+    if (auto names = cache.find(folder, *identities)) return std::move(*names);
+
+  auto keys = repository_keys(folder, FILTER_CONFIG_PATTERN);
+  if (!keys) return keys.error();
+  auto names = filter_names(*keys);
+  const bool includes = std::any_of(keys->begin(), keys->end(), [](const std::string& key) {
+    return key.starts_with("include.") || key.starts_with("includeif.");
+  });
+  if (identities && !includes && settled_before(*identities, read_at))
+    cache.remember(folder, std::move(*identities), names);
+  return names;
+}
+
+}  // namespace plim
