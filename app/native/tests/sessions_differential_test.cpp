@@ -303,6 +303,11 @@ std::vector<std::string> edge_lines() {
     for (int i = 0; i < depth - 1; ++i) objects += R"({"b":)";
     with(objects + "{}" + std::string(depth - 1, '}'));
   }
+  // Long strings are checked in blocks: a character or an escape cut off by
+  // the closing quote, an escape or the next block, at every offset.
+  for (std::size_t pad = 56; pad < 136; ++pad)
+    for (const std::string tail : {"\xC3", "\xE6\x97", "\xC3\\n", "\\", "\xF0\x9F\x98\x80", "\\\\\\\"x", "\x01"})
+      with(R"("s":")" + std::string(pad, 'x') + tail + "\"");
   // Around the object: white space of every kind, and what may not follow.
   for (const std::string around : {"", " \t ", "\r", "\xC2\xA0", "\f", "\v", "\xE3\x80\x80", "x"}) {
     lines.push_back(around + "{" + EVENT + "}");
