@@ -101,9 +101,10 @@ bool is_model_id(std::string_view id) {
 
 struct SessionSummariser::State {
   LogLineScanner scanner;  // one for every line of the call
-  // Sized for a busy folder up front, so growing is rare.
-  SeenSet event_ids{1 << 16};
-  SeenSet token_keys{1 << 15};
+  // Small to start: a call that reads a few logs should not pay for
+  // clearing slots it never uses, and doubling keeps growing cheap.
+  SeenSet event_ids{1 << 10};
+  SeenSet token_keys{1 << 10};
   std::vector<Event> events;  // the current file's only
   SessionMetrics m;
 
