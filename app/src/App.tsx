@@ -25,8 +25,8 @@ export function createQueryClient(): QueryClient {
  * sign-in reports failures through them; the updater needs no session and
  * starts on a timer, so it never delays boot.
  */
-export function BootedApp({ router, session }: { router?: AppRouter; session?: AppSession | null }) {
-  const [queryClient] = useState(createQueryClient);
+export function BootedApp({ router, session, queryClient: given }: { router?: AppRouter; session?: AppSession | null; queryClient?: QueryClient }) {
+  const [queryClient] = useState(() => given ?? createQueryClient());
   return (
     <QueryClientProvider client={queryClient}>
       <ToastProvider>
@@ -47,10 +47,12 @@ export interface AppProps {
   readonly router?: AppRouter;
   /** The session boot read before mounting, when the client had it at once; read on mount otherwise. */
   readonly session?: AppSession | null;
+  /** The cache boot read the first screen's answers into; made on mount otherwise. */
+  readonly queryClient?: QueryClient;
 }
 
 /** A refused build renders the refusal alone: no cache, no providers, no backend client. */
-export function App({ env = ENV, router, session }: AppProps) {
+export function App({ env = ENV, router, session, queryClient }: AppProps) {
   if (env.mode === 'refused') return <BootRefusal status={env} />;
-  return <BootedApp {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} />;
+  return <BootedApp {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} {...(queryClient ? { queryClient } : {})} />;
 }

@@ -1,3 +1,4 @@
+import type { QueryClient } from '@tanstack/react-query';
 import { createAppRouter, type AppRouter } from '@/router';
 import { homeFor } from '@/lib/roles';
 import type { AppSession, TolvaranClient } from '@/lib/supabase';
@@ -30,4 +31,39 @@ export function startFirstScreen(make: () => AppRouter = createAppRouter): AppRo
 export async function sessionAtBoot(client: TolvaranClient): Promise<AppSession | null | undefined> {
   if (client.mode !== 'demo') return undefined;
   return client.auth.getSession().catch(() => undefined);
+}
+
+/**
+ * Settles the router on the window's address before React's first render,
+ * under the role that render will have, and, when that address is the board
+ * and the role may read it, reads the board's first answers into the cache:
+ * the first commit then draws the matched screen with its cards, instead of
+ * an empty router followed by a commit per step of its first load and one
+ * per answer. The history is followed meanwhile (the mounted router is not
+ * there yet to follow it), so a guard's redirect on the way is loaded too.
+ * With the session not known yet (the hosted client) nothing is read ahead:
+ * the first paint does not wait on the network. A failure is left for the
+ * mounted screen to meet and report.
+ */
+export async function settleFirstScreen(
+  router: AppRouter,
+  session: AppSession | null | undefined,
+  queryClient: QueryClient,
+  client: TolvaranClient,
+): Promise<void> {
+  const role = session?.profile.role ?? null;
+  router.update({ ...router.options, context: { ...router.options.context, role } });
+  const unsubscribe = router.history.subscribe(router.load);
+  try {
+    await router.load();
+  } catch {
+    // The mounted router shows it.
+  } finally {
+    unsubscribe();
+  }
+  // Standing on the board after the guards means the role may read it.
+  if (role === null || router.state.location.pathname !== '/pipeline') return;
+  await import('@/features/pipeline/boardReads')
+    .then((reads) => reads.prepareBoard(queryClient, client, role))
+    .catch(() => {});
 }

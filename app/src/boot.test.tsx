@@ -1,0 +1,112 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { createMemoryHistory } from '@tanstack/react-router';
+import { render, waitFor } from '@testing-library/react';
+import { Profiler } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ToastProvider } from '@/components/ui/Toast';
+import { SessionProvider } from '@/features/auth/session';
+import { dataKeys } from '@/lib/data';
+import { createDemoClient, resetDemoStore } from '@/lib/demo';
+import type { AppSession, TolvaranClient } from '@/lib/supabase';
+import { createAppRouter, RoutedApp } from '@/router';
+import * as screens from '@/router/screens';
+import { getClient, resetClientForTests } from '@/lib/supabase/client';
+import { fakeClient, sessionFor } from '@/test/fakeClient';
+import { sessionAtBoot, settleFirstScreen, startFirstScreen } from './boot';
+
+const openedOn = (path: string) => () => createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
+
+afterEach(() => resetClientForTests());
+
+describe('startFirstScreen', () => {
+  // Boot runs it before the backend's chunk has loaded: nothing on the way may need the client.
+  // A cold start has no role yet, so / goes to the board; any other address is its own screen.
+  it.each([
+    ['/', 'PipelineScreen'],
+    ['/clients', 'ClientsScreen'],
+  ] as const)('opened on %s, fetches %s and nothing else before the client exists', async (path, screen) => {
+    resetClientForTests();
+    expect(() => getClient()).toThrowError(/not loaded yet/);
+    const wanted = vi.spyOn(screens[screen], 'preload');
+    const others = (Object.keys(screens) as (keyof typeof screens)[])
+      .filter((name) => screens[name] !== screens[screen] && 'preload' in screens[name])
+      .map((name) => vi.spyOn(screens[name] as { preload: () => Promise<void> }, 'preload'));
+    const router = startFirstScreen(openedOn(path));
+    await waitFor(() => expect(wanted).toHaveBeenCalled());
+    for (const other of others) expect(other).not.toHaveBeenCalled();
+    // The router handed on is the one that fetched, so its first load finds the chunk there.
+    expect(router.history.location.pathname).toBe(path === '/' ? '/pipeline' : path);
+  });
+});
+
+describe('sessionAtBoot', () => {
+  it('hands over the demo store’s session, and leaves the hosted one (a network read) to the provider', async () => {
+    const demo = fakeClient({ mode: 'demo', session: sessionFor('owner') });
+    await expect(sessionAtBoot(demo.client)).resolves.toEqual(sessionFor('owner'));
+    const signedOut = fakeClient({ mode: 'demo', session: null });
+    await expect(sessionAtBoot(signedOut.client)).resolves.toBeNull();
+    const live = fakeClient({ session: sessionFor('owner') });
+    await expect(sessionAtBoot(live.client)).resolves.toBeUndefined();
+    expect(live.auth.getSession).not.toHaveBeenCalled();
+  });
+});
+
+describe('settleFirstScreen', () => {
+  beforeEach(resetDemoStore);
+
+  function mounted(router: ReturnType<typeof createAppRouter>, session: AppSession | null, queryClient: QueryClient, client: TolvaranClient) {
+    // Counted as each commit lands, its changes already in the document.
+    let commits = 0;
+    let commitsWhenDrawn: number | undefined;
+    const onCommit = () => {
+      commits += 1;
+      if (commitsWhenDrawn === undefined && document.querySelector('[data-board-lanes] li')) commitsWhenDrawn = commits;
+    };
+    render(
+      <Profiler id="app" onRender={onCommit}>
+        <QueryClientProvider client={queryClient}>
+          <ToastProvider>
+            <SessionProvider client={client} initial={session}>
+              <RoutedApp router={router} />
+            </SessionProvider>
+          </ToastProvider>
+        </QueryClientProvider>
+      </Profiler>,
+    );
+    return { drawnAt: () => commitsWhenDrawn };
+  }
+
+  it('settles on the board with its answers, so the first commit draws the carded board', async () => {
+    const client = createDemoClient();
+    const session = (await client.auth.getSession())!;
+    const queryClient = new QueryClient({ defaultOptions: { queries: { staleTime: 30_000, retry: false } } });
+    const router = startFirstScreen(openedOn('/'));
+    await settleFirstScreen(router, session, queryClient, client);
+    expect(router.state.status).toBe('idle');
+    expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/pipeline', status: 'success' });
+    expect(queryClient.getQueryData(dataKeys.projects.list())).toBeDefined();
+    const first = mounted(router, session, queryClient, client);
+    await waitFor(() => expect(first.drawnAt()).toBeDefined());
+    expect(first.drawnAt()).toBe(1);
+  });
+
+  it('follows a guard’s redirect before the first render, and reads nothing for a screen that is not the board', async () => {
+    const client = createDemoClient();
+    const queryClient = new QueryClient();
+    const router = openedOn('/pipeline')();
+    await settleFirstScreen(router, sessionFor('partner'), queryClient, client);
+    expect(router.state.location.pathname).toBe('/portal');
+    expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/portal', status: 'success' });
+    expect(queryClient.getQueryData(dataKeys.projects.list())).toBeUndefined();
+  });
+
+  it('with the session not known yet, loads under no role and reads nothing ahead', async () => {
+    const client = createDemoClient();
+    const queryClient = new QueryClient();
+    const router = openedOn('/clients')();
+    await settleFirstScreen(router, undefined, queryClient, client);
+    expect(router.options.context).toEqual({ role: null });
+    expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/clients', status: 'success' });
+    expect(queryClient.getQueryCache().getAll()).toEqual([]);
+  });
+});
