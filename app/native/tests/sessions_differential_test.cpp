@@ -2,6 +2,7 @@
 // as the oracle: each line gathered whole and parsed by a validating DOM
 // parser (simdjson). Both read the same generated logs, through reads of
 // every size, and must give the same summary.
+#include "commands/sessions_blocks.hpp"
 #include "commands/sessions_summary.hpp"
 #include "commands/sessions_time.hpp"
 #include "utf8.hpp"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -517,6 +519,38 @@ TEST(SessionScanner, AReadFailingPartWayCountsAsTheDomParserCountsIt) {
     const Json want = summary_by_oracle(logs, fail_at);
     // The oracle's reads are whole buffers; the failure lands where it lands for both.
     EXPECT_EQ(summary_by_scanner(logs, {SESSION_READ_BUFFER_BYTES}, fail_at), want);
+  }
+}
+
+// The scanner runs the widest block reader the processor has; every other
+// one this build holds must read each block the same, so the byte-by-byte
+// reader stands for them all.
+TEST(SessionScanner, EveryBlockReaderGivesTheSameMasks) {
+  int count = 0;
+  const BlockReader* readers = block_readers(&count);
+  ASSERT_GE(count, 2);
+  auto fields = [](const BlockMasks& m) {
+    return std::make_tuple(m.quote, m.backslash, m.control, m.high, m.from_c0, m.from_e0, m.from_f0, m.simple_escape,
+                           m.u, m.odd_lead);
+  };
+  // The bytes the masks tell apart, and any byte at all.
+  const std::string telling = std::string("\"\\/bfnrtuxa \x01\x1f\x7f") + "\x80\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef\xf0\xf4\xf5\xff";
+  std::mt19937_64 rng(3);
+  for (int round = 0; round < 20000; ++round) {
+    char block[64];
+    for (char& c : block) {
+      if (round % 8 == 0) c = static_cast<char>('a' + rng() % 26);  // plain text
+      else c = rng() % 3 ? telling[rng() % telling.size()] : static_cast<char>(rng());
+    }
+    BlockMasks want;
+    const bool want_special = readers[0](block, want);
+    for (int i = 1; i < count; ++i) {
+      BlockMasks got;
+      const bool special = readers[i](block, got);
+      ASSERT_EQ(special, want_special) << "reader " << i << ", round " << round;
+      if (special) ASSERT_EQ(fields(got), fields(want)) << "reader " << i << ", round " << round;
+      else ASSERT_EQ(std::make_tuple(got.quote, got.backslash, got.control, got.high), std::make_tuple(0ull, 0ull, 0ull, 0ull));
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "sessions_scan.hpp"
 
+#include "sessions_blocks.hpp"
+
 #include "text.hpp"
 #include "utf8.hpp"
 
@@ -188,117 +190,6 @@ bool utf8_lead(unsigned char c, std::uint8_t& need, std::uint8_t& lo, std::uint8
   }
   return true;
 }
-
-#if defined(__SSE2__)
-// What a 64-byte block of a string that is kept nowhere comes to.
-enum class BlockEnd : std::uint8_t {
-  Passed,   // `at` bytes are valid string content (61 to 64: what runs on is left to the next block)
-  Closes,   // the string's closing quote is at `at`, everything before it valid
-  Invalid,  // the line is not valid
-  Unicode,  // a "\\u" escape or a lead byte of its own rules: read one character at a time instead
-};
-struct BlockStep {
-  BlockEnd end;
-  unsigned at;
-};
-
-// Bit i set where byte i of the block holds for `test`.
-template <typename Test>
-inline __attribute__((always_inline)) std::uint64_t block_mask(const __m128i (&block)[4], Test test) {
-  std::uint64_t mask = 0;
-#pragma GCC unroll 4
-  for (unsigned i = 0; i < 4; ++i)
-    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(test(block[i])))) << (16 * i);
-  return mask;
-}
-__m128i byte_is(__m128i v, int c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); }
-// Bytes compared as signed: 0x80 to 0xFF come below 0.
-__m128i byte_in(__m128i v, int lo, int hi) {
-  if (lo == -128) return _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1)));
-  return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                       _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
-}
-
-// Checks a whole block of string content at once: quotes, escapes, control
-// characters and UTF-8, with one branch per kind rather than per character.
-BlockStep scan_string_block(const char* p) {
-  __m128i v[4];
-#pragma GCC unroll 4
-  for (unsigned i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-  const std::uint64_t quote = block_mask(v, [](__m128i x) { return byte_is(x, '"'); });
-  const std::uint64_t backslash = block_mask(v, [](__m128i x) { return byte_is(x, '\\'); });
-  const std::uint64_t high = block_mask(v, [](__m128i x) { return x; });
-  const std::uint64_t control =
-      block_mask(v, [](__m128i x) { return _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)); }) & ~high;
-  if ((quote | backslash | control | high) == 0) return {BlockEnd::Passed, 64};
-
-  // The bytes a backslash escapes: runs of backslashes pair off from their
-  // start, so a run of odd length escapes the byte after it.
-  std::uint64_t escaped = 0;
-  bool escape_runs_on = false;
-  if (backslash) {
-    constexpr std::uint64_t EVEN = 0x5555555555555555ull;
-    const std::uint64_t follows = backslash << 1;
-    const std::uint64_t odd_starts = backslash & ~EVEN & ~follows;
-    std::uint64_t even_runs;
-    escape_runs_on = __builtin_add_overflow(odd_starts, backslash, &even_runs);
-    escaped = (EVEN ^ (even_runs << 1)) & follows;
-  }
-  // The last byte begins an escape the next block ends: leave it to that block.
-  unsigned stop = escape_runs_on ? 63 : 64;
-  const std::uint64_t closing = quote & ~escaped & ((stop == 64 ? 0 : 1ull << stop) - 1);
-  const bool closes = closing != 0;
-  if (closes) stop = static_cast<unsigned>(__builtin_ctzll(closing));
-
-  std::uint64_t cont = 0, lead3 = 0, lead4 = 0, leads = 0;
-  if (high) {
-    // Signed, of the bytes from 0x80: 0xC0 and up is above -65, 0xE0 and up
-    // above -33, 0xF0 and up above -17.
-    const std::uint64_t from_c0 =
-        high & block_mask(v, [](__m128i x) { return _mm_cmpgt_epi8(x, _mm_set1_epi8(-65)); });
-    const std::uint64_t from_e0 =
-        high & block_mask(v, [](__m128i x) { return _mm_cmpgt_epi8(x, _mm_set1_epi8(-33)); });
-    lead4 = high & block_mask(v, [](__m128i x) { return _mm_cmpgt_epi8(x, _mm_set1_epi8(-17)); });
-    cont = high & ~from_c0;
-    lead3 = from_e0 & ~lead4;
-    leads = from_c0;
-    // A character running past the block is left whole to the next one.
-    const std::uint64_t runs_on = (leads >> 63) | (from_e0 >> 62) | (lead4 >> 61);
-    if (!closes && runs_on) stop = std::min(stop, 63u - static_cast<unsigned>(__builtin_clzll(leads)));
-  }
-  const std::uint64_t region = stop == 64 ? ~0ull : (1ull << stop) - 1;
-  // One byte more: where the region stops, a character or an escape begun
-  // inside it must not be expecting more.
-  const std::uint64_t judged = stop == 64 ? region : region | 1ull << stop;
-
-  if (control & region) return {BlockEnd::Invalid, 0};
-  if (escaped & judged) {
-    if (escaped & judged & block_mask(v, [](__m128i x) { return byte_is(x, 'u'); })) return {BlockEnd::Unicode, 0};
-    const std::uint64_t simple = block_mask(v, [](__m128i x) {
-      __m128i ok = _mm_or_si128(byte_is(x, '"'), byte_is(x, '\\'));
-      ok = _mm_or_si128(ok, _mm_or_si128(byte_is(x, '/'), byte_is(x, 'b')));
-      ok = _mm_or_si128(ok, _mm_or_si128(byte_is(x, 'f'), byte_is(x, 'n')));
-      return _mm_or_si128(ok, _mm_or_si128(byte_is(x, 'r'), byte_is(x, 't')));
-    });
-    if (escaped & judged & ~simple) return {BlockEnd::Invalid, 0};
-  }
-  if (high & judged) {
-    // 0xC0, 0xC1 and 0xF5 up begin no character; E0, ED, F0 and F4 limit
-    // their second byte (against overlong forms, surrogates and code points
-    // past U+10FFFF).
-    const std::uint64_t odd_leads = block_mask(v, [](__m128i x) {
-      const __m128i never = _mm_or_si128(_mm_or_si128(byte_is(x, 0xC0), byte_is(x, 0xC1)),
-                                         byte_in(x, -11, -1));  // 0xF5-0xFF
-      return _mm_or_si128(_mm_or_si128(never, _mm_or_si128(byte_is(x, 0xE0), byte_is(x, 0xED))),
-                          _mm_or_si128(byte_is(x, 0xF0), byte_is(x, 0xF4)));
-    }) & region;
-    const std::uint64_t expected = (leads << 1) | ((lead3 | lead4) << 2) | (lead4 << 3);
-    if ((cont ^ expected) & judged) return {BlockEnd::Invalid, 0};
-    if (odd_leads) return {BlockEnd::Unicode, 0};  // rare: read one character at a time
-  }
-  return {closes ? BlockEnd::Closes : BlockEnd::Passed, stop};
-}
-#endif
 
 }  // namespace
 
@@ -572,20 +463,24 @@ void LogLineScanner::keep_kept(const char* from, const char* to) {
 // The common case stays in this loop: plain runs, two-byte escapes and whole
 // multi-byte characters. What a read splits, and "\\u", goes through the states.
 const char* LogLineScanner::scan_string(const char* p, const char* end) {
+  static const BlockReader read_block = block_reader();
   for (;;) {
-#if defined(__SSE2__)
     // Most of a log's bytes are in long strings kept nowhere: whole blocks.
     while (!keep_ && end - p >= 64) {
-      const BlockStep step = scan_string_block(p);
+      BlockMasks masks;
+      if (!read_block(p, masks)) {
+        p += 64;
+        continue;
+      }
+      const BlockStep step = judge_block(masks);
       if (step.end == BlockEnd::Invalid) {
         fail();
         return end;
       }
-      if (step.end == BlockEnd::Unicode) break;
+      if (step.end == BlockEnd::Slow) break;
       p += step.at;
       if (step.end == BlockEnd::Closes) break;  // read below, at the quote
     }
-#endif
     const char* run = plain_run_end(p, end);
     keep(p, run);
     p = run;
