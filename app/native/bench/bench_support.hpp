@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,24 +77,34 @@ inline std::optional<plim::Json> call_as_page(plim::Dispatcher& dispatcher, cons
   return std::move(waiter->value);
 }
 
-// The same git invocation, started and drained directly: posix_spawn, one
-// pipe read to its end, waitpid.
+// The same git invocation, started and drained directly: posix_spawn into
+// a session of its own, one pipe read to its end, waitpid.
 inline std::size_t raw_git_status(const std::string& repo) {
+  // Close-on-exec, as the runner's pipes: a write end inherited by a child
+  // that another thread starts meanwhile would hold this run's end of file
+  // back until that child exits.
   int fds[2];
-  if (::pipe(fds) != 0) std::exit(2);
+  if (::pipe2(fds, O_CLOEXEC) != 0) std::exit(2);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addchdir_np(&actions, repo.c_str());
+  // A session of its own, as the runner starts every child: the scheduler
+  // shares the processor between sessions, so on a busy machine children
+  // left in this one would share one session's time between them.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   std::vector<std::string> args = plim::git_op_args(plim::GitOp::status());
   args.insert(args.begin(), "git");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
-  if (::posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ) != 0) std::exit(2);
+  if (::posix_spawnp(&pid, "git", &actions, &attributes, argv.data(), environ) != 0) std::exit(2);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(fds[1]);
   std::size_t total = 0;
   char buf[16384];
