@@ -25,15 +25,19 @@ bool read_block_scalar(const char* p, BlockMasks& m) {
   for (unsigned i = 0; i < 64; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
     const std::uint64_t bit = 1ull << i;
-    if (c >= 0xC0) m.from_c0 |= bit;
-    if (c >= 0xE0) m.from_e0 |= bit;
-    if (c >= 0xF0) m.from_f0 |= bit;
-    if (c == 'u') m.u |= bit;
-    switch (c) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': m.simple_escape |= bit; break;
-      default: break;
+    if (m.high) {
+      if (c >= 0xC0) m.from_c0 |= bit;
+      if (c >= 0xE0) m.from_e0 |= bit;
+      if (c >= 0xF0) m.from_f0 |= bit;
+      if (c == 0xC0 || c == 0xC1 || c >= 0xF5 || c == 0xE0 || c == 0xED || c == 0xF0 || c == 0xF4) m.odd_lead |= bit;
     }
-    if (c == 0xC0 || c == 0xC1 || c >= 0xF5 || c == 0xE0 || c == 0xED || c == 0xF0 || c == 0xF4) m.odd_lead |= bit;
+    if (m.backslash) {
+      if (c == 'u') m.u |= bit;
+      switch (c) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': m.simple_escape |= bit; break;
+        default: break;
+      }
+    }
   }
   return true;
 }
@@ -63,22 +67,27 @@ bool read_block_sse2(const char* p, BlockMasks& m) {
   m.high = b.mask([](__m128i x) { return x; });
   m.control = b.mask([](__m128i x) { return _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)); }) & ~m.high;
   if ((m.quote | m.backslash | m.control | m.high) == 0) return false;
-  m.from_c0 = b.mask([](__m128i x) { return above_sse2(x, -65); }) & m.high;
-  m.from_e0 = b.mask([](__m128i x) { return above_sse2(x, -33); }) & m.high;
-  m.from_f0 = b.mask([](__m128i x) { return above_sse2(x, -17); }) & m.high;
-  m.u = b.mask([](__m128i x) { return is_sse2(x, 'u'); });
-  m.simple_escape = b.mask([](__m128i x) {
-    __m128i ok = _mm_or_si128(is_sse2(x, '"'), is_sse2(x, '\\'));
-    ok = _mm_or_si128(ok, _mm_or_si128(is_sse2(x, '/'), is_sse2(x, 'b')));
-    ok = _mm_or_si128(ok, _mm_or_si128(is_sse2(x, 'f'), is_sse2(x, 'n')));
-    return _mm_or_si128(ok, _mm_or_si128(is_sse2(x, 'r'), is_sse2(x, 't')));
-  });
-  m.odd_lead = b.mask([](__m128i x) {
-    const __m128i never = _mm_or_si128(_mm_or_si128(is_sse2(x, 0xC0), is_sse2(x, 0xC1)),
-                                       _mm_and_si128(above_sse2(x, -12), _mm_cmplt_epi8(x, _mm_setzero_si128())));
-    return _mm_or_si128(_mm_or_si128(never, _mm_or_si128(is_sse2(x, 0xE0), is_sse2(x, 0xED))),
-                        _mm_or_si128(is_sse2(x, 0xF0), is_sse2(x, 0xF4)));
-  });
+  m.from_c0 = m.from_e0 = m.from_f0 = m.u = m.simple_escape = m.odd_lead = 0;
+  if (m.high) {
+    m.from_c0 = b.mask([](__m128i x) { return above_sse2(x, -65); }) & m.high;
+    m.from_e0 = b.mask([](__m128i x) { return above_sse2(x, -33); }) & m.high;
+    m.from_f0 = b.mask([](__m128i x) { return above_sse2(x, -17); }) & m.high;
+    m.odd_lead = b.mask([](__m128i x) {
+      const __m128i never = _mm_or_si128(_mm_or_si128(is_sse2(x, 0xC0), is_sse2(x, 0xC1)),
+                                         _mm_and_si128(above_sse2(x, -12), _mm_cmplt_epi8(x, _mm_setzero_si128())));
+      return _mm_or_si128(_mm_or_si128(never, _mm_or_si128(is_sse2(x, 0xE0), is_sse2(x, 0xED))),
+                          _mm_or_si128(is_sse2(x, 0xF0), is_sse2(x, 0xF4)));
+    });
+  }
+  if (m.backslash) {
+    m.u = b.mask([](__m128i x) { return is_sse2(x, 'u'); });
+    m.simple_escape = b.mask([](__m128i x) {
+      __m128i ok = _mm_or_si128(is_sse2(x, '"'), is_sse2(x, '\\'));
+      ok = _mm_or_si128(ok, _mm_or_si128(is_sse2(x, '/'), is_sse2(x, 'b')));
+      ok = _mm_or_si128(ok, _mm_or_si128(is_sse2(x, 'f'), is_sse2(x, 'n')));
+      return _mm_or_si128(ok, _mm_or_si128(is_sse2(x, 'r'), is_sse2(x, 't')));
+    });
+  }
   return true;
 }
 #endif
@@ -87,23 +96,23 @@ bool read_block_sse2(const char* p, BlockMasks& m) {
 #define PLIM_HAVE_AVX2_BLOCKS 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
-__m256i is_avx2(__m256i x, int c) { return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(c))); }
-__m256i above_avx2(__m256i x, int c) { return _mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>(c))); }
+inline __attribute__((always_inline)) __m256i is_avx2(__m256i x, int c) { return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(c))); }
+inline __attribute__((always_inline)) __m256i above_avx2(__m256i x, int c) { return _mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>(c))); }
 
-__m256i simple_escape_avx2(__m256i x) {
+inline __attribute__((always_inline)) __m256i simple_escape_avx2(__m256i x) {
   __m256i ok = _mm256_or_si256(is_avx2(x, '"'), is_avx2(x, '\\'));
   ok = _mm256_or_si256(ok, _mm256_or_si256(is_avx2(x, '/'), is_avx2(x, 'b')));
   ok = _mm256_or_si256(ok, _mm256_or_si256(is_avx2(x, 'f'), is_avx2(x, 'n')));
   return _mm256_or_si256(ok, _mm256_or_si256(is_avx2(x, 'r'), is_avx2(x, 't')));
 }
-__m256i odd_lead_avx2(__m256i x) {
+inline __attribute__((always_inline)) __m256i odd_lead_avx2(__m256i x) {
   const __m256i never =
       _mm256_or_si256(_mm256_or_si256(is_avx2(x, 0xC0), is_avx2(x, 0xC1)),
                       _mm256_and_si256(above_avx2(x, -12), _mm256_cmpgt_epi8(_mm256_setzero_si256(), x)));
   return _mm256_or_si256(_mm256_or_si256(never, _mm256_or_si256(is_avx2(x, 0xE0), is_avx2(x, 0xED))),
                          _mm256_or_si256(is_avx2(x, 0xF0), is_avx2(x, 0xF4)));
 }
-std::uint64_t mask_avx2(__m256i lo, __m256i hi) {
+inline __attribute__((always_inline)) std::uint64_t mask_avx2(__m256i lo, __m256i hi) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))) |
          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
 }
@@ -117,12 +126,17 @@ bool read_block_avx2(const char* p, BlockMasks& m) {
   m.high = mask_avx2(lo, hi);
   m.control = mask_avx2(_mm256_cmpgt_epi8(space, lo), _mm256_cmpgt_epi8(space, hi)) & ~m.high;
   if ((m.quote | m.backslash | m.control | m.high) == 0) return false;
-  m.from_c0 = mask_avx2(above_avx2(lo, -65), above_avx2(hi, -65)) & m.high;
-  m.from_e0 = mask_avx2(above_avx2(lo, -33), above_avx2(hi, -33)) & m.high;
-  m.from_f0 = mask_avx2(above_avx2(lo, -17), above_avx2(hi, -17)) & m.high;
-  m.u = mask_avx2(is_avx2(lo, 'u'), is_avx2(hi, 'u'));
-  m.simple_escape = mask_avx2(simple_escape_avx2(lo), simple_escape_avx2(hi));
-  m.odd_lead = mask_avx2(odd_lead_avx2(lo), odd_lead_avx2(hi));
+  m.from_c0 = m.from_e0 = m.from_f0 = m.u = m.simple_escape = m.odd_lead = 0;
+  if (m.high) {
+    m.from_c0 = mask_avx2(above_avx2(lo, -65), above_avx2(hi, -65)) & m.high;
+    m.from_e0 = mask_avx2(above_avx2(lo, -33), above_avx2(hi, -33)) & m.high;
+    m.from_f0 = mask_avx2(above_avx2(lo, -17), above_avx2(hi, -17)) & m.high;
+    m.odd_lead = mask_avx2(odd_lead_avx2(lo), odd_lead_avx2(hi));
+  }
+  if (m.backslash) {
+    m.u = mask_avx2(is_avx2(lo, 'u'), is_avx2(hi, 'u'));
+    m.simple_escape = mask_avx2(simple_escape_avx2(lo), simple_escape_avx2(hi));
+  }
   return true;
 }
 #pragma GCC pop_options

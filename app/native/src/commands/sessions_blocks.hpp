@@ -20,7 +20,9 @@ struct BlockMasks {
 
 // The masks of the 64 bytes at `p`; false, with only the first four masks
 // filled, for a block of plain string bytes (no quote, backslash, control
-// character or byte from 0x80).
+// character or byte from 0x80). The masks of bytes from 0x80 are filled only
+// when the block has such a byte, those of escapes only when it has a
+// backslash.
 using BlockReader = bool (*)(const char* p, BlockMasks& masks);
 BlockReader block_reader();
 // Every reader this build holds, the chosen one among them, for tests that

@@ -21,7 +21,9 @@ class SeenSet {
 
   // Whether `key` is new to the set; it is in the set afterwards.
   bool first_sighting(std::string_view key) {
-    const std::uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks a free slot
+    // 0 marks a free slot; the top bit keeps a hash from being 0 without
+    // touching the low bits that place it.
+    const std::uint64_t hash = std::hash<std::string_view>{}(key) | 1ull << 63;
     Slot& slot = find(hash, key);
     if (slot.hash != 0) return false;
     slot = {hash, arena_.size(), key.size()};
@@ -101,10 +103,10 @@ bool is_model_id(std::string_view id) {
 
 struct SessionSummariser::State {
   LogLineScanner scanner;  // one for every line of the call
-  // Small to start: a call that reads a few logs should not pay for
-  // clearing slots it never uses, and doubling keeps growing cheap.
-  SeenSet event_ids{1 << 10};
-  SeenSet token_keys{1 << 10};
+  // Sized for a busy folder up front: growing touches fresh memory, which
+  // costs more than the lookups it serves.
+  SeenSet event_ids{1 << 16};
+  SeenSet token_keys{1 << 15};
   std::vector<Event> events;  // the current file's only
   SessionMetrics m;
 
