@@ -1,7 +1,7 @@
 // The eight internal-test floor items and the matcher that maps free text
 // onto them: a literal key first, else scored anchor and support words.
 import { INTERNAL_TEST_FLOOR_KEYS, type InternalTestFloorKey } from '@/lib/gates';
-import { eachWordRange, plain, stemRange, tokens } from './markdown';
+import { eachWordRange, lowerCase, plain, stemRange, tokens } from './markdown';
 
 export interface FloorItem {
   readonly key: InternalTestFloorKey;
@@ -173,23 +173,29 @@ function spellsKey(lower: string, words: readonly string[]): boolean {
   return false;
 }
 
-function literalKey(text: string): InternalTestFloorKey | undefined {
-  const lower = text.toLowerCase();
-  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) if (spellsKey(lower, KEY_WORDS[i]!)) return INTERNAL_TEST_FLOOR_KEYS[i];
-  return undefined;
+// The index of the floor key the lower-cased text spells, or -1.
+function literalKeyIndex(lower: string): number {
+  for (let i = 0; i < INTERNAL_TEST_FLOOR_KEYS.length; i += 1) if (spellsKey(lower, KEY_WORDS[i]!)) return i;
+  return -1;
 }
 
-/** `plainText`: the text through `plain`, when the caller already holds it. */
-export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
-  const key = literalKey(text);
-  if (key) return [{ key, score: 100, confidence: 'exact' }];
+/** The score a literal key gets; scored words never reach it (3 x 7 anchors + 8 support words). */
+const LITERAL_SCORE = 100;
+
+// Scores the text against every item into `anchorHits` and `supportHits`;
+// answers the index of the key it spells literally instead, or -1.
+function scoreFloor(text: string, plainText: string | undefined): number {
+  const lowerText = lowerCase(text);
+  const literal = literalKeyIndex(lowerText);
+  if (literal >= 0) return literal;
   const index = floorWords();
   if (seenIn.length !== index.size) seenIn = new Float64Array(index.size);
   matchNumber += 1;
   anchorHits.fill(0);
   supportHits.fill(0);
-  // The words of `tokens`, each counted once.
-  const lower = (plainText ?? plain(text)).toLowerCase();
+  // The words of `tokens`, each counted once. A text `plain` leaves as it is needs no second lower-casing.
+  const plainOf = plainText ?? plain(text);
+  const lower = plainOf === text ? lowerText : lowerCase(plainOf);
   eachWordRange(lower, (from, to) => {
     const cut = stemRange(lower, from, to);
     const word = floorWordAt(lower, from, Math.floor(cut / 2), cut % 2 === 1);
@@ -197,14 +203,28 @@ export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
     seenIn[word.id] = matchNumber;
     for (const u of word.uses) (u.anchor ? anchorHits : supportHits)[u.item] += 1;
   });
+  return -1;
+}
+
+// Item i's score from the last `scoreFloor`; below 3 is no match.
+const scoredAt = (i: number) => (anchorHits[i] === 0 ? 0 : 3 * anchorHits[i]! + supportHits[i]!);
+
+function confidenceOf(score: number): MatchConfidence {
+  return score === LITERAL_SCORE ? 'exact' : score >= 5 ? 'strong' : 'weak';
+}
+
+/** `plainText`: the text through `plain`, when the caller already holds it. */
+export function matchFloorKey(text: string, plainText?: string): FloorMatch[] {
+  const literal = scoreFloor(text, plainText);
+  if (literal >= 0) return [{ key: INTERNAL_TEST_FLOOR_KEYS[literal]!, score: LITERAL_SCORE, confidence: 'exact' }];
   // Best first; equal scores keep floor order (each goes after those scoring as much).
   const out: FloorMatch[] = [];
   for (let i = 0; i < FLOOR_ITEMS.length; i += 1) {
-    const score = anchorHits[i] === 0 ? 0 : 3 * anchorHits[i]! + supportHits[i]!;
+    const score = scoredAt(i);
     if (score < 3) continue;
     let at = out.length;
     while (at > 0 && out[at - 1]!.score < score) at -= 1;
-    out.splice(at, 0, { key: FLOOR_ITEMS[i]!.key, score, confidence: score >= 5 ? 'strong' : 'weak' });
+    out.splice(at, 0, { key: FLOOR_ITEMS[i]!.key, score, confidence: confidenceOf(score) });
   }
   return out;
 }
@@ -214,29 +234,58 @@ export function assignFloor<S>(
   candidates: readonly FloorCandidate<S>[],
   excluded: ReadonlySet<InternalTestFloorKey> = new Set(),
 ): FloorAssignment<S> {
-  const pairs: { c: number; m: number; match: FloorMatch }[] = [];
-  for (let c = 0; c < candidates.length; c += 1) {
-    const matches = matchFloorKey(candidates[c]!.text, candidates[c]!.plain);
-    let m = 0;
-    for (const match of matches) if (!excluded.has(match.key)) pairs.push({ c, m: m++, match });
-  }
-  pairs.sort((a, b) => b.match.score - a.match.score || a.c - b.c || a.m - b.m);
-  // By candidate position: whether it holds a key, and the first key it lost.
-  const holds = new Uint8Array(candidates.length);
-  const displacedFrom = new Array<InternalTestFloorKey | undefined>(candidates.length);
-  const assigned = new Map<InternalTestFloorKey, { source: S; match: FloorMatch }>();
-  for (const { c, match } of pairs) {
-    if (holds[c] === 1) continue;
-    if (assigned.has(match.key)) {
-      displacedFrom[c] ??= match.key;
+  // Each (candidate, item) match as one number ordered as the claims are
+  // settled: higher score first, then earlier candidate, then the item's
+  // place in the candidate's matches (best first, ties in floor order, which
+  // within one score is the item order). Sorted as numbers, with no object
+  // per claim.
+  const n = candidates.length;
+  const items = FLOOR_ITEMS.length;
+  const allowed = FLOOR_ITEMS.map((i) => !excluded.has(i.key));
+  let claims = new Float64Array(Math.max(16, n));
+  let count = 0;
+  const claim = (c: number, item: number, score: number) => {
+    if (count === claims.length) {
+      const grown = new Float64Array(claims.length * 2);
+      grown.set(claims);
+      claims = grown;
+    }
+    claims[count++] = ((LITERAL_SCORE - score) * n + c) * items + item;
+  };
+  for (let c = 0; c < n; c += 1) {
+    const literal = scoreFloor(candidates[c]!.text, candidates[c]!.plain);
+    if (literal >= 0) {
+      if (allowed[literal]) claim(c, literal, LITERAL_SCORE);
       continue;
     }
-    assigned.set(match.key, { source: candidates[c]!.source, match });
+    for (let i = 0; i < items; i += 1) {
+      const score = scoredAt(i);
+      if (score >= 3 && allowed[i]) claim(c, i, score);
+    }
+  }
+  const settled = claims.subarray(0, count).sort();
+  // By candidate position: whether it holds a key, and the first key it lost.
+  const holds = new Uint8Array(n);
+  const displacedFrom = new Array<InternalTestFloorKey | undefined>(n);
+  const assigned = new Map<InternalTestFloorKey, { source: S; match: FloorMatch }>();
+  for (let k = 0; k < settled.length; k += 1) {
+    const v = settled[k]!;
+    const item = v % items;
+    const rest = (v - item) / items;
+    const c = rest % n;
+    if (holds[c] === 1) continue;
+    const key = FLOOR_ITEMS[item]!.key;
+    if (assigned.has(key)) {
+      displacedFrom[c] ??= key;
+      continue;
+    }
+    const score = LITERAL_SCORE - (rest - c) / n;
+    assigned.set(key, { source: candidates[c]!.source, match: { key, score, confidence: confidenceOf(score) } });
     holds[c] = 1;
   }
   const unmatched: S[] = [];
   const displaced: { source: S; key: InternalTestFloorKey }[] = [];
-  for (let c = 0; c < candidates.length; c += 1) {
+  for (let c = 0; c < n; c += 1) {
     if (holds[c] === 1) continue;
     const key = displacedFrom[c];
     if (key) displaced.push({ source: candidates[c]!.source, key });

@@ -9,6 +9,8 @@ import {
   guard,
   isOpen,
   isPlaceholderRow,
+  isDelimiterRow,
+  lowerCase,
   isQuietDelta,
   matchFloorKey,
   normaliseGrade,
@@ -94,6 +96,32 @@ describe('markdown reader', () => {
     );
     expect(plain('an <!-- unclosed comment')).toBe('an <!-- unclosed comment');
     expect(tokens('Tested signed-out sessions, typing and passes')).toEqual(['test', 'sign', 'out', 'session', 'typ', 'and', 'pass']);
+  });
+
+  it('lower-cases every character as the engine does, handing back only texts with nothing to change', () => {
+    for (let c = 0; c <= 0xffff; c += 1) {
+      const text = `a${String.fromCharCode(c)}—`;
+      expect(lowerCase(text)).toBe(text.toLowerCase());
+    }
+  });
+
+  it('tells delimiter rows by their cells as a row is split', () => {
+    const cases: [string, boolean][] = [
+      ['|---|:-:|', true],
+      ['  | :--- | ---: |  ', true],
+      ['---', true],
+      ['- | -', true],
+      ['|---||---|', false],
+      ['|---|-x-|', false],
+      ['|--\\-|', false],
+      ['|---\\|', false],
+      ['|', false],
+      ['::', false],
+      ['|:|', false],
+      ['', false],
+      ['text', false],
+    ];
+    for (const [row, delimiter] of cases) expect([row, isDelimiterRow(row)]).toEqual([row, delimiter]);
   });
 
   it('reads ticks', () => {

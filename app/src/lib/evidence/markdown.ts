@@ -61,6 +61,21 @@ export function isSpaceCode(c: number): boolean {
   );
 }
 
+/**
+ * The text in lower case. The engine hands back a one-byte text that has
+ * nothing to change as it is, but copies every two-byte one, and a dash or a
+ * middle dot makes a line two-byte: so a text whose characters all stay as
+ * they are (no capital, only punctuation beyond ASCII that has no case) is
+ * answered as it is.
+ */
+export function lowerCase(text: string): string {
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80 ? c >= 65 && c <= 90 : !(c <= 0xbf || (c >= 0x2000 && c <= 0x206f))) return text.toLowerCase();
+  }
+  return text;
+}
+
 // ---- Lines and fences ------------------------------------------------------
 
 /** The marker character of the fence line text[from, to) ("`" or "~"), or 0. */
@@ -333,7 +348,7 @@ function eachToken(text: string | null | undefined, take: (word: string) => void
 
 /** Calls `take` with each word, stemmed, of a text already through `plain`. */
 export function eachPlainToken(plainText: string, take: (word: string) => void): void {
-  const t = plainText.toLowerCase();
+  const t = lowerCase(plainText);
   eachWordRange(t, (from, to) => take(stem(t.slice(from, to))));
 }
 
@@ -518,7 +533,7 @@ function isDelimiterRange(s: string, from: number, to: number): boolean {
   return true;
 }
 
-function isDelimiterRow(text: string): boolean {
+export function isDelimiterRow(text: string): boolean {
   return isDelimiterRange(text, 0, text.length);
 }
 

@@ -9,6 +9,7 @@ import {
   isPlaceholderRow,
   keyValues,
   lookup,
+  lowerCase,
   mergeRecords,
   plain,
   readDate,
@@ -219,7 +220,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const i of second.unmatched) displacedKey[i] = firstDisplaced[i];
   for (const d of second.displaced) displacedKey[d.source] = firstDisplaced[d.source] ?? d.key;
 
-  const lowerTexts = plains.map((p) => p.toLowerCase());
+  const lowerTexts = plains.map(lowerCase);
   const notes: Problem[] = [];
   let items: InternalTestItem[] = FLOOR_ITEMS.map((floor) => {
     const win = won.get(floor.key);

@@ -2,6 +2,7 @@
 // a rule's word counts only where a word of the text begins with it and no
 // negation stands among the two words before it. So "unfixed", "not fixed"
 // and "won't fix" never read as fixed, and "COMPASS" is no PASS.
+import { lowerCase } from './markdown';
 
 const NEGATIONS = new Set(['not', 'no', 'never']);
 
@@ -41,7 +42,7 @@ function wordsOfLower(lower: string): string[] {
 
 /** The text's words in lower case. */
 export function ruleWords(text: string): string[] {
-  return wordsOfLower(text.toLowerCase());
+  return wordsOfLower(lowerCase(text));
 }
 
 /** Whether `rule` (any case) begins an unnegated word of `words`. */
@@ -59,7 +60,7 @@ export function hasRuleWord(words: readonly string[], rule: string): boolean {
  * its words at most once: `first(rules)` answers as `firstRuleWord` would.
  */
 export function ruleReader(text: string) {
-  const lower = text.toLowerCase();
+  const lower = lowerCase(text);
   let words: string[] | null = null;
   return function first<T extends string>(rules: readonly T[]): T | null {
     for (const rule of rules) {
