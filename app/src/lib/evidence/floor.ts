@@ -234,12 +234,40 @@ export function assignFloor<S>(
   candidates: readonly FloorCandidate<S>[],
   excluded: ReadonlySet<InternalTestFloorKey> = new Set(),
 ): FloorAssignment<S> {
+  return assignFloorOf(
+    {
+      count: candidates.length,
+      text: (c) => candidates[c]!.text,
+      plain: (c) => candidates[c]!.plain,
+      source: (c) => candidates[c]!.source,
+    },
+    excluded,
+  );
+}
+
+/**
+ * Candidates by position, for `assignFloorOf`: each text is asked for when
+ * it is scored, so a caller can build it then rather than hold them all.
+ */
+export interface FloorCandidates<S> {
+  readonly count: number;
+  text(c: number): string;
+  /** The text through `plain`, when the caller already holds it. */
+  plain(c: number): string | undefined;
+  source(c: number): S;
+}
+
+/** `assignFloor` over candidates by position. */
+export function assignFloorOf<S>(
+  candidates: FloorCandidates<S>,
+  excluded: ReadonlySet<InternalTestFloorKey> = new Set(),
+): FloorAssignment<S> {
   // Each (candidate, item) match as one number ordered as the claims are
   // settled: higher score first, then earlier candidate, then the item's
   // place in the candidate's matches (best first, ties in floor order, which
   // within one score is the item order). Sorted as numbers, with no object
   // per claim.
-  const n = candidates.length;
+  const n = candidates.count;
   const items = FLOOR_ITEMS.length;
   const allowed = FLOOR_ITEMS.map((i) => !excluded.has(i.key));
   let claims = new Float64Array(Math.max(16, n));
@@ -253,7 +281,7 @@ export function assignFloor<S>(
     claims[count++] = ((LITERAL_SCORE - score) * n + c) * items + item;
   };
   for (let c = 0; c < n; c += 1) {
-    const literal = scoreFloor(candidates[c]!.text, candidates[c]!.plain);
+    const literal = scoreFloor(candidates.text(c), candidates.plain(c));
     if (literal >= 0) {
       if (allowed[literal]) claim(c, literal, LITERAL_SCORE);
       continue;
@@ -280,7 +308,7 @@ export function assignFloor<S>(
       continue;
     }
     const score = LITERAL_SCORE - (rest - c) / n;
-    assigned.set(key, { source: candidates[c]!.source, match: { key, score, confidence: confidenceOf(score) } });
+    assigned.set(key, { source: candidates.source(c), match: { key, score, confidence: confidenceOf(score) } });
     holds[c] = 1;
   }
   const unmatched: S[] = [];
@@ -288,8 +316,8 @@ export function assignFloor<S>(
   for (let c = 0; c < n; c += 1) {
     if (holds[c] === 1) continue;
     const key = displacedFrom[c];
-    if (key) displaced.push({ source: candidates[c]!.source, key });
-    else unmatched.push(candidates[c]!.source);
+    if (key) displaced.push({ source: candidates.source(c), key });
+    else unmatched.push(candidates.source(c));
   }
   return { assigned, unmatched, displaced };
 }

@@ -2,7 +2,7 @@
 // checklist, sections, a table or a mix, read into all eight items.
 import { INTERNAL_TEST_FLOOR_KEYS, unprovenFloorKeys, type InternalTestFloorKey } from '@/lib/gates';
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
-import { assignFloor, FLOOR_ITEMS, FLOOR_LABELS, type FloorMatch, type MatchConfidence } from './floor';
+import { assignFloorOf, FLOOR_ITEMS, FLOOR_LABELS, type FloorMatch, type MatchConfidence } from './floor';
 import {
   column,
   isBlank,
@@ -87,6 +87,11 @@ function joinEvidence(parts: Iterable<string>): string {
   const kept: string[] = [];
   for (const p of parts) if (p !== '') kept.push(p);
   return kept.join(' · ');
+}
+
+function includesAny(text: string, words: readonly string[]): boolean {
+  for (const w of words) if (text.includes(w)) return true;
+  return false;
 }
 
 function candidatesOf(markdown: string) {
@@ -204,15 +209,24 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   // Pass one: the candidates' own text.
   // Each candidate's text through `plain`, read once for every use below.
   const plains = list.map((c) => plain(c.text));
-  const first = assignFloor(list.map((c, i) => ({ source: i, text: c.text, plain: plains[i]! })));
+  const first = assignFloorOf({ count: list.length, text: (i) => list[i]!.text, plain: (i) => plains[i], source: (i) => i });
   const won = new Map<InternalTestFloorKey, { source: number; match: FloorMatch }>(first.assigned);
   // By candidate: the key it lost in pass one, and the key it is kept as an extra for.
   const firstDisplaced = new Array<InternalTestFloorKey | undefined>(list.length);
   for (const d of first.displaced) firstDisplaced[d.source] = d.key;
   // Pass two: leftovers with their evidence, against the free keys only.
   const leftovers = [...first.unmatched, ...first.displaced.map((d) => d.source)];
-  const second = assignFloor(
-    leftovers.map((i) => ({ source: i, text: `${list[i]!.text} ${list[i]!.evidence.slice(0, CONTEXT_CHARS)}`.slice(0, CONTEXT_CHARS) })),
+  // Each leftover's text with its evidence is built only as it is scored.
+  const second = assignFloorOf(
+    {
+      count: leftovers.length,
+      text: (k) => {
+        const c = list[leftovers[k]!]!;
+        return `${c.text} ${c.evidence.slice(0, CONTEXT_CHARS)}`.slice(0, CONTEXT_CHARS);
+      },
+      plain: () => undefined,
+      source: (k) => leftovers[k]!,
+    },
     new Set(won.keys()),
   );
   for (const [key, win] of second.assigned) won.set(key, { source: win.source, match: { ...win.match, confidence: 'weak' } });
@@ -231,7 +245,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     list.forEach((other, i) => {
       if (i === win.source || other.evidence === '' || enrichment.has(other.evidence)) return;
       const text = lowerTexts[i]!;
-      if (!floor.anchors.some((a) => text.includes(a))) return;
+      if (!includesAny(text, floor.anchors)) return;
       if (c.evidence.includes(other.evidence)) return;
       enrichment.add(other.evidence);
     });
@@ -287,7 +301,12 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     const c = list[i]!;
     if (!c.claimed && c.evidence === '') continue;
     const key = displacedKey[i];
-    extras.push({ title: plains[i]!, claimed: c.claimed, evidence: c.evidence, line: c.line, ...(key ? { displacedKey: key } : {}) });
+    const title = plains[i]!;
+    extras.push(
+      key
+        ? { title, claimed: c.claimed, evidence: c.evidence, line: c.line, displacedKey: key }
+        : { title, claimed: c.claimed, evidence: c.evidence, line: c.line },
+    );
   }
   extras.sort((a, b) => a.line - b.line);
 
