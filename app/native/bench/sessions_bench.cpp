@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   std::printf("  read loop, 128 KiB buffer (baseline)  median %8.2f ms\n", raw);
   std::printf("  read loop, 8 KiB buffer               median %8.2f ms   %.2fx the baseline (the 8 KiB read rule's cost)\n",
               small_reads, small_reads / raw);
-  std::printf("  summariser                            median %8.2f ms   %.2fx the baseline (target under 4x)\n", ours,
-              ours / raw);
+  std::printf("  summariser                            median %8.2f ms   %.2fx the baseline (target under 4x), %.2fx the 8 KiB loop\n",
+              ours, ours / raw, ours / small_reads);
   return 0;
 }
