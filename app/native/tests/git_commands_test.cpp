@@ -340,8 +340,8 @@ TEST_F(GitCommands, AFilterAddedAfterARepositoryWasReadNeverRuns) {
 }
 
 // What the identities do not cover is read every time: a config written
-// within the settle time, one that includes another file, and a .git that
-// git passes over for the repository above it.
+// within the settle time, one that includes another file, a .git that git
+// passes over for the repository above it, and a .git that is no file.
 TEST_F(GitCommands, ConfigTheIdentitiesDoNotCoverIsReadEveryTime) {
   NotedGit git;
   auto read_twice = [&](const fs::path& work) {
@@ -375,6 +375,13 @@ TEST_F(GitCommands, ConfigTheIdentitiesDoNotCoverIsReadEveryTime) {
     GitRepo outer;
     outer.run("mkdir -p inner/.git/objects inner/.git/refs && cp .git/config inner/.git/config");
     EXPECT_EQ(read_twice(outer / "inner"), 2);
+  }
+  {
+    SCOPED_TRACE("a .git that is a pipe");
+    plim::test::TempDir folder;
+    ASSERT_EQ(::mkfifo((folder / ".git").c_str(), 0600), 0);
+    // Answered at once, not after waiting for a writer that never comes.
+    EXPECT_FALSE(plim::repository_config_identity(folder.path().string()));
   }
 }
 

@@ -1,13 +1,14 @@
 #include "git_filters.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,15 +35,27 @@ std::chrono::nanoseconds real_wall_clock() {
       std::chrono::system_clock::now().time_since_epoch());
 }
 
-// Whole contents of a small regular file, none otherwise.
+// Whole contents of a small regular file, none otherwise. Opened without
+// waiting, so a pipe put in a pointer file's place cannot hold the call.
 std::optional<std::string> read_pointer_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(POINTER_FILE_MAX_BYTES + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > POINTER_FILE_MAX_BYTES) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string buf(POINTER_FILE_MAX_BYTES + 1, '\0');
+    std::size_t got = 0;
+    for (ssize_t n; got < buf.size() && (n = ::read(fd, buf.data() + got, buf.size() - got)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        got = buf.size();  // unreadable: refused below
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    if (got <= POINTER_FILE_MAX_BYTES) text = buf.substr(0, got);
+  }
+  ::close(fd);
   return text;
 }
 
