@@ -29,7 +29,7 @@ bool read_block_scalar(const char* p, BlockMasks& m) {
       if (c >= 0xC0) m.from_c0 |= bit;
       if (c >= 0xE0) m.from_e0 |= bit;
       if (c >= 0xF0) m.from_f0 |= bit;
-      if (c == 0xC0 || c == 0xC1 || c >= 0xF5 || c == 0xE0 || c == 0xED || c == 0xF0 || c == 0xF4) m.odd_lead |= bit;
+      if (c == 0xC0 || c == 0xC1 || c == 0xE0 || c == 0xED || c >= 0xF0) m.odd_lead |= bit;
     }
     if (m.backslash) {
       if (c == 'u') m.u |= bit;
@@ -73,11 +73,9 @@ bool read_block_sse2(const char* p, BlockMasks& m) {
     m.from_e0 = b.mask([](__m128i x) { return above_sse2(x, -33); }) & m.high;
     m.from_f0 = b.mask([](__m128i x) { return above_sse2(x, -17); }) & m.high;
     m.odd_lead = b.mask([](__m128i x) {
-      const __m128i never = _mm_or_si128(_mm_or_si128(is_sse2(x, 0xC0), is_sse2(x, 0xC1)),
-                                         _mm_and_si128(above_sse2(x, -12), _mm_cmplt_epi8(x, _mm_setzero_si128())));
-      return _mm_or_si128(_mm_or_si128(never, _mm_or_si128(is_sse2(x, 0xE0), is_sse2(x, 0xED))),
-                          _mm_or_si128(is_sse2(x, 0xF0), is_sse2(x, 0xF4)));
-    });
+      return _mm_or_si128(_mm_or_si128(is_sse2(x, 0xC0), is_sse2(x, 0xC1)),
+                          _mm_or_si128(is_sse2(x, 0xE0), is_sse2(x, 0xED)));
+    }) | m.from_f0;
   }
   if (m.backslash) {
     m.u = b.mask([](__m128i x) { return is_sse2(x, 'u'); });
@@ -106,11 +104,8 @@ inline __attribute__((always_inline)) __m256i simple_escape_avx2(__m256i x) {
   return _mm256_or_si256(ok, _mm256_or_si256(is_avx2(x, 'r'), is_avx2(x, 't')));
 }
 inline __attribute__((always_inline)) __m256i odd_lead_avx2(__m256i x) {
-  const __m256i never =
-      _mm256_or_si256(_mm256_or_si256(is_avx2(x, 0xC0), is_avx2(x, 0xC1)),
-                      _mm256_and_si256(above_avx2(x, -12), _mm256_cmpgt_epi8(_mm256_setzero_si256(), x)));
-  return _mm256_or_si256(_mm256_or_si256(never, _mm256_or_si256(is_avx2(x, 0xE0), is_avx2(x, 0xED))),
-                         _mm256_or_si256(is_avx2(x, 0xF0), is_avx2(x, 0xF4)));
+  return _mm256_or_si256(_mm256_or_si256(is_avx2(x, 0xC0), is_avx2(x, 0xC1)),
+                         _mm256_or_si256(is_avx2(x, 0xE0), is_avx2(x, 0xED)));
 }
 inline __attribute__((always_inline)) std::uint64_t mask_avx2(__m256i lo, __m256i hi) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))) |
@@ -131,7 +126,7 @@ bool read_block_avx2(const char* p, BlockMasks& m) {
     m.from_c0 = mask_avx2(above_avx2(lo, -65), above_avx2(hi, -65)) & m.high;
     m.from_e0 = mask_avx2(above_avx2(lo, -33), above_avx2(hi, -33)) & m.high;
     m.from_f0 = mask_avx2(above_avx2(lo, -17), above_avx2(hi, -17)) & m.high;
-    m.odd_lead = mask_avx2(odd_lead_avx2(lo), odd_lead_avx2(hi));
+    m.odd_lead = mask_avx2(odd_lead_avx2(lo), odd_lead_avx2(hi)) | m.from_f0;
   }
   if (m.backslash) {
     m.u = mask_avx2(is_avx2(lo, 'u'), is_avx2(hi, 'u'));

@@ -13,8 +13,9 @@ struct BlockMasks {
   std::uint64_t from_c0 = 0, from_e0 = 0, from_f0 = 0;  // 0xC0, 0xE0, 0xF0 and up
   std::uint64_t simple_escape = 0;                    // " \ / b f n r t
   std::uint64_t u = 0;
-  // Lead bytes of their own rules: 0xC0, 0xC1 and 0xF5 up begin no
-  // character; E0, ED, F0 and F4 limit their second byte.
+  // Lead bytes left to the slower path: 0xC0, 0xC1 and 0xF5 up begin no
+  // character; E0, ED, F0 and F4 limit their second byte; F1 to F3 come
+  // along with F0 and the rest (four-byte characters are rare in logs).
   std::uint64_t odd_lead = 0;
 };
 
