@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { excessNote, markdownExcess, MARKDOWN_MAX_CHARS, MARKDOWN_MAX_DEPTH, MARKDOWN_MAX_MARKS } from './bound';
+import { excessNote, markdownExcess, MARKDOWN_MAX_CHARS, MARKDOWN_MAX_DEPTH, MARKDOWN_MAX_MARKS, MARKDOWN_MAX_UNDERLINES } from './bound';
+
+/** `count` headings underlined with `underline`, each line prefixed with `prefix`. */
+const underlined = (count: number, underline: string, prefix = '') => Array.from({ length: count }, (_, i) => `${prefix}Section ${i}\n${prefix}${underline}`).join('\n');
 
 const envTable = `| NAME | Preview |\n|---|---|\n${Array.from({ length: 300 }, (_, i) => `| NEXT_PUBLIC_VAR_${i}_X | **yes** |`).join('\n')}\n`;
 
@@ -16,6 +19,10 @@ describe('the markdown bound', () => {
     ['an indented bullet past the bound', `${' '.repeat(2 * MARKDOWN_MAX_DEPTH)}- x`, { kind: 'depth', line: 1 }],
     ['40 KB of emphasis marks', `# QA\n\nfine\n\n${'*_'.repeat(20_000)}`, { kind: 'marks', line: 5 }],
     ['marks spread over one paragraph', `a\n${'[x] '.repeat(MARKDOWN_MAX_MARKS / 2)}\n*`, { kind: 'marks', line: 1 }],
+    ['underlined headings up to the bound, and rules between paragraphs', `${underlined(MARKDOWN_MAX_UNDERLINES, '---')}\n\n${'text\n\n---\n\n'.repeat(1_000)}`, null],
+    ['4,000 underlined headings in 60 KB', underlined(4_000, '='), { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) }],
+    ['underlined headings inside a quote', underlined(MARKDOWN_MAX_UNDERLINES + 1, '-', '> '), { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) }],
+    ['underlined headings inside a list item', `- x\n${underlined(MARKDOWN_MAX_UNDERLINES + 1, '-', '  ')}`, { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) + 1 }],
     ['a text past the size bound', 'a'.repeat(MARKDOWN_MAX_CHARS + 1), { kind: 'size', chars: MARKDOWN_MAX_CHARS + 1 }],
   ])('%s', (_name, text, excess) => {
     expect(markdownExcess(text)).toEqual(excess);
@@ -32,6 +39,9 @@ describe('the markdown bound', () => {
     );
     expect(excessNote({ kind: 'marks', line: 3 })).toBe(
       'Shown as plain text: the paragraph at line 3 carries more than 4,000 emphasis and link marks. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'underlines', line: 1_002 })).toBe(
+      'Shown as plain text: line 1002 underlines more than 500 headings. Nothing in the file is changed or left out.',
     );
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',

@@ -1,7 +1,9 @@
 // How much markdown a screen lays out. The renderer recurses once per level
-// of nesting and slows down sharply on long runs of emphasis and link marks,
-// and the documents come from repositories anybody on a build can commit to:
-// a text past these bounds is shown as plain text instead. One linear pass.
+// of nesting, slows down sharply on long runs of emphasis and link marks,
+// and redoes work already done for every underlined heading (the cost grows
+// with the square of their number, whatever the text's size), and the
+// documents come from repositories anybody on a build can commit to: a text
+// past these bounds is shown as plain text instead. One linear pass.
 
 /** Characters laid out as markdown; a longer text is shown as plain text. */
 export const MARKDOWN_MAX_CHARS = 100_000;
@@ -9,11 +11,14 @@ export const MARKDOWN_MAX_CHARS = 100_000;
 export const MARKDOWN_MAX_DEPTH = 24;
 /** Emphasis, strike, code and link marks in one paragraph (the text between blank lines). */
 export const MARKDOWN_MAX_MARKS = 4_000;
+/** Lines of only "=" or only "-" right under a line of text (underlined headings) in the whole text. */
+export const MARKDOWN_MAX_UNDERLINES = 500;
 
 export type MarkdownExcess =
   | { readonly kind: 'size'; readonly chars: number }
   | { readonly kind: 'depth'; readonly line: number }
-  | { readonly kind: 'marks'; readonly line: number };
+  | { readonly kind: 'marks'; readonly line: number }
+  | { readonly kind: 'underlines'; readonly line: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
 const isDigit = (c: number) => c >= 48 && c <= 57;
@@ -50,12 +55,27 @@ function depthAt(text: string, from: number, to: number): number {
   return depth === 0 ? 0 : depth + (indent >> 1);
 }
 
+// Whether the line is a run of "=" or of "-" alone once its quote marks and
+// indentation are set aside: under a line of text, an underlined heading
+// (in a quote or a list item too).
+function isUnderline(text: string, from: number, to: number): boolean {
+  let i = from;
+  while (i < to && (isBlankChar(text.charCodeAt(i)) || text.charCodeAt(i) === 62)) i += 1;
+  const c = text.charCodeAt(i);
+  if (i >= to || (c !== 61 && c !== 45)) return false;
+  while (i < to && text.charCodeAt(i) === c) i += 1;
+  while (i < to && isBlankChar(text.charCodeAt(i))) i += 1;
+  return i >= to;
+}
+
 const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c === 91 || c === 93;
 
 /** Why a text is past what a screen lays out as markdown, or null when it is within. */
 export function markdownExcess(text: string): MarkdownExcess | null {
   if (text.length > MARKDOWN_MAX_CHARS) return { kind: 'size', chars: text.length };
   let marks = 0;
+  let underlines = 0;
+  let afterText = false;
   let paragraphLine = 1;
   let line = 1;
   for (let from = 0; from <= text.length; line += 1) {
@@ -73,7 +93,9 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     } else {
       if (marks > MARKDOWN_MAX_MARKS) return { kind: 'marks', line: paragraphLine };
       if (depthAt(text, from, to) > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
+      if (afterText && isUnderline(text, from, to) && ++underlines > MARKDOWN_MAX_UNDERLINES) return { kind: 'underlines', line };
     }
+    afterText = !blank;
     from = to + 1;
   }
   return null;
@@ -86,6 +108,8 @@ export function excessNote(excess: MarkdownExcess): string {
       ? `at ${Math.ceil(excess.chars / 1000).toLocaleString('en')} KB it is longer than the ${MARKDOWN_MAX_CHARS / 1000} KB laid out as formatted markdown`
       : excess.kind === 'depth'
         ? `line ${excess.line} nests quotes or lists more than ${MARKDOWN_MAX_DEPTH} levels deep`
-        : `the paragraph at line ${excess.line} carries more than ${MARKDOWN_MAX_MARKS.toLocaleString('en')} emphasis and link marks`;
+        : excess.kind === 'marks'
+          ? `the paragraph at line ${excess.line} carries more than ${MARKDOWN_MAX_MARKS.toLocaleString('en')} emphasis and link marks`
+          : `line ${excess.line} underlines more than ${MARKDOWN_MAX_UNDERLINES} headings`;
   return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
 }
