@@ -278,18 +278,48 @@ function unwrapUnderscores(text: string): string {
   return from === 0 ? text : out + text.slice(from);
 }
 
-const MARKUP_CHARS = /[<\]_`*~\\]/;
 const NEEDS_FOLD = /[^\S ]| {2}/;
 
 function foldSpace(text: string): string {
   return NEEDS_FOLD.test(text) ? text.replace(/\s+/g, ' ').trim() : text.trim();
 }
 
+// "<", "]", "_", "`", "*", "~" and "\\": where inline markup can begin or end.
+const isMarkupCode = (c: number) => c === 60 || c === 93 || c === 95 || c === 96 || c === 42 || c === 126 || c === 92;
+
+/** Whether the text holds a character `plain` may act on. */
+function hasMarkup(text: string): boolean {
+  for (let i = 0; i < text.length; i += 1) if (isMarkupCode(text.charCodeAt(i))) return true;
+  return false;
+}
+
+// The common case read in one pass of the characters instead of two
+// patterns: -1 when the text holds a markup character, else 1 when its white
+// space needs folding (a run of two, or any but a space) and 0 when trimming
+// is all it needs.
+function shapeOf(text: string): number {
+  let fold = 0;
+  let afterSpace = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (isMarkupCode(c)) return -1;
+    if (c === 32) {
+      if (afterSpace) fold = 1;
+      afterSpace = true;
+    } else {
+      afterSpace = false;
+      if (fold === 0 && isSpaceCode(c)) fold = 1;
+    }
+  }
+  return fold;
+}
+
 /** Inline markup to plain text. */
 export function plain(text: string | null | undefined): string {
   if (text == null || text === '') return '';
   // Most cells and titles carry no markup at all; only the white space needs folding then.
-  if (!MARKUP_CHARS.test(text)) return foldSpace(text);
+  const shape = shapeOf(text);
+  if (shape >= 0) return shape === 1 ? text.replace(/\s+/g, ' ').trim() : text.trim();
   let t = dropComments(text);
   t = dropLinks(t);
   if (t.indexOf('_') >= 0) t = unwrapUnderscores(t);
@@ -656,7 +686,16 @@ export function cell(table: MdTable, row: MdRow, test: HeaderTest): string {
 // or digit and holds none of those nor "here" cannot read as a placeholder,
 // unless it may begin "add", "your" or "project-specific". A first cell with
 // no markup at all keeps its first letters through `plain`, so those tell.
-const MAY_FORM_HERE = /[*`~[]|here/i;
+// "*", "`", "~" or "[", or "here" in any case.
+function mayFormHere(cell: string): boolean {
+  for (let i = 0; i < cell.length; i += 1) {
+    const c = cell.charCodeAt(i);
+    if (c === 42 || c === 96 || c === 126 || c === 91) return true;
+    if ((c | 32) === 104 && (cell.charCodeAt(i + 1) | 32) === 101 && (cell.charCodeAt(i + 2) | 32) === 114 && (cell.charCodeAt(i + 3) | 32) === 101)
+      return true;
+  }
+  return false;
+}
 const PLACEHOLDER_HEADS: Readonly<Record<number, string>> = { 97: 'add', 121: 'you', 112: 'pro' };
 function surelyNoPlaceholder(cells: readonly string[]): boolean {
   const first = cells[0] ?? '';
@@ -665,8 +704,8 @@ function surelyNoPlaceholder(cells: readonly string[]): boolean {
   const alnum = (c >= 48 && c <= 57) || (l >= 97 && l <= 122);
   if (!alnum) return false;
   const head = PLACEHOLDER_HEADS[l];
-  if (head !== undefined && (MARKUP_CHARS.test(first) || first.slice(0, 3).toLowerCase() === head)) return false;
-  for (const cell of cells) if (MAY_FORM_HERE.test(cell)) return false;
+  if (head !== undefined && (hasMarkup(first) || first.slice(0, 3).toLowerCase() === head)) return false;
+  for (const cell of cells) if (mayFormHere(cell)) return false;
   return true;
 }
 
