@@ -57,8 +57,25 @@ export interface BoardLanesProps {
   renderCard: (project: ProjectRow, place: CardPlace) => ReactNode;
 }
 
-/** Cards a lane draws at first, a little more than a lane shows; the rest follow as its list is scrolled or tabbed through. */
+/** Cards a lane adds each time the end of its drawn cards comes near, as its list is scrolled or tabbed through. */
 export const LANE_WINDOW = 6;
+
+/** The shortest card (client and one line of name) and the gap after it, in CSS pixels. */
+const SHORTEST_CARD_PX = 106;
+/** What the lane's list leaves of the window's height (its max-h, 22rem) and its least height (min-h-40). */
+const LANE_LIST_INSET_PX = 352;
+const LANE_LIST_MIN_PX = 160;
+
+/**
+ * The cards a lane draws in the board's first frame: as many of the
+ * shortest card as its list shows at this window height, so the frame is
+ * whole wherever a person looks, and no card below the fold is laid out or
+ * painted before that frame.
+ */
+export function laneFold(windowHeight: number): number {
+  const list = Math.max(LANE_LIST_MIN_PX, windowHeight - LANE_LIST_INSET_PX);
+  return Math.ceil(list / SHORTEST_CARD_PX);
+}
 
 /** How far below a lane's visible end the next window is drawn, so scrolling never meets a blank. */
 const LANE_LOOKAHEAD = '0px 0px 120px 0px';
@@ -71,7 +88,7 @@ const LANE_LOOKAHEAD = '0px 0px 120px 0px';
  * the next window before the next card is needed.
  */
 function LaneList({ projects, renderCard }: { projects: readonly ProjectRow[]; renderCard: BoardLanesProps['renderCard'] }) {
-  const [shown, setShown] = useState(LANE_WINDOW);
+  const [shown, setShown] = useState(() => laneFold(window.innerHeight));
   const list = useRef<HTMLUListElement>(null);
   const end = useRef<HTMLLIElement>(null);
   const more = projects.length > shown;

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { ProjectRow } from '@/lib/supabase';
-import { BoardLanes, LANE_WINDOW, writeOverflowFlags, type CardPlace } from './BoardLanes';
+import { BoardLanes, LANE_WINDOW, laneFold, writeOverflowFlags, type CardPlace } from './BoardLanes';
 import { buildBoard } from './model';
 
 const build = (i: number, stage = 2) =>
@@ -127,15 +127,29 @@ describe('a windowed lane', () => {
   const names = (list: HTMLElement) => within(list).getAllByRole('link').map((a) => a.textContent);
   const order = (n: number) => Array.from({ length: n }, (_, i) => `Build ${String(i).padStart(2, '0')}`);
 
+  const first = () => laneFold(window.innerHeight);
+
   it('keeps the whole count and tells each card its place in it', () => {
     render(<BoardLanes columns={lanes(30)} renderCard={card} />);
     const { lane, list } = laneList();
     expect(within(lane).getByText('30')).toBeTruthy();
     const items = within(list).getAllByRole('listitem');
-    expect(items).toHaveLength(LANE_WINDOW);
+    expect(items).toHaveLength(first());
     expect(items.map((li) => [li.getAttribute('aria-posinset'), li.getAttribute('aria-setsize')])).toEqual(
-      order(LANE_WINDOW).map((_, i) => [String(i + 1), '30']),
+      order(first()).map((_, i) => [String(i + 1), '30']),
     );
+  });
+
+  // The list shows the window's height less 22rem, at least 10rem; the shortest card and its gap take 106 px.
+  it.each([
+    ['the smallest window', 640, 3],
+    ['a laptop', 800, 5],
+    ['a tall screen', 1080, 7],
+    ['a window shorter than the list can be', 400, 2],
+  ])('draws first what fills the lane on %s (%i px high): %i cards, the rest left below the fold', (_name, height, cards) => {
+    vi.stubGlobal('innerHeight', height);
+    render(<BoardLanes columns={lanes(30)} renderCard={card} />);
+    expect(within(laneList().list).getAllByRole('link')).toHaveLength(cards);
   });
 
   it('draws the next window when the end of the drawn cards comes near, and stops at the last card', () => {
@@ -146,9 +160,9 @@ describe('a windowed lane', () => {
     expect(watching().targets).toEqual([list.querySelector('[data-lane-more]')]);
 
     act(() => watching().report(false));
-    expect(names(list)).toEqual(order(LANE_WINDOW));
+    expect(names(list)).toEqual(order(first()));
     act(() => watching().report(true));
-    expect(names(list)).toEqual(order(LANE_WINDOW * 2));
+    expect(names(list)).toEqual(order(first() + LANE_WINDOW));
 
     while (list.querySelector('[data-lane-more]')) act(() => watching().report(true));
     expect(names(list)).toEqual(order(30));

@@ -276,7 +276,8 @@ describe('ProjectBriefTab', () => {
 
 describe('BoardLanes', () => {
   it('draws a long lane a window at a time, keeping its count, and Tab into the last card draws the next window', async () => {
-    const { BoardLanes, LANE_WINDOW } = await import('./BoardLanes');
+    const { BoardLanes, LANE_WINDOW, laneFold } = await import('./BoardLanes');
+    const first = laneFold(window.innerHeight);
     const { buildBoard } = await import('./model');
     const many = Array.from({ length: 30 }, (_, i) => project({ id: `p${i}`, name: `Build ${String(i).padStart(2, '0')}`, stage: 2 }));
     const board = buildBoard(many);
@@ -293,9 +294,9 @@ describe('BoardLanes', () => {
     const lane = screen.getByRole('region', { name: 'Build stage 2 — Planning' });
     expect(within(lane).getByText('30')).toBeTruthy();
     const list = within(lane).getByRole('list', { name: '30 projects' });
-    expect(within(list).getAllByRole('link')).toHaveLength(LANE_WINDOW);
-    fireEvent.focus(within(list).getByRole('link', { name: `Build ${String(LANE_WINDOW - 1).padStart(2, '0')}` }));
-    expect(within(list).getAllByRole('link')).toHaveLength(LANE_WINDOW * 2);
+    expect(within(list).getAllByRole('link')).toHaveLength(first);
+    fireEvent.focus(within(list).getByRole('link', { name: `Build ${String(first - 1).padStart(2, '0')}` }));
+    expect(within(list).getAllByRole('link')).toHaveLength(first + LANE_WINDOW);
     expect(screen.getByText('Nothing in Brief.')).toBeTruthy();
   });
 });
