@@ -99,7 +99,9 @@ for (const [kind, parse] of Object.entries(parsers)) {
   );
   console.log(
     `${''.padEnd(16)} ${mb(large[kind])}  split ${ms(ten.split)}  floor ${ms(ten.floor)}  parse ${ms(ten.parse)}` +
-      `  parse/floor ${ratio(ten.parse / ten.floor)}      10 MB/1 MB ${ratio(linear)} ${linear <= LINEAR_GOAL ? 'met' : 'NOT met'}`,
+      `  parse/floor ${ratio(ten.parse / ten.floor)}      10 MB/1 MB ${ratio(linear)} ${linear <= LINEAR_GOAL ? 'met' : 'NOT met'}` +
+      // How the result's own cost grows beside it: a parse cannot grow slower than building what it returns.
+      `  (floor 10 MB/1 MB ${ratio(ten.floor / one.floor)})`,
   );
 }
 
