@@ -179,7 +179,8 @@ describe('the audit screen on the demo store', () => {
     await waitFor(() => expect(queries(spy).at(-1)).toEqual({ actorId: DEMO_IDS.cmProfile, limit: 50 }));
     fireEvent.click((await screen.findAllByRole('button', { name: 'Clear filters' }))[0]!);
     await waitFor(() => expect(router.state.location.search).toEqual({}));
-    expect(field.value).toBe('');
+    // The address moves first; the screen follows once the navigation is drawn.
+    await waitFor(() => expect(field.value).toBe(''));
   });
 
   it('shows the filtered empty state with its own Clear filters', async () => {
