@@ -1,16 +1,13 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClient } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
-import { render, waitFor } from '@testing-library/react';
-import { Profiler } from 'react';
+import { waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ToastProvider } from '@/components/ui/Toast';
-import { SessionProvider } from '@/features/auth/session';
 import { dataKeys } from '@/lib/data';
 import { createDemoClient, resetDemoStore } from '@/lib/demo';
-import type { AppSession, TolvaranClient } from '@/lib/supabase';
-import { createAppRouter, RoutedApp } from '@/router';
+import { createAppRouter } from '@/router';
 import * as screens from '@/router/screens';
 import { getClient, resetClientForTests } from '@/lib/supabase/client';
+import { mountCountingCommits } from '@/test/countedApp';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { sessionAtBoot, settleFirstScreen, startFirstScreen } from './boot';
 
@@ -54,28 +51,6 @@ describe('sessionAtBoot', () => {
 describe('settleFirstScreen', () => {
   beforeEach(resetDemoStore);
 
-  function mounted(router: ReturnType<typeof createAppRouter>, session: AppSession | null, queryClient: QueryClient, client: TolvaranClient) {
-    // Counted as each commit lands, its changes already in the document.
-    let commits = 0;
-    let commitsWhenDrawn: number | undefined;
-    const onCommit = () => {
-      commits += 1;
-      if (commitsWhenDrawn === undefined && document.querySelector('[data-board-lanes] li')) commitsWhenDrawn = commits;
-    };
-    render(
-      <Profiler id="app" onRender={onCommit}>
-        <QueryClientProvider client={queryClient}>
-          <ToastProvider>
-            <SessionProvider client={client} initial={session}>
-              <RoutedApp router={router} />
-            </SessionProvider>
-          </ToastProvider>
-        </QueryClientProvider>
-      </Profiler>,
-    );
-    return { drawnAt: () => commitsWhenDrawn };
-  }
-
   it('settles on the board with its answers, so the first commit draws the carded board', async () => {
     const client = createDemoClient();
     const session = (await client.auth.getSession())!;
@@ -85,9 +60,9 @@ describe('settleFirstScreen', () => {
     expect(router.state.status).toBe('idle');
     expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/pipeline', status: 'success' });
     expect(queryClient.getQueryData(dataKeys.projects.list())).toBeDefined();
-    const first = mounted(router, session, queryClient, client);
-    await waitFor(() => expect(first.drawnAt()).toBeDefined());
-    expect(first.drawnAt()).toBe(1);
+    const first = mountCountingCommits(router, client, queryClient, session);
+    await waitFor(() => expect(first.boardDrawnAt()).toBeDefined());
+    expect(first.boardDrawnAt()).toBe(1);
   });
 
   it('follows a guard’s redirect before the first render, and reads nothing for a screen that is not the board', async () => {

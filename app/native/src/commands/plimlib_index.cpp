@@ -169,6 +169,10 @@ std::string section_of(const std::string& rel) {
   return "root";
 }
 
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 struct Frame {
   std::shared_ptr<UniqueFd> parent;  // the folder that lists it; null when `from_root` names it
   std::string name;
@@ -286,12 +290,14 @@ class Walk {
         continue;
       }
       // A duplicate to list, because closedir closes the descriptor it was given.
-      DIR* dir = ::fdopendir(::fcntl(folder->get(), F_DUPFD_CLOEXEC, 0));
+      const int listed = ::fcntl(folder->get(), F_DUPFD_CLOEXEC, 0);
+      DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
       if (!dir) {
+        if (listed >= 0) ::close(listed);
         out_.skipped.push_back(frame.rel);
         continue;
       }
-      std::unique_ptr<DIR, decltype(&::closedir)> listing(dir, ::closedir);
+      std::unique_ptr<DIR, DirCloser> listing(dir);
       for (;;) {
         errno = 0;
         dirent* e = ::readdir(dir);

@@ -169,28 +169,6 @@ constexpr auto SIMPLE_ESCAPES = [] {
 
 char simple_escape(char c) { return SIMPLE_ESCAPES[static_cast<unsigned char>(c)]; }
 
-// The bytes that may follow a lead byte: how many, and the range of the
-// first (so overlong forms, surrogates and code points past U+10FFFF are
-// refused); false for a byte that cannot lead.
-bool utf8_lead(unsigned char c, std::uint8_t& need, std::uint8_t& lo, std::uint8_t& hi) {
-  lo = 0x80;
-  hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 LogLineScanner::LogLineScanner() : state_(State::LineStart), target_(Target::None) {

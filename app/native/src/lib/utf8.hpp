@@ -1,11 +1,35 @@
 #pragma once
 // UTF-8 checks and repair shared by the native side.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace plim {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The continuation bytes a lead byte asks for: how many, and the range the
+// first of them must lie in (so overlong forms, surrogates and code points
+// past U+10FFFF are refused). False for a byte that cannot lead a sequence
+// of two or more bytes, ASCII included.
+inline bool utf8_lead(unsigned char c, std::uint8_t& need, std::uint8_t& lo, std::uint8_t& hi) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // White space as Unicode defines it (the White_Space property).
 inline bool is_unicode_space(char32_t cp) {
