@@ -14,6 +14,7 @@ import { cn } from '@/lib/cn';
 import {
   dataKeys,
   invalidateProject,
+  planLinkProblem,
   recordLaunch,
   recordPermissionAsks,
   recordPlanApproval,
@@ -140,11 +141,18 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [linkTouched, setLinkTouched] = useState(false);
   const needsText = def.input !== 'confirm';
   const ready = !needsText || text.trim() !== '';
+  // Refused here, before the write, so a script address or a stray sentence never reaches the gate's column.
+  const linkProblem = def.input === 'plan-url' ? planLinkProblem(text) : null;
 
   const record = async () => {
     if (!ready || busy) return;
+    if (linkProblem !== null) {
+      setLinkTouched(true);
+      return;
+    }
     setBusy(true);
     setError(null);
     try {
@@ -194,8 +202,17 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
             label="Plan link"
             required
             hint="Where the approved plan lives — the gate reads this column and refuses a blank one."
+            error={linkTouched && linkProblem !== null ? linkProblem : undefined}
           >
-            <TextInput mono data-autofocus="" maxLength={textLimit('projects', 'plan_url')} value={text} onChange={(e) => setText(e.target.value)} />
+            <TextInput
+              mono
+              data-autofocus=""
+              inputMode="url"
+              maxLength={textLimit('projects', 'plan_url')}
+              value={text}
+              onChange={(e) => setText(e.target.value)}
+              onBlur={() => setLinkTouched(true)}
+            />
           </FieldRow>
         )}
         {def.input === 'note' && (

@@ -16,11 +16,16 @@ import { tabsFor } from './projectTabs';
 // answer surfaces as an unhandled rejection under this runner.
 const advanceStage = vi.fn();
 let answer: () => Promise<unknown> = async () => ({ id: 't1' });
+const recordPlanApproval = vi.fn();
 vi.mock('@/lib/data', async (original) => ({
   ...(await original<typeof import('@/lib/data')>()),
   advanceStage: (...args: unknown[]) => {
     advanceStage(...args);
     return answer();
+  },
+  recordPlanApproval: async (...args: unknown[]) => {
+    recordPlanApproval(...args);
+    return {};
   },
 }));
 
@@ -38,6 +43,7 @@ const allRed: GateCheck[] = [
 
 beforeEach(() => {
   advanceStage.mockReset();
+  recordPlanApproval.mockReset();
   answer = async () => ({ id: 't1' });
 });
 
@@ -199,5 +205,28 @@ describe('AttestationPanel', () => {
     expect((recordIt as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(screen.getByLabelText(/Plan link/), { target: { value: '   ' } });
     expect((recordIt as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('records a web address as the plan link and refuses anything else before the write', async () => {
+    render(withSession('cm', <AttestationPanel project={bare} />));
+    const planButton = await waitFor(() => {
+      const button = screen.getByText('Plan approved').closest('li')!.querySelector('button') as HTMLButtonElement;
+      expect(button.disabled).toBe(false);
+      return button;
+    });
+    act(() => planButton.click());
+    const recordIt = await screen.findByRole('button', { name: 'Record it' });
+    const field = screen.getByLabelText(/Plan link/);
+    for (const typed of ['javascript:alert(document.title)', 'the plan is in the shared drive', 'mailto:dev@studio.test']) {
+      fireEvent.change(field, { target: { value: typed } });
+      fireEvent.click(recordIt);
+      expect(await screen.findByText(/A plan link is a web address/)).toBeTruthy();
+      expect(field.getAttribute('aria-invalid')).toBe('true');
+    }
+    expect(recordPlanApproval).not.toHaveBeenCalled();
+    fireEvent.change(field, { target: { value: ' https://plans.example/olive-row ' } });
+    expect(screen.queryByText(/A plan link is a web address/)).toBeNull();
+    fireEvent.click(recordIt);
+    await waitFor(() => expect(recordPlanApproval).toHaveBeenCalledWith(expect.anything(), 'p1', { planUrl: 'https://plans.example/olive-row' }));
   });
 });

@@ -175,6 +175,11 @@ describe('live writers send one request', () => {
     expect(sent[0]!.body).toEqual(body);
   });
 
+  it('refuses a plan link that is not a web address without sending anything', async () => {
+    await expect(recordPlanApproval(client, P, { planUrl: 'javascript:alert(document.title)' })).rejects.toMatchObject({ refusal: 'ASSET_SHAPE' });
+    expect(writes()).toEqual([]);
+  });
+
   it('hands back the row as the backend stored it', async () => {
     const row = await recordLaunch(client, P);
     expect(row).toMatchObject({ id: P, slug: 'shop', status: 'launched', launched_by: ME.id });

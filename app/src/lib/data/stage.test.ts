@@ -482,6 +482,29 @@ describe('demo project writes', () => {
   });
 
   it.each([
+    ['javascript:alert(document.title)'],
+    ['the plan is in the shared drive'],
+    ['mailto:dev@studio.test'],
+    ['file:///home/dev/plan.md'],
+    ['https://'],
+    ['plans.example/olive-row'],
+  ])('refuses the plan link %j before anything is read or written', async (planUrl) => {
+    const session = vi.spyOn(client.auth, 'getSession');
+    const before = JSON.stringify(demoState());
+    await expect(recordPlanApproval(client, PLANNING, { planUrl })).rejects.toMatchObject({
+      refusal: 'ASSET_SHAPE',
+      message: expect.stringContaining('A plan link is a web address'),
+    });
+    expect(session).not.toHaveBeenCalled();
+    expect(JSON.stringify(demoState())).toBe(before);
+    session.mockRestore();
+  });
+
+  it.each([['http://intranet.studio/plans/7'], ['HTTPS://Plans.example/olive-row?v=2']])('takes the plan link %j', async (planUrl) => {
+    await expect(recordPlanApproval(client, PLANNING, { planUrl })).resolves.toMatchObject({ plan_url: planUrl });
+  });
+
+  it.each([
     ['a plan link of spaces', () => recordPlanApproval(client, PLANNING, { planUrl: '   ' }), 'An approved plan needs its link'],
     ['a blank V1 note', () => recordV1Verified(client, PLANNING, { note: '' }), 'V1 verification is never "looks good"'],
   ])('refuses %s with ASSET_SHAPE before the session is read', async (_n, write, sentence) => {

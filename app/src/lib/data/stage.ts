@@ -200,6 +200,27 @@ export async function linkProjectToClient(
 // never the caller's word: a role that may update projects could otherwise
 // record an approval in somebody else's name, or backdate it.
 
+export const PLAN_LINK_NOT_WEB =
+  'A plan link is a web address that starts with http:// or https:// and names a host — nothing else opens the plan.';
+
+/**
+ * Why a typed plan link cannot be recorded, or null when it can. The gate only
+ * asks for a non-blank column, and the link is shown and opened later, so a
+ * script address or a stray sentence would record a plan nobody can open.
+ */
+export function planLinkProblem(text: string): string | null {
+  const value = text.trim();
+  if (value === '') return null;
+  let parsed: URL;
+  try {
+    parsed = new URL(value);
+  } catch {
+    return PLAN_LINK_NOT_WEB;
+  }
+  if ((parsed.protocol !== 'http:' && parsed.protocol !== 'https:') || parsed.hostname === '') return PLAN_LINK_NOT_WEB;
+  return null;
+}
+
 /** Evidence into stage 3: the approved plan and its link. */
 export async function recordPlanApproval(
   client: TolvaranClient,
@@ -213,6 +234,8 @@ export async function recordPlanApproval(
     );
   }
   requireTextWithin('The plan link', input.planUrl, textLimit('projects', 'plan_url'));
+  const problem = planLinkProblem(input.planUrl);
+  if (problem !== null) throw new DataRefusal('ASSET_SHAPE', problem);
   const actor = await requireActor(client);
   requireRole(actor, 'projects_update', 'record a plan approval');
   return patchProject(client, projectId, {
