@@ -11,9 +11,22 @@ import {
   describeStatus,
   feedHost,
   statusTone,
+  UPDATE_FEED_URL,
   useUpdates,
   type UpdateStatus,
 } from '@/lib/updates';
+
+export const NO_FEED_STATUS = 'This build has no update feed, so it cannot check for updates.';
+
+/**
+ * A build without a backend has no feed: before a check, and when the check
+ * finds nothing, that is what there is to say (rather than that no release
+ * has been published). Whatever else a check reports is shown as it came.
+ */
+function statusSentence(status: UpdateStatus, hasFeed: boolean): string {
+  const nothingFound = status.kind === 'idle' || (status.kind === 'error' && status.failure.code === 'no_release');
+  return !hasFeed && nothingFound ? NO_FEED_STATUS : describeStatus(status);
+}
 
 export interface UpdatesViewProps {
   status: UpdateStatus;
@@ -34,6 +47,8 @@ function Line({ label, children }: { label: string; children: React.ReactNode })
 /** The whole update state; an error is told here and nowhere else. */
 export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
   const at = checkedAt(status);
+  const address = feed === undefined ? UPDATE_FEED_URL : feed;
+  const sentence = statusSentence(status, address !== null);
   const busy = status.kind === 'checking' || status.kind === 'downloading';
   return (
     <div className="flex flex-col gap-3">
@@ -45,11 +60,11 @@ export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
           </Line>
           <Line label="Status">
             <span aria-live="polite" className={cn('max-w-prose', TONE_TEXT[statusTone(status)])}>
-              {describeStatus(status)}
+              {sentence}
             </span>
           </Line>
           <Line label="Last checked">{at === null ? 'Never' : houseTime(at)}</Line>
-          <Line label="Feed">{feed === undefined ? feedHost() : feedHost(feed)}</Line>
+          <Line label="Feed">{feedHost(address)}</Line>
         </dl>
         <Button
           variant="secondary"
@@ -61,7 +76,7 @@ export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
           {CHECK_FOR_UPDATES_LABEL}
         </Button>
       </div>
-      {status.kind === 'error' ? (
+      {status.kind === 'error' && sentence !== NO_FEED_STATUS ? (
         <p className={cn(MONO_NUM, 'text-sm text-fg-muted')}>
           {status.failure.code}: {status.failure.detail}
         </p>

@@ -5,7 +5,8 @@ import { UpdateBanner } from '@/components/chrome/UpdateBanner';
 import { UPDATE_MESSAGES } from '@/lib/updates';
 import { installFakeShell, removeFakeShell } from '@/test/fakeShell';
 import { RepoPathPicker } from './RepoPathPicker';
-import { UpdatesView } from './Updates';
+import { NO_FEED_STATUS, UpdatesView } from './Updates';
+import type { UpdateStatus } from '@/lib/updates';
 
 const renderPicker = () =>
   render(
@@ -113,6 +114,22 @@ describe('UpdatesView and UpdateBanner', () => {
     );
     expect(screen.getByText('0.9.0 is downloaded and ready. It installs when you restart.')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Check for updates' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  const noRelease: UpdateStatus = {
+    kind: 'error',
+    failure: { code: 'no_release', message: UPDATE_MESSAGES.no_release, detail: 'Could not fetch a valid release JSON from the remote' },
+    checkedAt: 0,
+  };
+  it.each([
+    ['no feed, not checked', null, { kind: 'idle' } as UpdateStatus, NO_FEED_STATUS, null],
+    ['no feed, nothing found', null, noRelease, NO_FEED_STATUS, null],
+    ['a feed with nothing published', 'https://abc.supabase.co/storage/v1/object/public/releases/latest.json', noRelease,
+      UPDATE_MESSAGES.no_release, 'no_release: Could not fetch a valid release JSON from the remote'],
+  ])('%s: says what this build can check', (_case, feed, status, sentence, detail) => {
+    render(<UpdatesView feed={feed} onCheck={vi.fn()} status={status} />);
+    expect(screen.getByText(sentence)).toBeTruthy();
+    expect(screen.queryByText(/^no_release:/)?.textContent ?? null).toBe(detail);
   });
 
   it('shows notes as plain text and wires restart and dismiss', () => {
