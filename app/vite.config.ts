@@ -4,11 +4,18 @@ import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
 import { preloadFaces } from './vite/preloadFaces.ts';
 import { preloadFirstScreen } from './vite/preloadFirstScreen.ts';
+import { docsRevisionPlugin } from './vite/docsRevision.ts';
 
 // Build-time settings are read only under the BUILD_ prefix; nothing else
 // from the environment reaches the bundle.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), preloadFaces(), preloadFirstScreen()],
+  plugins: [
+    react(),
+    tailwindcss(),
+    preloadFaces(),
+    preloadFirstScreen(),
+    docsRevisionPlugin(fileURLToPath(new URL('./src/plim-docs', import.meta.url))),
+  ],
   envPrefix: 'BUILD_',
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },

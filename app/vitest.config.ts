@@ -2,9 +2,10 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { TEST_CEILING_MS } from './src/test/ceilings';
+import { docsRevisionPlugin } from './vite/docsRevision.ts';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), docsRevisionPlugin(fileURLToPath(new URL('./src/plim-docs', import.meta.url)))],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },

@@ -2,7 +2,8 @@
 // Writes app/src/plim-docs/manifest.json from the copied handbook files: how
 // many documents and bytes the built-in copy holds, and the commit of the
 // Plim repository it was copied at when the copy step records one
-// (PLIM_DOCS_SHA); otherwise "unknown".
+// (PLIM_DOCS_SHA); otherwise "unknown", and the front end's build names the
+// copy by its own revision instead (app/vite/docsRevision.ts).
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';

@@ -11,9 +11,11 @@ const files = import.meta.glob('../../plim-docs/docs/*.md', {
 
 export const BUNDLED_MANIFEST: BundledManifest = manifestJson;
 
+// The commit the copy step recorded, else the revision the build read off
+// the copy itself.
 const known = (value: string) => (value === 'unknown' ? null : value);
-export const BUNDLED_SHA: string | null = known(BUNDLED_MANIFEST.sha);
-export const BUNDLED_SHORT_SHA: string | null = known(BUNDLED_MANIFEST.shortSha);
+export const BUNDLED_SHA: string = known(BUNDLED_MANIFEST.sha) ?? __PLIM_DOCS_REVISION__;
+export const BUNDLED_SHORT_SHA: string = BUNDLED_SHA.slice(0, 7);
 
 const utf8 = new TextEncoder();
 

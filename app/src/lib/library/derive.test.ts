@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   buildNav,
+  bundledHead,
   buildSearchIndex,
   createSlugger,
   defaultDocPath,
@@ -201,5 +202,11 @@ describe('freshness', () => {
     [head({ source: 'BUNDLED', shortSha: null }), 'bundled at unknown', 'neutral'],
   ])('%#: %s', (h, label, tone) => {
     expect(freshness(h)).toMatchObject({ label, tone });
+  });
+
+  it('names the revision of the copy this build compiled in', () => {
+    expect(freshness(bundledHead).label).toMatch(/^bundled at [0-9a-f]{7}$/);
+    expect(bundledHead.sha).toMatch(/^[0-9a-f]{40}$/);
+    expect(bundledHead.sha?.startsWith(bundledHead.shortSha ?? '-')).toBe(true);
   });
 });
