@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { PaletteProvider } from '@/features/palette/PaletteProvider';
 import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
@@ -42,6 +42,13 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
   const [count, setCount] = useState(0);
   const toggleCollapsed = useCallback(() => setCollapsed((c) => !c), []);
   const badges = useMemo(() => ({ '/home': count }), [count]);
+  // The region outlives the screens it holds, so it would carry one screen's
+  // offset into the next: another screen starts at its top, before it is
+  // painted. A change of search alone (a filter, a tab) keeps the place.
+  const mainRef = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (mainRef.current) mainRef.current.scrollTop = 0;
+  }, [pathname]);
   return (
     // Clipped rather than hidden: a hidden box can still be scrolled by focus,
     // which would lift the bar and the rail out of the window.
@@ -54,6 +61,7 @@ function FrameLayout({ pathname, title, subtitle, bleed = false, role, children 
         <TopBar title={title} {...(subtitle ? { subtitle } : {})} />
         <UpdateBannerConnected />
         <main
+          ref={mainRef}
           id="main"
           tabIndex={-1}
           // Positioned, so that visually hidden text inside a screen is laid out
