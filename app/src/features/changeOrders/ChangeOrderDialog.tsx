@@ -1,6 +1,14 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, Select, TextArea, TextInput } from '@/components/ui';
-import { requiresSignature, signatureReasonSentence, textLimit, type ChangeOrderInput, type RateMap } from '@/lib/data';
+import {
+  CHANGE_ORDER_CONTRACT_PREFIX,
+  requiresSignature,
+  signatureReasonSentence,
+  textLimit,
+  textTooLong,
+  type ChangeOrderInput,
+  type RateMap,
+} from '@/lib/data';
 import { STUDIO_CURRENCIES, type PricingAddOnRow, type ProjectRow, type StudioCurrency } from '@/lib/supabase';
 import { addOnPrefill } from './model';
 
@@ -47,7 +55,10 @@ export function ChangeOrderDialog(props: ChangeOrderDialogProps) {
   const amountValue = amount.trim() === '' ? 0 : Number(amount);
   const monthlyValue = monthly.trim() === '' ? null : Number(monthly);
   const verdict = requiresSignature({ quoted_amount: amountValue, currency: code, monthly_delta: monthlyValue }, rates);
-  const ready = title.trim() !== '' && description.trim() !== '' && amount.trim() !== '' && Number.isFinite(amountValue) && amountValue >= 0 && !busy;
+  // A catalogue name can be longer than an order's title may be; the field says so rather than the save.
+  const titleTooLong = textTooLong('Title', title, textLimit('change_orders', 'title'));
+  const titleProblem = titleTooLong && `${titleTooLong} The contract sent for signature puts “${CHANGE_ORDER_CONTRACT_PREFIX.trim()}” before it.`;
+  const ready = titleProblem === null && title.trim() !== '' && description.trim() !== '' && amount.trim() !== '' && Number.isFinite(amountValue) && amountValue >= 0 && !busy;
   const apply = () => {
     if (!addOn) return;
     const prefill = addOnPrefill(addOn, addOn.prices[Number(priceIndex)] ?? null);
@@ -139,7 +150,7 @@ export function ChangeOrderDialog(props: ChangeOrderDialogProps) {
             />
           </FieldRow>
         )}
-        <FieldRow id="co-title" label="Title" required>
+        <FieldRow id="co-title" label="Title" required error={titleProblem ?? undefined}>
           <TextInput placeholder="Second language on the menu" maxLength={textLimit('change_orders', 'title')} value={title} onChange={(e) => setTitle(e.target.value)} />
         </FieldRow>
         <FieldRow

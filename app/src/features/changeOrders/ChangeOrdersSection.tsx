@@ -7,11 +7,13 @@ import { useToast } from '@/components/ui';
 import { useSession } from '@/features/auth/session';
 import { pickClientFiles, uploadClientFile } from '@/features/clients/files';
 import {
+  acceptanceNoteText,
   acceptBySignature,
   attachAgreement,
   attachBriefAmendment,
   buildRateMap,
   cancelChangeOrder,
+  changeOrderContractTitle,
   changeOrderDueDate,
   createChangeOrder,
   createContract,
@@ -134,7 +136,7 @@ export function ChangeOrdersSection(props: ChangeOrdersSectionProps) {
     run(order, 'That contract was not drafted', async () => {
       const agreement = await createContract(client, {
         subjectKind: 'client',
-        title: `Change order: ${order.title}`,
+        title: changeOrderContractTitle(order.title),
         counterpartyName: props.clientName,
         counterpartyContact: contact,
         counterpartyClientId: order.client_id,
@@ -186,7 +188,7 @@ export function ChangeOrdersSection(props: ChangeOrdersSectionProps) {
     setAcceptBusy(true);
     setAcceptError(null);
     try {
-      const text = attachment ? `${note} (Screenshot: ${attachment})` : note;
+      const text = acceptanceNoteText(note, attachment);
       const accepted = await recordAcceptance(client, accepting, text, map);
       await raiseLedgerRow(accepted);
       await refresh();

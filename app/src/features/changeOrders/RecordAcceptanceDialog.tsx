@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, TextArea } from '@/components/ui';
 import { formatMoney } from '@/lib/money';
 import type { ChangeOrderRow } from '@/lib/supabase';
-import { textLimit } from '@/lib/data';
+import { acceptanceNoteLimit, textTooLong } from '@/lib/data';
 
 export interface RecordAcceptanceDialogProps {
   open: boolean;
@@ -19,7 +19,11 @@ export interface RecordAcceptanceDialogProps {
 export function RecordAcceptanceDialog({ open, order, busy, error, attachment, onPickFile, onClose, onSubmit }: RecordAcceptanceDialogProps) {
   const [note, setNote] = useState('');
   useEffect(() => setNote(''), [order?.id, open]);
-  const ready = note.trim() !== '' && !busy;
+  // The screenshot's name is stored in the same note, so attaching one after typing can push the note past its limit.
+  const limit = acceptanceNoteLimit(attachment);
+  const tooLong = textTooLong('What was said', note, limit);
+  const noteError = tooLong === null ? undefined : attachment === null ? tooLong : `${tooLong} The screenshot’s name is stored with it.`;
+  const ready = note.trim() !== '' && tooLong === null && !busy;
   const summary = order
     ? `${order.title} — ${formatMoney(order.quoted_amount, order.currency)}${
         order.monthly_delta != null && order.monthly_delta !== 0 ? ` and ${formatMoney(order.monthly_delta, order.currency)} a month.` : '.'
@@ -50,10 +54,16 @@ export function RecordAcceptanceDialog({ open, order, busy, error, attachment, o
             {error}
           </p>
         )}
-        <FieldRow id="acceptance-note" label="What was said" required hint="A year from now this sentence is the whole record. Name the person, the channel and the date.">
+        <FieldRow
+          id="acceptance-note"
+          label="What was said"
+          required
+          hint="A year from now this sentence is the whole record. Name the person, the channel and the date."
+          error={noteError}
+        >
           <TextArea
             placeholder="Noa Levi said yes to the quote on WhatsApp on 3 Sep 2026."
-            maxLength={textLimit('change_orders', 'accepted_note')}
+            maxLength={limit}
             value={note}
             onChange={(e) => setNote(e.target.value)}
           />

@@ -27,7 +27,7 @@ import {
   type Actor,
 } from './internal';
 import { commercialTermsOf } from './partner';
-import { requireTextWithin, textLimit } from './textLimits';
+import { requireTextLimits } from './textLimits';
 
 // ---- Rows ------------------------------------------------------------------
 
@@ -670,7 +670,7 @@ const BLANK_CONTACT = 'The contact is where the one-time signing code goes, so i
 
 function requireContact(contact: string): string {
   if (isBlank(contact)) throw new DataRefusal('AGREEMENT_FIELD_BLANK', BLANK_CONTACT);
-  requireTextWithin('The contact', contact, textLimit('agreements', 'client_contact'));
+  requireTextLimits('agreements', { client_contact: contact });
   return contact.trim();
 }
 
@@ -779,7 +779,7 @@ export async function createAgreementDraft(
       'An agreement names a client and the contact the one-time code goes to — neither can be blank.',
     );
   }
-  requireTextWithin('The contact', input.clientContact, textLimit('agreements', 'client_contact'));
+  requireTextLimits('agreements', { client_contact: input.clientContact });
   requireCopiedTerms(project);
   if (isDemo(client) && !demoState().projects.some((candidate) => candidate.id === project.id)) {
     throw new DataRefusal('NOT_FOUND', `No project with id ${project.id}.`);
@@ -851,9 +851,11 @@ export async function createContract(client: TolvaranClient, input: ContractInpu
       '`client_contact` is that address, and 0012’s btrim() CHECK refuses a blank one.',
     );
   }
-  requireTextWithin('The title', input.title, textLimit('agreements', 'project_name'));
-  requireTextWithin('The name of the party', input.counterpartyName, textLimit('agreements', 'client_name'));
-  requireTextWithin('The contact', input.counterpartyContact, textLimit('agreements', 'client_contact'));
+  requireTextLimits('agreements', {
+    project_name: input.title,
+    client_name: input.counterpartyName,
+    client_contact: input.counterpartyContact,
+  });
   return withCollisionMapped(() =>
     insertAgreement(client, actor, {
       project_id: null,

@@ -9,7 +9,8 @@ const recordDemoAudit = (...args: [Parameters<typeof recordAudit>[0], Parameters
   recordAudit(args[0], args[1], args[2], args[3], args[4] as Record<string, unknown> | null, args[5] as Record<string, unknown> | null);
 import { DataRefusal } from './errors';
 import { done, isBlank, isDemo, newUuid, nowIso, requireActor, requireRaw, requireStudioRole, row, settle } from './internal';
-import { requireTextLimits } from './textLimits';
+import { storedRowReader } from './studioRows';
+import { requireChangedTextLimits, requireTextLimits } from './textLimits';
 
 export interface DocCategoryInput {
   slug?: string;
@@ -93,7 +94,7 @@ export async function updateDocCategory(client: TolvaranClient, slug: string, in
   const actor = await requireActor(client);
   requireStudioRole(actor, 'doc_categories_update', 'edit a Brain category');
   if (input.label !== undefined && isBlank(input.label)) throw fieldBlank('A category needs a label.');
-  requireTextLimits('doc_categories', input);
+  await requireChangedTextLimits('doc_categories', input, storedRowReader(client, 'doc_categories', () => demoState().docCategories, slug, 'slug'));
   const fields = defined(input);
   if (!isDemo(client)) {
     return row<DocCategoryRow>(requireRaw(client).from('doc_categories').update(fields as never).eq('slug', slug).select().single());
@@ -165,7 +166,7 @@ export async function updateDoc(client: TolvaranClient, id: string, input: DocIn
   const actor = await requireActor(client);
   requireStudioRole(actor, 'docs_update', 'edit a Brain document');
   if (input.title !== undefined && isBlank(input.title)) throw fieldBlank('A document needs a title.');
-  requireTextLimits('docs', input);
+  await requireChangedTextLimits('docs', input, storedRowReader(client, 'docs', () => demoState().docs, id));
   if (input.slug !== undefined) checkDocSlug(input.slug);
   const fields = defined(input);
   if (!isDemo(client)) return row<DocRow>(requireRaw(client).from('docs').update(fields as never).eq('id', id).select().single());

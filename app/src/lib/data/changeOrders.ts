@@ -30,7 +30,7 @@ import {
 import { checkStudioCurrency } from './payments';
 import { CHANGE_ORDER_SIGNATURE_THRESHOLD_ILS, DEFAULT_CURRENCY } from './studioPolicy';
 import { insertDemoStudioRow, updateStudioRow } from './studioRows';
-import { requireTextLimits, requireTextWithin, textLimit } from './textLimits';
+import { CHANGE_ORDER_CONTRACT_PREFIX, requireTextLimits, textLimit } from './textLimits';
 
 export interface ChangeOrderInput {
   readonly client_id: string;
@@ -98,6 +98,29 @@ export function checkChangeOrderStatus(status: string): void {
     'CHANGE_ORDER_STATUS_SHAPE',
     `“${status}” is not a change-order status.`,
   );
+}
+
+// ---- Composed texts ----------------------------------------------------------------
+// Each fits its column by construction: the part the person types is held to
+// what the fixed part leaves.
+
+/** The title of the contract that carries an order to the signing rail. */
+export function changeOrderContractTitle(title: string): string {
+  return `${CHANGE_ORDER_CONTRACT_PREFIX}${title.trim()}`;
+}
+
+function screenshotSuffix(attachment: string | null): string {
+  return attachment === null ? '' : ` (Screenshot: ${attachment})`;
+}
+
+/** The acceptance note as stored: what was said, and the attached screenshot's name. */
+export function acceptanceNoteText(note: string, attachment: string | null): string {
+  return `${note.trim()}${screenshotSuffix(attachment)}`;
+}
+
+/** How much of the acceptance note the person may type once the screenshot's name is added. */
+export function acceptanceNoteLimit(attachment: string | null): number {
+  return Math.max(0, textLimit('change_orders', 'accepted_note') - screenshotSuffix(attachment).length);
 }
 
 // ---- Writes ----------------------------------------------------------------------
@@ -184,7 +207,7 @@ export async function recordAcceptance(
       'It is the only thing a reader will have a year from now.',
     );
   }
-  requireTextWithin('An acceptance note', note, textLimit('change_orders', 'accepted_note'));
+  requireTextLimits('change_orders', { accepted_note: note });
   const verdict = requiresSignature(order, rates);
   if (verdict.required && order.agreement_id == null) {
     throw new DataRefusal(

@@ -39,8 +39,8 @@ import {
   RETAINER_DUE_DAY_MAX,
   RETAINER_DUE_DAY_MIN,
 } from './studioPolicy';
-import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
-import { requireTextLimits } from './textLimits';
+import { deleteStudioRow, insertDemoStudioRow, storedRowReader, updateStudioRow } from './studioRows';
+import { requireChangedTextLimits, requireTextLimits } from './textLimits';
 
 /** What a form may set: absent leaves the column alone, null clears it, a value sets it. */
 export type ClientInput = {
@@ -156,7 +156,6 @@ function checkAmount(value: unknown, what: string): void {
 /** Run on create and update, each test only for a given field. */
 export function validateClientInput(input: ClientInput): void {
   if (input.business_name !== undefined && isBlank(input.business_name)) throw blank('A business name');
-  requireTextLimits('clients', input);
   if (input.stage != null && !(CLIENT_STAGES as readonly string[]).includes(input.stage)) {
     throw new DataRefusal(
       'CLIENT_STAGE_SHAPE',
@@ -201,6 +200,7 @@ export async function createClientRecord(client: TolvaranClient, input: ClientIn
   const actor = await requireStudioActor(client, 'clients_insert', 'add a client');
   if (isBlank(input.business_name)) throw blank('A business name');
   validateClientInput(input);
+  requireTextLimits('clients', input);
   const fields = { ...definedFields(input), created_by: actor.userId };
   if (!isDemo(client)) return row<ClientRow>(requireRaw(client).from('clients').insert(fields).select().single());
   const at = nowIso();
@@ -234,6 +234,7 @@ export async function createClientRecord(client: TolvaranClient, input: ClientIn
 
 async function updateAs(client: TolvaranClient, actor: Actor, clientId: string, input: ClientInput): Promise<ClientRow> {
   validateClientInput(input);
+  await requireChangedTextLimits('clients', input, storedRowReader(client, 'clients', () => demoState().clients, clientId));
   const fields = definedFields(input);
   return updateStudioRow(client, actor, 'clients', () => demoState().clients, clientId, fields as Partial<ClientRow>, 'client');
 }
@@ -346,7 +347,11 @@ export async function updateInteraction(
 ): Promise<ClientInteractionRow> {
   const actor = await requireStudioActor(client, 'client_interactions_update', 'edit an interaction');
   if (patch.summary !== undefined && isBlank(patch.summary)) throw blank('An interaction summary');
-  requireTextLimits('client_interactions', patch);
+  await requireChangedTextLimits(
+    'client_interactions',
+    patch,
+    storedRowReader(client, 'client_interactions', () => demoState().clientInteractions, interactionId),
+  );
   if (patch.kind !== undefined) checkInteractionKind(patch.kind);
   const fields: Record<string, unknown> = {};
   if (patch.kind !== undefined) fields.kind = patch.kind;

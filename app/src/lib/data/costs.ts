@@ -25,8 +25,8 @@ import {
   row,
   settle,
 } from './internal';
-import { deleteStudioRow, insertDemoStudioRow, updateStudioRow } from './studioRows';
-import { requireTextLimits } from './textLimits';
+import { deleteStudioRow, insertDemoStudioRow, storedRowReader, updateStudioRow } from './studioRows';
+import { requireChangedTextLimits, requireTextLimits } from './textLimits';
 
 /** Shekels per unit; only currencies with a real rate appear, and ILS is always 1. */
 export type RateMap = Readonly<Record<string, number>>;
@@ -85,7 +85,6 @@ export function rateAgeDays(rate: Pick<ExchangeRateRow, 'ils_rate' | 'updated_at
 
 function validateCost(input: CostInput): void {
   if (input.name !== undefined && isBlank(input.name)) throw new DataRefusal('FIELD_BLANK', 'A cost needs a name.');
-  requireTextLimits('costs', input);
   if (input.amount != null) {
     if (typeof input.amount !== 'number' || !Number.isFinite(input.amount)) {
       throw new DataRefusal('AMOUNT_NEGATIVE', 'A cost amount has to be a number.');
@@ -119,6 +118,7 @@ export async function createCost(client: TolvaranClient, input: CostInput): Prom
   const actor = await requireStudioActor(client, 'costs_insert', 'record a cost');
   if (isBlank(input.name)) throw new DataRefusal('FIELD_BLANK', 'A cost needs a name.');
   validateCost(input);
+  requireTextLimits('costs', input);
   const fields = { ...definedCostFields(input), created_by: actor.userId };
   if (!isDemo(client)) return row<CostRow>(requireRaw(client).from('costs').insert(fields).select().single());
   const at = nowIso();
@@ -142,6 +142,7 @@ export async function createCost(client: TolvaranClient, input: CostInput): Prom
 export async function updateCost(client: TolvaranClient, costId: string, input: CostInput): Promise<CostRow> {
   const actor = await requireStudioActor(client, 'costs_update', 'edit a cost');
   validateCost(input);
+  await requireChangedTextLimits('costs', input, storedRowReader(client, 'costs', () => demoState().costs, costId));
   const fields = definedCostFields(input);
   return updateStudioRow(client, actor, 'costs', () => demoState().costs, costId, fields, 'cost');
 }

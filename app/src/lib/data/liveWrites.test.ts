@@ -17,6 +17,7 @@ import { profileRow } from '@/test/fakeClient';
 import { listAgreementAttestations, listAgreements, listContracts, readAgreementDocument, readAgreementDocumentBytes } from './agreements';
 import { deleteBriefDraft, deleteProject } from './deletion';
 import { parseTriggerRefusal } from './errors';
+import { updateClientRecord } from './clients';
 import { BackendError } from './internal';
 import { setCommercialTerms } from './partner';
 import { setProfileActive, setProfileRole } from './profiles';
@@ -337,5 +338,25 @@ describe('live agreement reads', () => {
     await listAgreementAttestations(client, P);
     const [read] = backend.requestsTo('/rest/v1/agreement_attestations');
     expect(Object.fromEntries(read!.query)).toEqual({ select: '*', project_id: `eq.${P}`, order: 'created_at.desc,id.desc' });
+  });
+});
+
+describe('a live edit beside a value stored over its limit', () => {
+  it('reads the stored row only when a value is over, and saves when that value is unchanged', async () => {
+    const notes = 'n'.repeat(6000);
+    backend.tables.clients = [{ id: C, business_name: 'Kettle & Crumb', notes }];
+    await updateClientRecord(client, C, { business_name: 'Kettle and Crumb' });
+    expect(backend.requests.filter((r) => r.path === '/rest/v1/clients').map((r) => r.method)).toEqual(['PATCH']);
+    backend.requests.length = 0;
+
+    await updateClientRecord(client, C, { business_name: 'Kettle & Crumb Ltd', notes });
+    expect(backend.requests.filter((r) => r.path === '/rest/v1/clients').map((r) => r.method)).toEqual(['GET', 'PATCH']);
+    backend.requests.length = 0;
+
+    await expect(updateClientRecord(client, C, { notes: `${notes}!` })).rejects.toMatchObject({
+      refusal: 'TEXT_TOO_LONG',
+      message: 'Notes: 6,001 characters; the limit is 5,000.',
+    });
+    expect(writes()).toEqual([]);
   });
 });

@@ -361,7 +361,7 @@ export async function markInvoiced(
   if (isBlank(invoiceRef)) {
     throw new DataRefusal('FIELD_BLANK', 'An invoice reference cannot be blank — it is how this row is found again.');
   }
-  requireTextWithin('An invoice reference', invoiceRef, textLimit('payments', 'invoice_ref'));
+  requireTextLimits('payments', { invoice_ref: invoiceRef });
   const stamp = at.toISOString();
   return transition(client, paymentId, 'mark a payment invoiced', () => ({
     status: 'invoiced',
@@ -427,7 +427,7 @@ export async function markRetainerPaid(
   options: RetainerPaidOptions = {},
 ): Promise<PaymentRow> {
   const actor = await requireStudioActor(client, 'payments_insert', 'mark a retainer paid');
-  requireTextWithin('A retainer note', options.notes, textLimit('payments', 'description'));
+  requireTextWithin('Retainer note', options.notes, textLimit('payments', 'description'));
   checkPeriod(period);
   checkPaymentAmount(amount);
   const currency = options.currency ?? DEFAULT_CURRENCY;

@@ -14,8 +14,8 @@ import { recordDemoAudit } from './audit';
 import { DataRefusal } from './errors';
 import { done, isBlank, isDemo, newUuid, nowIso, requireActor, requireRaw, requireStudioRole, row, settle } from './internal';
 import { ADD_ON_BANDS, type StudioWritePolicyName } from './studioPolicy';
-import { insertDemoStudioRow } from './studioRows';
-import { requireTextLimits } from './textLimits';
+import { insertDemoStudioRow, storedRowReader } from './studioRows';
+import { requireChangedTextLimits, requireTextLimits } from './textLimits';
 
 export type { AddOnPrice };
 
@@ -94,7 +94,7 @@ export function makeCrud<Row extends StoredRow, Input extends object>(desc: Refe
       const actor = await requireActor(client);
       requireStudioRole(actor, policy('update'), `edit a ${desc.noun}`);
       desc.validate(input, 'update');
-      requireTextLimits(desc.table, input);
+      await requireChangedTextLimits(desc.table, input, storedRowReader(client, desc.table, () => desc.rows(demoState()), id));
       const fields = definedFields(input) as Record<string, unknown>;
       if (!isDemo(client)) return row<Row>(requireRaw(client).from(desc.table).update(fields as never).eq('id', id).select().single());
       const rows = desc.rows(demoState());

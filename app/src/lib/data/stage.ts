@@ -44,7 +44,7 @@ import {
   row,
   settle,
 } from './internal';
-import { requireTextWithin, textLimit } from './textLimits';
+import { requireTextLimits } from './textLimits';
 
 /** The input of a creation. */
 export interface NewProject {
@@ -233,7 +233,7 @@ export async function recordPlanApproval(
       'An approved plan needs its link — the stage-3 gate reads `plan_url` and refuses a blank one.',
     );
   }
-  requireTextWithin('The plan link', input.planUrl, textLimit('projects', 'plan_url'));
+  requireTextLimits('projects', { plan_url: input.planUrl });
   const problem = planLinkProblem(input.planUrl);
   if (problem !== null) throw new DataRefusal('ASSET_SHAPE', problem);
   const actor = await requireActor(client);
@@ -264,7 +264,7 @@ export async function recordV1Verified(
       'V1 verification is never "looks good" — the stage-4 gate refuses a blank `v1_verified_note`.',
     );
   }
-  requireTextWithin('The verification note', input.note, textLimit('projects', 'v1_verified_note'));
+  requireTextLimits('projects', { v1_verified_note: input.note });
   const actor = await requireActor(client);
   requireRole(actor, 'projects_update', 'record V1 verification');
   return patchProject(client, projectId, {
@@ -469,7 +469,7 @@ export async function advanceStage(
   toStage: number,
   note?: string | null,
 ): Promise<StageTransitionRow> {
-  requireTextWithin('The note', note, textLimit('stage_transitions', 'note'));
+  requireTextLimits('stage_transitions', { note });
   const trimmed = note == null || note.trim() === '' ? null : note.trim();
   if (!isDemo(client)) {
     const { data, error } = await requireRaw(client).rpc(ADVANCE_STAGE_FN, {

@@ -3,7 +3,7 @@
 // database trigger would have written.
 import type { TolvaranClient } from '@/lib/supabase';
 import { recordDemoAudit } from './audit';
-import { type Actor, deleted, isDemo, removeById, replaceById, requireRaw, row, settle } from './internal';
+import { type Actor, deleted, isDemo, maybe, removeById, replaceById, requireRaw, row, settle } from './internal';
 
 /** The demo half of an insert: `created` added to its list, with its audit entry. */
 export function insertDemoStudioRow<Row extends { readonly id: string }>(
@@ -48,4 +48,23 @@ export async function deleteStudioRow<Row extends { readonly id: string }>(
   const gone = removeById(demoRows(), id, thing);
   recordDemoAudit(actor, 'delete', table, id, gone, null);
   await settle(undefined);
+}
+
+/**
+ * A reader of the stored row whose `column` is `value`, for a check that
+ * compares an edit with what is stored (live: one select, made only when the
+ * check calls it; demo: the row in its list).
+ */
+export function storedRowReader(
+  client: TolvaranClient,
+  table: string,
+  demoRows: () => readonly object[],
+  value: string,
+  column = 'id',
+): () => Promise<Readonly<Record<string, unknown>> | null> {
+  return () => {
+    if (!isDemo(client)) return maybe(requireRaw(client).from(table).select('*').eq(column, value).maybeSingle());
+    const found = demoRows().find((r) => (r as Record<string, unknown>)[column] === value);
+    return settle((found as Readonly<Record<string, unknown>> | undefined) ?? null);
+  };
 }
