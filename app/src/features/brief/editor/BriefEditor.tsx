@@ -294,7 +294,15 @@ export function BriefEditor({ briefId }: { briefId: string }) {
   // Both layouts are mounted and one is hidden; the interviews list goes under the visible one only.
   const panel = (layout: 'column' | 'band') => (
     <div className="flex flex-col gap-6">
-      <BriefPanel live={live} layout={layout} brief={brief} project={project} goto={goto} />
+      <BriefPanel
+        live={live}
+        layout={layout}
+        brief={brief}
+        project={project}
+        projectRead={projectQuery.status}
+        onRetryProject={() => void projectQuery.refetch()}
+        goto={goto}
+      />
       {(layout === 'column') === wide && <InterviewsPanel briefId={brief.id} />}
     </div>
   );

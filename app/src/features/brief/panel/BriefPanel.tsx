@@ -35,7 +35,7 @@ import { buildPack, exportGate } from '../export/pack';
 import { useExportRun } from '../export/useExportRun';
 import { AmendDialog, type AmendSubmission } from './AmendDialog';
 import { AmendmentsSection, VersionList } from './history';
-import { LintPanel, selectFinding, type ExportReadiness } from './LintPanel';
+import { exportReadiness, LintPanel, selectFinding } from './LintPanel';
 import { SignDialog, type SignSubmission } from './SignDialog';
 import { revealLabel } from '@/lib/platform';
 
@@ -61,10 +61,13 @@ export interface BriefPanelProps {
   layout: 'column' | 'band';
   brief: BriefRow;
   project: ProjectRow | null;
+  /** How the editor's read of the project stands; the pack names the project, so it waits for the row. */
+  projectRead: 'pending' | 'error' | 'success';
+  onRetryProject: () => void;
   goto: GotoSection;
 }
 
-export function BriefPanel({ live, layout, brief, project, goto }: BriefPanelProps) {
+export function BriefPanel({ live, layout, brief, project, projectRead, onRetryProject, goto }: BriefPanelProps) {
   const { client, session } = useSession();
   const role = useRole();
   const qc = useQueryClient();
@@ -90,9 +93,13 @@ export function BriefPanel({ live, layout, brief, project, goto }: BriefPanelPro
   const sign = signGate({ status: brief.status, role, live: effective, stored });
   const amend = amendGate(brief.status, role, (versions.data ?? []).some((row) => row.status === 'draft'));
   const gate = exportGate(brief.status);
-  const pack = !draft && assets.data ? safePack(brief, project, assets.data, versions.data ?? []) : null;
+  const pack = !draft && assets.data && projectRead === 'success' ? safePack(brief, project, assets.data, versions.data ?? []) : null;
   const exportRun = useExportRun(client, assets.data ?? [], pack);
-  const exportReadiness: ExportReadiness = assets.isError ? 'failed' : assets.isPending ? 'reading' : pack ? 'ready' : 'unbuildable';
+  const readiness = exportReadiness({ project: projectRead, assets: assets.status, buildable: pack !== null });
+  const retryExport = () => {
+    if (projectRead === 'error') onRetryProject();
+    if (assets.isError) void assets.refetch();
+  };
 
   const clientName = project?.client_name ?? 'this client';
   const projectName = project?.name ?? 'this project';
@@ -198,8 +205,8 @@ export function BriefPanel({ live, layout, brief, project, goto }: BriefPanelPro
           setAmendOpen(true);
         }}
         onExport={exportRun.open}
-        exportReadiness={exportReadiness}
-        onRetryExport={() => void assets.refetch()}
+        exportReadiness={readiness}
+        onRetryExport={retryExport}
         versions={versionStrip}
       />
       {!draft && (amendments.data?.length ?? 0) > 0 && <AmendmentsSection amendments={amendments.data ?? []} />}

@@ -18,12 +18,35 @@ import {
 } from '@/lib/brief';
 import type { BriefStatus } from '@/lib/supabase';
 
-/** Whether the pack can be built now: it needs the brief's asset rows, which are read on their own. */
-export type ExportReadiness = 'ready' | 'reading' | 'failed' | 'unbuildable';
+/** Whether the pack can be built now: it needs the project row and the brief's asset rows, each read on its own. */
+export type ExportReadiness = 'ready' | 'reading' | 'reading-project' | 'failed' | 'failed-project' | 'unbuildable';
 
 export const EXPORT_READING_REASON = 'Reading this brief’s attached files — the pack is built from them.';
+export const EXPORT_READING_PROJECT_REASON = 'Reading this brief’s project — the pack is built from it.';
 export const EXPORT_FAILED_TEXT = 'This brief’s attached files could not be read, so the pack cannot be built yet.';
+export const EXPORT_PROJECT_FAILED_TEXT = 'This brief’s project could not be read, so the pack cannot be built yet.';
 export const EXPORT_UNBUILDABLE_REASON = 'This version’s stored payload could not be turned into a pack.';
+
+const EXPORT_WAIT_TEXT: Readonly<Record<Exclude<ExportReadiness, 'ready'>, string>> = {
+  reading: EXPORT_READING_REASON,
+  'reading-project': EXPORT_READING_PROJECT_REASON,
+  failed: EXPORT_FAILED_TEXT,
+  'failed-project': EXPORT_PROJECT_FAILED_TEXT,
+  unbuildable: EXPORT_UNBUILDABLE_REASON,
+};
+
+/** Where the pack stands, from its two reads: a failure first (it needs a Retry), then a wait. */
+export function exportReadiness(reads: {
+  project: 'pending' | 'error' | 'success';
+  assets: 'pending' | 'error' | 'success';
+  buildable: boolean;
+}): ExportReadiness {
+  if (reads.project === 'error') return 'failed-project';
+  if (reads.assets === 'error') return 'failed';
+  if (reads.assets === 'pending') return 'reading';
+  if (reads.project === 'pending') return 'reading-project';
+  return reads.buildable ? 'ready' : 'unbuildable';
+}
 
 export interface LintPanelProps {
   live: LintResult;
@@ -51,11 +74,11 @@ function ExportAction({ readiness, onExport, onRetry }: { readiness: ExportReadi
       </Button>
     );
   }
-  if (readiness === 'failed') {
+  if (readiness === 'failed' || readiness === 'failed-project') {
     return (
       <span className="flex flex-wrap items-center gap-2">
         <span role="alert" className="text-sm text-danger-text">
-          {EXPORT_FAILED_TEXT}
+          {EXPORT_WAIT_TEXT[readiness]}
         </span>
         {onRetry && (
           <Button variant="secondary" size="sm" onClick={onRetry}>
@@ -65,12 +88,12 @@ function ExportAction({ readiness, onExport, onRetry }: { readiness: ExportReadi
       </span>
     );
   }
-  const reason = readiness === 'reading' ? EXPORT_READING_REASON : EXPORT_UNBUILDABLE_REASON;
+  const reason = EXPORT_WAIT_TEXT[readiness];
   // A disabled button takes no pointer events: the reason sits on a focusable wrapper.
   return (
     <Tooltip content={reason}>
       <span tabIndex={0} className="inline-flex" title={reason}>
-        <Button variant="secondary" disabled loading={readiness === 'reading'}>
+        <Button variant="secondary" disabled loading={readiness !== 'unbuildable'}>
           Export pack
         </Button>
       </span>

@@ -1,12 +1,12 @@
 import { QueryClient } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DEMO_IDS as ID, createDemoClient, resetDemoStore } from '@/lib/demo';
+import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { mountApp } from '@/test/mountApp';
 import { AmendDialog, type AmendDialogProps } from './AmendDialog';
 import { SignDialog, type SignDialogProps } from './SignDialog';
 import { WIDE_QUERY } from './BriefPanel';
-import { EXPORT_FAILED_TEXT, EXPORT_READING_REASON } from './LintPanel';
+import { EXPORT_FAILED_TEXT, EXPORT_PROJECT_FAILED_TEXT, EXPORT_READING_PROJECT_REASON, EXPORT_READING_REASON } from './LintPanel';
 
 const signProps = (patch: Partial<SignDialogProps> = {}): SignDialogProps => ({
   open: true,
@@ -196,4 +196,37 @@ describe('the brief panel’s Export pack while the asset rows are read', () => 
     for (const button of visible) fireEvent.click(button);
     await waitFor(() => expect(document.querySelector('dialog[open]')?.textContent).toContain('In the pack'));
   });
+});
+
+describe('the brief panel’s Export pack while the project row is read', () => {
+  beforeEach(() => resetDemoStore());
+
+  it('waits for the project with its reason, says a failed read with a retry, then builds the pack under the project’s name', async () => {
+    const client = createDemoClient();
+    const read = client.db.getProject.bind(client.db);
+    let answer: { reject: (error: Error) => void } | null = null;
+    let failing = true;
+    client.db.getProject = (projectId) => (failing ? new Promise((_resolve, reject) => (answer = { reject })) : read(projectId));
+    mountApp(`/briefs/${ID.briefPlanning}`, client, new QueryClient({ defaultOptions: { queries: { retry: false } } }));
+
+    await waitFor(() => {
+      const waiting = screen.getAllByRole('button', { name: 'Export pack' }) as HTMLButtonElement[];
+      expect(waiting.map((b) => [b.disabled, b.parentElement?.getAttribute('title')])).toEqual(waiting.map(() => [true, EXPORT_READING_PROJECT_REASON]));
+    }, { timeout: 8000 });
+
+    await waitFor(() => expect(answer).not.toBeNull());
+    act(() => answer!.reject(new Error('network down')));
+    expect((await screen.findAllByText(EXPORT_PROJECT_FAILED_TEXT, {}, { timeout: 8000 })).length).toBeGreaterThan(0);
+    expect(screen.queryByRole('button', { name: 'Export pack' })).toBeNull();
+
+    failing = false;
+    fireEvent.click(screen.getAllByRole('button', { name: 'Retry' })[0]!);
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true), {
+      timeout: 8000,
+    });
+    for (const button of screen.getAllByRole('button', { name: 'Export pack' })) fireEvent.click(button);
+    const name = demoState().projects.find((p) => p.id === ID.projectPlanning)!.name;
+    await waitFor(() => expect(screen.getByTestId('export-preview').textContent).toContain(`Project: ${name}`), { timeout: 8000 });
+    expect(screen.getByTestId('export-preview').textContent).not.toContain('Untitled project');
+  }, 30_000);
 });
