@@ -223,6 +223,107 @@ TEST_F(FakeBins, CaptureKeepsEightMebibytesAndTheChildRunsToItsEnd) {
   EXPECT_FALSE(result->truncated);
 }
 
+// Equal texts, or where they part and how long each is (a whole 64 KB
+// output in a failure message says nothing).
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " bytes instead of " << want.size()
+                                       << ", parting at byte " << at;
+}
+
+// What a child wrote before it exited is all delivered, even when the
+// reader is still behind once the grace after the reap is over: a sink that
+// is slow to take the first line, or a reader held back before its first read.
+TEST_F(FakeBins, EverythingTheChildWroteArrivesWhenTheReaderFallsBehind) {
+  // 2,000 lines of 32 bytes and "LAST": the whole output fits in the pipe,
+  // so the child exits at once, before the reader has taken any of it.
+  git("seq -f '%031g' 1 2000\necho LAST");
+  std::string expected;
+  for (int i = 1; i <= 2000; ++i) {
+    std::string n = std::to_string(i);
+    expected += std::string(31 - n.size(), '0') + n + "\n";
+  }
+  expected += "LAST\n";
+  ASSERT_EQ(expected.size(), 64005u);
+  static const auto hold = plim::READER_GRACE + 1s;
+
+  // Streamed: the sink takes its time over the first line.
+  Lines lines;
+  std::atomic<bool> held{false};
+  auto slow = [&](ProcLine line) {
+    if (!held.exchange(true)) std::this_thread::sleep_for(hold);
+    lines.sink()(std::move(line));
+  };
+  auto streamed = plim::run_process(spec(), slow, plim::RunControl::create(), nullptr);
+  ASSERT_TRUE(streamed) << streamed.error().message;
+  std::string arrived;
+  for (const auto& l : lines.of(ProcStream::Stdout)) arrived += l.text + "\n";
+  EXPECT_EQ(lines.of(ProcStream::Stdout).size(), 2001u);
+  EXPECT_TRUE(same_bytes(arrived, expected));
+
+  // Captured: the standard-output reader is held back before its first read.
+  static std::atomic<bool> paused;
+  paused = false;
+  plim::set_reader_pause_for_tests([](ProcStream stream) {
+    if (stream == ProcStream::Stdout && !paused.exchange(true)) std::this_thread::sleep_for(hold);
+  });
+  auto captured = plim::run_captured(spec(), plim::RunControl::create());
+  plim::set_reader_pause_for_tests(nullptr);
+  ASSERT_TRUE(captured) << captured.error().message;
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(same_bytes(captured->out, expected));
+  EXPECT_FALSE(captured->truncated);
+}
+
+// A descendant that keeps a pipe open and writes to it without end still
+// lets the run end once the grace is over, with what came before it.
+TEST_F(FakeBins, ADescendantWritingForeverStillLetsTheRunEndAfterTheGrace) {
+  const auto pid_file = work_ / "writer.pid";
+  git("echo before\necho said-before >&2\nyes after &\necho $! > " + pid_file.string());
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "captured");
+    std::filesystem::remove(pid_file);
+    std::atomic<std::size_t> count{0};
+    std::string first_out, first_err;
+    std::mutex mu;
+    plim::LineSink sink = [&](ProcLine line) {
+      std::lock_guard lock(mu);
+      ++count;
+      std::string& first = line.stream == ProcStream::Stdout ? first_out : first_err;
+      if (first.empty()) first = line.text;
+    };
+    std::atomic<bool> ended{false};
+    std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread run([&] {
+      result.emplace(plim::run_process(spec(), streamed ? sink : plim::LineSink{},
+                                       plim::RunControl::create(), nullptr));
+      ended = true;
+    });
+    // A run that never ends is released by ending the writer, so the
+    // failure shows here rather than as a hung suite.
+    const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
+    if (!ended_in_time && fs::exists(pid_file)) ::kill(std::stoi(plim::test::read_file(pid_file)), SIGKILL);
+    run.join();
+    EXPECT_TRUE(ended_in_time);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, plim::READER_GRACE);
+    ASSERT_TRUE(*result) << result->error().message;
+    if (streamed) {
+      EXPECT_EQ(first_out, "before");
+      EXPECT_EQ(first_err, "said-before");
+      EXPECT_GT(count.load(), 2u);
+    } else {
+      EXPECT_EQ((*result)->out.substr(0, 13), "before\nafter\n");
+      EXPECT_EQ((*result)->err, "said-before\n");
+    }
+    // The writer meets a closed pipe and ends.
+    ASSERT_TRUE(fs::exists(pid_file));
+    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(pid_file))));
+  }
+}
+
 std::set<std::string> env_lines(const std::string& text) {
   std::set<std::string> out;
   std::size_t start = 0;

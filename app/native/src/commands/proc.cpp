@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -47,10 +48,7 @@ const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS = {"/opt/homebrew/bin", "/
 
 namespace {
 
-// How long the readers may keep reading after the child was reaped: a
-// descendant that left the child's group (and so survived a group kill) may
-// still hold a pipe open. Past this the run stops listening to it.
-constexpr std::chrono::milliseconds READER_GRACE{2000};
+std::atomic<ReaderPause> reader_pause{nullptr};
 
 // --- Unicode white space -------------------------------------------------
 
@@ -195,7 +193,9 @@ struct RunShared {
   LineSink sink;
   std::atomic<std::uint64_t> seq{0};
   std::atomic<bool> run_over{false};
-  int cancel_fd = -1;  // eventfd: readers and writer give up when it fires
+  // eventfd, fired once the grace is over: the writer gives up, and each
+  // reader takes what its pipe still holds and stops.
+  int cancel_fd = -1;
   std::mutex tail_mu;
   std::string stderr_tail;  // the last non-blank line
   std::string stderr_recent;  // streamed runs: the last STDERR_TAIL_MAX_BYTES
@@ -243,24 +243,46 @@ void hand_on(RunShared& shared, ProcStream stream, std::string& pending) {
   }
 }
 
+// What a reader's next wait ended with.
+enum class Readiness { Readable, GraceOver, Failed };
+
+Readiness wait_readable(int fd, int grace_over) {
+  for (;;) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {grace_over, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return Readiness::Failed;
+    }
+    if (p[1].revents) return Readiness::GraceOver;
+    if (p[0].revents) return Readiness::Readable;
+  }
+}
+
+// Bytes waiting in the pipe now; 0 when that cannot be told.
+std::size_t bytes_waiting(int fd) {
+  int n = 0;
+  return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+// Reads a child's output pipe to its end. The end normally comes when the
+// last writer closes it; a descendant that outlived the child can keep it
+// open, so once the grace after the reap is over (`cancel_fd` fires) the
+// reader stops waiting. It does not drop what is already there: output in
+// the pipe was written before the grace ended, and a reader merely behind
+// (a slow sink, a starved core) must still deliver all of it. So it reads
+// exactly the bytes the pipe held at that moment, and no more, which ends
+// even if a descendant keeps writing. The grace is thus wall time after the
+// reap whatever the reader is doing; a slow reader loses nothing by it.
 Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream) {
   Capture capture;
   std::string pending;
   std::vector<char> buf(READ_CHUNK_BYTES);
   const bool streaming = static_cast<bool>(shared->sink);
-  for (;;) {
-    if (!wait_ready(fd, POLLIN, shared->cancel_fd)) break;
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      break;
-    }
-    if (n == 0) break;
-    std::string_view chunk(buf.data(), static_cast<std::size_t>(n));
+  auto take = [&](std::string_view chunk) {
     if (!streaming) {
       if (capture.bytes.size() < CAPTURE_MAX_BYTES)
         capture.bytes.append(chunk.substr(0, CAPTURE_MAX_BYTES - capture.bytes.size()));
-      continue;
+      return;
     }
     std::size_t start = 0;
     for (std::size_t nl; (nl = chunk.find('\n', start)) != std::string_view::npos; start = nl + 1) {
@@ -269,6 +291,33 @@ Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream
     }
     pending.append(chunk.substr(start));
     if (pending.size() > LINE_MAX_BYTES) hand_on(*shared, stream, pending);
+  };
+  // One read into `buf`: the bytes read, 0 at the end, -1 on an error.
+  auto read_some = [&](std::size_t most) -> ssize_t {
+    for (;;) {
+      ssize_t n = ::read(fd, buf.data(), std::min(buf.size(), most));
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  };
+  for (;;) {
+    if (ReaderPause pause = reader_pause.load()) pause(stream);
+    Readiness ready = wait_readable(fd, shared->cancel_fd);
+    if (ready == Readiness::Failed) break;
+    if (ready == Readiness::GraceOver) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      for (std::size_t left = bytes_waiting(fd); left > 0;) {
+        ssize_t n = read_some(left);
+        if (n <= 0) break;
+        take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+        left -= static_cast<std::size_t>(n);
+      }
+      break;
+    }
+    ssize_t n = read_some(buf.size());
+    if (n < 0 && errno == EAGAIN) continue;
+    if (n <= 0) break;
+    take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
   if (streaming && !pending.empty()) hand_on(*shared, stream, pending);
   capture.cut = !streaming && capture.bytes.size() >= CAPTURE_MAX_BYTES;
@@ -541,6 +590,8 @@ const char* proc_error_kind_name(ProcErrorKind kind) {
 const char* proc_stream_name(ProcStream stream) {
   return stream == ProcStream::Stdout ? "stdout" : "stderr";
 }
+
+void set_reader_pause_for_tests(ReaderPause pause) { reader_pause.store(pause); }
 
 // --- RunControl -------------------------------------------------------------
 
@@ -881,6 +932,8 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + e.what() + ").");
   }
 
+  // The grace starts at the reap; readers that are merely behind lose
+  // nothing when it ends (see read_stream).
   auto join_all = [&] {
     {
       std::unique_lock lock(shared->done_mu);

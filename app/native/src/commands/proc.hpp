@@ -177,6 +177,10 @@ inline constexpr std::size_t CAPTURE_MAX_BYTES = 8388608;
 inline constexpr std::size_t STDERR_TAIL_MAX_BYTES = 65536;
 inline constexpr std::chrono::milliseconds WAIT_POLL_INTERVAL{20};
 inline constexpr std::chrono::milliseconds STDIN_POLL_INTERVAL{100};
+// How long the readers keep listening once the child has been reaped: a
+// descendant that outlived it may still hold a pipe open. What was in a pipe
+// when the grace ended is still read; only later output is not waited for.
+inline constexpr std::chrono::milliseconds READER_GRACE{2000};
 
 // Removed from every child's environment, in this order.
 extern const std::vector<std::string> SCRUBBED_GIT_ENV;
@@ -228,6 +232,12 @@ std::optional<std::string> kill_process_group(pid_t group);
 // parent-death SIGKILL, for an application that is killed outright.
 inline constexpr std::chrono::milliseconds CHILD_STOP_GRACE{1000};
 void stop_running_children(std::chrono::milliseconds grace = CHILD_STOP_GRACE);
+
+// Test seam: when set, each reader calls it with its stream before it waits
+// for its next read, so a test can hold a reader back as a starved core
+// would. Never set by the application.
+using ReaderPause = void (*)(ProcStream);
+void set_reader_pause_for_tests(ReaderPause pause);
 
 // The NonzeroExit error for a wait status (as from waitpid) and a stderr tail.
 ProcError exit_failure_message(const std::string& name, int wait_status,
