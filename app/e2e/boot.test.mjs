@@ -64,4 +64,20 @@ describe('boot', () => {
       await app.close();
     }
   });
+
+  it('a start whose backend chunk is refused ends on the stop page with the reason', async () => {
+    const app = await openApp(browser, 'demo', {
+      // The demo store's chunk, which the start awaits before the first render.
+      setup: (page) => page.route(/\/assets\/client-[^/]*\.js$/, (route) => route.abort()),
+    });
+    try {
+      await app.page.getByText('Could not start').waitFor();
+      assert.equal(await app.page.getByRole('heading', { level: 1 }).innerText(), 'Tolvaran Plim did not finish starting');
+      const facts = await app.page.locator('dt').evaluateAll((labels) => labels.map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
+      assert.deepEqual(facts[0], ['Step', 'loading the backend client']);
+      assert.match(facts[1][1], /dynamically imported module/);
+    } finally {
+      await app.close();
+    }
+  });
 });

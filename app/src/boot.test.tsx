@@ -9,7 +9,7 @@ import * as screens from '@/router/screens';
 import { getClient, resetClientForTests } from '@/lib/supabase/client';
 import { mountCountingCommits } from '@/test/countedApp';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
-import { sessionAtBoot, settleFirstScreen, startFirstScreen } from './boot';
+import { BOOT_LIMIT_MS, sessionAtBoot, settleBoot, settleFirstScreen, startFirstScreen, stalledSentence } from './boot';
 
 const openedOn = (path: string) => () => createAppRouter({ history: createMemoryHistory({ initialEntries: [path] }) });
 
@@ -83,5 +83,57 @@ describe('settleFirstScreen', () => {
     expect(router.options.context).toEqual({ role: null });
     expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/clients', status: 'success' });
     expect(queryClient.getQueryCache().getAll()).toEqual([]);
+  });
+});
+
+describe('settleBoot', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['answers the value of steps that finish', async () => 'booted', { ok: true, value: 'booted' }],
+    [
+      'names the step that rejected, with its reason',
+      async (step: (name: string) => void) => {
+        step('loading the backend client');
+        throw new TypeError('Failed to fetch dynamically imported module: app://host/assets/client.js');
+      },
+      { ok: false, failure: { step: 'loading the backend client', reason: 'Failed to fetch dynamically imported module: app://host/assets/client.js' } },
+    ],
+    [
+      'gives a reason when the rejection carries none',
+      async (step: (name: string) => void) => {
+        step('reading the session');
+        throw undefined;
+      },
+      { ok: false, failure: { step: 'reading the session', reason: 'The step failed without saying why.' } },
+    ],
+    [
+      'meets a step that throws before its first await',
+      (step: (name: string) => void) => {
+        step('preparing the router');
+        throw new Error('no window');
+      },
+      { ok: false, failure: { step: 'preparing the router', reason: 'no window' } },
+    ],
+  ] as const)('%s', async (_, run, outcome) => {
+    await expect(settleBoot(run as (step: (name: string) => void) => Promise<unknown>)).resolves.toEqual(outcome);
+  });
+
+  it('gives up on a step still running at the limit, and ignores its late answer', async () => {
+    vi.useFakeTimers();
+    let late: (value: string) => void = () => {};
+    const answered = vi.fn();
+    void settleBoot(async (step) => {
+      step('opening the first screen');
+      return new Promise<string>((resolve) => (late = resolve));
+    }).then(answered);
+    await vi.advanceTimersByTimeAsync(BOOT_LIMIT_MS - 1);
+    expect(answered).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(answered).toHaveBeenCalledWith({ ok: false, failure: { step: 'opening the first screen', reason: stalledSentence(BOOT_LIMIT_MS) } });
+    late('too late');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(answered).toHaveBeenCalledTimes(1);
+    expect(stalledSentence(BOOT_LIMIT_MS)).toBe('The start did not finish within 20 seconds: a part of the application never arrived.');
   });
 });

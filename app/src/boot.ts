@@ -67,3 +67,54 @@ export async function settleFirstScreen(
     .then((reads) => reads.prepareBoard(queryClient, client, role))
     .catch(() => {});
 }
+
+/** How long the start may take, from the backend's chunk to the first screen settled, before it counts as stalled. */
+export const BOOT_LIMIT_MS = 20_000;
+
+/** Why a start went no further: the step it was on and the reason, in words for the stop page. */
+export interface BootFailure {
+  readonly step: string;
+  readonly reason: string;
+}
+
+export type BootOutcome<T> = { readonly ok: true; readonly value: T } | { readonly ok: false; readonly failure: BootFailure };
+
+function failureReason(error: unknown): string {
+  const message = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+  return message.trim() !== '' ? message.trim() : 'The step failed without saying why.';
+}
+
+export function stalledSentence(limitMs: number): string {
+  return `The start did not finish within ${Math.round(limitMs / 1000)} seconds: a part of the application never arrived.`;
+}
+
+/**
+ * Runs the start's steps, which name themselves through `step` as they
+ * begin, and answers once: with their value, with the step that rejected
+ * and its reason, or, when they are still running at the time limit, with
+ * the step that stalled. An answer after that is ignored, so the window
+ * never changes under the stop page.
+ */
+export function settleBoot<T>(run: (step: (name: string) => void) => Promise<T>, limitMs: number = BOOT_LIMIT_MS): Promise<BootOutcome<T>> {
+  return new Promise((resolve) => {
+    let current = 'starting';
+    let settled = false;
+    const finish = (outcome: BootOutcome<T>) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      resolve(outcome);
+    };
+    const timer = setTimeout(() => finish({ ok: false, failure: { step: current, reason: stalledSentence(limitMs) } }), limitMs);
+    const name = (next: string) => {
+      current = next;
+    };
+    // A step that throws before its first await rejects the same way.
+    Promise.resolve()
+      .then(() => run(name))
+      .then(
+        (value) => finish({ ok: true, value }),
+        (error: unknown) => finish({ ok: false, failure: { step: current, reason: failureReason(error) } }),
+      );
+  });
+}

@@ -2,6 +2,7 @@ import { act } from 'react';
 import type { Root } from 'react-dom/client';
 import { waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { BOOT_LIMIT_MS } from './boot';
 
 // The entry module mounts the whole application and keeps no handle on it;
 // the roots it makes are caught here so each test can unmount what it
@@ -20,6 +21,8 @@ vi.mock('react-dom/client', async (importOriginal) => {
 });
 
 afterEach(() => {
+  vi.doUnmock('@/lib/supabase/client');
+  vi.useRealTimers();
   for (const root of roots.splice(0)) act(() => root.unmount());
   document.body.innerHTML = '';
   vi.resetModules();
@@ -42,5 +45,39 @@ describe('entry module', () => {
     // only once that screen's script has arrived, so no module is still being
     // fetched when the page is taken down.
     await waitFor(() => expect(document.body.textContent).toContain('New project'));
+  });
+
+  // The backend's chunk is the start's first wait: a build whose chunk is
+  // refused or never arrives ends on the stop page with why, not a blank window.
+  const backendChunk = (load: () => Promise<never>) =>
+    vi.doMock('@/lib/supabase/client', async (importOriginal) => ({
+      ...(await importOriginal<typeof import('@/lib/supabase/client')>()),
+      loadClient: load,
+    }));
+  const facts = () =>
+    Object.fromEntries([...document.querySelectorAll('dt')].map((dt) => [dt.textContent ?? '', dt.nextElementSibling?.textContent ?? '']));
+
+  it('shows the stop page with the reason when a step of the start rejects', async () => {
+    document.body.innerHTML = '<div id="root"></div>';
+    backendChunk(() => Promise.reject(new TypeError('Failed to fetch dynamically imported module: app://host/assets/client.js')));
+    await import('./main');
+    await waitFor(() => expect(document.body.textContent).toContain('Could not start'));
+    expect(facts()).toMatchObject({
+      Step: 'loading the backend client',
+      Reason: 'Failed to fetch dynamically imported module: app://host/assets/client.js',
+    });
+  });
+
+  it('shows the stop page once the start has run past its limit', async () => {
+    document.body.innerHTML = '<div id="root"></div>';
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    backendChunk(() => new Promise<never>(() => {}));
+    await import('./main');
+    await vi.advanceTimersByTimeAsync(BOOT_LIMIT_MS - 1);
+    expect(document.getElementById('root')!.childElementCount).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    vi.useRealTimers();
+    await waitFor(() => expect(document.body.textContent).toContain('Could not start'));
+    expect(facts()).toMatchObject({ Step: 'loading the backend client', Reason: 'The start did not finish within 20 seconds: a part of the application never arrived.' });
   });
 });

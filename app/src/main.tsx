@@ -9,7 +9,8 @@ import type { AppRouter } from '@/router';
 import type { AppSession } from '@/lib/supabase';
 import type { QueryClient } from '@tanstack/react-query';
 import { App, createQueryClient } from './App';
-import { sessionAtBoot, settleFirstScreen, startFirstScreen } from './boot';
+import { BootFailed } from './components/chrome/BootRefusal';
+import { sessionAtBoot, settleBoot, settleFirstScreen, startFirstScreen } from './boot';
 
 // The root carries the right palette before the first frame; an inline
 // script in the page would be refused by its content-security policy.
@@ -32,16 +33,28 @@ function mount(into: HTMLElement, booted?: { router: AppRouter; session: AppSess
 // The backend's chunk (demo store or hosted client) loads before the first
 // render, so everything below reads the one client synchronously; the first
 // screen's own chunks are fetched alongside it rather than after it, and
-// the router has settled on it before React draws anything.
+// the router has settled on it before React draws anything. A start that
+// fails or never finishes ends on the stop page, never on a blank window.
 if (ENV.mode === 'refused') mount(root);
 else {
-  const router = startFirstScreen();
-  const queryClient = createQueryClient();
-  void loadClient(ENV)
-    .then(async (client) => {
-      const session = await sessionAtBoot(client);
-      await settleFirstScreen(router, session, queryClient, client);
-      return session;
-    })
-    .then((session) => mount(root, { router, session, queryClient }));
+  void settleBoot(async (step) => {
+    step('preparing the router');
+    const router = startFirstScreen();
+    const queryClient = createQueryClient();
+    step('loading the backend client');
+    const client = await loadClient(ENV);
+    step('reading the session');
+    const session = await sessionAtBoot(client);
+    step('opening the first screen');
+    await settleFirstScreen(router, session, queryClient, client);
+    return { router, session, queryClient };
+  }).then((outcome) => {
+    if (outcome.ok) mount(root, outcome.value);
+    else
+      createRoot(root).render(
+        <StrictMode>
+          <BootFailed step={outcome.failure.step} reason={outcome.failure.reason} />
+        </StrictMode>,
+      );
+  });
 }

@@ -9,31 +9,36 @@ export interface BootRefusalProps {
   readonly status: RefusedEnv;
 }
 
-/**
- * The full-window refusal of a misconfigured build. It stands alone: no
- * provider is mounted above it, so it uses nothing that needs one. It never
- * prints the key.
- */
-export function BootRefusal({ status }: BootRefusalProps) {
-  const paragraphs = status.detail.split(/\n\s*\n/).filter((block) => block.trim() !== '');
-  const facts: readonly { label: string; value: string; muted?: boolean }[] = [
-    { label: 'Guard', value: status.code },
-    ...(status.offender ? [{ label: 'Configured', value: status.offender }] : []),
-    { label: 'Fix in', value: 'app/.env.local' },
-    { label: 'Build', value: `v${APP_VERSION}`, muted: true },
-  ];
+interface Fact {
+  readonly label: string;
+  readonly value: string;
+  readonly muted?: boolean;
+}
 
+interface StopPageProps {
+  readonly badge: string;
+  readonly title: string;
+  readonly paragraphs: readonly string[];
+  readonly facts: readonly Fact[];
+  readonly closing: string;
+}
+
+const BUILD_FACT: Fact = { label: 'Build', value: `v${APP_VERSION}`, muted: true };
+
+// The full-window page a start that goes no further ends on. It stands
+// alone: no provider is mounted above it, so it uses nothing that needs one.
+function StopPage({ badge, title, paragraphs, facts, closing }: StopPageProps) {
   return (
     <div className="flex min-h-screen items-center justify-center bg-bg px-6 text-fg">
       <main className="flex w-full max-w-[36rem] -translate-y-[4%] flex-col gap-5" aria-labelledby="boot-refusal-title">
         <div className="flex items-center gap-3">
           <ShieldAlert aria-hidden="true" className={cn('size-6', TONE_TEXT.danger)} />
           <Badge tone="danger" variant="outline">
-            Refused to start
+            {badge}
           </Badge>
         </div>
         <h1 id="boot-refusal-title" className="text-2xl leading-tight font-medium text-fg">
-          {status.title}
+          {title}
         </h1>
         <hr className="border-line" />
         <div className="flex flex-col gap-3 text-md text-fg-muted">
@@ -51,11 +56,46 @@ export function BootRefusal({ status }: BootRefusalProps) {
             </div>
           ))}
         </dl>
-        <p className="text-sm text-fg-muted">
-          Clearing both variables is always safe: with no credentials the app boots into NO-BACKEND demo mode against
-          an in-memory store.
-        </p>
+        <p className="text-sm text-fg-muted">{closing}</p>
       </main>
     </div>
+  );
+}
+
+/** The full-window refusal of a misconfigured build. It never prints the key. */
+export function BootRefusal({ status }: BootRefusalProps) {
+  return (
+    <StopPage
+      badge="Refused to start"
+      title={status.title}
+      paragraphs={status.detail.split(/\n\s*\n/).filter((block) => block.trim() !== '')}
+      facts={[
+        { label: 'Guard', value: status.code },
+        ...(status.offender ? [{ label: 'Configured', value: status.offender }] : []),
+        { label: 'Fix in', value: 'app/.env.local' },
+        BUILD_FACT,
+      ]}
+      closing="Clearing both variables is always safe: with no credentials the app boots into NO-BACKEND demo mode against an in-memory store."
+    />
+  );
+}
+
+export interface BootFailedProps {
+  /** What the start was doing when it stopped. */
+  readonly step: string;
+  /** Why it stopped: the failed step's own message, or the sentence of a start that ran out of time. */
+  readonly reason: string;
+}
+
+/** A well-configured start that failed or never finished, instead of a blank window. */
+export function BootFailed({ step, reason }: BootFailedProps) {
+  return (
+    <StopPage
+      badge="Could not start"
+      title="Tolvaran Plim did not finish starting"
+      paragraphs={[`It stopped while ${step}, so there is no screen to show. Nothing was changed.`]}
+      facts={[{ label: 'Step', value: step }, { label: 'Reason', value: reason }, BUILD_FACT]}
+      closing="Quit and open the app again. If it stops here again, this build is damaged: report the step and the reason above."
+    />
   );
 }
