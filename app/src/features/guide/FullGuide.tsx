@@ -17,13 +17,32 @@ function Heading({ note, children }: { note: string; children?: ReactNode }) {
 
 const QUIET = 'max-w-[72ch] text-sm text-fg-muted';
 
+/** Where the text under the heading comes from (or would), so the note never claims a clone that is not there. */
+export function fullGuideNote(state: LibraryState | undefined): string {
+  if (!state) return 'reading…';
+  switch (state.status) {
+    case 'unconfigured':
+      return 'no repo connected';
+    case 'unavailable':
+      return 'your clone · desktop app only';
+    case 'invalid':
+      return 'your clone · path refused';
+    case 'ready': {
+      const { source, shortSha } = state.index.head;
+      const where = source === 'BUNDLED' ? 'bundled copy' : 'your clone';
+      return shortSha ? `${where} · ${shortSha}` : where;
+    }
+  }
+}
+
 /** docs/13 of the Plim, in whatever state the Library is. */
 export function FullGuideView({ state }: { state: LibraryState | undefined }) {
-  if (!state) return <Heading note="from your clone" />;
+  const note = fullGuideNote(state);
+  if (!state) return <Heading note={note} />;
   switch (state.status) {
     case 'unconfigured':
       return (
-        <Heading note="from your clone">
+        <Heading note={note}>
           <p className={QUIET}>
             The full guide lives in the Plim repo. <a href="#/guide/connect-repo" className="text-accent-text underline">Connect your repo</a>{' '}
             to read it here.
@@ -32,7 +51,7 @@ export function FullGuideView({ state }: { state: LibraryState | undefined }) {
       );
     case 'unavailable':
       return (
-        <Heading note="from your clone">
+        <Heading note={note}>
           <p className={QUIET}>
             A browser session has no file system to read your clone from, so the full guide is not shown here. The desktop app shows it.
           </p>
@@ -40,7 +59,7 @@ export function FullGuideView({ state }: { state: LibraryState | undefined }) {
       );
     case 'invalid':
       return (
-        <Heading note="from your clone">
+        <Heading note={note}>
           <p className={QUIET}>
             The configured repo path did not validate, so the full guide cannot be read. The{' '}
             <a href="#/library" className="text-accent-text underline">
@@ -54,7 +73,7 @@ export function FullGuideView({ state }: { state: LibraryState | undefined }) {
       const entry = state.index.entries.find((e) => e.path === FULL_GUIDE_DOC);
       if (!entry) {
         return (
-          <Heading note="from your clone">
+          <Heading note={note}>
             <p className={QUIET}>
               Your clone has no <span className="font-mono">{FULL_GUIDE_DOC}</span> yet — it is newer than the commit you are on. A{' '}
               <span className="font-mono">git pull</span> in the repo brings it in; the app re-reads the clone when this window regains focus.
@@ -63,7 +82,7 @@ export function FullGuideView({ state }: { state: LibraryState | undefined }) {
         );
       }
       return (
-        <Heading note={state.index.head.shortSha ?? 'from your clone'}>
+        <Heading note={note}>
           <DocView entry={entry} repoRoot={revealRoot(state)} anchor={null} />
         </Heading>
       );

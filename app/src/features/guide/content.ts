@@ -37,7 +37,7 @@ Tolvaran Plim is the studio's command center: one window on every client build a
 
 | Screen | What it is for |
 |---|---|
-| [Pipeline](/pipeline) | every active build as a card on its stage; moving a card asks the stage's gate |
+| [Pipeline](/pipeline) | every active build as a card on its stage; a build moves from its own project screen, where Advance asks the stage's gate and, where the pipeline allows a bounce, Send back returns it a stage |
 | [Briefs](/briefs) | the register of briefs, and the builder where the Client Manager writes and signs them |
 | [Evidence](/evidence) | the internal tests, QA reports and release handoffs each build has filed |
 | [Playbook](/library) | the studio's handbook, read from the Plim repo or from the copy bundled with the app |
@@ -46,7 +46,7 @@ Settings is at the bottom of the rail on the left. It holds your appearance, the
 
 ## Demo mode
 
-When the app runs without a backend configured, it opens in demo mode, and a **demo** chip sits in the top bar. Everything works against a set of sample clients, projects and briefs held in memory: you can move cards, write briefs and import evidence, and nothing leaves this window. A reload starts the sample data afresh. Use it to learn the screens, or to show the pipeline to someone without touching real records.
+When the app runs without a backend configured, it opens in demo mode, and a **demo** chip sits in the top bar. Everything works against a set of sample clients, projects and briefs held in memory: you can advance builds, write briefs and import evidence, and nothing leaves this window. A reload starts the sample data afresh. Use it to learn the screens, or to show the pipeline to someone without touching real records.
 
 ## Read next
 

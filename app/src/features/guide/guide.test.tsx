@@ -69,8 +69,25 @@ describe('FullGuideView', () => {
 
   it('renders docs/13 from the built-in copy with no repository set', () => {
     render(<FullGuideView state={ready} />);
-    expect(screen.getByText(BUNDLED_SHORT_SHA ?? 'from your clone')).toBeTruthy();
+    expect(screen.getByText(`bundled copy · ${BUNDLED_SHORT_SHA}`)).toBeTruthy();
     expect(screen.getByRole('heading', { name: 'The Client Manager’s day' })).toBeTruthy();
+  });
+
+  const clone = (shortSha: string | null): LibraryState =>
+    ({ ...ready, path: '/home/dev/tolvaran-plim', index: { ...bundledIndex, head: { ...bundledIndex.head, source: 'LOOSE_REF', branch: 'main', shortSha } } }) as LibraryState;
+
+  it.each<[string, LibraryState | undefined, string]>([
+    ['in flight', undefined, 'reading…'],
+    ['unconfigured', { status: 'unconfigured' }, 'no repo connected'],
+    ['unavailable', { status: 'unavailable', path: '/p', error: NOT_IN_SHELL_ERROR }, 'your clone · desktop app only'],
+    ['invalid', { status: 'invalid', path: '/p', error: NOT_IN_SHELL_ERROR }, 'your clone · path refused'],
+    ['the built-in copy', ready, `bundled copy · ${BUNDLED_SHORT_SHA}`],
+    ['a clone', clone('4f2a9c1'), 'your clone · 4f2a9c1'],
+    ['a clone with no commit yet', clone(null), 'your clone'],
+  ])('says where the full guide comes from: %s', (_, state, note) => {
+    render(<FullGuideView state={state} />);
+    const heading = screen.getByRole('heading', { name: 'The full guide' });
+    expect(heading.nextElementSibling?.textContent).toBe(note);
   });
 
   it.each<[string, LibraryState | undefined, RegExp]>([
