@@ -4,6 +4,8 @@ import { launchBrowser, openApp } from './support.mjs';
 
 // The seeded project at QA review (stage 5).
 const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
+// The seeded project at Planning (stage 2), whose plan is not approved yet.
+const PLANNING_PROJECT = 'dem00000-0000-4000-8000-0000000000b2';
 const RECENTS_KEY = 'tolvaran-plim:palette-recents';
 
 const paletteDialog = (page) => page.getByRole('dialog', { name: 'Command' });
@@ -125,6 +127,26 @@ describe('command palette and shortcuts in the demo build', () => {
       await page.keyboard.type('check for updates');
       await page.keyboard.press('Enter');
       await waitForHash(page, '#/settings?focus=updates');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('from another tab, lands on the move rather than a red check’s remedy above it', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/projects/${PLANNING_PROJECT}` });
+    try {
+      const { page } = app;
+      await settled(page);
+      await page.getByRole('tab', { name: 'QA review' }).click();
+      await page.getByRole('tab', { name: 'QA review', selected: true }).waitFor();
+      await openPalette(page);
+      await page.keyboard.type('advance stage');
+      await paletteDialog(page).getByRole('option', { name: /Advance stage/ }).click();
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Advance to 3 — Build');
+      await page.getByRole('tab', { name: 'Overview', selected: true }).waitFor();
+      assert.equal(await page.getByRole('button', { name: 'Record the plan approval and its link' }).count(), 1);
+      await waitForHash(page, `#/projects/${PLANNING_PROJECT}`);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

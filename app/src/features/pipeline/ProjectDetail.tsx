@@ -24,7 +24,7 @@ import type { AppRoleName, ClientRow, ProjectRow, StageTransitionRow } from '@/l
 import { AttestationPanel } from './AttestationPanel';
 import type { AttestationId } from './attestations';
 import { EvidenceSummarySlot } from './EvidenceSummarySlot';
-import { browserLandingEnv, landOnSection } from './focusLanding';
+import { browserLandingEnv, LANDING_TARGET, landOnSection } from './focusLanding';
 import { GateChecklist } from './GateChecklist';
 import { HistoryDrawer } from './HistoryDrawer';
 import {
@@ -62,19 +62,24 @@ export function moveLabel(move: Move): string {
   return move.bounce ? `Send back to ${move.to} — ${name}` : `Advance to ${move.to} — ${name}`;
 }
 
-/** Enabled by the role alone, whatever the checklist says: the only honest thing a button can do is ask. */
+/**
+ * Enabled by the role alone, whatever the checklist says: the only honest
+ * thing a button can do is ask. A deep link to its panel lands on it (on the
+ * tooltip's holder when the role may not move), not on a remedy above it.
+ */
 export function MoveButton({ move, role, onPick }: { move: Move; role: AppRoleName | null; onPick: (move: Move) => void }) {
   const acting = asPipelineRole(role);
   const allowed = acting !== null && move.roles.includes(acting);
+  const landing = { [LANDING_TARGET]: '' };
   const button = (
-    <Button variant={move.bounce ? 'secondary' : 'primary'} disabled={!allowed} onClick={() => onPick(move)}>
+    <Button variant={move.bounce ? 'secondary' : 'primary'} disabled={!allowed} onClick={() => onPick(move)} {...(allowed ? landing : {})}>
       {moveLabel(move)}
     </Button>
   );
   if (allowed) return button;
   return (
     <Tooltip content={moveAuthoritySentence(move, (r) => ROLE_LABELS[r])}>
-      <span tabIndex={0} className="inline-flex">
+      <span tabIndex={0} className="inline-flex" {...landing}>
         {button}
       </span>
     </Tooltip>

@@ -28,11 +28,15 @@ function modalOpen(doc: Document): boolean {
   return doc.querySelector('dialog[open]') !== null;
 }
 
+/** Marks the control a landing focuses in its section, ahead of any button above it (a checklist's remedies). */
+export const LANDING_TARGET = 'data-landing-target';
+
 /**
  * On the next frame, look for the element; while it is missing or a modal is
  * open, try again every 30 ms, at most 20 more times. Then scroll it into
- * view, focus its first enabled button without scrolling again, and report
- * (found or not) so the caller spends the parameter either way. Answers a cancel.
+ * view, focus its marked control (else its first enabled button) without
+ * scrolling again, and report (found or not) so the caller spends the
+ * parameter either way. Answers a cancel.
  */
 export function landOnSection(id: string, env: LandingEnv, done: (element: HTMLElement | null) => void): () => void {
   let cancelled = false;
@@ -51,7 +55,8 @@ export function landOnSection(id: string, env: LandingEnv, done: (element: HTMLE
     }
     if (el) {
       el.scrollIntoView?.({ block: 'start' });
-      el.querySelector<HTMLButtonElement>('button:not([disabled])')?.focus({ preventScroll: true });
+      const target = el.querySelector<HTMLElement>(`[${LANDING_TARGET}]`) ?? el.querySelector<HTMLButtonElement>('button:not([disabled])');
+      target?.focus({ preventScroll: true });
     }
     done(el);
   };

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import type { GateCheck } from '@/lib/gates';
@@ -9,6 +9,7 @@ import { AttestationPanel, attestationNotice } from './AttestationPanel';
 import { attestation } from './attestations';
 import { movesFrom } from './model';
 import { MoveDialog } from './MoveDialog';
+import { browserLandingEnv, landOnSection } from './focusLanding';
 import { AdvancePanel, gateChecksTile, MoveButton } from './ProjectDetail';
 import { tabsFor } from './projectTabs';
 
@@ -146,6 +147,45 @@ describe('who gets which control', () => {
     expect(screen.getByText('That could not be read')).toBeTruthy();
     expect(screen.queryByText(/A bounce carries no evidence requirement/)).toBeNull();
     expect((screen.getByRole('button', { name: 'Advance to 6 — Release' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  describe('a deep link to the Advance panel', () => {
+    afterEach(() => vi.useRealTimers());
+    const planning = { ...project, stage: 2 } as ProjectRow;
+    const redPlan: GateCheck[] = [
+      { code: 'GATE_BRIEF_UNSIGNED', label: 'A signed brief exists', ok: true },
+      { code: 'GATE_PLAN_NOT_APPROVED', label: 'The plan is approved and linked', ok: false },
+    ];
+
+    // The checklist's remedy is a button above the move; the visitor came to make the move.
+    it.each<[AppRoleName, (focused: Element | null) => void]>([
+      ['owner', (focused) => expect(focused?.textContent).toBe('Advance to 3 — Build')],
+      ['qa', (focused) => expect(focused?.querySelector('button')?.textContent).toBe('Advance to 3 — Build')],
+    ])('lands the %s on the move, past a red check’s remedy', (role, check) => {
+      vi.useFakeTimers();
+      render(
+        withSession(
+          role,
+          <AdvancePanel
+            project={planning}
+            forward={movesFrom(2)[0]!}
+            refusal={null}
+            demo
+            role={role}
+            checks={redPlan}
+            evidenceGate={null}
+            onPick={vi.fn()}
+            onAttestation={vi.fn()}
+          />,
+        ),
+      );
+      expect(screen.getByRole('button', { name: 'Record the plan approval and its link' })).toBeTruthy();
+      const done = vi.fn();
+      landOnSection('project-advance', browserLandingEnv(), done);
+      act(() => vi.advanceTimersToNextFrame());
+      expect(done).toHaveBeenCalled();
+      check(document.activeElement);
+    });
   });
 
   it.each<[boolean, 'pending' | 'error' | 'ready', GateCheck[], string, string]>([
