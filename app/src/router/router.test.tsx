@@ -215,6 +215,22 @@ describe('the frame', () => {
     expect(markedWhenDrawn).toBe('Pipeline');
   });
 
+  // The two readers run their rail down the whole content area; every other
+  // screen, the knowledge base included, sits inside the page padding.
+  it.each([
+    ['/library', 'Playbook', false],
+    ['/library/docs/11-pipeline.md', 'Playbook', false],
+    ['/guide', 'How to use', false],
+    ['/guide/sign-in', 'How to use', false],
+    ['/brain', 'Knowledge base', true],
+    ['/brain/some-doc', 'Knowledge base', true],
+    ['/pipeline', 'Pipeline', true],
+  ])('pads the main region of %s: %s', async (path, title, padded) => {
+    mount(path, fakeClient({ session: sessionFor('owner') }));
+    await waitFor(() => expect(heading()).toBe(title));
+    expect(document.getElementById('main')!.classList.contains('px-[var(--gutter)]')).toBe(padded);
+  });
+
   // Missed outright, or missed beneath the layout (a known first segment):
   // either way one frame, titled "Not found", around the not-found screen.
   it.each(['/nowhere', '/guide/a/b'])('shows the unknown address %s inside one frame', async (path) => {

@@ -85,6 +85,8 @@ const briefNewRoute = createRoute({ getParentRoute: child, path: '/briefs/new', 
 const briefRoute = createRoute({ getParentRoute: child, path: '/briefs/$briefId', staticData: { title: 'Brief builder' }, validateSearch: noSearch, component: S.BriefBuilderScreen });
 const evidenceRoute = createRoute({ getParentRoute: child, path: '/evidence', staticData: { title: 'Evidence' }, validateSearch: noSearch, component: S.EvidenceScreen });
 const evidenceProjectRoute = createRoute({ getParentRoute: child, path: '/evidence/$projectId', staticData: { title: 'Evidence' }, validateSearch: noSearch, component: S.EvidenceScreen });
+// The Playbook and the guide are one reader: its rail runs the content area's
+// full height beside a pane that scrolls on its own, so they own their edges.
 const libraryRoute = createRoute({ getParentRoute: child, path: '/library', staticData: { title: 'Playbook', bleed: true }, validateSearch: noSearch, component: S.LibraryScreen });
 const libraryDocRoute = createRoute({ getParentRoute: child, path: '/library/$', staticData: { title: 'Playbook', bleed: true }, validateSearch: libraryDocSearch, component: S.LibraryDocScreen });
 const guideRoute = createRoute({ getParentRoute: child, path: '/guide', staticData: { title: 'How to use', bleed: true }, validateSearch: noSearch, component: S.GuideScreen });
@@ -97,8 +99,8 @@ const clientsRoute = createRoute({ getParentRoute: child, path: '/clients', stat
 const clientRoute = createRoute({ getParentRoute: child, path: '/clients/$clientId', staticData: { title: 'Client' }, validateSearch: noSearch, component: S.ClientScreen });
 const costsRoute = createRoute({ getParentRoute: child, path: '/costs', staticData: { title: 'Costs' }, validateSearch: noSearch, component: S.CostsScreen });
 const insightsRoute = createRoute({ getParentRoute: child, path: '/insights', staticData: { title: 'Insights' }, validateSearch: noSearch, component: S.InsightsScreen });
-const brainRoute = createRoute({ getParentRoute: child, path: '/brain', staticData: { title: 'Knowledge base', bleed: true }, validateSearch: noSearch, component: S.BrainScreen });
-const brainDocRoute = createRoute({ getParentRoute: child, path: '/brain/$slug', staticData: { title: 'Knowledge base', bleed: true }, validateSearch: noSearch, component: S.BrainDocScreen });
+const brainRoute = createRoute({ getParentRoute: child, path: '/brain', staticData: { title: 'Knowledge base' }, validateSearch: noSearch, component: S.BrainScreen });
+const brainDocRoute = createRoute({ getParentRoute: child, path: '/brain/$slug', staticData: { title: 'Knowledge base' }, validateSearch: noSearch, component: S.BrainDocScreen });
 const referenceRoute = createRoute({ getParentRoute: child, path: '/reference', staticData: { title: 'Pricing & Stack' }, validateSearch: noSearch, component: S.ReferenceScreen });
 const auditRoute = createRoute({ getParentRoute: child, path: '/audit', staticData: { title: 'Audit' }, validateSearch: auditSearch, component: S.AuditScreen });
 const contractsRoute = createRoute({ getParentRoute: child, path: '/contracts', staticData: { title: 'Contracts' }, validateSearch: contractsSearch, component: S.ContractsScreen });

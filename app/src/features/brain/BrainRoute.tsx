@@ -37,7 +37,7 @@ export function BrainRoute() {
   const gate = readGate([categories, docs], 'Reading the knowledge base…');
   if (gate) {
     return (
-      <div className="flex flex-col gap-6 px-[var(--gutter)] py-[var(--gutter-block)]">
+      <div className="flex flex-col gap-6">
         {header}
         {gate}
       </div>
@@ -77,7 +77,7 @@ export function BrainRoute() {
           onNewCategory={() => setNewCategory(true)}
         />
       </div>
-      <div className="flex min-w-0 flex-1 flex-col gap-6 overflow-y-auto px-[var(--gutter)] py-[var(--gutter-block)]">
+      <div className="flex min-w-0 flex-1 flex-col gap-6 overflow-y-auto ps-[var(--gutter)]">
         {header}
         {slug === null ? (
           <EmptyState title="Pick a document" description="Choose one from the rail, or start a new one — the category rows carry a “+”." />
