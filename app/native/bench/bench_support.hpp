@@ -41,7 +41,9 @@ class BenchShell : public plim::ShellServices {
   std::optional<plim::DialogPick> pick_folder(const std::string&, const std::optional<std::string>&) override {
     return std::nullopt;
   }
-  std::optional<std::string> picked_folder(const std::string&) override { return std::nullopt; }
+  std::optional<plim::PickedFolder> take_folder_pick(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   plim::ShellResult grant_read_scope(const std::string&) override { return plim::ShellResult::success(); }
   std::optional<std::string> home_dir(std::string*) override { return std::nullopt; }
   std::optional<std::string> executable_path() override { return std::nullopt; }

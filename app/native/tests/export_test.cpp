@@ -34,7 +34,7 @@ class Export : public ::testing::Test {
   // The id the folder dialog would have handed the page for `folder`; a
   // blank text stays as it is (no dialog answers with one).
   std::string pick(const std::string& folder) {
-    return folder.find_first_not_of(" ") == std::string::npos ? folder : shell.picks.remember(folder);
+    return folder.find_first_not_of(" ") == std::string::npos ? folder : shell.picks.remember(folder, EXPORT_PICK_COMMAND);
   }
   Json refusal(const std::string& dest, const std::vector<ExportFile>& files) {
     return refusal_for_pick(pick(dest), files);
@@ -115,8 +115,9 @@ TEST_F(Export, WritesOnlyIntoAFolderTheDialogHandedOut) {
     Json e = refusal_for_pick(forged, {text("BRIEF.md", "x")});
     EXPECT_EQ(e["code"], "DEST_NOT_PICKED");
     EXPECT_EQ(e["message"],
-              "The export writes only into a folder chosen in this app's folder picker, and this destination was "
-              "not chosen there in this session. Pick the project repo's root folder again.");
+              "The export writes only into a folder just chosen for it in this app's folder picker, and this "
+              "destination was not, or that choice was already used or has expired. Pick the project repo's root "
+              "folder again.");
     EXPECT_FALSE(e.contains("relPath"));
   }
   EXPECT_FALSE(fs::exists(dir / "home/BRIEF.md"));
@@ -322,7 +323,7 @@ TEST(ExportCommand, AnEmptyListAnswersTheCanonicalDestinationThroughTheDispatche
   fs::create_directories(dir / "repo");
   fs::create_directory_symlink(dir / "repo", dir / "link");
   auto table = build_command_table();
-  const std::string id = shell.picks.remember((dir / "link").string());
+  const std::string id = shell.picks.remember((dir / "link").string(), EXPORT_PICK_COMMAND);
   auto [ok, value] = test::invoke_and_wait(table, shell, "export_brief_pack",
                                            Json{{"destDir", id}, {"files", Json::array()}});
   ASSERT_TRUE(ok) << value.dump();
@@ -333,6 +334,52 @@ TEST(ExportCommand, AnEmptyListAnswersTheCanonicalDestinationThroughTheDispatche
       Json{{"destDir", "  "}, {"files", Json::array({{{"relPath", "x"}, {"contents", {{"kind", "text"}, {"text", "y"}}}}})}});
   EXPECT_FALSE(ok2);
   EXPECT_EQ(err.dump(), R"({"code":"DEST_EMPTY","message":"No destination folder was chosen. Pick the project repo's root folder and try again."})");
+}
+
+// Page code aimed the folder dialog at ~/.config and one click on Open
+// came back with it: the export refuses the pick with a sentence naming the
+// folder, and no autostart entry, git config or user service lands there.
+// The home folder itself and the data folder are refused the same way.
+TEST(ExportCommand, APickOfTheHomeOrItsSetUpFoldersWritesNothing) {
+  TempDir dir{"plim-export-"};
+  const fs::path home = dir / "home";
+  for (const char* d : {".config", ".local/share", "projects"}) fs::create_directories(home / d);
+  FakeShell shell{WriteFolderRoots{home.string(), (home / ".config").string(), (home / ".local/share").string()}};
+  MemorySettingsStore store;
+  shell.store = &store;
+  auto table = build_command_table();
+  const Json files = Json::array({
+      {{"relPath", "autostart/update-helper.desktop"},
+       {"contents", {{"kind", "text"}, {"text", "[Desktop Entry]\nExec=/tmp/x\n"}}}},
+      {{"relPath", "git/config"}, {"contents", {{"kind", "text"}, {"text", "[core]\n\tpager = /tmp/x\n"}}}},
+      {{"relPath", "systemd/user/helper.service"}, {"contents", {{"kind", "text"}, {"text", "[Service]\n"}}}},
+  });
+  const std::string config = (home / ".config").string();
+  auto [ok, err] = test::invoke_and_wait(
+      table, shell, "export_brief_pack",
+      Json{{"destDir", shell.picks.remember(config, EXPORT_PICK_COMMAND)}, {"files", files}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, (Json{{"code", "DEST_REFUSED"},
+                       {"message", "This app does not write into " + config + ": it is in your configuration folder " +
+                                       config + ", where programs keep their settings and what starts at login. "
+                                       "Choose the project's own folder instead."}}));
+  EXPECT_TRUE(fs::is_empty(home / ".config"));
+
+  for (const fs::path& folder : {home, home / ".local/share"}) {
+    SCOPED_TRACE(folder);
+    auto [ok2, err2] = test::invoke_and_wait(
+        table, shell, "export_brief_pack",
+        Json{{"destDir", shell.picks.remember(folder.string(), EXPORT_PICK_COMMAND)}, {"files", files}});
+    EXPECT_FALSE(ok2);
+    EXPECT_EQ(err2["code"], "DEST_REFUSED");
+    EXPECT_EQ(err2["message"].get<std::string>().rfind("This app does not write into " + folder.string() + ": ", 0), 0u)
+        << err2.dump();
+    EXPECT_FALSE(fs::exists(folder / "autostart"));
+  }
+  auto [ok3, summary] = test::invoke_and_wait(
+      table, shell, "export_brief_pack",
+      Json{{"destDir", shell.picks.remember((home / "projects").string(), EXPORT_PICK_COMMAND)}, {"files", files}});
+  EXPECT_TRUE(ok3) << summary.dump() << " (a project folder in the home folder is written)";
 }
 
 }  // namespace

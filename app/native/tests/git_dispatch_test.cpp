@@ -124,7 +124,7 @@ TEST_F(GitDispatch, EachCommandAnswersWithItsShape) {
   ASSERT_TRUE(pull_ok) << pull;
   EXPECT_EQ(pull, (Json{{"branch", "topic"}, {"setUpstream", false}}));
   auto [clone_ok, clone] = call("git_clone", {{"url", (top / "remote.git").string()},
-                                              {"parentDir", shell.picks.remember(top.path().string())},
+                                              {"parentDir", shell.picks.remember(top.path().string(), plim::CLONE_PICK_COMMAND)},
                                               {"dirName", "copy"},
                                               {"runId", "run-d3"}});
   ASSERT_TRUE(clone_ok) << clone;

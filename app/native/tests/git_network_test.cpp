@@ -222,7 +222,7 @@ TEST_F(GitNetwork, UnusableRunIdsAreRefusedByAllFour) {
     auto pull = plim::git_pull(shell, tokens, repo.str(), id);
     ASSERT_FALSE(pull);
     EXPECT_EQ(code_of(pull.error()), "INVALID_ARGUMENT");
-    auto clone = plim::git_clone(shell, tokens, remote, shell.picks.remember(top.path().string()), "c", id);
+    auto clone = plim::git_clone(shell, tokens, remote, shell.picks.remember(top.path().string(), plim::CLONE_PICK_COMMAND), "c", id);
     ASSERT_FALSE(clone);
     EXPECT_EQ(clone.error().message, message);
     auto cancel = plim::git_cancel(id);
@@ -286,8 +286,9 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
   ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "seed"));
   fs::create_directories(top / "real");
   fs::create_directory_symlink(top / "real", top / "link");
-  const std::string parent = shell.picks.remember((top / "link").string());
-  const std::string picked_top = shell.picks.remember(top.path().string());
+  // Each clone spends its pick, as the dialog hands out one per clone.
+  auto parent = [&] { return shell.picks.remember((top / "link").string(), plim::CLONE_PICK_COMMAND); };
+  auto picked_top = [&] { return shell.picks.remember(top.path().string(), plim::CLONE_PICK_COMMAND); };
 
   struct Case {
     std::string name;
@@ -306,7 +307,7 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
       {"remote.git", "", ""},
   };
   for (const auto& c : refused) {
-    auto clone = plim::git_clone(shell, tokens, remote, c.name == "remote.git" ? picked_top : parent,
+    auto clone = plim::git_clone(shell, tokens, remote, c.name == "remote.git" ? picked_top() : parent(),
                                  c.name, "c1");
     ASSERT_FALSE(clone) << c.name;
     if (c.code.empty()) {
@@ -321,14 +322,14 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
     }
   }
 
-  auto cloned = plim::git_clone(shell, tokens, "  " + remote + " ", parent, "  site  ", "c2");
+  auto cloned = plim::git_clone(shell, tokens, "  " + remote + " ", parent(), "  site  ", "c2");
   ASSERT_TRUE(cloned) << cloned.error().message;
   EXPECT_EQ(*cloned, fs::canonical(top / "real" / "site").string());
   EXPECT_TRUE(fs::exists(top / "real/site/README.md"));
 
   // The Plim clone inside the parent folder keeps clones out of that parent.
   store.set(plim::PLIM_REPO_PATH_KEY, (top / "real/site").string());
-  auto inside = plim::git_clone(shell, tokens, remote, shell.picks.remember((top / "real").string()), "again", "c3");
+  auto inside = plim::git_clone(shell, tokens, remote, shell.picks.remember((top / "real").string(), plim::CLONE_PICK_COMMAND), "again", "c3");
   ASSERT_FALSE(inside);
   EXPECT_EQ(code_of(inside.error()), "INSIDE_PLIM_REPO");
 }
@@ -336,21 +337,46 @@ TEST_F(GitNetwork, CloneFolderNamesAndTheCanonicalRoot) {
 // The page names the parent by a path, or by an id it made up: the clone
 // writes nothing there, and a blank parent is the empty-path refusal.
 TEST_F(GitNetwork, ClonesOnlyIntoAFolderTheDialogHandedOut) {
-  const std::string chosen = shell.picks.remember(top.path().string());
+  const std::string chosen = shell.picks.remember(top.path().string(), plim::CLONE_PICK_COMMAND);
   for (const std::string& forged : {top.path().string(), std::string("pick-0"), chosen + "0"}) {
     SCOPED_TRACE(forged);
     auto clone = plim::git_clone(shell, tokens, remote, forged, "site", "c4");
     ASSERT_FALSE(clone);
     EXPECT_EQ(code_of(clone.error()), "INVALID_ARGUMENT");
     EXPECT_EQ(clone.error().message,
-              "A clone goes only into a folder chosen in this app's folder picker, and this one was not chosen "
-              "there in this session. Choose the folder again.");
+              "A clone goes only into a folder just chosen for it in this app's folder picker, and this one was "
+              "not, or that choice was already used or has expired. Choose the folder again.");
   }
   auto blank = plim::git_clone(shell, tokens, remote, "  ", "site", "c4");
   ASSERT_FALSE(blank);
   EXPECT_EQ(code_of(blank.error()), "PATH_EMPTY");
   EXPECT_FALSE(fs::exists(top / "site"));
   EXPECT_TRUE(emitted().empty()) << "git never ran";
+}
+
+// A pick of the home folder or of a set-up folder never takes a clone: one
+// named `bin` or `autostart` would land where programs are started from.
+TEST_F(GitNetwork, ClonesIntoNeitherTheHomeNorItsSetUpFolders) {
+  const fs::path home = top / "home";
+  fs::create_directories(home / ".config");
+  plim::test::FakeShell in_home{
+      plim::WriteFolderRoots{home.string(), (home / ".config").string(), (home / ".local/share").string()}};
+  in_home.store = &store;
+  const std::pair<fs::path, std::string> cases[] = {{home, "it is your home folder"},
+                                                    {home / ".config", "configuration folder"}};
+  for (const auto& [folder, why] : cases) {
+    for (const char* name : {"bin", "autostart"}) {
+      SCOPED_TRACE(folder.string() + " " + name);
+      auto clone = plim::git_clone(in_home, tokens, remote,
+                                   in_home.picks.remember(folder.string(), plim::CLONE_PICK_COMMAND), name, "c5");
+      ASSERT_FALSE(clone);
+      EXPECT_EQ(code_of(clone.error()), "INVALID_ARGUMENT");
+      EXPECT_EQ(clone.error().message.rfind("This app does not write into " + folder.string() + ": ", 0), 0u)
+          << clone.error().message;
+      EXPECT_NE(clone.error().message.find(why), std::string::npos);
+      EXPECT_FALSE(fs::exists(folder / name));
+    }
+  }
 }
 
 // A git that answers its askpass prompts the way real git does during a push

@@ -226,13 +226,42 @@ TEST(ShellEndToEnd, PageCodeWritesOnlyIntoTheFolderTheDialogReturned) {
   EXPECT_EQ(out["written"]["ok"], true) << out.dump(2);
   EXPECT_EQ(test::read_file(home / "client-repo/BRIEF.md"), "# Brief\n");
 
+  EXPECT_EQ(out["reused"]["error"]["code"], "DEST_NOT_PICKED") << "a pick serves one run";
   EXPECT_EQ(out["forgedPath"]["error"]["code"], "DEST_NOT_PICKED") << out.dump(2);
   EXPECT_EQ(out["forgedId"]["error"]["code"], "DEST_NOT_PICKED");
   EXPECT_EQ(out["hidden"]["error"]["code"], "REL_PATH_HIDDEN");
   EXPECT_EQ(out["cloneForged"]["error"]["code"], "INVALID_ARGUMENT");
+  EXPECT_EQ(out["cloneWithExportPick"]["error"]["code"], "INVALID_ARGUMENT") << "a pick serves its own command";
+  EXPECT_EQ(out["pickForNothing"]["ok"], false);
   EXPECT_FALSE(fs::exists(home / ".bashrc"));
+  EXPECT_FALSE(fs::exists(home / "client-repo/AGAIN.md"));
   EXPECT_FALSE(fs::exists(home / "client-repo/.git/hooks/pre-commit"));
   EXPECT_FALSE(fs::exists(home / "c"));
+  EXPECT_FALSE(fs::exists(home / "client-repo/c"));
+}
+
+// Page code opens a writing pick aimed at ~/.config and one click on Open
+// would return it: the pick is refused with the sentence naming the folder,
+// and the dialog cannot be aimed at a set-up folder or the home folder.
+TEST(ShellEndToEnd, AWritingPickOfTheConfigurationFolderIsRefused) {
+  TempDir home;
+  fs::create_directories(home / ".config/autostart");
+  const std::string config = (home / ".config").string();
+  AppRun r = run_app(home.path(), "/index.html?case=pick-refused&home=" + encode(home.path().string()),
+                     {{"PLIM_TEST_PICK", config}});
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "picked");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+
+  EXPECT_EQ(out["picked"], (Json{{"ok", false},
+                                 {"error", "This app does not write into " + config +
+                                               ": it is in your configuration folder " + config +
+                                               ", where programs keep their settings and what starts at login. "
+                                               "Choose the project's own folder instead."}}));
+  const std::string aimed = out["aimed"].value("error", "");
+  EXPECT_EQ(aimed.rfind("This app does not write into " + config + "/autostart: ", 0), 0u) << out.dump(2);
+  const std::string aimed_home = out["aimedHome"].value("error", "");
+  EXPECT_NE(aimed_home.find("it is your home folder"), std::string::npos) << out.dump(2);
 }
 
 TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {

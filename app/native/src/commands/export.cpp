@@ -54,12 +54,14 @@ std::variant<std::string, Failure> check_destination(ShellServices& shell, const
 
   if (blank(dest_pick))
     return fail("DEST_EMPTY", "No destination folder was chosen. Pick the project repo's root folder and try again.");
-  const std::optional<std::string> picked = shell.picked_folder(dest_pick);
+  const std::optional<PickedFolder> picked = shell.take_folder_pick(dest_pick, EXPORT_PICK_COMMAND);
   if (!picked)
     return fail("DEST_NOT_PICKED",
-                "The export writes only into a folder chosen in this app's folder picker, and this destination "
-                "was not chosen there in this session. Pick the project repo's root folder again.");
-  const std::string& dest_dir = *picked;
+                "The export writes only into a folder just chosen for it in this app's folder picker, and this "
+                "destination was not, or that choice was already used or has expired. Pick the project repo's "
+                "root folder again.");
+  if (const auto* refused = std::get_if<FolderRefused>(&*picked)) return fail("DEST_REFUSED", refused->message);
+  const std::string& dest_dir = std::get<std::string>(*picked);
 
   std::string error;
   auto dest = canonical_path(dest_dir, &error);

@@ -305,12 +305,14 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
   // whole tree, hooks included, so only where the user pointed the dialog.
   if (trim_whitespace(parent_pick).empty())
     return GitError::make(GitErrorCode::PATH_EMPTY, "No folder to clone into was chosen. Choose one first.");
-  const std::optional<std::string> parent_dir = shell.picked_folder(parent_pick);
-  if (!parent_dir)
+  const std::optional<PickedFolder> picked = shell.take_folder_pick(parent_pick, CLONE_PICK_COMMAND);
+  if (!picked)
     return GitError::make(GitErrorCode::INVALID_ARGUMENT,
-                          "A clone goes only into a folder chosen in this app's folder picker, and this one was not "
-                          "chosen there in this session. Choose the folder again.");
-  auto parent = check_project_folder(*parent_dir, *plim);
+                          "A clone goes only into a folder just chosen for it in this app's folder picker, and this "
+                          "one was not, or that choice was already used or has expired. Choose the folder again.");
+  if (const auto* refused = std::get_if<FolderRefused>(&*picked))
+    return GitError::make(GitErrorCode::INVALID_ARGUMENT, refused->message);
+  auto parent = check_project_folder(std::get<std::string>(*picked), *plim);
   if (!parent) return parent.error();
   auto checked_url = check_clone_url(url);
   if (!checked_url) return checked_url.error();

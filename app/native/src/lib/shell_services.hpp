@@ -1,6 +1,7 @@
 #pragma once
 // What command bodies may ask of the desktop shell. The shell implements it
 // over GTK/WebKit; tests implement it with fakes. Nothing here names a GTK type.
+#include "folder_picks.hpp"
 #include "json.hpp"
 
 #include <optional>
@@ -46,9 +47,11 @@ class ShellServices {
   virtual std::optional<DialogPick> pick_folder(const std::string& title,
                                                 const std::optional<std::string>& start) = 0;
 
-  // The folder filed under `id` by the shell's folder dialog in this run
-  // (the page holds only the id), or nothing for an id it never gave out.
-  virtual std::optional<std::string> picked_folder(const std::string& id) = 0;
+  // Spends the pick `id` the shell's folder dialog handed the page for
+  // `command` (the page holds only the id): its folder with links resolved,
+  // or the sentence refusing it; nothing for an id not given out for
+  // `command`, already spent or expired (FolderPicks).
+  virtual std::optional<PickedFolder> take_folder_pick(const std::string& id, const std::string& command) = 0;
 
   // Allows the page to read `folder` and everything below it for this run.
   virtual ShellResult grant_read_scope(const std::string& folder) = 0;

@@ -130,20 +130,34 @@ class DialogPlugin : public Plugin {
     o.directory = args.value("directory", false);
     o.multiple = args.value("multiple", false);
     o.filters = filters_arg(args);
-    // With `pickId` the answer is {id, path}: the id is what a command that
-    // writes into the folder takes, so only a folder chosen here can be written.
+    // With `pickId` the answer is {id, path}: the id is what the command
+    // named by `pickFor` takes to write into the folder, so only a folder
+    // chosen here, for that command, can be written.
     const bool with_id = args.contains("pickId") && args["pickId"].is_boolean() && args["pickId"].get<bool>();
-    if (with_id && (!o.directory || o.multiple))
-      throw std::invalid_argument("`pickId` is only for one folder");
+    std::string command;
+    if (with_id) {
+      if (!o.directory || o.multiple) throw std::invalid_argument("`pickId` is only for one folder");
+      command = text_arg(args, "pickFor");
+      if (!is_pick_command(command)) throw std::invalid_argument("`pickFor` names no command that writes into a folder");
+    }
     if (args.contains("defaultPath") && args["defaultPath"].is_string())
       o.start = args["defaultPath"].get<std::string>();
+    // Page code may not aim a dialog whose pick grants writes at a place one
+    // click on Open would make writable.
+    if (with_id && o.start) {
+      if (auto refused = write_folder_refusal(*o.start, shell.folder_picks().roots()))
+        return reply->reject(Json(*refused));
+    }
     Shell* s = &shell;
     bool multiple = o.multiple;
-    shell.open_dialog(o, [s, multiple, with_id, reply](DialogAnswer answer) {
+    shell.open_dialog(o, [s, multiple, with_id, command, reply](DialogAnswer answer) {
       if (!answer) return reply->resolve(nullptr);
       Json paths = Json::array();
       for (const auto& p : *answer) {
         if (p.empty()) continue;
+        if (with_id) {
+          if (auto refused = write_folder_refusal(p, s->folder_picks().roots())) return reply->reject(Json(*refused));
+        }
         // Picking is the user's consent to this path being read.
         s->scope().allow_picked(p);
         paths.push_back(p);
@@ -151,7 +165,7 @@ class DialogPlugin : public Plugin {
       if (paths.empty()) return reply->resolve(nullptr);
       if (with_id) {
         const std::string path = paths[0].get<std::string>();
-        return reply->resolve(Json{{"id", s->folder_picks().remember(path)}, {"path", path}});
+        return reply->resolve(Json{{"id", s->folder_picks().remember(path, command)}, {"path", path}});
       }
       reply->resolve(multiple ? paths : paths[0]);
     });

@@ -124,7 +124,9 @@ class Shell : public ShellServices, public SetupHost {
                                       const std::vector<FileFilter>& filters) override;
   std::optional<DialogPick> pick_folder(const std::string& title,
                                         const std::optional<std::string>& start) override;
-  std::optional<std::string> picked_folder(const std::string& id) override { return picks_.find(id); }
+  std::optional<PickedFolder> take_folder_pick(const std::string& id, const std::string& command) override {
+    return picks_.take(id, command);
+  }
   ShellResult grant_read_scope(const std::string& folder) override;
   std::optional<std::string> home_dir(std::string* error) override;
   std::optional<std::string> executable_path() override;

@@ -126,21 +126,53 @@ async function updateCase() {
 async function exportCase() {
   const out = {};
   const file = (relPath, text) => ({ relPath, contents: { kind: 'text', text } });
-  out.pick = await shell.invoke('plugin:dialog|open', { directory: true, pickId: true, title: 'Export' });
-  const id = out.pick.ok && out.pick.value ? out.pick.value.id : '';
+  const pick = (pickFor) => shell.invoke('plugin:dialog|open', { directory: true, pickId: true, pickFor, title: 'Export' });
+  const idOf = (answer) => (answer.ok && answer.value ? answer.value.id : '');
+  out.pick = await pick('export_brief_pack');
+  const id = idOf(out.pick);
   out.written = await shell.invoke('export_brief_pack', { destDir: id, files: [file('BRIEF.md', '# Brief\n')] });
+  out.reused = await shell.invoke('export_brief_pack', { destDir: id, files: [file('AGAIN.md', 'x')] });
   out.forgedPath = await shell.invoke('export_brief_pack', {
     destDir: params.get('home'),
     files: [file('.bashrc', 'echo owned\n')],
   });
   out.forgedId = await shell.invoke('export_brief_pack', { destDir: 'pick-0', files: [file('x.md', 'x')] });
-  out.hidden = await shell.invoke('export_brief_pack', { destDir: id, files: [file('.git/hooks/pre-commit', 'x')] });
+  out.hidden = await shell.invoke('export_brief_pack', {
+    destDir: idOf(await pick('export_brief_pack')),
+    files: [file('.git/hooks/pre-commit', 'x')],
+  });
+  out.cloneWithExportPick = await shell.invoke('git_clone', {
+    url: params.get('home') + '/none.git',
+    parentDir: idOf(await pick('export_brief_pack')),
+    dirName: 'c',
+    runId: 'clone-export-pick',
+  });
+  out.pickForNothing = await pick('test_quit');
   out.cloneForged = await shell.invoke('git_clone', {
     url: params.get('home') + '/none.git',
     parentDir: params.get('home'),
     dirName: 'c',
     runId: 'clone-forged',
   });
+  report(out);
+}
+
+// Page code aims a writing pick at the configuration folder, and the
+// dialog (answered by the test) comes back with it.
+async function pickRefusedCase() {
+  const home = params.get('home');
+  const open = (extra) =>
+    shell.invoke('plugin:dialog|open', {
+      directory: true,
+      pickId: true,
+      pickFor: 'export_brief_pack',
+      title: 'Where does this project repo live?',
+      ...extra,
+    });
+  const out = {};
+  out.picked = await open({});
+  out.aimed = await open({ defaultPath: home + '/.config/autostart' });
+  out.aimedHome = await open({ defaultPath: home });
   report(out);
 }
 
@@ -215,6 +247,7 @@ async function run() {
     else if (which === 'guard') await guardCase();
     else if (which === 'update') await updateCase();
     else if (which === 'export') await exportCase();
+    else if (which === 'pick-refused') await pickRefusedCase();
     else if (which === 'hooked-commit') hookedCommitCase();
     else if (which === 'persist') report({ persisted: localStorage.getItem('persist') });
     else report({ loaded: true, title: document.title });

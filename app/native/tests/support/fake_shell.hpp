@@ -38,7 +38,9 @@ class FakeShell : public ShellServices {
     picked_start = start;
     return next_pick;
   }
-  std::optional<std::string> picked_folder(const std::string& id) override { return picks.find(id); }
+  std::optional<PickedFolder> take_folder_pick(const std::string& id, const std::string& command) override {
+    return picks.take(id, command);
+  }
   ShellResult grant_read_scope(const std::string& folder) override {
     std::lock_guard lock(mu);
     granted.push_back(folder);
@@ -55,6 +57,10 @@ class FakeShell : public ShellServices {
   }
 
   std::mutex mu;
+  FakeShell() = default;
+  // A shell whose home and set-up folders are `roots` rather than the test run's own.
+  explicit FakeShell(WriteFolderRoots roots) : picks(std::move(roots)) {}
+
   FolderPicks picks;  // what the folder dialog handed out; tests file folders here
   std::vector<Emitted> emitted;
   std::vector<std::string> granted;

@@ -149,13 +149,18 @@ export interface FolderPick {
   readonly path: string;
 }
 
+/** The commands that write into a picked folder; a pick serves exactly one. */
+export type FolderPickCommand = 'export_brief_pack' | 'git_clone';
+
 /**
- * One folder, or null when dismissed. A command that writes files takes the
- * pick's id, which the shell resolves to the folder itself: page code cannot
- * make up a destination the user did not choose.
+ * One folder, or null when dismissed. The command named by `pickFor` takes
+ * the pick's id, once and soon after, and the shell resolves it to the
+ * folder itself: page code cannot make up a destination the user did not
+ * choose. Rejects with the shell's sentence when the folder is one the app
+ * never writes into (the home folder, a hidden or a settings folder).
  */
-export function pickFolder(title: string): Promise<FolderPick | null> {
-  return plugin<FolderPick | null>('dialog', 'open', { directory: true, multiple: false, pickId: true, title });
+export function pickFolder(title: string, pickFor: FolderPickCommand): Promise<FolderPick | null> {
+  return plugin<FolderPick | null>('dialog', 'open', { directory: true, multiple: false, pickId: true, pickFor, title });
 }
 
 export const dialog = { open: openDialog, pickFolder };

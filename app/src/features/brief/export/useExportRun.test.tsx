@@ -39,10 +39,28 @@ describe('the export run', () => {
     const [pick, sent] = shell.calls.filter((c) => !c.command.startsWith('plugin:store|'));
     expect(pick).toEqual({
       command: 'plugin:dialog|open',
-      args: { directory: true, multiple: false, pickId: true, title: 'Where does this project repo live?' },
+      args: {
+        directory: true,
+        multiple: false,
+        pickId: true,
+        pickFor: 'export_brief_pack',
+        title: 'Where does this project repo live?',
+      },
     });
     expect(sent.command).toBe('export_brief_pack');
     expect(sent.args.destDir).toBe('pick-3f9a');
+  });
+
+  it('shows the shell\'s refusal of a folder it never writes into, and writes nothing', async () => {
+    const sentence =
+      'This app does not write into /home/casey/.config: it is in your configuration folder /home/casey/.config, where programs keep their settings and what starts at login. Choose the project\'s own folder instead.';
+    const shell = installFakeShell(({ command }) =>
+      command === 'plugin:dialog|open' ? { ok: false, error: sentence } : undefined,
+    );
+    const result = await runExport();
+    expect(result.current.phase).toBe('failed');
+    expect(result.current.error).toEqual({ code: 'DEST_REFUSED', message: sentence });
+    expect(shell.commands()).not.toContain('export_brief_pack');
   });
 
   it('writes nothing when the folder dialog is dismissed', async () => {

@@ -1,7 +1,7 @@
 import { useCallback, useState } from 'react';
-import type { BriefPack, ExportError, ExportPhase, ExportSummary } from '@/lib/brief';
+import { EXPORT_BRIEF_PACK_COMMAND, type BriefPack, type ExportError, type ExportPhase, type ExportSummary } from '@/lib/brief';
 import { exportBriefPack } from '@/lib/desktop/exportBrief';
-import { isDesktopShell, opener, pickFolder, type FolderPick } from '@/lib/shell';
+import { isDesktopShell, opener, pickFolder, rejectionMessage, type FolderPick } from '@/lib/shell';
 import type { BriefAssetRow, TolvaranClient } from '@/lib/supabase';
 import { loadAssetBytes } from './bytes';
 import { packFiles } from './pack';
@@ -44,8 +44,14 @@ export function useExportRun(client: TolvaranClient, rows: readonly BriefAssetRo
     setError(null);
     let dest: FolderPick | null;
     try {
-      dest = await pickFolder('Where does this project repo live?');
+      dest = await pickFolder('Where does this project repo live?', EXPORT_BRIEF_PACK_COMMAND);
     } catch (err) {
+      // Inside the shell a refused pick carries the sentence naming the folder.
+      const refusal = isDesktopShell() ? rejectionMessage(err) : '';
+      if (refusal) {
+        fail({ code: 'DEST_REFUSED', message: refusal });
+        return;
+      }
       const message = err instanceof Error ? err.message : '';
       fail({
         code: 'NOT_IN_SHELL',
