@@ -91,7 +91,7 @@ describe('the evidence archive in the demo build', () => {
       await confirm.getByText('This will archive as QA run 1, verdict BLOCKED, 1 open blocker.').waitFor();
       await confirm.getByRole('button', { name: 'Archive' }).click();
       await toast(page, 'QA report run 1 archived');
-      await main(page).getByRole('region', { name: 'QA reports' }).getByText('1 BLOCKERS').waitFor();
+      await main(page).getByRole('region', { name: 'QA reports' }).getByText('1 BLOCKER', { exact: true }).waitFor();
 
       confirm = await pasteAndPreview(page, report);
       await confirm.getByText('Run 1 is already archived — importing it again changes nothing.').waitFor();

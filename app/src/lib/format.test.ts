@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { counted, formatDay, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
+import { counted, daysAgo, formatDay, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
 
 const originalTz = process.env.TZ;
 afterEach(() => {
@@ -76,6 +76,9 @@ describe('counts in words', () => {
     ['zero takes the plural', counted(0, 'client'), '0 clients'],
     ['an irregular plural', counted(3, 'category', 'categories'), '3 categories'],
     ['the word alone', plural(2, 'round'), 'rounds'],
+    ['no days ago is today', daysAgo(0), 'today'],
+    ['one day ago', daysAgo(1), '1 day ago'],
+    ['days ago', daysAgo(12), '12 days ago'],
   ])('%s', (_label, actual, expected) => {
     expect(actual).toBe(expected);
   });

@@ -15,6 +15,11 @@ export function counted(count: number, one: string, many = `${one}s`): string {
   return `${count} ${plural(count, one, many)}`;
 }
 
+/** How long ago a day was, in whole days: "today", "1 day ago", "3 days ago". */
+export function daysAgo(days: number): string {
+  return days === 0 ? 'today' : `${counted(days, 'day')} ago`;
+}
+
 const LOCALE = 'en-GB';
 const CALENDAR_DATE = /^\d{4}-\d{2}-\d{2}$/;
 const LEADING_CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})/;

@@ -2,7 +2,7 @@
 // the count, and the share of the top of the funnel.
 import { Tooltip } from '@/components/ui/Tooltip';
 import { cn } from '@/lib/cn';
-import { NO_VALUE } from '@/lib/format';
+import { counted, NO_VALUE } from '@/lib/format';
 import { ONE_LINE } from './Bars';
 import { funnelBarPct, wholePct } from './geometry';
 import { HiddenTable } from './HiddenTable';
@@ -31,9 +31,9 @@ export function conversionFromPrevious(stages: readonly FunnelStage[]): (number 
 
 export function funnelTooltip(stages: readonly FunnelStage[], index: number): string {
   const stage = stages[index]!;
-  if (index === 0) return `${stage.count} clients — the top of the funnel.`;
+  if (index === 0) return `${counted(stage.count, 'client')} — the top of the funnel.`;
   const previous = stages[index - 1]!;
-  return `${stage.count} clients · ${pctText(wholePct(stage.count, previous.count))} from ${previous.label}`;
+  return `${counted(stage.count, 'client')} · ${pctText(wholePct(stage.count, previous.count))} from ${previous.label}`;
 }
 
 export function FunnelStrip({ stages, caption, className }: FunnelStripProps) {

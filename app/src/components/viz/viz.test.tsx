@@ -117,7 +117,7 @@ describe('FunnelStrip', () => {
       fireEvent.blur(b);
       return text;
     });
-    expect(tips).toEqual(['10 clients — the top of the funnel.', '4 clients · 40% from Lead', '0 clients · 0% from Talks', '1 clients · — from Signed']);
+    expect(tips).toEqual(['10 clients — the top of the funnel.', '4 clients · 40% from Lead', '0 clients · 0% from Talks', '1 client · — from Signed']);
     const rows = within(screen.getByRole('table', { name: 'Funnel' })).getAllByRole('row').map((r) => [...r.children].map((c) => c.textContent));
     expect(rows).toEqual([
       ['Stage', 'Count', '% of first stage', '% of previous stage'],

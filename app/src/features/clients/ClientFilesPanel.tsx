@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Panel } from '@/components/layout';
 import { Badge, Button, EmptyState } from '@/components/ui';
-import { houseDate } from '@/lib/format';
+import { counted, houseDate } from '@/lib/format';
 import type { ClientFileRow } from '@/lib/supabase';
 import { fileSizeLabel } from './model';
 
@@ -29,7 +29,7 @@ export function ClientFilesPanel({ files, uploads, busyFileId = null, onPick, on
     <Panel
       id="client-files"
       title="Files"
-      meta={`${files.length} files`}
+      meta={counted(files.length, 'file')}
       actions={
         onPick && (
           <Button size="sm" variant="secondary" onClick={onPick}>

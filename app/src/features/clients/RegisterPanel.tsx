@@ -4,6 +4,7 @@ import { Badge, Button, EmptyState, Select, Tooltip } from '@/components/ui';
 import { formatMoney } from '@/lib/money';
 import { hasMore, LIST_PAGE_SIZE, visiblePage } from '@/lib/paging';
 import type { ClientRow, ClientStage } from '@/lib/supabase';
+import { counted } from '@/lib/format';
 import { CLIENT_STAGE_LABELS, CLIENT_STAGE_ORDER, CLIENT_STAGE_TONES } from './model';
 
 export interface RegisterPanelProps {
@@ -37,7 +38,7 @@ export function RegisterPanel({ clients, busyClientId = null, onOpenClient, onSt
     <Panel
       id="clients-register"
       title="All clients"
-      meta={`${clients.length} clients`}
+      meta={counted(clients.length, 'client')}
       actions={
         onNewClient && (
           <Button size="sm" variant="secondary" onClick={onNewClient}>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Panel } from '@/components/layout';
 import { Button, EmptyState, Select, TextInput } from '@/components/ui';
-import { houseDateTime } from '@/lib/format';
+import { counted, houseDateTime } from '@/lib/format';
 import { INTERACTION_KINDS, type ClientInteractionRow, type InteractionKind, type ProfileRow } from '@/lib/supabase';
 import { INTERACTION_KIND_LABELS } from './model';
 import { textLimit } from '@/lib/data';
@@ -26,7 +26,7 @@ export function Timeline({ interactions, profiles, busy = false, error = null, o
     if (landed !== false) setText('');
   };
   return (
-    <Panel id="client-timeline" title="Timeline" meta={`${entries.length} entries`}>
+    <Panel id="client-timeline" title="Timeline" meta={counted(entries.length, 'entry', 'entries')}>
       {onLog && (
         <form
           className="mb-4 flex flex-col gap-2"

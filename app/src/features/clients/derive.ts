@@ -10,6 +10,7 @@ import {
   type RateMap,
 } from '@/lib/data';
 import type { ClientRow, ExchangeRateRow, PaymentRow } from '@/lib/supabase';
+import { counted, daysAgo } from '@/lib/format';
 
 export const COLD_LEAD_DAYS = 14;
 export const LAUNCH_WINDOW_DAYS = 14;
@@ -123,13 +124,13 @@ export function needsTodayIsEmpty(result: NeedsTodayResult): boolean {
 export function launchSentence(target: string, now: Date = new Date()): string {
   const at = readable(target) ?? now.getTime();
   const d = Math.ceil((at - now.getTime()) / DAY_MS);
-  if (d < 0) return `Launch target was ${-d} days ago.`;
+  if (d < 0) return `Launch target was ${daysAgo(-d)}.`;
   if (d === 0) return 'Launch target is today.';
-  return `Launch target in ${d} days.`;
+  return `Launch target in ${counted(d, 'day')}.`;
 }
 
 export function coldLeadSentence(client: Pick<ClientRow, 'last_contacted_at'>, now: Date = new Date()): string {
   const at = readable(client.last_contacted_at);
   if (at === null) return 'Never contacted.';
-  return `Last heard from ${Math.max(0, Math.floor((now.getTime() - at) / DAY_MS))} days ago.`;
+  return `Last heard from ${counted(Math.max(0, Math.floor((now.getTime() - at) / DAY_MS)), 'day')} ago.`;
 }

@@ -6,6 +6,7 @@ import { rateAgeDays } from '@/lib/data';
 import { formatRateIls } from '@/lib/money';
 import type { ExchangeRateRow } from '@/lib/supabase';
 import type { FxSource } from '@/lib/costs/fx';
+import { daysAgo } from '@/lib/format';
 import { rateIsUnset } from './model';
 
 export interface RatesPanelProps {
@@ -25,7 +26,7 @@ function provenance(row: ExchangeRateRow, refreshed: RatesPanelProps['refreshed'
   if (source) return `Refreshed today · ${source === 'demo' ? 'demo data' : 'frankfurter'}`;
   const days = rateAgeDays(row, now);
   if (days === null) return 'Never set';
-  return `Set ${days} ${days === 1 ? 'day' : 'days'} ago`;
+  return `Set ${daysAgo(days)}`;
 }
 
 function RateRow({

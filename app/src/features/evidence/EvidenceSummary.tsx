@@ -6,6 +6,7 @@ import { StatusDot } from '@/components/ui/StatusDot';
 import type { Tone } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
+import { counted, plural } from '@/lib/format';
 import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, VERDICT_TONE } from './tones';
 import { useEvidenceLanes } from './useEvidence';
 
@@ -39,7 +40,7 @@ function entries({ internalTest, qaReport, handoff, showAbsent = false }: Eviden
     const n = qaReport.run_number;
     out.push(
       k > 0
-        ? { key: 'qa', tone: blockerTone(k), label: `QA run ${n}: ${qaReport.verdict}, ${k} open ${k === 1 ? 'blocker' : 'blockers'}`, short: `QA r${n} · ${k} blockers` }
+        ? { key: 'qa', tone: blockerTone(k), label: `QA run ${n}: ${qaReport.verdict}, ${k} open ${plural(k, 'blocker')}`, short: `QA r${n} · ${counted(k, 'blocker')}` }
         : { key: 'qa', tone: VERDICT_TONE[qaReport.verdict], label: `QA run ${n}: ${qaReport.verdict}`, short: `QA r${n} ${qaReport.verdict}` },
     );
   } else if (showAbsent) out.push({ key: 'qa', tone: 'neutral', label: 'No QA report imported', short: 'NO QA' });

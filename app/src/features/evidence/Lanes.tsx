@@ -9,10 +9,10 @@ import { ErrorBoundary } from '@/components/ui/ErrorBoundary';
 import { computeDelta, describeDelta, isQuietDelta } from '@/lib/evidence';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
+import { counted } from '@/lib/format';
 import { DeltaBadges } from './DeltaView';
 import { RawMarkdown } from './RawMarkdown';
 import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, shortDate, VERDICT_TONE } from './tones';
-import { counted } from '@/lib/format';
 
 function Lane({ title, count, empty, children }: { title: string; count: number; empty: { title: string; text: string }; children: ReactNode }) {
   return (
@@ -164,7 +164,7 @@ function QaCard({ row: r, previous }: { row: QaReportRow; previous: QaReportRow 
       badges={
         <>
           <Badge tone={VERDICT_TONE[r.verdict]}>{r.verdict}</Badge>
-          <Badge tone={blockerTone(r.blockers_open)}>{r.blockers_open} BLOCKERS</Badge>
+          <Badge tone={blockerTone(r.blockers_open)}>{counted(r.blockers_open, 'BLOCKER')}</Badge>
           {r.internal_test_grade && (
             <Badge tone={r.internal_test_grade === 'REAL' ? 'neutral' : 'danger'}>FLOOR {r.internal_test_grade}</Badge>
           )}

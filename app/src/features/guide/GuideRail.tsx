@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useRouter } from '@tanstack/react-router';
 import { RailSearch, useRailCursor } from '@/features/library';
 import { cn } from '@/lib/cn';
+import { counted } from '@/lib/format';
 import { GUIDE_BASE, GUIDE_READING_ORDER, guideHref, guideNav, guideRoute, searchGuide } from './model';
 
 const ROW = 'block rounded px-2 py-1 text-sm text-fg-muted hover:bg-bg-hover hover:text-fg';
@@ -31,7 +32,7 @@ export function GuideRail({ activeId }: { activeId: string | null }) {
         {needle !== '' ? (
           hits.length === 0 ? (
             <p className="px-2 text-sm text-fg-muted">
-              Nothing in this guide matches “{needle}”. The search runs over every title and every line of the {count} sections — it does not
+              Nothing in this guide matches “{needle}”. The search runs over every title and every line of the {counted(count, 'section')} — it does not
               reach the Plim repo, which is what the Library screen is for.
             </p>
           ) : (

@@ -12,6 +12,7 @@ import { buildRateMap, dataKeys, listClients, listCosts, listExchangeRates, list
 import { formatIls } from '@/lib/money';
 import { can } from '@/lib/roles';
 import type { AppRoleName, ClientRow, CostRow, ExchangeRateRow, PaymentRow } from '@/lib/supabase';
+import { counted } from '@/lib/format';
 import { buildInsights, clampWindowMonths, DEFAULT_WINDOW_MONTHS, hasExcludedMoney, INSIGHTS_WINDOW_OPTIONS, insightsAreEmpty, type TopClient } from './derive';
 
 export interface InsightsScreenViewProps {
@@ -126,7 +127,7 @@ export function InsightsScreenView({ role, clients, payments, costs, rates, now,
                 tooltipFor={(i) => `${mrr[i]!.label}: ${formatIls(mrr[i]!.mrrIls)}`}
               />
             </Panel>
-            <Panel id="insights-funnel" title="Funnel" meta={`${leads} leads`}>
+            <Panel id="insights-funnel" title="Funnel" meta={counted(leads, 'lead')}>
               <FunnelStrip caption="Funnel" stages={funnel} />
             </Panel>
             <Panel id="insights-burn" title="Burn vs revenue" meta={lastMonths}>

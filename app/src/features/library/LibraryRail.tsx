@@ -14,6 +14,7 @@ import {
   type SearchHit,
   type SearchIndex,
 } from '@/lib/library';
+import { counted } from '@/lib/format';
 import { RailSearch } from './RailSearch';
 import { useRailCursor } from './railKeys';
 
@@ -54,7 +55,7 @@ export function LibraryRail({ head, nav, search, documentCount, activePath }: Li
           <GitCommitHorizontal size={14} aria-hidden="true" />
           {fresh.label}
         </p>
-        <p className="text-xs text-fg-faint">{documentCount} documents · read-only</p>
+        <p className="text-xs text-fg-faint">{counted(documentCount, 'document')} · read-only</p>
       </div>
       <RailSearch
         value={query}
@@ -67,7 +68,7 @@ export function LibraryRail({ head, nav, search, documentCount, activePath }: Li
         {needle !== '' ? (
           rows.length === 0 ? (
             <p className="px-2 text-sm text-fg-muted">
-              Nothing in the Plim matches “{needle}”. Search runs over every title, heading and line of the {documentCount} documents in this clone.
+              Nothing in the Plim matches “{needle}”. Search runs over every title, heading and line of the {counted(documentCount, 'document')} in this clone.
             </p>
           ) : (
             groups.map((group) => (

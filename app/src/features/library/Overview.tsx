@@ -2,6 +2,7 @@ import { ArrowRight } from 'lucide-react';
 import { defaultDocPath, libraryHref, type NavGroup, type RepoIndex } from '@/lib/library';
 import { MONO_LABEL, PROSE } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
+import { counted } from '@/lib/format';
 
 export interface OverviewProps {
   index: RepoIndex;
@@ -17,7 +18,7 @@ export function Overview({ index, nav }: OverviewProps) {
       <header className="flex flex-col gap-3">
         <div className="flex items-baseline gap-3">
           <h2 className="text-2xl font-medium text-fg">The Plim Playbook</h2>
-          <span className="text-sm text-fg-muted">{index.entries.length} documents</span>
+          <span className="text-sm text-fg-muted">{counted(index.entries.length, 'document')}</span>
         </div>
         <p className={cn(PROSE, 'text-fg-muted')}>
           {bundled

@@ -12,7 +12,7 @@ import {
   type PipelineStage,
 } from '@/lib/gates';
 import type { ProjectRow, StageTransitionRow } from '@/lib/supabase';
-import { houseDate, houseDateTime } from '@/lib/format';
+import { counted, houseDate, houseDateTime } from '@/lib/format';
 
 export const PIPELINE_STAGES: readonly PipelineStage[] = [1, 2, 3, 4, 5, 6, 7];
 
@@ -108,8 +108,8 @@ export function isStalled(days: number): boolean {
 /** The tooltip of a card's day count. */
 export function daysInStageTitle(days: number): string {
   return isStalled(days)
-    ? `${days} days in this stage — past the ${STALLED_AFTER_DAYS}-day mark.`
-    : `${days} days in this stage`;
+    ? `${counted(days, 'day')} in this stage — past the ${STALLED_AFTER_DAYS}-day mark.`
+    : `${counted(days, 'day')} in this stage`;
 }
 
 // ---- The board -----------------------------------------------------------

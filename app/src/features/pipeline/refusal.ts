@@ -10,6 +10,7 @@ import {
   type GateCode,
   type GateEvidence,
 } from '@/lib/gates';
+import { counted } from '@/lib/format';
 import { joinRoleLabels, moveRoles, stageLabel } from './model';
 import type { AttestationId } from './attestations';
 
@@ -85,7 +86,7 @@ export function composedSentence(code: GateCode, context: RefusalContext): strin
       return `${project?.slug || 'this project'} is archived — an archived project does not move through the pipeline.`;
     case 'GATE_BRIEF_LINT_FAILED':
       if (!brief) return null;
-      return `brief ${brief.version} is signed but its frozen lint is ${brief.lint_verdict} with ${brief.lint_findings?.length ?? 0} findings.`;
+      return `brief ${brief.version} is signed but its frozen lint is ${brief.lint_verdict} with ${counted(brief.lint_findings?.length ?? 0, 'finding')}.`;
     case 'GATE_SPEC_UNREGISTERED':
       if (!brief) return null;
       return `brief ${brief.version} was authored against an unregistered brief spec (sha ${brief.spec_sha.slice(0, 12)}).`;

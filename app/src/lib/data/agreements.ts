@@ -8,7 +8,7 @@
 // modes run before the one mode fork and are never stricter than the backend.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { base64ToBytes, bytesToBase64, bytesToBase64Url } from '@/lib/bytes';
-import { houseDateTime } from '@/lib/format';
+import { counted, houseDateTime } from '@/lib/format';
 import { demoPartnerTenant } from '@/lib/demo/readers';
 import { demoState, type DemoState } from '@/lib/demo/state';
 import type { CalendarDate, JsonObject, ProfileId, ProjectRow, Timestamp, TolvaranClient } from '@/lib/supabase';
@@ -279,7 +279,7 @@ export function agreementVersionCollision(thrown: unknown): DataRefusal | null {
 }
 
 export function describeBytes(count: number): string {
-  if (count < 1024) return `${count} bytes`;
+  if (count < 1024) return counted(count, 'byte');
   if (count < 1_048_576) return `${Math.round(count / 1024)} KB`;
   return `${(count / 1_048_576).toFixed(1)} MB`;
 }

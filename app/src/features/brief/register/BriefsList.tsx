@@ -11,7 +11,7 @@ import { describePurgeFailure, type PurgeFailure } from '@/lib/purge';
 import { BriefStatusBadge } from '@/features/brief/editor/BriefStatusBadge';
 import { displayVersion } from '@/lib/brief';
 import { ARCHIVED_MEANING, allArchivedSentence, archivedMetaSuffix, archivedToggleLabel, deleteBriefDraft, invalidateAfterDeletion, isArchived } from '@/lib/data';
-import { houseDate, timeAgo } from '@/lib/format';
+import { counted, houseDate, timeAgo } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
 import { briefsStats, useBriefIndex, type BriefIndex, type BriefIndexEntry } from './briefIndex';
 
@@ -104,7 +104,7 @@ export function BriefsRegister({ index, author, showArchived, onToggleArchived, 
         </h3>
         <span className="flex items-center gap-3 text-sm text-fg-muted">
           <span data-testid="briefs-count">
-            {index.entries.length} briefs{archivedMetaSuffix(archived)}
+            {counted(index.entries.length, 'brief')}{archivedMetaSuffix(archived)}
           </span>
           {toggle}
         </span>
