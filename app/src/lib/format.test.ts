@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { counted, daysAgo, formatDay, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
+import { counted, daysAgo, formatCount, formatDay, HOUSE_MONTHS, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
 
 const originalTz = process.env.TZ;
 afterEach(() => {
@@ -32,6 +32,15 @@ const TABLE: Case[] = [
   ['time from an instant', 'UTC', () => houseTime(new Date(Date.UTC(2026, 0, 10, 23, 0))), '23:00'],
   ['time of an invalid instant', 'UTC', () => houseTime(new Date('nope')), NO_VALUE],
   ['time of NaN', 'UTC', () => houseTime(Number.NaN), NO_VALUE],
+  ['September in the house’s short month', 'UTC', () => houseDate('2026-09-10'), '10 Sep 2026'],
+  ['September from a timestamp', 'Asia/Jerusalem', () => formatDay('2026-09-10T23:30:00.000Z'), '10 Sep 2026'],
+  ['September with its time', 'UTC', () => houseDateTime('2026-09-10T11:56:00.000Z'), '10 Sep 2026 · 11:56'],
+  [
+    'every month in the house’s short form',
+    'UTC',
+    () => HOUSE_MONTHS.map((_, i) => houseDate(`2026-${String(i + 1).padStart(2, '0')}-01`)).join(', '),
+    HOUSE_MONTHS.map((m) => `1 ${m} 2026`).join(', '),
+  ],
   ['dateline in the reader zone', 'Asia/Tokyo', () => houseDateline(new Date('2026-08-31T20:00:00Z')), /^Tuesday,? 1 September$/],
   ['dateline west of Greenwich', 'America/Los_Angeles', () => houseDateline(new Date('2026-09-01T05:00:00Z')), /^Monday,? 31 August$/],
 ];
@@ -67,6 +76,17 @@ describe('timeAgo', () => {
     ['unparseable', 'later', NO_VALUE],
   ])('%s', (_label, text, expected) => {
     expect(timeAgo(text, NOW)).toBe(expected);
+  });
+});
+
+describe('counts with the house grouping', () => {
+  it.each<[number, string]>([
+    [0, '0'],
+    [999, '999'],
+    [13_294, '13,294'],
+    [3_000_191, '3,000,191'],
+  ])('%i', (count, expected) => {
+    expect(formatCount(count)).toBe(expected);
   });
 });
 

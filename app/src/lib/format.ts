@@ -15,6 +15,13 @@ export function counted(count: number, one: string, many = `${one}s`): string {
   return `${count} ${plural(count, one, many)}`;
 }
 
+const COUNT = new Intl.NumberFormat('en-GB', { maximumFractionDigits: 0 });
+
+/** A count with the house's digit grouping: "3,000,191". */
+export function formatCount(count: number): string {
+  return COUNT.format(count);
+}
+
 /** How long ago a day was, in whole days: "today", "1 day ago", "3 days ago". */
 export function daysAgo(days: number): string {
   return days === 0 ? 'today' : `${counted(days, 'day')} ago`;
@@ -26,10 +33,19 @@ const LEADING_CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})/;
 
 type DateInput = string | null | undefined;
 
+/**
+ * The house's short month names. Fixed rather than the locale's: the
+ * platform's en-GB data has changed September to "Sept" in some versions,
+ * and the month lists and period labels spell it "Sep".
+ */
+export const HOUSE_MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
+
 // Formatters are built per call: the reader's time zone may change while the
 // page runs (and does, between test cases), and Intl caches it per instance.
 function dateParts(date: Date, timeZone?: string): string {
-  return new Intl.DateTimeFormat(LOCALE, { day: 'numeric', month: 'short', year: 'numeric', timeZone }).format(date);
+  const parts = new Intl.DateTimeFormat(LOCALE, { day: 'numeric', month: 'numeric', year: 'numeric', timeZone }).formatToParts(date);
+  const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value ?? '';
+  return `${Number(part('day'))} ${HOUSE_MONTHS[Number(part('month')) - 1]} ${part('year')}`;
 }
 
 function timeParts(date: Date): string {

@@ -7,6 +7,7 @@ import { dataProviders } from '@/test/dataProviders';
 import { AgreementCard, type AgreementCardProps } from './AgreementCard';
 import { AgreementSection } from './AgreementSection';
 import { SEND_AWAITS_OWNER_SIGNATURE, SEND_NEEDS_DOCUMENT, SEND_NEEDS_STUDIO_SIGNATURE } from './model';
+import { houseDateTime } from '@/lib/format';
 
 const notifySpy = vi.hoisted(() => vi.fn());
 vi.mock('@/lib/agreement/notify', async (original) => ({
@@ -117,7 +118,7 @@ describe('the agreement card', () => {
     expect(screen.queryByText(/hash matches|Hash mismatch/)).toBeNull();
     const onCreate = vi.fn();
     card('owner', [bundle({ status: 'declined', declined_at: '2026-08-20T09:30:00Z', version: 3 })], { onCreate, contactPrefill: ' ' });
-    expect(screen.getByText(/^v3 was declined on 20 Aug 2026, 09:30\./)).toBeTruthy();
+    expect(screen.getByText(`v3 was declined on ${houseDateTime('2026-08-20T09:30:00Z')}.`, { exact: false })).toBeTruthy();
     const create = screen.getByRole('button', { name: 'New agreement' }) as HTMLButtonElement;
     expect(create.disabled).toBe(true);
     fireEvent.change(screen.getAllByLabelText('Contact — phone or email').at(-1)!, { target: { value: 'a@b.cd' } });

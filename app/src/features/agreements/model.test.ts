@@ -102,9 +102,16 @@ describe('texts', () => {
     expect(message.split('\n')).toEqual(['שלום Dana,', 'מצורף קישור לחתימה דיגיטלית על הסכם ההתקשרות עם Tolvaran עבור Shop.', `${SIGNING_BASE_URL}tok`]);
   });
 
-  it('reads moments off the text and the latest event of a kind', () => {
-    expect(displayMoment('2026-08-02T09:05:00.000Z')).toBe('2 Aug 2026, 09:05');
+  it('prints moments as the house date-time in the reader’s zone, and finds the latest event of a kind', () => {
+    const tz = process.env.TZ;
+    process.env.TZ = 'Asia/Jerusalem';
+    try {
+      expect(displayMoment('2026-08-02T09:05:00.000Z')).toBe('2 Aug 2026 · 12:05');
+    } finally {
+      process.env.TZ = tz;
+    }
     expect(displayMoment('soon')).toBe('soon');
+    expect(displayMoment('2026-08-02')).toBe('2026-08-02');
     const bundle = { agreement: row({}), signature: null, events: [
       { id: '1', agreement_id: 'a', kind: 'sent', at: '2026-08-02T00:00:00Z', actor_id: null, ip: null, user_agent: null, detail: {} },
       { id: '2', agreement_id: 'a', kind: 'sent', at: '2026-08-05T00:00:00Z', actor_id: null, ip: null, user_agent: null, detail: {} },

@@ -6,6 +6,7 @@ import { AGREEMENT_MESSAGES, isDataRefusal, parseAgreementRefusal } from '@/lib/
 import { safeParseBriefData } from '@/lib/brief/data';
 import { AGREEMENT_PDF_MAX_BYTES, type AgreementPdfError } from '@/lib/agreement/pdf';
 import { signingLink } from '@/lib/agreement/links';
+import { HOUSE_MONTHS, houseDateTime, NO_VALUE } from '@/lib/format';
 import type { NotifyResult } from '@/lib/agreement/notify';
 
 export interface AgreementFailure {
@@ -116,22 +117,23 @@ export function lastEventAt(bundle: AgreementBundle, kind: AgreementEventKind): 
   return latest;
 }
 
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-
 /** "12 Aug 2026", read straight off a text that starts with a date; null otherwise. */
 export function displayDay(iso: string): string | null {
   const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(iso);
-  const name = match ? MONTHS[Number(match[2]) - 1] : undefined;
+  const name = match ? HOUSE_MONTHS[Number(match[2]) - 1] : undefined;
   if (!match || name === undefined) return null;
   return `${Number(match[3])} ${name} ${match[1]}`;
 }
 
-/** "12 Aug 2026, 10:20", read straight off the text; anything else unchanged. */
+/**
+ * "12 Aug 2026 · 10:20", the house date-time of the instant (in the reader's
+ * time zone, as the contracts register prints the same signing); text that
+ * does not start with a date and a time comes back unchanged.
+ */
 export function displayMoment(iso: string): string {
-  const time = /^\d{4}-\d{2}-\d{2}[T ](\d{2}):(\d{2})/.exec(iso);
-  const day = displayDay(iso);
-  if (!time || day === null) return iso;
-  return `${day}, ${time[1]}:${time[2]}`;
+  if (!/^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}/.test(iso)) return iso;
+  const moment = houseDateTime(iso);
+  return moment === NO_VALUE ? iso : moment;
 }
 
 // ---- Failures ----------------------------------------------------------------

@@ -21,6 +21,7 @@ import {
   type RateMap,
 } from '@/lib/data';
 import type { FxSource } from '@/lib/costs/fx';
+import { formatDay } from '@/lib/format';
 import { formatIls, formatRateIls } from '@/lib/money';
 import { can } from '@/lib/roles';
 import type { CostRow, ExchangeRateRow } from '@/lib/supabase';
@@ -208,7 +209,7 @@ export function CostsRoute() {
       if (outcome.ok) {
         toast({
           title: 'Rates refreshed',
-          description: `${outcome.savedCurrencies.join(', ')} — as of ${outcome.asOf ?? 'today'}.`,
+          description: `${outcome.savedCurrencies.join(', ')} — as of ${outcome.asOf == null ? 'today' : formatDay(outcome.asOf)}.`,
           tone: 'ok',
         });
       }

@@ -116,7 +116,7 @@ describe('the Costs screen', () => {
     const before = rateAudits();
     render(<CostsRoute />, { wrapper: dataProviders(client) });
     expect(await screen.findByText('Rates refreshed')).toBeTruthy();
-    expect(screen.getByText(/^USD, EUR, GBP — as of \d{4}-\d{2}-\d{2}\.$/)).toBeTruthy();
+    expect(screen.getByText(/^USD, EUR, GBP — as of \d{1,2} [A-Z][a-z]{2} \d{4}\.$/)).toBeTruthy();
     await waitFor(() => expect(within(screen.getByTestId('rate-GBP')).getByText('Refreshed today · demo data')).toBeTruthy());
     // USD and EUR come back at the seeded values, an update with nothing changed; only GBP is audited.
     expect(rateAudits() - before).toBe(1);

@@ -6,6 +6,7 @@ import { Badge } from '@/components/ui/Badge';
 import { StatusDot } from '@/components/ui/StatusDot';
 import { MONO_LABEL, TONE_TEXT, type Tone } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
+import { formatCount, formatDay } from '@/lib/format';
 import {
   computeDelta,
   describeDelta,
@@ -76,7 +77,7 @@ function InternalTestBody({ parse }: { parse: InternalTestParse }) {
           { label: 'Commit', value: parse.commitSha ? parse.commitSha.slice(0, 12) : NOT_STATED },
           { label: 'Branch', value: orNot(parse.branch) },
           { label: 'Run in file', value: parse.runNumber === null ? NOT_STATED : String(parse.runNumber) },
-          { label: 'Date', value: orNot(parse.dates.run) },
+          { label: 'Date', value: orNot(parse.dates.run && formatDay(parse.dates.run)) },
           {
             label: 'Floor',
             value: `${parse.provenCount} of 8 claimed with evidence`,
@@ -144,14 +145,14 @@ function QaBody({ run, previous }: { run: QaRun; previous: QaReportRow | null })
           { label: 'In one line', value: orNot(run.verdictLine) },
           { label: 'Commit', value: run.commitSha ? run.commitSha.slice(0, 12) : NOT_STATED },
           { label: 'Branch', value: orNot(run.branch) },
-          { label: 'Date', value: orNot(run.runDate) },
+          { label: 'Date', value: orNot(run.runDate && formatDay(run.runDate)) },
           { label: 'Build type', value: orNot(run.buildType) },
           { label: 'Payments', value: orNot(run.paymentsMode) },
           { label: 'INTERNAL-TEST.md', value: run.internalTestGrade ?? NOT_STATED },
           { label: 'Dimensions', value: run.dimensions.length === 0 ? NOT_STATED : `${ran} of ${run.dimensions.length} ran` },
         ]}
       />
-      <Heading>Findings · {run.findings.length}</Heading>
+      <Heading>Findings · {formatCount(run.findings.length)}</Heading>
       {run.findings.length === 0 ? (
         <p className="text-fg-muted">No findings tables were read from this run.</p>
       ) : (

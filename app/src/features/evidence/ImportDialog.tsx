@@ -12,6 +12,7 @@ import { TextArea } from '@/components/ui/TextArea';
 import { useToast } from '@/components/ui/Toast';
 import { useSession } from '@/features/auth/session';
 import { policyAllows, type WritePolicyName } from '@/lib/data';
+import { formatCount, plural } from '@/lib/format';
 import {
   detectEvidenceKind,
   EVIDENCE_KINDS,
@@ -235,7 +236,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     );
     footer = (
       <>
-        <span className="me-auto text-sm text-fg-muted">{text.length} characters ready</span>
+        <span className="me-auto text-sm text-fg-muted">{formatCount(text.length)} {plural(text.length, 'character')} ready</span>
         <Button variant="ghost" onClick={close}>
           Cancel
         </Button>

@@ -4,6 +4,7 @@ import internalTestFile from '@/lib/evidence/fixtures/internal-test.md?raw';
 import handoffFile from '@/lib/evidence/fixtures/release-handoff.md?raw';
 import { createDemoClient, DEMO_IDS, DEMO_PROJECTS, demoState, resetDemoStore } from '@/lib/demo';
 import { parseEvidence, type Problem } from '@/lib/evidence';
+import { formatCount } from '@/lib/format';
 import type { AppRoleName, ProjectRow } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
 import { installFakeShell, removeFakeShell } from '@/test/fakeShell';
@@ -86,11 +87,23 @@ const paste = (text: string) => fireEvent.change(screen.getByLabelText('or paste
 const checkedKind = () => (screen.getByRole('radiogroup').querySelector('input:checked') as HTMLInputElement).value;
 
 describe('ImportDialog', () => {
+  it('counts and dates in the house formats from paste to preview', async () => {
+    await openDialog(review);
+    const rows = Array.from({ length: 1001 }, (_, i) => `| QA-${i + 1} | ADVISORY | Finding ${i + 1} | open |\n`).join('');
+    paste(qaReport(7, 'FAIL', rows));
+    const length = (screen.getByLabelText('or paste it') as HTMLTextAreaElement).value.length;
+    expect(length).toBeGreaterThan(9999);
+    expect(screen.getByText(`${length.toLocaleString('en-GB')} characters ready`)).toBeTruthy();
+    fireEvent.click(button('Parse and preview'));
+    expect(await screen.findByText('Findings · 1,001')).toBeTruthy();
+    expect(screen.getByText('2 Dec 2026')).toBeTruthy();
+  });
+
   it('says a pasted run is already archived and writes nothing on Archive', async () => {
     const { onClose } = await openDialog(review);
     const before = demoState().qaReports.length;
     paste(qaReport(1, 'BLOCKED', '| SEC-1 | BLOCKER | Guest list is public | open |\n'));
-    expect(screen.getByText(`${(screen.getByLabelText('or paste it') as HTMLTextAreaElement).value.length} characters ready`)).toBeTruthy();
+    expect(screen.getByText(`${formatCount((screen.getByLabelText('or paste it') as HTMLTextAreaElement).value.length)} characters ready`)).toBeTruthy();
     fireEvent.click(button('Parse and preview'));
     expect(screen.getByText('Run 1 is already archived — importing it again changes nothing.')).toBeTruthy();
     fireEvent.click(button('Archive'));

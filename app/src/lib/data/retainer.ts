@@ -1,6 +1,8 @@
 // The studio calendar. Every today, every month and every lateness is taken in
 // Israel time, whatever the machine's own time zone.
 
+import { HOUSE_MONTHS } from '@/lib/format';
+
 export const BUSINESS_TZ = 'Asia/Jerusalem';
 
 /** "YYYY-MM-01": comparable as a string and as a date. */
@@ -86,13 +88,11 @@ export function recentPeriods(count: number, now: Date = new Date()): Period[] {
   return out;
 }
 
-const MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
-
 /** "Jun 2026"; text that is not a period comes back as it was. */
 export function periodLabel(period: Period): string {
   const parts = periodParts(period);
   if (!parts) return period;
-  return `${MONTH_NAMES[parts.month - 1]} ${parts.year}`;
+  return `${HOUSE_MONTHS[parts.month - 1]} ${parts.year}`;
 }
 
 /** The same stepping as `periodOffset`, on a period's text; text that is not a period comes back unchanged. */

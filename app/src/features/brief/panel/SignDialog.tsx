@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button, Dialog, FieldRow, TextInput } from '@/components/ui';
+import { houseDate } from '@/lib/format';
 import { SIGN_STATEMENT, displayVersion, type SignFailure } from '@/lib/brief';
 
 export interface SignSubmission {
@@ -82,7 +83,7 @@ export function SignDialog(props: SignDialogProps) {
         </FieldRow>
         <FieldRow id="sign-date" label="Date" hint="Today. Not editable.">
           <p id="sign-date" className="font-mono text-sm text-fg">
-            {props.date}
+            {houseDate(props.date)}
           </p>
         </FieldRow>
         {props.unsaved && (

@@ -26,6 +26,11 @@ const signProps = (patch: Partial<SignDialogProps> = {}): SignDialogProps => ({
 const field = (dialog: HTMLElement, label: RegExp) => within(dialog).getByLabelText(label) as HTMLInputElement;
 
 describe('SignDialog', () => {
+  it('shows today as the house date, not the stored text', () => {
+    render(<SignDialog {...signProps({ date: '2026-09-01' })} />);
+    expect(document.getElementById('sign-date')?.textContent).toBe('1 Sep 2026');
+  });
+
   it('prefills the name, asks for initials every time it opens, and sends both trimmed', () => {
     const onConfirm = vi.fn();
     const { rerender } = render(<SignDialog {...signProps({ onConfirm })} />);
