@@ -61,6 +61,13 @@ function Facts({ facts }: { facts: readonly Fact[] }) {
 
 const orNot = (v: string | null | undefined) => (v == null || v.trim() === '' ? NOT_STATED : v);
 
+const words = (text: string) => text.toLowerCase().split(/[^\p{L}\p{N}+]+/u).filter(Boolean).join(' ');
+
+/** Whether a floor line says the item's label in other words; case and punctuation do not count. */
+export function readFromOtherWords(label: string, matchedFrom: string | null): matchedFrom is string {
+  return matchedFrom !== null && words(matchedFrom) !== words(label);
+}
+
 function ClaimedMark({ claimed }: { claimed: boolean }) {
   return claimed ? (
     <Check size={14} className="text-ok-text" aria-label="claimed" />
@@ -94,7 +101,7 @@ function InternalTestBody({ parse }: { parse: InternalTestParse }) {
               </td>
               <td className="py-1.5 pe-3">
                 {item.label}
-                {item.matchedFrom !== null && <span className="text-fg-muted"> read from “{item.matchedFrom}”</span>}
+                {readFromOtherWords(item.label, item.matchedFrom) && <span className="text-fg-muted"> read from “{item.matchedFrom}”</span>}
                 {item.confidence === 'weak' && <span className="text-warn-text"> — check this</span>}
               </td>
               <td className="py-1.5">
