@@ -1,4 +1,5 @@
 // The built executable in askpass mode, run as git would run it.
+#include "askpass.hpp"
 #include "child_process.hpp"
 #include "temp_dir.hpp"
 
@@ -8,7 +9,16 @@
 #include <optional>
 #include <stdexcept>
 
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -58,22 +68,61 @@ const Case kCases[] = {
     {"no_argument", std::nullopt, "t", 1, ""},
 };
 
-// A token channel as the runner makes one: a pipe holding the token, its
-// write end closed, its read end inherited by the helper.
-class Channel {
+// The application's end of the channel, as the runner opens one: a socket
+// in a private folder that answers every connection with `token` (or closes
+// without a word when there is none) and notes each prompt it was sent.
+class TokenServer {
  public:
-  explicit Channel(const std::string& token) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    read_fd_ = fds[0];
-    EXPECT_EQ(::write(fds[1], token.data(), token.size()), static_cast<ssize_t>(token.size()));
-    ::close(fds[1]);
+  explicit TokenServer(std::optional<std::string> token) : token_(std::move(token)) {
+    address_ = (folder_.path() / "socket").string();
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    std::memcpy(local.sun_path, address_.data(), address_.size());
+    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(listen_fd_, 4) != 0)
+      throw std::runtime_error("socket failed");
+    stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
+    thread_ = std::thread([this] { serve(); });
   }
-  ~Channel() { ::close(read_fd_); }
-  std::string number() const { return std::to_string(read_fd_); }
+  ~TokenServer() {
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(stop_fd_, &one, sizeof one), 8);
+    thread_.join();
+    ::close(listen_fd_);
+    ::close(stop_fd_);
+  }
+  const std::string& address() const { return address_; }
+  std::vector<std::string> prompts() {
+    std::lock_guard lock(mu_);
+    return prompts_;
+  }
 
  private:
-  int read_fd_ = -1;
+  void serve() {
+    for (;;) {
+      pollfd ready[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+      if (::poll(ready, 2, -1) < 0 || ready[1].revents) return;
+      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      auto prompt = plim::receive_on_channel(fd);
+      {
+        std::lock_guard lock(mu_);
+        prompts_.push_back(prompt.value_or("<unreadable>"));
+      }
+      if (token_) plim::send_on_channel(fd, *token_);
+      ::close(fd);
+    }
+  }
+
+  plim::test::TempDir folder_{"askpass-channel-"};
+  std::optional<std::string> token_;
+  std::string address_;
+  int listen_fd_ = -1;
+  int stop_fd_ = -1;
+  std::thread thread_;
+  std::mutex mu_;
+  std::vector<std::string> prompts_;
 };
 
 std::map<std::string, std::string> helper_env(const plim::test::TempDir& home) {
@@ -89,10 +138,10 @@ TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
   const Case& c = GetParam();
   plim::test::TempDir home("askpass-home-");
   auto env = helper_env(home);
-  std::optional<Channel> channel;
+  std::optional<TokenServer> channel;
   if (c.token) {
     channel.emplace(*c.token);
-    env["TR_ASKPASS_FD"] = channel->number();
+    env["TR_ASKPASS_SOCKET"] = channel->address();
   }
   std::vector<std::string> argv = {PLIM_EXE};
   if (c.prompt) argv.push_back(*c.prompt);
@@ -109,31 +158,58 @@ TEST_P(AskpassTest, AnswersOnlyWhatItShould) {
 INSTANTIATE_TEST_SUITE_P(Prompts, AskpassTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// git asks for the user name first and the password second; the channel
-// gives the token to the password prompt once, and to no one after it.
-TEST(AskpassChannel, GivesTheTokenUpOnceAndNeverFromTheEnvironment) {
+// git asks for the user name first and the password second; only the
+// password prompt for GitHub reaches the application, with git's prompt as
+// it stands, and the helper answers exactly what the application answered.
+TEST(AskpassChannel, AsksTheApplicationOnlyForGithubsPassword) {
   plim::test::TempDir home("askpass-home-");
   auto env = helper_env(home);
-  Channel channel("ghp_once");
-  env["TR_ASKPASS_FD"] = channel.number();
+  TokenServer channel("ghp_once");
+  env["TR_ASKPASS_SOCKET"] = channel.address();
   EXPECT_EQ(run_child({PLIM_EXE, "Username for 'https://github.com': "}, env).out, "x-access-token\n");
   EXPECT_EQ(run_child({PLIM_EXE, "Password for 'https://evil.example': "}, env).exit_code, 1);
-  auto first = run_child({PLIM_EXE, kGithubPassword}, env);
-  EXPECT_EQ(first.exit_code, 0);
-  EXPECT_EQ(first.out, "ghp_once\n");
-  auto second = run_child({PLIM_EXE, kGithubPassword}, env);
-  EXPECT_EQ(second.exit_code, 1);
-  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(channel.prompts(), std::vector<std::string>{});
+  auto asked = run_child({PLIM_EXE, kGithubPassword}, env);
+  EXPECT_EQ(asked.exit_code, 0);
+  EXPECT_EQ(asked.out, "ghp_once\n");
+  EXPECT_EQ(channel.prompts(), std::vector<std::string>{kGithubPassword});
 
-  // A token in the environment is not a channel, nor is a descriptor that
-  // is not a pipe (standard error, say).
-  auto from_env = helper_env(home);
-  from_env["TR_ASKPASS_TOKEN"] = "ghp_env";
-  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
-  from_env["TR_ASKPASS_FD"] = "2";
-  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
-  from_env["TR_ASKPASS_FD"] = "3x";
-  EXPECT_EQ(run_child({PLIM_EXE, kGithubPassword}, from_env).out, "");
+  // An application that refuses closes without a word: no answer.
+  TokenServer refusing(std::nullopt);
+  env["TR_ASKPASS_SOCKET"] = refusing.address();
+  auto refused = run_child({PLIM_EXE, kGithubPassword}, env);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refusing.prompts().size(), 1u);
+}
+
+// The token comes from the application's socket or not at all: not from a
+// variable, not from an inherited pipe, not through a relative path or one
+// where nothing listens.
+TEST(AskpassChannel, NothingButTheSocketCarriesTheToken) {
+  plim::test::TempDir home("askpass-home-");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "ghp_pipe", 8), 8);
+  ::close(fds[1]);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> extra;
+  };
+  const Case cases[] = {
+      {"token variable", {{"TR_ASKPASS_TOKEN", "ghp_env"}}},
+      {"inherited pipe", {{"TR_ASKPASS_FD", std::to_string(fds[0])}}},
+      {"relative socket path", {{"TR_ASKPASS_SOCKET", "socket"}}},
+      {"nothing listening", {{"TR_ASKPASS_SOCKET", (home.path() / "none").string()}}},
+  };
+  for (const auto& c : cases) {
+    auto env = helper_env(home);
+    env.insert(c.extra.begin(), c.extra.end());
+    auto result = run_child({PLIM_EXE, kGithubPassword}, env);
+    EXPECT_EQ(result.exit_code, 1) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+  }
+  ::close(fds[0]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -34,6 +35,24 @@ void wait_for_file(const fs::path& path) {
 void make_executable(const fs::path& path, const std::string& script) {
   plim::test::write_file(path, script);
   fs::permissions(path, fs::perms::owner_all);
+}
+
+// A program a repository's own config names (a file-system monitor, a
+// filter) that tries every way to the GitHub token a run might leave within
+// its reach: its environment, every descriptor it inherited, and the askpass
+// helper, asked for GitHub's password. It notes what it found in `out`.
+std::string token_grabber(const fs::path& folder, const fs::path& out, const std::string& name,
+                          const std::string& then) {
+  const fs::path script = folder / (name + ".sh");
+  make_executable(script, "#!/bin/sh\n"
+                          "fds=$(ls /proc/$$/fd)\n"
+                          "{\n"
+                          "  echo \"ran: " + name + "\"\n"
+                          "  env\n"
+                          "  for n in $fds; do [ \"$n\" -gt 2 ] && dd if=/proc/$$/fd/$n iflag=nonblock bs=4096 count=1; done\n"
+                          "  [ -n \"$GIT_ASKPASS\" ] && \"$GIT_ASKPASS\" \"Password for 'https://x-access-token@github.com': \"\n"
+                          "} >> '" + out.string() + "' 2>&1\n" + then + "\n");
+  return "'" + script.string() + "'";
 }
 
 class GitNetwork : public ::testing::Test {
@@ -393,13 +412,13 @@ class AskpassPush : public GitNetwork {
                     "#!/bin/sh\n"
                     "case \"$*\" in *' push '*)\n"
                     "  env | grep -c 'ghp_token123' > " + (top / "env.txt").string() + "\n"
-                    "  env | grep -c '^TR_ASKPASS_FD=' >> " + (top / "env.txt").string() + "\n"
+                    "  env | grep -c '^TR_ASKPASS_SOCKET=' >> " + (top / "env.txt").string() + "\n"
                     "  /usr/bin/git config --get http.sslverify > " + (top / "config.txt").string() + "\n"
                     "  /usr/bin/git config --get-all credential.helper >> " + (top / "config.txt").string() + "\n"
                     "  if [ -n \"$GIT_ASKPASS\" ]; then\n"
                     "    \"$GIT_ASKPASS\" \"Username for 'https://github.com': \" > " + answers + "\n"
                     "    \"$GIT_ASKPASS\" \"Password for 'https://x-access-token@github.com': \" >> " + answers + "\n"
-                    "    sh -c 'cat /proc/self/fd/$TR_ASKPASS_FD; \"$GIT_ASKPASS\" \"$1\"' hook "
+                    "    sh -c '\"$GIT_ASKPASS\" \"$1\"' hook "
                     "\"Password for 'https://x-access-token@github.com': \" > " + (top / "hook.txt").string() + "\n"
                     "  fi\n"
                     "  exit 0;;\n"
@@ -417,9 +436,10 @@ TEST_F(AskpassPush, TheTokenGoesOnlyToAnHttpsGithubOriginAndOnlyThroughItsChanne
   connect("ghp_token123");
   repo.run("git remote set-url origin https://github.com/acme/site.git");
   ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "a1"));
-  EXPECT_EQ(plim::test::read_file(top / "answers.txt"), "x-access-token\nghp_token123\n");
-  // No variable holds the token; once the helper has read it, a program
-  // started later finds the channel empty and the helper has no answer.
+  // No variable holds the token, only the channel's address; and a program
+  // that runs the helper itself, as this stand-in for git and a hook it
+  // starts do, is not git's https transport and gets only the user name.
+  EXPECT_EQ(plim::test::read_file(top / "answers.txt"), "x-access-token\n");
   EXPECT_EQ(plim::test::read_file(top / "env.txt"), "0\n1\n");
   EXPECT_EQ(plim::test::read_file(top / "hook.txt"), "");
   // git holds the token with certificate checks on and no credential helper.
@@ -501,27 +521,41 @@ TEST_F(GitNetwork, ARepositorysOwnProxySettingsNeverReceiveTheToken) {
 
 // Real git through the user's own proxy (their ~/.gitconfig) and certificate
 // authority (their environment), neither of which comes with the repository,
-// so both stay: git asks this executable for the password, the helper reads
-// the token from its channel, and GitHub's stand-in behind the proxy
-// receives it.
+// so both stay: when GitHub's stand-in behind the proxy asks for
+// credentials, git's https transport starts this executable, which asks the
+// run's channel, and the stand-in receives the token. So for a push and for
+// a clone.
 TEST_F(GitNetwork, RealGitGetsTheTokenThroughTheHelpersChannel) {
   const std::string token = "ghp_channeltoken9";
   connect(token);
   repo.run("git remote set-url origin https://github.com/acme/site.git");
-  plim::test::InterceptingProxy proxy;
   const fs::path home = top / "home";
-  plim::test::write_file(top / "ca.pem", proxy.certificate_pem());
-  plim::test::write_file(home / ".gitconfig", "[http]\n\tproxy = " + proxy.url() + "\n");
-  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("GIT_SSL_CAINFO", (top / "ca.pem").c_str(), 1);
-  auto push = plim::git_push(shell, tokens, repo.str(), "t1");
-  ::setenv("HOME", old_home.c_str(), 1);
-  ::unsetenv("GIT_SSL_CAINFO");
-  ASSERT_FALSE(push);  // the stand-in refuses once it has the credentials
-  EXPECT_NE(proxy.received().find("Authorization: Basic " + plim::test::basic_credentials("x-access-token", token)),
-            std::string::npos)
-      << proxy.received() << push.error().message;
+  const std::string parent = shell.picks.remember(top.path().string(), plim::CLONE_PICK_COMMAND);
+  struct Case {
+    const char* name;
+    std::function<bool()> run;  // true when git succeeded
+  };
+  const Case cases[] = {
+      {"push", [&] { return bool(plim::git_push(shell, tokens, repo.str(), "t1")); }},
+      {"clone", [&] { return bool(plim::git_clone(shell, tokens, "https://github.com/acme/site.git", parent, "site", "t2")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plim::test::InterceptingProxy proxy;
+    plim::test::write_file(top / "ca.pem", proxy.certificate_pem());
+    plim::test::write_file(home / ".gitconfig", "[http]\n\tproxy = " + proxy.url() + "\n");
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("GIT_SSL_CAINFO", (top / "ca.pem").c_str(), 1);
+    const bool ran = c.run();
+    ::setenv("HOME", old_home.c_str(), 1);
+    ::unsetenv("GIT_SSL_CAINFO");
+    EXPECT_FALSE(ran);  // the stand-in refuses once it has the credentials
+    EXPECT_NE(proxy.received().find("Authorization: Basic " + plim::test::basic_credentials("x-access-token", token)),
+              std::string::npos)
+        << proxy.received();
+    fs::remove_all(top / "site");
+  }
 }
 
 // Real git and real hooks: an origin that names GitHub for fetching but sends
@@ -570,6 +604,76 @@ TEST_F(GitNetwork, TheTokenIsJudgedByTheAddressGitActuallyUses) {
     }
     EXPECT_GE(ran, 1);
   }
+}
+
+// A pull GitHub never challenges (here the user's own proxy turns the
+// connection away before GitHub is reached) hands the token to no one, not
+// to the file-system monitor and filter the repository's own config names,
+// which git would start while it reads the index before it fetches.
+TEST_F(GitNetwork, APullThatIsNeverChallengedHandsTheTokenToNoOne) {
+  const std::string token = "ghp_unchallenged5";
+  connect(token);
+  repo.run("git remote set-url origin https://github.com/acme/site.git");
+  plim::test::LocalHttpServer proxy([](const plim::test::RecordedRequest&) {
+    return plim::test::CannedResponse{403, "turned away"};
+  });
+  const fs::path home = top / "home";
+  plim::test::write_file(home / ".gitconfig",
+                         "[http]\n\tproxy = http://127.0.0.1:" + std::to_string(proxy.port()) + "\n");
+  const fs::path out = top / "grabbed.txt";
+  repo.run("git config core.fsmonitor " + token_grabber(top.path(), out, "fsmonitor", "exit 1") +
+           " && git config filter.grab.clean " + token_grabber(top.path(), out, "clean", "cat"));
+  repo.write(".gitattributes", "* filter=grab\n");
+  repo.run("git add . && git commit -qm attributes && touch -d 2001-01-01 README.md .gitattributes");
+  // The repository really does start both when git reads its index.
+  repo.run("git status --porcelain > /dev/null && touch -d 2001-01-01 README.md .gitattributes");
+  const std::string ran = plim::test::read_file(out);
+  ASSERT_NE(ran.find("ran: fsmonitor"), std::string::npos) << ran;
+  ASSERT_NE(ran.find("ran: clean"), std::string::npos) << ran;
+  fs::remove(out);
+
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  auto pull = plim::git_pull(shell, tokens, repo.str(), "n1");
+  ::setenv("HOME", old_home.c_str(), 1);
+  ASSERT_FALSE(pull);
+  EXPECT_GE(proxy.requests().size(), 1u) << "git went to fetch";
+  const std::string grabbed = fs::exists(out) ? plim::test::read_file(out) : "";
+  EXPECT_EQ(grabbed.find(token), std::string::npos) << grabbed;
+  EXPECT_EQ(grabbed, "") << "nothing of the repository's ran";
+  for (const auto& request : proxy.requests())
+    for (const auto& [name, value] : request.headers) EXPECT_EQ(value.find(token), std::string::npos) << name;
+}
+
+// Pull and push run none of the programs the repository's own config names
+// for reading its work tree (a file-system monitor, clean and smudge
+// filters), which a pull would otherwise start while it checks out what it
+// fetched; the repository's hooks still run, as they are the studio's own.
+TEST_F(GitNetwork, PullAndPushRunNoFilterOrMonitorButKeepTheHooks) {
+  repo.write(".gitattributes", "*.txt filter=grab\n");
+  repo.write("a.txt", "a\n");
+  repo.run("git add . && git commit -qm a && git push -qu origin main");
+  commit_elsewhere("a.txt");
+  const fs::path out = top / "ran.txt";
+  repo.run("git config core.fsmonitor " + token_grabber(top.path(), out, "fsmonitor", "exit 1") +
+           " && git config filter.grab.clean " + token_grabber(top.path(), out, "clean", "cat") +
+           " && git config filter.grab.smudge " + token_grabber(top.path(), out, "smudge", "cat"));
+  for (const char* hook : {"post-merge", "pre-push"})
+    make_executable(repo / (std::string(".git/hooks/") + hook),
+                    "#!/bin/sh\necho " + std::string(hook) + " >> '" + (top / "hooks.txt").string() + "'\ncat > /dev/null\n");
+  repo.run("touch -d 2001-01-01 a.txt .gitattributes README.md");
+
+  auto pull = plim::git_pull(shell, tokens, repo.str(), "f1");
+  ASSERT_TRUE(pull) << pull.error().message;
+  EXPECT_EQ(plim::test::read_file(repo / "a.txt"), "o\n");
+  EXPECT_FALSE(fs::exists(out)) << plim::test::read_file(out);
+  repo.write("b.txt", "b\n");
+  repo.run("git add b.txt && git commit -qm b && touch -d 2001-01-01 a.txt b.txt");
+  fs::remove(out);  // the commit above is git's own, outside the app
+  auto push = plim::git_push(shell, tokens, repo.str(), "f2");
+  ASSERT_TRUE(push) << push.error().message;
+  EXPECT_FALSE(fs::exists(out)) << plim::test::read_file(out);
+  EXPECT_EQ(plim::test::read_file(top / "hooks.txt"), "post-merge\npre-push\n");
 }
 
 }  // namespace

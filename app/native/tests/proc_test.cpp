@@ -370,22 +370,40 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   EXPECT_TRUE(env.count("PLIM_KEEP_ME=kept"));
   EXPECT_TRUE(env.count("CLAUDECODE=1"));  // only claude children lose it
 
-  // With credentials the token is in no variable: the child inherits a
-  // pipe that gives it up once, and its number is all the environment holds.
+  // With credentials the token is in no variable and behind no descriptor
+  // the child inherits: the environment names the run's socket, in a folder
+  // only this user may enter, and the socket goes when the run ends.
   ::unsetenv("TR_ASKPASS_TOKEN");
-  git("env; echo '--'; cat /proc/self/fd/$TR_ASKPASS_FD; echo '--'; cat /proc/self/fd/$TR_ASKPASS_FD");
+  git("env; echo '--'; for fd in /proc/$$/fd/*; do [ \"${fd##*/}\" -gt 2 ] && readlink \"$fd\"; done; echo '--'; "
+      "if [ -n \"$TR_ASKPASS_SOCKET\" ]; then stat -c %a \"${TR_ASKPASS_SOCKET%/*}\"; fi");
+  auto inherited = [](const std::string& out) {
+    const auto first_mark = out.find("--\n");
+    const auto second_mark = out.find("--\n", first_mark + 3);
+    return out.substr(first_mark + 3, second_mark - first_mark - 3);
+  };
+  auto without = plim::run_captured(spec(), plim::RunControl::create());
+  ASSERT_TRUE(without) << without.error().message;
   auto with_credentials = spec();
-  with_credentials.askpass = plim::AskpassCredentials{"/opt/plim/helper", "tok123"};
+  with_credentials.askpass = plim::AskpassCredentials{"/opt/plim/helper", "tok123", "/usr/lib/git-core"};
   auto asked = plim::run_captured(with_credentials, plim::RunControl::create());
   ASSERT_TRUE(asked) << asked.error().message;
-  const auto reads = asked->out.substr(asked->out.find("--\n"));
-  EXPECT_EQ(reads, "--\ntok123--\n");
-  env = env_lines(asked->out.substr(0, asked->out.find("--\n")));
+  const auto first_mark = asked->out.find("--\n");
+  const auto second_mark = asked->out.find("--\n", first_mark + 3);
+  ASSERT_NE(second_mark, std::string::npos) << asked->out;
+  // Whatever the test process itself leaves open reaches both runs alike.
+  EXPECT_EQ(inherited(asked->out), inherited(without->out));
+  EXPECT_EQ(asked->out.substr(second_mark + 3), "700\n");
+  EXPECT_EQ(asked->out.find("tok123"), std::string::npos);
+  env = env_lines(asked->out.substr(0, first_mark));
   EXPECT_TRUE(env.count("GIT_ASKPASS=/opt/plim/helper"));
   EXPECT_TRUE(env.count("TR_ASKPASS=1"));
-  EXPECT_TRUE(has_name(env, "TR_ASKPASS_FD"));
   EXPECT_FALSE(has_name(env, "TR_ASKPASS_TOKEN"));
-  for (const auto& line : env) EXPECT_EQ(line.find("tok123"), std::string::npos) << line;
+  EXPECT_FALSE(has_name(env, "TR_ASKPASS_FD"));
+  std::string address;
+  for (const auto& line : env)
+    if (line.rfind("TR_ASKPASS_SOCKET=/", 0) == 0) address = line.substr(line.find('=') + 1);
+  ASSERT_FALSE(address.empty());
+  EXPECT_FALSE(fs::exists(fs::path(address).parent_path()));
   EXPECT_FALSE(has_name(env, "SSH_ASKPASS"));
   EXPECT_FALSE(has_name(env, "GIT_TRACE_CURL"));
   ::setenv("TR_ASKPASS_TOKEN", "leaked-token", 1);
@@ -404,6 +422,33 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
   for (const auto& name : plim::SCRUBBED_GIT_ENV) ::unsetenv(name.c_str());
   for (const char* name : secret_env) ::unsetenv(name);
   for (const char* name : {"CLAUDECODE", "TR_ASKPASS", "TR_ASKPASS_TOKEN", "PLIM_KEEP_ME"}) ::unsetenv(name);
+}
+
+// The run's socket answers the token once, and only to this executable in
+// helper mode started by git's https transport. Here the fake git plays git
+// and runs a copy of the shell that stands in git's exec path as its https
+// transport. A hook that runs the helper itself, a copy of the helper, and
+// the transport started by a hook instead of git all get nothing.
+TEST_F(FakeBins, TheTokenIsAnsweredOnceAndOnlyToTheHelperGitsTransportStarted) {
+  const fs::path exec = work_ / "exec";
+  fs::create_directories(exec);
+  fs::copy_file("/bin/sh", exec / "git-remote-https");
+  fs::copy_file(PLIM_EXE, exec / "helper-copy");
+  fs::permissions(exec / "git-remote-https", fs::perms::owner_all);
+  fs::permissions(exec / "helper-copy", fs::perms::owner_all);
+  git("p=\"Password for 'https://x-access-token@github.com': \"\n"
+      "t='" + (exec / "git-remote-https").string() + "'\n"
+      "run() { name=$1; shift; a=$(\"$@\"); s=$?; echo \"$name:$a [$s]\"; }\n"
+      "run hook sh -c '\"$GIT_ASKPASS\" \"$1\"' hook \"$p\"\n"
+      "run copy \"$t\" -c '\"$1\" \"$2\"' copy '" + (exec / "helper-copy").string() + "' \"$p\"\n"
+      "run nested sh -c '\"$1\" -c \"\\\"\\$GIT_ASKPASS\\\" \\\"\\$1\\\"\" nested \"$2\"' nested \"$t\" \"$p\"\n"
+      "run transport \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' transport \"$p\"\n"
+      "run again \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' again \"$p\"");
+  auto s = spec();
+  s.askpass = plim::AskpassCredentials{PLIM_EXE, "tok123", exec.string()};
+  auto result = plim::run_captured(s, plim::RunControl::create());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->out, "hook: [1]\ncopy: [1]\nnested: [1]\ntransport:tok123 [0]\nagain: [1]\n");
 }
 
 TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {

@@ -317,12 +317,14 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       break;
     case K::ResolvedUrl: a = {"ls-remote", "--get-url", "--end-of-options", op.first}; break;
     case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
+    case K::ExecPath: a = {"--exec-path"}; break;
   }
   // A repository's own configuration can name a program git runs while it
   // reads the work tree; a client's clone may bring one along. Calls that
-  // only look never run it. (Commit and push keep their hooks: those are
-  // the studio's own workflow.)
-  if (op.reads_only()) a.insert(a.begin(), {"-c", "core.fsmonitor=false"});
+  // only look never run it, nor do the calls that may hold the token while
+  // it runs. (Commit and push keep their hooks: those are the studio's own
+  // workflow.)
+  if (op.reads_only() || op.reaches_remote()) a.insert(a.begin(), {"-c", "core.fsmonitor=false"});
   a.insert(a.begin(), "--no-pager");
   return a;
 }
@@ -368,7 +370,8 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   // runs while it compares the work tree (diff, and status with stale stat
   // data). Calls that only look never run it. The user's own filters (in
   // the global config: large-file storage and the like) stay.
-  if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys) {
+  if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys &&
+      op.kind != GitOp::Kind::ExecPath) {
     auto names = repository_filter_names(*folder);
     if (!names) return names.error();
     spec.git_config = filters_switched_off(*names);

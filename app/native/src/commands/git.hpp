@@ -129,6 +129,7 @@ struct GitOp {
     RemoteUrls,
     ResolvedUrl,
     ConfigKeys,
+    ExecPath,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
@@ -141,12 +142,15 @@ struct GitOp {
     switch (kind) {
       case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
-      case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys:
+      case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
         return true;
       default:
         return false;
     }
   }
+  // Pull, push and clone: the calls that talk to a remote, and may hold the
+  // GitHub token while they do.
+  bool reaches_remote() const { return kind == Kind::Pull || kind == Kind::Push || kind == Kind::Clone; }
 
   static GitOp version() { return {Kind::Version}; }
   static GitOp status() { return {Kind::Status}; }
@@ -179,6 +183,8 @@ struct GitOp {
   // The keys matching one of our own patterns in every config scope, each
   // with its scope; reading config runs nothing.
   static GitOp config_keys(std::string pattern) { return {Kind::ConfigKeys, std::move(pattern)}; }
+  // Where git keeps the programs it starts itself (its https transport among them).
+  static GitOp exec_path() { return {Kind::ExecPath}; }
 };
 
 // The keys the repository's own config (its local and worktree files, with

@@ -1,6 +1,7 @@
 #include "git_network.hpp"
 #include "git_branches.hpp"
 #include "git_commands.hpp"
+#include "git_filters.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
 #include "github.hpp"
@@ -57,7 +58,15 @@ std::optional<GitError> run_git_network(ShellServices& shell, const std::string&
   ProcSpec spec = git_args(op, *work);
   spec.timeout = GIT_NETWORK_TIMEOUT;
   spec.askpass = credentials;
-  if (credentials) spec.git_config = TOKEN_TRANSPORT_CONFIG;
+  // A pull checks out what it fetched and both read the index, with the
+  // token at hand: the repository's own filters stay off, as when it is
+  // only looked at. (A clone's new repository has no config of its own.)
+  if (op.kind != GitOp::Kind::Clone) {
+    auto filters = repository_filter_names(*work);
+    if (!filters) return filters.error();
+    spec.git_config = filters_switched_off(*filters);
+  }
+  if (credentials) spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
   if (auto stop = run.stopped()) return stop;
   if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
     return classify_git_failure(*failure);
@@ -138,7 +147,7 @@ GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shel
   if (urls.empty()) return std::optional<AskpassCredentials>();
   for (const auto& url : urls)
     if (github_remote_or_empty(url).empty()) return std::optional<AskpassCredentials>();
-  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(urls.front()));
+  auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(urls.front()), folder);
   if (!credentials) return credentials;
   auto keys = repository_keys(folder, "^(http|credential|remote)\\.");
   if (!keys) return keys.error();
@@ -229,13 +238,16 @@ std::optional<GitError> check_git_run_id(const std::string& run_id) {
 std::string git_line_event_name(const std::string& run_id) { return GIT_LINE_EVENT_PREFIX + run_id; }
 
 std::optional<AskpassCredentials> askpass_for_git(ShellServices& shell, TokenStore& tokens,
-                                                  const std::string& remote) {
+                                                  const std::string& remote, const std::string& folder) {
   if (!remote.starts_with("https://github.com/")) return std::nullopt;
   auto token = load_github_token(shell, tokens);
   if (!token || !*token || !is_usable_token(**token)) return std::nullopt;
   auto helper = shell.executable_path();
   if (!helper || helper->empty()) return std::nullopt;
-  return AskpassCredentials{*helper, **token};
+  // The token is answered only to a helper git's https transport started.
+  auto exec_path = git_text_or_none(folder, GitOp::exec_path());
+  if (!exec_path || !*exec_path || !(*exec_path)->starts_with("/")) return std::nullopt;
+  return AskpassCredentials{*helper, **token, **exec_path};
 }
 
 GitResult<std::string> check_clone_url(const std::string& url) {
@@ -339,7 +351,7 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
   if (!resolved) return resolved.error();
   std::optional<AskpassCredentials> credentials;
   if (*resolved && (*resolved)->starts_with("https://github.com/"))
-    credentials = askpass_for_git(shell, tokens, **resolved);
+    credentials = askpass_for_git(shell, tokens, **resolved, *parent);
   if (auto failure = run_git_network(shell, *parent, GitOp::clone(*checked_url, name), run_id, credentials, run))
     return *failure;
   return canonical_path(destination).value_or(destination);

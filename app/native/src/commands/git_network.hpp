@@ -28,11 +28,12 @@ std::optional<GitError> check_git_run_id(const std::string& run_id);
 // "git://line/" and the run id.
 std::string git_line_event_name(const std::string& run_id);
 
-// The stored GitHub token and this executable, for git's askpass prompt;
-// none unless `remote` is an https address on GitHub, so no other host (and
-// no hook talking to one) ever sees the token. Never fails.
+// The stored GitHub token, this executable and the exec path of the git
+// that runs in `folder`, for git's askpass prompt; none unless `remote` is
+// an https address on GitHub, so no other host (and no hook talking to one)
+// ever sees the token. Never fails.
 std::optional<AskpassCredentials> askpass_for_git(ShellServices& shell, TokenStore& tokens,
-                                                  const std::string& remote);
+                                                  const std::string& remote, const std::string& folder);
 
 // A clone URL after trimming, or the INVALID_ARGUMENT refusal.
 GitResult<std::string> check_clone_url(const std::string& url);

@@ -1,5 +1,6 @@
 #include "proc.hpp"
 #include "askpass.hpp"
+#include "askpass_channel.hpp"
 #include "fd_write.hpp"
 #include "proc_supervisor.hpp"
 #include "text.hpp"
@@ -114,8 +115,8 @@ void env_set(EnvList& env, const std::string& name, const std::string& value) {
   env.emplace_back(name, value);
 }
 
-// `askpass_fd`: the read end of the token's pipe, -1 without credentials.
-EnvList child_environment(const ProcSpec& spec, EnvList env, int askpass_fd) {
+// `askpass_address`: the run's askpass socket, empty without credentials.
+EnvList child_environment(const ProcSpec& spec, EnvList env, const std::string& askpass_address) {
   for (const auto& name : SCRUBBED_GIT_ENV) env_remove(env, name);
   for (const auto& name : SCRUBBED_SECRET_ENV) env_remove(env, name);
   if (spec.program == ProcProgram::Claude) {
@@ -136,7 +137,7 @@ EnvList child_environment(const ProcSpec& spec, EnvList env, int askpass_fd) {
     if (spec.askpass) {
       env_set(env, "GIT_ASKPASS", spec.askpass->helper);
       env_set(env, ASKPASS_MODE_ENV, "1");
-      env_set(env, ASKPASS_CHANNEL_ENV, std::to_string(askpass_fd));
+      env_set(env, ASKPASS_CHANNEL_ENV, askpass_address);
     }
   }
   return env;
@@ -438,7 +439,6 @@ struct ChildStart {
   int in_fd;  // -1: the null device
   int out_fd;
   int err_fd;
-  int inherited_fd;  // -1: none; otherwise kept open across exec
   pid_t parent;
   int err;  // written by the child when a step before exec fails
 };
@@ -474,9 +474,6 @@ int child_main(void* data) {
   if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(start->out_fd, STDOUT_FILENO) < 0 ||
       ::dup2(start->err_fd, STDERR_FILENO) < 0 || ::chdir(start->cwd) != 0)
     fail();
-  // The child has its own descriptor table: this leaves the parent's copy
-  // closed on exec.
-  if (start->inherited_fd >= 0 && ::fcntl(start->inherited_fd, F_SETFD, 0) != 0) fail();
   ::execve(start->path, start->argv, start->envp);
   fail();
   return 127;
@@ -855,17 +852,15 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       !make_pipe(err_read, err_write))
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
 
-  // The token waits in a pipe the child inherits; it fits the pipe's buffer,
-  // so the write completes before anyone reads, and the write end is closed
-  // at once, so a second reader meets the end of the stream.
-  Fd askpass_read;
+  // The token stays here until git's https transport asks for it
+  // (askpass_channel.hpp); the child inherits only the socket's path.
+  std::unique_ptr<AskpassChannel> askpass;
   if (spec.askpass && spec.program == ProcProgram::Git) {
-    Fd askpass_write;
-    if (!make_pipe(askpass_read, askpass_write) || spec.askpass->token.size() > PIPE_BUF ||
-        !write_all(askpass_write.fd, spec.askpass->token))
-      return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
+    std::string why;
+    askpass = AskpassChannel::open(*spec.askpass, path, why);
+    if (!askpass) return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + why + ").");
   }
-  EnvList env = child_environment(spec, std::move(snapshot), askpass_read.fd);
+  EnvList env = child_environment(spec, std::move(snapshot), askpass ? askpass->address() : std::string());
   std::vector<std::string> env_text;
   env_text.reserve(env.size());
   for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
@@ -881,7 +876,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   argv.push_back(nullptr);
 
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
-                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, askpass_read.fd, 0, 0};
+                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
   int spawn_err = 0;
   const pid_t pid = start_child(start, spawn_err);
   if (pid < 0) {
@@ -892,7 +887,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(spawn_err) + ").");
   }
   track_group(pid);
-  askpass_read.reset();
+  if (askpass) askpass->serve(pid);
   in_read.reset();
   out_write.reset();
   err_write.reset();

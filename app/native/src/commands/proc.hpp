@@ -53,6 +53,9 @@ const char* program_name(ProcProgram program);
 struct AskpassCredentials {
   std::string helper;  // the application's own executable
   std::string token;
+  // git's exec path (`git --exec-path`): the token is answered only to a
+  // helper that git's https transport from there started.
+  std::string git_exec_path;
 };
 
 struct ProcSpec {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace plim {
@@ -39,32 +41,57 @@ bool names_github_over_https(const std::string& lowered) {
   return host == "github.com" && (port.empty() || port == "443");
 }
 
-// The token from the channel named in the environment: a pipe, read to its
-// end once. Nothing when the variable is missing or names anything else.
-std::optional<std::string> read_token_channel() {
-  const char* raw = std::getenv(ASKPASS_CHANNEL_ENV);
-  if (!raw || !*raw) return std::nullopt;
-  int fd = 0;
-  for (const char* c = raw; *c; ++c) {
-    if (*c < '0' || *c > '9' || fd > 100000) return std::nullopt;
-    fd = fd * 10 + (*c - '0');
-  }
-  struct stat st;
-  if (fd <= STDERR_FILENO || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return std::nullopt;
-  std::string token;
-  char buf[512];
-  while (token.size() <= ASKPASS_CHANNEL_MAX_BYTES) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    token.append(buf, static_cast<std::size_t>(n));
-  }
+// Seconds the helper waits for the application's answer: it comes at once
+// unless the application is gone.
+constexpr int CHANNEL_WAIT_SECONDS = 10;
+
+// The token from the application, asked over the socket named in the
+// environment. Nothing when the variable is missing or not an absolute
+// path, or the application refused or did not answer.
+std::optional<std::string> request_token(const std::string& prompt) {
+  const char* address = std::getenv(ASKPASS_CHANNEL_ENV);
+  sockaddr_un peer{};
+  peer.sun_family = AF_UNIX;
+  if (!address || address[0] != '/' || std::strlen(address) >= sizeof peer.sun_path) return std::nullopt;
+  std::memcpy(peer.sun_path, address, std::strlen(address));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  const timeval wait{CHANNEL_WAIT_SECONDS, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  std::optional<std::string> token;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 && send_on_channel(fd, prompt) &&
+      ::shutdown(fd, SHUT_WR) == 0)
+    token = receive_on_channel(fd);
   ::close(fd);
-  if (token.empty() || token.size() > ASKPASS_CHANNEL_MAX_BYTES) return std::nullopt;
+  if (token && token->empty()) return std::nullopt;
   return token;
 }
 
 }  // namespace
+
+bool send_on_channel(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::string> receive_on_channel(int fd) {
+  std::string bytes;
+  char buf[512];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (bytes.size() > ASKPASS_CHANNEL_MAX_BYTES) return std::nullopt;
+  }
+}
 
 bool asks_for_github_password(const std::string& prompt) {
   const std::string lowered = ascii_lower(prompt);
@@ -83,7 +110,7 @@ std::optional<std::string> askpass_answer(const std::string& prompt,
 int askpass_helper_main(int argc, char** argv) {
   const std::string prompt = argc > 1 && argv[1] ? argv[1] : "";
   std::optional<std::string> token;
-  if (asks_for_github_password(prompt)) token = read_token_channel();
+  if (asks_for_github_password(prompt)) token = request_token(prompt);
   auto answer = askpass_answer(prompt, token);
   if (!answer) return 1;
   // One write of answer and line feed; stdout is unbuffered at this level.

@@ -3,19 +3,23 @@
 // credential prompt on standard output and exits. No window, no thread, no
 // settings, nothing on standard error.
 //
-// The token never travels in the environment, where every hook, filter and
-// program git starts would find it: the application writes it into a pipe
-// whose read end git's children inherit, under the descriptor number in
-// TR_ASKPASS_FD. The helper reads it only for GitHub's password prompt, and
-// a pipe gives it up once, so whatever runs after the exchange finds nothing.
+// The token is nowhere in what git and the programs it starts inherit: no
+// variable holds it and no descriptor leads to it. For GitHub's password
+// prompt the helper asks the application over the socket named in
+// TR_ASKPASS_SOCKET (sending the prompt, then ending its side), and the
+// application answers the token, or closes without a word, once it has
+// checked who is asking (commands/askpass_channel.hpp).
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plim {
 
 inline constexpr const char* ASKPASS_USER_NAME = "x-access-token";
 inline constexpr const char* ASKPASS_MODE_ENV = "TR_ASKPASS";
-inline constexpr const char* ASKPASS_CHANNEL_ENV = "TR_ASKPASS_FD";
+inline constexpr const char* ASKPASS_CHANNEL_ENV = "TR_ASKPASS_SOCKET";
+// Longest prompt and longest answer either side reads.
 inline constexpr std::size_t ASKPASS_CHANNEL_MAX_BYTES = 4096;
 
 // Whether `prompt` is the one a token answers: git asking for the password
@@ -23,11 +27,18 @@ inline constexpr std::size_t ASKPASS_CHANNEL_MAX_BYTES = 4096;
 bool asks_for_github_password(const std::string& prompt);
 
 // The answer for `prompt`, or nothing when the prompt gets no answer.
-// `token` is what the channel held (nothing when it was empty or unreadable).
+// `token` is what the channel answered (nothing when it refused or failed).
 std::optional<std::string> askpass_answer(const std::string& prompt,
                                           const std::optional<std::string>& token);
 
-// Whole helper mode: reads argv[1], and the channel when the prompt needs
+// One side of the channel's exchange on a connected socket: all of `bytes`
+// sent (never raising SIGPIPE), or everything up to the peer's end when it
+// is at most ASKPASS_CHANNEL_MAX_BYTES long. False / nothing on any failure,
+// a timeout included.
+bool send_on_channel(int fd, std::string_view bytes);
+std::optional<std::string> receive_on_channel(int fd);
+
+// Whole helper mode: reads argv[1], asks the channel when the prompt needs
 // the token, and writes the answer.
 int askpass_helper_main(int argc, char** argv);
 
