@@ -6,6 +6,9 @@
 //   floor: a structuredClone of the parser's own result, the cost of
 //          building what the parser must return.
 // Goals: parse at most 1.5x its floor, and 10 MB at most 11x 1 MB.
+// Last, 1 MB of short lines under nested headings is parsed with CRLF and
+// with LF line ends in turn: goal, CRLF at most 3x LF (a line end costs the
+// same either way, but only a CRLF file needs a copy without its returns).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -16,6 +19,7 @@ const ROUNDS = Number(process.env.ROUNDS ?? 15);
 const LARGE_ROUNDS = Number(process.env.LARGE_ROUNDS ?? 5);
 const FLOOR_GOAL = 1.5;
 const LINEAR_GOAL = 11;
+const CRLF_GOAL = 3;
 
 async function loadModules() {
   const { build } = await import(pathToFileURL(path.join(appDir, 'node_modules/vite/dist/node/index.js')).href);
@@ -111,3 +115,21 @@ for (const [name, text] of Object.entries(corpus.hostileFiles(1_000_000)))
     const m = measure(text, parse, ROUNDS);
     console.log(`  ${`${name} / ${kind}`.padEnd(42)} split ${ms(m.split)}  parse ${ms(m.parse)}  parse/split ${ratio(m.parse / m.split)}`);
   }
+
+console.log(`short CRLF lines against their LF copy (medians of ${ROUNDS}; goal CRLF/LF <= ${CRLF_GOAL}x):`);
+const shortLf = '# Internal test\n## Run 3 — PASS\n### Deploy runbook\n' + 'x\n'.repeat(500_000);
+const shortCrlf = shortLf.replaceAll('\n', '\r\n');
+for (const [kind, parse] of Object.entries(parsers)) {
+  parse(shortLf);
+  parse(shortCrlf);
+  const times = { lf: [], crlf: [] };
+  for (let r = 0; r < ROUNDS; r += 1) {
+    const order = r % 2 === 0 ? ['lf', 'crlf'] : ['crlf', 'lf'];
+    for (const name of order) times[name].push(timed(() => parse(name === 'lf' ? shortLf : shortCrlf))[0]);
+  }
+  const lf = median(times.lf);
+  const crlf = median(times.crlf);
+  console.log(
+    `  ${kind.padEnd(16)} ${mb(shortCrlf)} CRLF ${ms(crlf)}  ${mb(shortLf)} LF ${ms(lf)}  CRLF/LF ${ratio(crlf / lf)} ${crlf / lf <= CRLF_GOAL ? 'met' : 'NOT met'}`,
+  );
+}

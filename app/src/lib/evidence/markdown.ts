@@ -103,6 +103,27 @@ interface LineSource {
   cells(i: number, max: number): string[];
 }
 
+// The text with the carriage return of each CRLF pair left out, copied by
+// code units in blocks: a file of short lines would otherwise become one
+// small string per line (a split) or a replacement per line.
+function withoutReturns(source: string): string {
+  const block = new Uint16Array(8192);
+  const parts: string[] = [];
+  let n = 0;
+  for (let i = 0; i < source.length; i += 1) {
+    const c = source.charCodeAt(i);
+    if (c === 13 && source.charCodeAt(i + 1) === 10) continue;
+    block[n++] = c;
+    if (n === block.length) {
+      parts.push(fromCodes(block));
+      n = 0;
+    }
+  }
+  parts.push(fromCodes(block.subarray(0, n)));
+  return parts.join('');
+}
+const fromCodes = (codes: Uint16Array) => String.fromCharCode.apply(null, codes as unknown as number[]);
+
 // Where each line of a text starts and ends, and whether it is fenced, with
 // no object per line: a file is read without first building a copy of it.
 class LineIndex implements LineSource {
@@ -148,6 +169,28 @@ class LineIndex implements LineSource {
 
   text(i: number): string {
     return this.source.slice(this.starts[i]!, this.ends[i]!);
+  }
+  /**
+   * The texts of lines [from, to) joined with line feeds, cut from the text
+   * in one piece. With carriage returns they are cut from a copy without
+   * them, made once for the file, so a CRLF line costs what an LF line does.
+   */
+  span(from: number, to: number): string {
+    if (!this.hasReturns) return this.source.slice(this.starts[from]!, this.ends[to - 1]!);
+    const { text, dropped } = (this.withoutReturns ??= this.dropReturns());
+    return text.slice(this.starts[from]! - dropped[from]!, this.ends[to - 1]! - dropped[to - 1]!);
+  }
+  private withoutReturns: { text: string; dropped: Int32Array } | null = null;
+  // The text with each line's dropped carriage return left out, and for each
+  // line how many were left out before it.
+  private dropReturns(): { text: string; dropped: Int32Array } {
+    const dropped = new Int32Array(this.count);
+    let n = 0;
+    for (let k = 0; k < this.count; k += 1) {
+      dropped[k] = n;
+      if (this.source.charCodeAt(this.ends[k]!) === 13) n += 1;
+    }
+    return { text: withoutReturns(this.source), dropped };
   }
   fenced(i: number): boolean {
     return this.fences[i] === 1;
@@ -872,11 +915,7 @@ export function readDocument(text: string, options: ReadOptions = {}): MdDocumen
     if (whole) reader.feed(i, fenced);
   }
   reader.end();
-  // Without carriage returns a run of lines is a stretch of the text itself.
-  const join: JoinLines = lines.hasReturns
-    ? joinTexts(lines)
-    : (from, to) => text.slice(lines.starts[from]!, lines.ends[to - 1]!);
-  return new ReadDocument(lines, sectionsOf(lines, heads, join), reader.found, found);
+  return new ReadDocument(lines, sectionsOf(lines, heads, (from, to) => lines.span(from, to)), reader.found, found);
 }
 
 /**
