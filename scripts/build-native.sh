@@ -16,7 +16,14 @@ if [[ -f "$build/CMakeCache.txt" ]] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninj
   rm -rf "$build"
 fi
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIM_WEBDRIVER=OFF > /dev/null
+fi
+# This is the folder `make run` starts: the executable built here can never
+# be automated, whatever a hand configure switched on (automation gets a
+# folder of its own).
+if ! grep -qx 'PLIM_WEBDRIVER:BOOL=OFF' "$build/CMakeCache.txt"; then
+  echo "Switching WebDriver automation off in $build"
+  cmake -S "$source_dir" -B "$build" -DPLIM_WEBDRIVER=OFF > /dev/null
 fi
 
 # The source folders are globbed again on every build, so a new file joins
@@ -25,14 +32,31 @@ fi
 # changed. It runs first, on its own, so the count below can be read from a
 # dry run of a copy of the build file without the step that regenerates it
 # (a dry run cannot know whether the check would have found a change, and
-# stops there).
+# stops there). The build settings are read again first too, and the copy
+# takes their file as it now is, so a setting that did not change counts
+# nothing to compile.
 quiet_log="$(mktemp)"
 trap 'rm -f "$quiet_log" "$build/.plim-count.ninja"' EXIT
-if ! ninja -C "$build" build.ninja > "$quiet_log" 2>&1; then
+if ! ninja -C "$build" build.ninja > "$quiet_log" 2>&1 || ! ninja -C "$build" plim_build_settings > "$quiet_log" 2>&1; then
   cat "$quiet_log" >&2
   exit 1
 fi
-sed '/^build build\.ninja: RERUN_CMAKE/,/^$/d' "$build/build.ninja" > "$build/.plim-count.ninja"
+# (Each of the settings step's outputs becomes a phony of its own: one whose
+# file exists is then up to date, not dirtied by the step's stamp, which never
+# exists.)
+awk '
+  /^build build\.ninja: RERUN_CMAKE/ { regenerate = 1 }
+  regenerate { if ($0 == "") regenerate = 0; next }
+  /^build .*CMakeFiles\/plim_build_settings.*: CUSTOM_COMMAND/ {
+    outputs = $0
+    sub(/^build /, "", outputs); sub(/: CUSTOM_COMMAND.*/, "", outputs); gsub(/ \| /, " ", outputs)
+    n = split(outputs, each, " ")
+    for (i = 1; i <= n; i++) print "build " each[i] ": phony"
+    settings = 1; next
+  }
+  settings && /^  / { next }
+  { settings = 0; print }
+' "$build/build.ninja" > "$build/.plim-count.ninja"
 # The embedded front ends are re-read on every build and rewritten only when
 # they changed, which a dry run cannot tell: they are left out of the count.
 units=$(ninja -C "$build" -f .plim-count.ninja -n "${targets[@]}" 2>/dev/null |

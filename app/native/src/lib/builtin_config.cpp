@@ -1,4 +1,5 @@
 #include "builtin_config.hpp"
+#include "build_settings.hpp"
 #include "text.hpp"
 
 #include <cctype>
@@ -8,13 +9,9 @@
 namespace plim {
 
 namespace generated {
-// Written by cmake/embed_config.cmake from the configuration files and the
-// build's cache settings.
+// Written by cmake/embed_config.cmake from the configuration files.
 extern const char* const SHELL_CONF_JSON;
 extern const char* const CAPABILITY_JSON;
-extern const char* const BACKEND_DOMAIN;
-extern const char* const BACKEND_URL;
-extern const char* const UPDATER_PUBKEY;
 }  // namespace generated
 
 namespace {

@@ -1,6 +1,6 @@
 #include "service_endpoints.hpp"
 
-#include "build_constants.hpp"
+#include "build_settings.hpp"
 
 #include <mutex>
 
@@ -41,7 +41,7 @@ bool is_loopback_http(const std::string& url) {
 }
 
 ServiceEndpoints builtin_service_endpoints() {
-  return ServiceEndpoints{"https://github.com", "https://api.github.com", PLIM_GITHUB_CLIENT_ID, PLIM_FX_URL};
+  return ServiceEndpoints{"https://github.com", "https://api.github.com", generated::GITHUB_CLIENT_ID, generated::FX_URL};
 }
 
 ServiceEndpoints service_endpoints() {
