@@ -118,7 +118,8 @@ TEST_F(GitCommands, TheAppsOwnGitVariablesNeverRedirectACommand) {
 // A client's clone whose own configuration names programs git runs while it
 // reads the work tree (a file-system monitor, clean and smudge filters, one
 // of them required, one behind an include, one with a name only the
-// environment form of config can spell): looking at it never runs them.
+// environment form of config can spell, one with the empty name): looking
+// at it never runs them.
 TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) {
   GitRepo repo;
   plim::test::TempDir out;
@@ -134,18 +135,21 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
   repo.run("git config filter.crlf.clean " + program("clean", "cat") + " && git config filter.crlf.required true");
   repo.run("git config filter.crlf.smudge " + program("smudge", "cat"));
   repo.run("git config 'filter.odd=name.v2.clean' " + program("odd-clean", "cat"));
+  repo.run("git config 'filter..clean' " + program("empty-name-clean", "cat"));
   plim::test::write_file(out / "included.cfg", "[filter \"inc\"]\n\tclean = " + program("included-clean", "cat") + "\n");
   repo.run("git config include.path '" + (out / "included.cfg").string() + "'");
-  repo.write(".gitattributes", "README.md filter=crlf\n*.odd filter=odd=name.v2\n*.inc filter=inc\n");
+  repo.write(".gitattributes", "README.md filter=crlf\n*.odd filter=odd=name.v2\n*.inc filter=inc\n*.blank filter=\n");
   repo.write("a.odd", "a\n");
   repo.write("b.inc", "b\n");
+  repo.write("c.blank", "c\n");
   repo.run("git add . && git commit -qm filters");
   repo.write("README.md", "changed\n");
   repo.write("a.odd", "changed\n");
   repo.write("b.inc", "changed\n");
+  repo.write("c.blank", "changed\n");
   // The repository really would run each of them.
   repo.run("git status --porcelain >/dev/null && git diff >/dev/null");
-  for (const char* name : {"fsmonitor", "clean", "odd-clean", "included-clean"})
+  for (const char* name : {"fsmonitor", "clean", "odd-clean", "included-clean", "empty-name-clean"})
     ASSERT_TRUE(fs::exists(ran / name)) << name;
   auto nothing_ran = [&] {
     std::string names;
@@ -164,7 +168,7 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
       {"status", [&] { return bool(plim::git_status(shell, repo.str())); }},
       {"status with stale stat data",
        [&] {
-         repo.run("touch -d '2001-01-01' README.md a.odd b.inc");
+         repo.run("touch -d '2001-01-01' README.md a.odd b.inc c.blank");
          return bool(plim::git_status(shell, repo.str()));
        }},
       {"diff", [&] {
@@ -173,6 +177,7 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
        }},
       {"diff of a renamed filter", [&] { return bool(plim::git_diff(shell, repo.str(), "a.odd", false)); }},
       {"diff of an included filter", [&] { return bool(plim::git_diff(shell, repo.str(), "b.inc", false)); }},
+      {"diff of the empty-named filter", [&] { return bool(plim::git_diff(shell, repo.str(), "c.blank", false)); }},
       {"staged diff", [&] { return bool(plim::git_diff(shell, repo.str(), "README.md", true)); }},
       {"branches", [&] { return bool(plim::git_branches(shell, repo.str())); }},
       {"bind check", [&] { return bool(plim::git_bind_check(shell, repo.str(), std::nullopt)); }},
@@ -188,9 +193,10 @@ TEST_F(GitCommands, ReadingARepositoryNeverRunsTheProgramItsConfigurationNames) 
 TEST(RepositoryFilters, OnlyTheRepositorysOwnScopesAreSwitchedOff) {
   using namespace std::string_literals;
   const std::string listing = "global\0filter.lfs.clean\0local\0filter.crlf.clean\0local\0filter.crlf.smudge\0"
-                              "worktree\0filter.a.b=c.process\0command\0filter.cli.clean\0local\0core.x\0"s;
+                              "worktree\0filter.a.b=c.process\0command\0filter.cli.clean\0local\0core.x\0"
+                              "local\0filter..clean\0local\0filter.clean\0"s;
   const auto names = plim::filter_names(plim::repository_config_keys(listing));
-  EXPECT_EQ(names, (std::vector<std::string>{"crlf", "a.b=c"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"crlf", "a.b=c", ""}));
   const auto config = plim::filters_switched_off({"crlf"});
   EXPECT_EQ(config, (std::vector<std::pair<std::string, std::string>>{
                         {"filter.crlf.clean", ""}, {"filter.crlf.smudge", ""},

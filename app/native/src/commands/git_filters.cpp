@@ -168,7 +168,8 @@ std::vector<std::string> filter_names(const std::vector<std::string>& keys) {
   std::vector<std::string> names;
   for (const auto& key : keys) {
     const auto last_dot = key.rfind('.');
-    if (!key.starts_with(prefix) || last_dot == std::string::npos || last_dot <= prefix.size()) continue;
+    // "filter..clean" names the filter "": `filter=` with no value chooses it.
+    if (!key.starts_with(prefix) || last_dot == std::string::npos || last_dot < prefix.size()) continue;
     std::string name = key.substr(prefix.size(), last_dot - prefix.size());
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   }

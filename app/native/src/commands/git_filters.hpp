@@ -19,7 +19,8 @@
 
 namespace plim {
 
-// The filter names among keys "filter.<name>.<variable>" (a name may hold dots).
+// The filter names among keys "filter.<name>.<variable>" (a name may hold
+// dots, or be empty).
 std::vector<std::string> filter_names(const std::vector<std::string>& keys);
 
 // The config that switches those filters off: empty clean, smudge and
