@@ -5,6 +5,8 @@ import { launchBrowser, openApp } from './support.mjs';
 // The smallest window the shell allows.
 const MIN_WINDOW = { width: 1024, height: 640 };
 const CM = 'eli@tolvaran.example';
+// The seeded project at QA review, whose brief builder carries the project's name in the bar.
+const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
 
 async function signIn(page, email, password) {
   await page.getByLabel('Email').fill(email);
@@ -41,6 +43,32 @@ async function tabIntoRail(rail) {
     if (focused.inRail && focused.tag === 'A') return focused;
   }
   throw new Error('Shift+Tab never reached a rail row');
+}
+
+/** Each run of `pattern` in the element's text that the layout has spread over more than one line. */
+function brokenRuns(el, source) {
+  const pattern = new RegExp(source, 'gu');
+  const broken = [];
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const match of node.data.matchAll(pattern)) {
+      const range = document.createRange();
+      range.setStart(node, match.index);
+      range.setEnd(node, match.index + match[0].length);
+      const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+      if (lines.size > 1) broken.push(match[0]);
+    }
+  }
+  return broken;
+}
+
+/** Waits until the screen has drawn: a heading in the main region and nothing spinning. */
+async function drawn(page) {
+  await page.waitForFunction(() => {
+    const main = document.getElementById('main');
+    return Boolean(main?.querySelector('h2, h3')) && !main.querySelector('.ui-spin');
+  });
+  await page.evaluate(() => document.fonts.ready);
 }
 
 describe('the smallest window, in the demo build', () => {
@@ -114,6 +142,63 @@ describe('the smallest window, in the demo build', () => {
       assert.ok(tipBox.x >= rowBox.x + rowBox.width, 'the tooltip opens beside its row');
       assert.ok(tipBox.x + tipBox.width > railBox.x + railBox.width + 100, 'and reaches well past the rail');
       assert.equal(await tip.evaluate((el) => getComputedStyle(el).position), 'fixed');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('wraps contract titles between words, with the Document column still in view', async () => {
+    const app = await open('#/contracts');
+    try {
+      const { page } = app;
+      const titles = page.locator('main table tbody a[href^="#/contracts/"]');
+      await titles.first().waitFor();
+      await drawn(page);
+      assert.ok((await titles.count()) >= 3);
+      for (const title of await titles.all()) {
+        assert.deepEqual(await title.evaluate(brokenRuns, '\\S+'), [], await title.textContent());
+      }
+      const documentColumn = page.getByRole('columnheader', { name: 'Document' });
+      assert.deepEqual(await reachable(documentColumn), { inside: true, hit: true });
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('gives the bar’s subtitle room for more than a letter', async () => {
+    const app = await open(`#/projects/${REVIEW_PROJECT}/brief`);
+    try {
+      const { page } = app;
+      await drawn(page);
+      const subtitle = page.locator('header[data-drag-region] [title="Olive Row Bistro website"]');
+      await subtitle.waitFor();
+      const box = await subtitle.evaluate((el) => {
+        const bar = el.closest('header');
+        return { width: el.getBoundingClientRect().width, spills: bar.scrollWidth > bar.clientWidth };
+      });
+      assert.ok(box.width >= 96, `the subtitle is ${box.width} px wide`);
+      assert.equal(box.spills, false);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('keeps every economics figure on one line with its unit', async () => {
+    const app = await open('#/economics');
+    try {
+      const { page } = app;
+      await page.getByText('Reported so far', { exact: false }).waitFor();
+      await drawn(page);
+      const figure = '\\d[\\d.,]*\\s(?:min|h|k|M|d)(?![\\p{L}])';
+      const figures = await page.locator('main').evaluate((main, source) => main.innerText.match(new RegExp(source, 'gu'))?.length ?? 0, figure);
+      assert.ok(figures >= 6, `figures on the screen: ${figures}`);
+      assert.deepEqual(await page.locator('main').evaluate(brokenRuns, figure), []);
+      // However narrow a column gets: every block at its narrowest breaks at every chance it has.
+      await page.addStyleTag({ content: '#main div, #main p, #main dd, #main li, #main td { width: min-content !important; }' });
+      assert.deepEqual(await page.locator('main').evaluate(brokenRuns, figure), []);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

@@ -86,8 +86,8 @@ export function ContractsListRoute() {
       header: 'Title',
       sortable: true,
       cell: (row) => (
-        // May break inside a word: at the smallest window it is the one column with room to give, so the Document column stays in view.
-        <a href={`#/contracts/${row.id}`} dir="auto" className="text-accent-text [overflow-wrap:anywhere] hover:underline">
+        // Wraps between words; only a word longer than the column itself is broken.
+        <a href={`#/contracts/${row.id}`} dir="auto" className="text-accent-text [overflow-wrap:break-word] hover:underline">
           {contractTitle(row)}
         </a>
       ),
@@ -165,6 +165,9 @@ export function ContractsListRoute() {
           </h2>
           <Table
             caption="Contracts"
+            // Seven columns whose headers and badges never wrap, beside titles that wrap only between
+            // words: a little less padding keeps them all in the smallest window.
+            className="[&_:is(th,td)]:px-2.5"
             columns={columns}
             rows={ordered}
             rowKey={(row) => row.id}

@@ -7,6 +7,9 @@ import { DAY_MS } from './cycle';
 
 type Figure = number | null | undefined;
 
+// Between a figure and its unit: a line may break after "1.6 M", never inside it.
+const UNIT_SPACE = '\u00a0';
+
 const HOUR_SECONDS = 3600;
 
 function isFigure(value: Figure): value is number {
@@ -26,8 +29,8 @@ function scaled(value: number, wholeFrom: number): string {
 export function formatHours(seconds: Figure): string {
   if (!isFigure(seconds)) return NO_VALUE;
   const clamped = Math.max(0, seconds);
-  if (clamped < HOUR_SECONDS) return `${Math.round(clamped / 60)} min`;
-  return `${scaled(clamped / HOUR_SECONDS, 100)} h`;
+  if (clamped < HOUR_SECONDS) return `${Math.round(clamped / 60)}${UNIT_SPACE}min`;
+  return `${scaled(clamped / HOUR_SECONDS, 100)}${UNIT_SPACE}h`;
 }
 
 /** "$1,234.57": always two decimals. */
@@ -45,8 +48,8 @@ export function formatUsd(amount: Figure): string {
 export function formatTokens(count: Figure): string {
   if (!isFigure(count)) return NO_VALUE;
   const millions = Math.round(count / 100_000) / 10;
-  if (millions >= 1) return `${decimals(count / 1_000_000, 1)} M`;
-  if (count >= 1000) return `${decimals(count / 1000, 1)} k`;
+  if (millions >= 1) return `${decimals(count / 1_000_000, 1)}${UNIT_SPACE}M`;
+  if (count >= 1000) return `${decimals(count / 1000, 1)}${UNIT_SPACE}k`;
   return String(Math.round(count));
 }
 
@@ -54,5 +57,5 @@ export function formatTokens(count: Figure): string {
 export function formatDaysMs(ms: Figure): string {
   if (!isFigure(ms)) return NO_VALUE;
   if (ms < DAY_MS) return formatHours(ms / 1000);
-  return `${scaled(ms / DAY_MS, 10)} d`;
+  return `${scaled(ms / DAY_MS, 10)}${UNIT_SPACE}d`;
 }

@@ -141,9 +141,9 @@ describe('uploading a window', () => {
       ['Sessions', '4'],
       ['Prompts', '31'],
       ['Touch-points', '6'],
-      ['Claude-hours', '1.4 h'],
-      ['Human-hours (bounded)', '37 min'],
-      ['Tokens in / out', '1.3 M / 48.0 k'],
+      ['Claude-hours', '1.4\u00a0h'],
+      ['Human-hours (bounded)', '37\u00a0min'],
+      ['Tokens in / out', '1.3\u00a0M / 48.0\u00a0k'],
     ]) {
       expect(within(dialog).getByText(label).nextElementSibling?.textContent).toBe(value);
     }
