@@ -16,7 +16,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "fd_write.hpp"
+#include "unique_fd.hpp"
+#include "wait.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace plim {
 namespace {
@@ -422,6 +432,95 @@ TEST(Updater, InstallsOnlyAVerifiedPackageAndKeepsTheOldFileWhole) {
 
   updater.close(handle);
   expect_fixture_text("unverified handle", *updater.install(handle, target.string()));
+}
+
+// A double press on Restart asks for two installs of one verified update at
+// once: one puts the package in place, the other is refused while it runs,
+// and the executable is the verified package byte for byte.
+TEST(Updater, OneInstallAtATimeTheSecondRefused) {
+  TempDir dir;
+  auto keys = minisign_keys(dir, "release");
+  std::string package(3 * (1 << 20) + 17, '\0');  // many read buffers
+  for (std::size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>((i * 131) ^ (i >> 11));
+  Feed feed;
+  feed.manifest = feed.manifest_for("0.9.0", release_sign(dir, keys, package, "0.9.0"));
+  feed.package = package;
+  const fs::path app = dir / "app";
+  fs::create_directories(app);
+  const fs::path target = app / "tolvaran-plim";
+  write_file(target, "old build");
+
+  // The first install is held inside its write until the second has answered.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool first_writing = false, second_answered = false;
+  int writes = 0;
+  UpdaterSettings settings{{feed.server.url("/latest.json")}, keys.pubkey, "0.8.0", true};
+  settings.write_executable = [&](const std::string& to, int fd) {
+    std::unique_lock lock(mu);
+    if (writes++ == 0) {
+      first_writing = true;
+      cv.notify_all();
+      cv.wait_for(lock, test::ceiling(), [&] { return second_answered; });
+    }
+    lock.unlock();
+    return install_executable_from(to, fd);
+  };
+  Updater updater(std::move(settings));
+  const long handle = std::get<Json>(updater.check())["handle"].get<long>();
+  ASSERT_FALSE(updater.download(handle, [](const Json&) {}));
+
+  std::optional<std::string> first;
+  std::thread running([&] { first = updater.install(handle, target.string()); });
+  {
+    std::unique_lock lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, test::ceiling(), [&] { return first_writing; }));
+  }
+  const std::optional<std::string> second = updater.install(handle, target.string());
+  {
+    std::lock_guard lock(mu);
+    second_answered = true;
+  }
+  cv.notify_all();
+  running.join();
+
+  EXPECT_FALSE(first) << *first;
+  ASSERT_TRUE(second) << "both reported success";
+  expect_fixture_text("install already running", *second);
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(read_file(target) == package) << "the executable is not the verified package";
+  EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  // Once it has finished, an install may run again (a relaunch that failed).
+  EXPECT_FALSE(updater.install(handle, target.string()));
+  EXPECT_TRUE(read_file(target) == package);
+}
+
+// Whoever else reads the package's descriptor meanwhile, an install copies
+// it whole: its reads never depend on the descriptor's shared offset.
+TEST(SelfInstall, AReadOfThePackageInTheMiddleOfAnotherLeavesBothWhole) {
+  TempDir dir;
+  std::string package(5 * (1 << 16) + 3, '\0');
+  for (std::size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7 + (i >> 9));
+  write_file(dir / "package", package);
+  UniqueFd fd(::open((dir / "package").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.ok());
+  std::string outer, inner;
+  const bool outer_ok = read_pieces(fd.get(), [&](std::string_view piece) {
+    if (outer.empty()) {
+      EXPECT_TRUE(read_pieces(fd.get(), [&](std::string_view p) { return inner.append(p), true; }));
+    }
+    outer.append(piece);
+    return true;
+  });
+  EXPECT_TRUE(outer_ok);
+  EXPECT_TRUE(inner == package) << inner.size() << " of " << package.size() << " bytes";
+  EXPECT_TRUE(outer == package) << outer.size() << " of " << package.size() << " bytes";
+
+  const fs::path target = dir / "tolvaran-plim";
+  write_file(target, "old build");
+  ASSERT_EQ(::lseek(fd.get(), 0, SEEK_END), static_cast<off_t>(package.size()));  // another reader left it at the end
+  ASSERT_FALSE(install_executable_from(target.string(), fd.get()));
+  EXPECT_TRUE(read_file(target) == package);
 }
 
 // A kill during an install leaves the half-written new build beside the

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include <unistd.h>
@@ -25,16 +26,19 @@ inline bool write_all(int fd, std::string_view bytes) {
 
 // Calls `piece` with the file's bytes from its start, a buffer at a time,
 // until the end or until `piece` answers false; false when reading fails or
-// `piece` stopped it.
+// `piece` stopped it. It reads at explicit offsets and never moves the
+// descriptor's own offset, which every holder of the descriptor shares: two
+// readers of one file at once each read it whole.
 template <typename F>
 bool read_pieces(int fd, F&& piece) {
-  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
   std::vector<char> buffer(1 << 16);
+  off_t offset = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    offset += n;
     if (!piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
   }
 }

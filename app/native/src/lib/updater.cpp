@@ -199,9 +199,22 @@ std::optional<std::string> Updater::install(long handle, const std::string& targ
     auto it = pending_.find(handle);
     if (it == pending_.end() || !it->second.verified || it->second.downloading)
       return std::string("install failed: this update has not been downloaded and checked");
+    // Two writers of one executable would leave whichever rename came last,
+    // and both would report success.
+    if (installing_)
+      return std::string("install failed: an update is already being installed, so this second install was "
+                         "refused and changed nothing");
+    installing_ = true;
     package = it->second.package;
   }
-  return install_executable_from(target, package->get());
+  struct Done {
+    Updater* self;
+    ~Done() {
+      std::lock_guard lock(self->mu_);
+      self->installing_ = false;
+    }
+  } done{this};
+  return settings_.write_executable(target, package->get());
 }
 
 void Updater::close(long handle) {

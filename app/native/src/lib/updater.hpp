@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "self_install.hpp"
 #include "unique_fd.hpp"
 #include "update_manifest.hpp"
 
@@ -34,6 +35,10 @@ struct UpdaterSettings {
   bool allow_loopback_http = false;
   std::string product = UPDATER_PRODUCT;  // what a package's signature must name
   std::uint64_t max_package_bytes = MAX_UPDATE_PACKAGE_BYTES;
+  // Puts the verified package (an open file) in place of the executable;
+  // nothing on success, else the reason. Tests wrap it to hold an install open.
+  std::function<std::optional<std::string>(const std::string& target, int package)> write_executable =
+      install_executable_from;
 };
 
 class Updater {
@@ -51,6 +56,8 @@ class Updater {
   std::optional<std::string> download(long handle, const std::function<void(const Json&)>& emit);
 
   // Writes the verified package over `target` (the executable as installed).
+  // One install runs at a time: another asked for meanwhile is refused and
+  // changes nothing.
   std::optional<std::string> install(long handle, const std::string& target);
 
   // Forgets the handle and its bytes; an unknown handle is no failure.
@@ -69,6 +76,7 @@ class Updater {
   std::mutex mu_;
   long next_handle_ = 1;
   std::map<long, Pending> pending_;
+  bool installing_ = false;
 };
 
 }  // namespace plim

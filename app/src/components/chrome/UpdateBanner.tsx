@@ -13,12 +13,14 @@ import {
 export interface UpdateBannerProps {
   version: string;
   notes: string | null;
+  /** An install is running: Restart is disabled and busy until it ends. */
+  restarting?: boolean;
   onRestart(): void;
   onDismiss(): void;
 }
 
 /** One quiet strip under the top bar once an update is downloaded and verified. */
-export function UpdateBanner({ version, notes, onRestart, onDismiss }: UpdateBannerProps) {
+export function UpdateBanner({ version, notes, restarting = false, onRestart, onDismiss }: UpdateBannerProps) {
   const shownNotes = notes?.trim() ?? '';
   return (
     <div
@@ -36,7 +38,7 @@ export function UpdateBanner({ version, notes, onRestart, onDismiss }: UpdateBan
         {/* The notes come from a public bucket: plain text, never markup. */}
         {shownNotes ? <p className="line-clamp-2 text-sm text-fg-muted">{shownNotes}</p> : null}
       </div>
-      <Button variant="primary" size="sm" onClick={onRestart}>
+      <Button variant="primary" size="sm" loading={restarting} onClick={onRestart}>
         {UPDATE_RESTART_LABEL}
       </Button>
       <IconButton size="sm" icon={X} label="Dismiss until later" onClick={onDismiss} />
@@ -46,12 +48,13 @@ export function UpdateBanner({ version, notes, onRestart, onDismiss }: UpdateBan
 
 /** The frame's mount point: nothing unless an update is staged and not dismissed. */
 export function UpdateBannerConnected() {
-  const { status, dismissed, restart, dismiss } = useUpdates();
+  const { status, dismissed, restarting, restart, dismiss } = useUpdates();
   if (!shouldAnnounce(status) || dismissed || status.kind !== 'ready') return null;
   return (
     <UpdateBanner
       version={status.release.version}
       notes={status.release.notes}
+      restarting={restarting}
       onRestart={() => void restart()}
       onDismiss={dismiss}
     />

@@ -165,6 +165,37 @@ describe('UpdatesProvider', () => {
     expect(log).toEqual(['install 0.9.0']);
   });
 
+  it('installs once for two presses, reports the restart running until it ends, and allows one after a failure', async () => {
+    const { update } = pendingUpdate('0.9.0');
+    const { adapter, calls } = fakeAdapter([async () => update]);
+    const install = deferred<void>();
+    vi.mocked(adapter.installUpdate).mockImplementationOnce(() => {
+      calls.push('install');
+      return install.promise;
+    });
+    const { seen } = mount(adapter, false);
+    await act(() => seen.api.check());
+    expect(seen.api.restarting).toBe(false);
+    let first!: Promise<void>;
+    let second!: Promise<void>;
+    act(() => {
+      first = seen.api.restart();
+      second = seen.api.restart();
+    });
+    await settle();
+    expect(seen.api.restarting).toBe(true);
+    await act(() => second);
+    expect(calls).toEqual(['check', 'install']);
+    await act(async () => {
+      install.reject(new Error('install failed: disk full'));
+      await first;
+    });
+    expect(seen.api.restarting).toBe(false);
+    expect(seen.api.status).toMatchObject({ kind: 'error', failure: { code: 'install' } });
+    await act(() => seen.api.restart());
+    expect(calls).toEqual(['check', 'install', 'install', 'restart']);
+  });
+
   it('calls a failed relaunch an install-phase error', async () => {
     const { update } = pendingUpdate('0.9.0');
     const { adapter } = fakeAdapter([async () => update]);
@@ -205,6 +236,7 @@ describe('UpdatesProvider', () => {
     render(<Probe />);
     expect(seen.api?.status).toEqual({ kind: 'unsupported' });
     expect(seen.api?.dismissed).toBe(false);
+    expect(seen.api?.restarting).toBe(false);
     await expect(seen.api?.check()).resolves.toBeUndefined();
     await expect(seen.api?.restart()).resolves.toBeUndefined();
   });

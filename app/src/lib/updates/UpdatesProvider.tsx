@@ -8,10 +8,13 @@ export interface UpdatesApi {
   readonly status: UpdateStatus;
   /** Resolves when the check settles. */
   check(): Promise<void>;
+  /** Installs and relaunches; a press while one is running starts nothing. */
   restart(): Promise<void>;
   dismiss(): void;
   /** The banner was put away this session. */
   readonly dismissed: boolean;
+  /** A restart is installing or relaunching: Restart stays disabled meanwhile. */
+  readonly restarting: boolean;
 }
 
 /** The operations the driver uses; tests pass their own. */
@@ -30,6 +33,7 @@ const NO_PROVIDER: UpdatesApi = {
   restart: () => Promise.resolve(),
   dismiss: () => {},
   dismissed: false,
+  restarting: false,
 };
 
 const UpdatesContext = createContext<UpdatesApi | null>(null);
@@ -52,9 +56,12 @@ export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, chil
     adapter.updatesSupported() ? { kind: 'idle' } : { kind: 'unsupported' },
   );
   const [dismissed, setDismissedState] = useState(false);
+  const [restarting, setRestartingState] = useState(false);
   const statusRef = useRef(status);
   const pending = useRef<PendingUpdate | null>(null);
   const running = useRef(false);
+  // Set before the first await, so a second press in the same tick sees it.
+  const installing = useRef(false);
   const mounted = useRef(true);
 
   const setStatus = useCallback((next: UpdateStatus | ((current: UpdateStatus) => UpdateStatus)) => {
@@ -105,12 +112,17 @@ export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, chil
 
   const restart = useCallback(async () => {
     const update = pending.current;
-    if (!update) return;
+    if (!update || installing.current) return;
+    installing.current = true;
+    if (mounted.current) setRestartingState(true);
     try {
       await adapter.installUpdate(update);
       await adapter.restartApp();
     } catch (thrown) {
       setStatus({ kind: 'error', failure: classifyUpdateError(thrown, 'install'), checkedAt: Date.now() });
+    } finally {
+      installing.current = false;
+      if (mounted.current) setRestartingState(false);
     }
   }, [adapter, setStatus]);
 
@@ -129,8 +141,8 @@ export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, chil
   }, [autoCheck, adapter, check]);
 
   const api = useMemo<UpdatesApi>(
-    () => ({ status, check, restart, dismiss, dismissed }),
-    [status, check, restart, dismiss, dismissed],
+    () => ({ status, check, restart, dismiss, dismissed, restarting }),
+    [status, check, restart, dismiss, dismissed, restarting],
   );
   return <UpdatesContext.Provider value={api}>{children}</UpdatesContext.Provider>;
 }
