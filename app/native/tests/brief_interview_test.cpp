@@ -308,8 +308,8 @@ TEST_F(Interview, AbortStopsTheWholeGroupAndRepeats) {
   ::setenv("FAKE_CLAUDE_PIDFILE", pidfile.c_str(), 1);
   const std::string run = id("run");
   ASSERT_TRUE(start(run, id("brief")));
-  plim::test::eventually([&] { return fs::exists(pidfile); });
-  const pid_t grandchild = std::stoi(plim::test::read_file(pidfile));
+  const pid_t grandchild = plim::test::await_pid_file(pidfile);
+  ASSERT_GT(grandchild, 0);
 
   auto first = plim::interview_abort(run);
   ASSERT_TRUE(first);

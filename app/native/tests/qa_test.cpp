@@ -245,8 +245,8 @@ TEST_F(Qa, OneLiveRunPerRootAndRunIdsAreNeverReused) {
   EXPECT_EQ(plim::qa_status(id("second")).error().code, QaErrorCode::RUN_NOT_FOUND);
 
   // Abort kills the whole group, the grandchild included.
-  plim::test::eventually([&] { return fs::exists(pidfile); });
-  const pid_t grandchild = std::stoi(plim::test::read_file(pidfile));
+  const pid_t grandchild = plim::test::await_pid_file(pidfile);
+  ASSERT_GT(grandchild, 0);
   ASSERT_TRUE(plim::qa_abort(id("first")));
   EXPECT_EQ(wait_end(id("first"))["state"], Json::parse(R"({"kind":"aborted","reason":"abort"})"));
   EXPECT_TRUE(plim::test::process_gone(grandchild));

@@ -115,4 +115,21 @@ bool process_gone(pid_t pid) {
   return eventually(gone);
 }
 
+pid_t await_pid_file(const std::filesystem::path& path) {
+  pid_t pid = -1;
+  eventually([&] {
+    std::ifstream in(path);
+    std::string line;
+    // Only a line that ended was written whole.
+    if (!std::getline(in, line) || in.eof()) return false;
+    try {
+      pid = static_cast<pid_t>(std::stol(line));
+    } catch (const std::exception&) {
+      return false;
+    }
+    return pid > 0;
+  });
+  return pid;
+}
+
 }  // namespace plim::test

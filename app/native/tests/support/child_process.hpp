@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 // Runs a program as a child for tests: argv, a complete environment, and the
 // captured output streams and exit status.
 #include <map>
@@ -41,5 +42,10 @@ pid_t killed_process_id();
 // The process has ended: no such process, or only its zombie is left.
 // Waits for it up to the suite's ceiling.
 bool process_gone(pid_t pid);
+
+// The process id a child writes to `path` (as `echo $! > path` does), once
+// its whole line is there: the file exists before the shell has written
+// into it. -1 when no whole line came within the suite's ceiling.
+pid_t await_pid_file(const std::filesystem::path& path);
 
 }  // namespace plim::test
