@@ -153,6 +153,35 @@ describe('command palette and shortcuts in the demo build', () => {
     }
   });
 
+  it('keeps its place at the top while the list under the field shrinks', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      await openPalette(page);
+      const place = () =>
+        page.evaluate(async () => {
+          const dialog = document.querySelector('dialog[open]');
+          await Promise.all(dialog.getAnimations({ subtree: true }).map((a) => a.finished));
+          return { top: Math.round(dialog.getBoundingClientRect().top), rows: dialog.querySelectorAll('[role="option"]').length };
+        });
+      await paletteDialog(page).getByRole('option').first().waitFor();
+      const full = await place();
+      await page.keyboard.type('settings');
+      await page.waitForFunction((n) => document.querySelectorAll('dialog[open] [role="option"]').length < n, full.rows);
+      const few = await place();
+      await page.keyboard.type(' zzz');
+      await paletteDialog(page).getByText(/^Nothing matches/).waitFor();
+      const none = await place();
+      assert.ok(few.rows < full.rows, `${full.rows} rows, then ${few.rows}`);
+      assert.deepEqual([few.top, none.top], [full.top, full.top]);
+      assert.ok(full.top < 200, `the palette opens near the top (${full.top} px)`);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('lands on Check for updates from the palette, and the closing palette leaves focus there', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {

@@ -190,6 +190,8 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
       open={open}
       onClose={onClose}
       size="lg"
+      // Anchored near the top, so the field stays put while the list under it grows and shrinks.
+      className="mt-[10dvh] mb-auto max-h-[calc(90dvh-3rem)]"
       title="Command"
       description="Go anywhere in the app, or open a Plim document. Nothing here changes anything."
       toolbar={search}
