@@ -149,6 +149,35 @@ describe('the pipeline in the demo build', () => {
     }
   });
 
+  it('starts a right-to-left project title at the page margin, like every title', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      // Long enough to wrap, so a line that ends short shows which side it is held to.
+      const name = 'מסעדת הזית הירוק '.repeat(7).slice(0, 119);
+      await page.getByRole('button', { name: 'New project' }).click();
+      const dialog = page.getByRole('dialog', { name: 'New project' });
+      await dialog.getByRole('textbox', { name: 'Client' }).fill('Green Olive');
+      await dialog.getByRole('textbox', { name: 'Project' }).fill(name);
+      await dialog.getByRole('button', { name: 'Create project' }).click();
+      await waitForHash(page, /^#\/projects\/[0-9a-f-]{36}$/);
+      const title = main(page).getByRole('heading', { level: 2 });
+      await title.waitFor();
+      const lines = await title.evaluate((heading) => {
+        const main = document.getElementById('main');
+        const margin = main.getBoundingClientRect().left + parseFloat(getComputedStyle(main).paddingLeft);
+        const range = document.createRange();
+        range.selectNodeContents(heading);
+        return { margin: Math.round(margin), starts: [...new Set([...range.getClientRects()].map((r) => Math.round(r.left)))] };
+      });
+      assert.deepEqual(lines.starts, [lines.margin], `line starts ${lines.starts} against the margin ${lines.margin}`);
+      assert.equal(await title.locator('[dir="auto"]').innerText(), name.trim());
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('refuses the review project into 6 with the reason, the remedy and the demo footnote, and the refusal stands', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
     try {

@@ -27,8 +27,13 @@ export function PageHeader({ title, eyebrow, level = 2, description, actions, fa
       <div className="flex flex-wrap items-start justify-between gap-x-6 gap-y-3">
         <div className="flex min-w-0 flex-col gap-1.5">
           {eyebrow !== undefined && eyebrow !== null && <p className={cn(MONO_LABEL, 'text-fg-muted')}>{eyebrow}</p>}
-          <Heading dir="auto" className={cn(PAGE_TITLE, '[overflow-wrap:anywhere]')}>
-            {title}
+          {/*
+            The title keeps its own direction inside a heading that keeps the
+            page's: a right-to-left name reads right to left, and its lines
+            still start at the page's margin like every other title.
+          */}
+          <Heading className={cn(PAGE_TITLE, '[overflow-wrap:anywhere]')}>
+            <span dir="auto">{title}</span>
           </Heading>
           {description !== undefined && (
             <p className={cn(PROSE, 'mt-0.5 text-base leading-[1.7] text-fg-muted')}>{description}</p>
