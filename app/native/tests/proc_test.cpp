@@ -1,6 +1,7 @@
 #include "commands/claude.hpp"
 #include "wait.hpp"
 #include "commands/proc.hpp"
+#include "commands/proc_supervisor.hpp"
 #include "commands/streamed_run.hpp"
 #include "child_process.hpp"
 #include "fake_shell.hpp"
@@ -14,10 +15,13 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -449,6 +453,70 @@ TEST_F(FakeBins, TheTokenIsAnsweredOnceAndOnlyToTheHelperGitsTransportStarted) {
   auto result = plim::run_captured(s, plim::RunControl::create());
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->out, "hook: [1]\ncopy: [1]\nnested: [1]\ntransport:tok123 [0]\nagain: [1]\n");
+}
+
+// The parent process id /proc gives, 0 when there is no such process.
+pid_t parent_of(pid_t pid) {
+  std::string stat = plim::test::read_file("/proc/" + std::to_string(pid) + "/stat");
+  auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 2));
+  char state = 0;
+  pid_t ppid = 0;
+  rest >> state >> ppid;
+  return ppid;
+}
+
+// The application, here a process standing in for it with its supervisor,
+// is killed outright while its run's child has a daemon that left the
+// child's session and group; the daemon goes with it, as does the child.
+TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
+  const auto child_file = work_ / "child.pid";
+  const auto daemon_file = work_ / "daemon.pid";
+  const std::string record = " > " + daemon_file.string() + ".tmp && mv " + daemon_file.string() +
+                             ".tmp " + daemon_file.string();
+  struct Case {
+    const char* name;
+    std::string starts_daemon;
+  };
+  const Case cases[] = {
+      {"the child's own daemon", "setsid sleep 300 & echo $!" + record},
+      {"an orphaned daemon of a grandchild that has ended",
+       "sh -c 'setsid sleep 300 & echo $!" + record + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(child_file);
+    fs::remove(daemon_file);
+    git("echo $$ > " + child_file.string() + "\n" + c.starts_daemon + "\nexec sleep 300");
+    const auto run = spec(ProcProgram::Git, 120s);
+    const pid_t app = ::fork();
+    ASSERT_GE(app, 0);
+    if (app == 0) {
+      plim::start_group_supervisor();
+      plim::run_captured(run, plim::RunControl::create());
+      ::_exit(0);
+    }
+    const bool started = plim::test::eventually([&] { return fs::exists(daemon_file); });
+    pid_t child = 0, daemon = 0;
+    if (started) {
+      child = std::stoi(plim::test::read_file(child_file));
+      daemon = std::stoi(plim::test::read_file(daemon_file));
+      EXPECT_EQ(::getsid(daemon), daemon);
+      // Orphaned or not, it is still in the child's tree.
+      EXPECT_TRUE(plim::test::eventually([&] { return parent_of(daemon) == child; }));
+    }
+    ::kill(app, SIGKILL);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    ASSERT_TRUE(started) << "the daemon never started";
+    const bool daemon_gone = plim::test::process_gone(daemon);
+    const bool child_gone = plim::test::process_gone(child);
+    EXPECT_TRUE(daemon_gone);
+    EXPECT_TRUE(child_gone);
+    if (!daemon_gone) ::kill(daemon, SIGKILL);
+    if (!child_gone) ::kill(child, SIGKILL);
+  }
 }
 
 TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {

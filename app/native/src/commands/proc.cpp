@@ -441,6 +441,7 @@ struct ChildStart {
   int err_fd;
   pid_t parent;
   int err;  // written by the child when a step before exec fails
+  bool parent_death_kill = true;  // false while a supervisor watches
 };
 
 constexpr std::size_t CHILD_STACK_BYTES = 64 * 1024;
@@ -451,9 +452,17 @@ int child_main(void* data) {
     start->err = errno;
     ::_exit(127);
   };
-  // A child outlives a killed application only until its parent thread is
-  // gone; a parent that died before this line is caught by the check after.
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent) fail();
+  // Orphans anywhere in the child's tree (a daemon whose parent ended)
+  // re-parent to the child instead of init, so the whole tree stays
+  // reachable from it while it runs.
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) fail();
+  // Without a supervisor, a killed application takes at least the child with
+  // it: it dies with its parent thread, and a parent that died before this
+  // line is caught by the check after. A supervisor ends the child and its
+  // whole tree, which it can only walk while the child still lives.
+  if (start->parent_death_kill &&
+      (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent))
+    fail();
   // The child leads a new session, so its id is its process-group id and a
   // group kill reaches everything it started.
   if (::setsid() < 0) fail();
@@ -877,6 +886,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
 
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
                    piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
+  start.parent_death_kill = !supervisor_watching();
   int spawn_err = 0;
   const pid_t pid = start_child(start, spawn_err);
   if (pid < 0) {

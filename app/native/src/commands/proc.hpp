@@ -231,8 +231,9 @@ std::optional<std::string> kill_process_group(pid_t group);
 
 // At the application's orderly exit: every running child's group gets
 // SIGTERM, and SIGKILL when anything of it is left after `grace`. Children
-// started from then on are killed at once. Each child also carries a
-// parent-death SIGKILL, for an application that is killed outright.
+// started from then on are killed at once. An application that is killed
+// outright takes each child's whole tree with it through the supervisor
+// (proc_supervisor.hpp), or without one at least the child itself.
 inline constexpr std::chrono::milliseconds CHILD_STOP_GRACE{1000};
 void stop_running_children(std::chrono::milliseconds grace = CHILD_STOP_GRACE);
 

@@ -8,14 +8,120 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <poll.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace plim {
 
 namespace {
+
+// --- the process table ------------------------------------------------------
+
+struct ProcEntry {
+  pid_t pid = 0;
+  pid_t ppid = 0;
+  pid_t group = 0;
+  unsigned long long start = 0;  // since boot, in clock ticks: tells a reused id apart
+  bool zombie = false;
+};
+
+std::optional<ProcEntry> read_stat(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buf[1024];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  buf[n] = '\0';
+  // The command name in parentheses may itself hold spaces or ')'.
+  std::string text(buf, static_cast<std::size_t>(n));
+  std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::vector<std::string> fields;
+  std::size_t at = close + 1;
+  while (at < text.size() && fields.size() < 20) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) fields.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  // state, ppid, pgrp, ... and the 22nd field of the line, the start time.
+  if (fields.size() < 20) return std::nullopt;
+  ProcEntry e;
+  e.pid = pid;
+  e.zombie = fields[0] == "Z" || fields[0] == "X";
+  e.ppid = static_cast<pid_t>(std::atol(fields[1].c_str()));
+  e.group = static_cast<pid_t>(std::atol(fields[2].c_str()));
+  e.start = std::strtoull(fields[19].c_str(), nullptr, 10);
+  return e;
+}
+
+std::vector<ProcEntry> process_table() {
+  std::vector<ProcEntry> table;
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return table;
+  while (dirent* d = ::readdir(dir)) {
+    char* end = nullptr;
+    long pid = std::strtol(d->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    if (auto e = read_stat(static_cast<pid_t>(pid))) table.push_back(*e);
+  }
+  ::closedir(dir);
+  return table;
+}
+
+// One process held for signalling: through a process descriptor, which
+// can never reach a later holder of the same id; by id on a kernel without.
+struct Held {
+  pid_t pid = 0;
+  int pidfd = -1;
+  void signal(int sig) const {
+#ifdef SYS_pidfd_send_signal
+    if (pidfd >= 0) {
+      ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0);
+      return;
+    }
+#endif
+    ::kill(pid, sig);
+  }
+};
+
+// The process the table saw, still the same one; nullopt once it is gone.
+std::optional<Held> hold(const ProcEntry& seen) {
+  Held held{seen.pid, -1};
+#ifdef SYS_pidfd_open
+  // Gone already; any other refusal (no such call, no descriptor left)
+  // leaves the id, checked below.
+  long fd = ::syscall(SYS_pidfd_open, seen.pid, 0);
+  if (fd < 0 && errno == ESRCH) return std::nullopt;
+  held.pidfd = fd < 0 ? -1 : static_cast<int>(fd);
+#endif
+  // Read after the descriptor was taken: the same start time means the
+  // descriptor is of the process the table saw.
+  auto now = read_stat(seen.pid);
+  if (!now || now->start != seen.start) {
+    if (held.pidfd >= 0) ::close(held.pidfd);
+    return std::nullopt;
+  }
+  return held;
+}
+
+constexpr int MAX_WALKS = 64;
 
 constexpr int LIST_FD = 3;
 
@@ -67,11 +173,57 @@ void tell(char what, pid_t group) {
       else if (line[0] == '-') groups.erase(group);
     }
   }
-  for (pid_t group : groups) ::killpg(group, SIGKILL);
+  kill_process_trees(groups);
   ::_exit(0);
 }
 
 }  // namespace
+
+void kill_process_trees(const std::set<pid_t>& groups) {
+  if (groups.empty()) return;
+  const pid_t self = ::getpid();
+  std::map<pid_t, Held> caught;
+  for (int walk = 0; walk < MAX_WALKS; ++walk) {
+    const std::vector<ProcEntry> table = process_table();
+    std::multimap<pid_t, const ProcEntry*> children;
+    std::vector<const ProcEntry*> todo;
+    for (const auto& e : table) {
+      if (e.zombie) continue;
+      children.emplace(e.ppid, &e);
+      if (groups.count(e.group) || caught.count(e.pid)) todo.push_back(&e);
+    }
+    bool more = false;
+    std::set<pid_t> seen;
+    while (!todo.empty()) {
+      const ProcEntry* e = todo.back();
+      todo.pop_back();
+      if (e->pid == self || !seen.insert(e->pid).second) continue;
+      auto [from, to] = children.equal_range(e->pid);
+      for (auto it = from; it != to; ++it) todo.push_back(it->second);
+      if (caught.count(e->pid)) continue;
+      if (auto held = hold(*e)) {
+        // Stopped, it starts nothing more; its children stay its own.
+        held->signal(SIGSTOP);
+        caught.emplace(e->pid, *held);
+        more = true;
+      }
+    }
+    if (!more) break;
+  }
+  for (const auto& [pid, held] : caught) {
+    held.signal(SIGKILL);
+    if (held.pidfd >= 0) ::close(held.pidfd);
+  }
+  for (pid_t group : groups) ::killpg(group, SIGKILL);
+}
+
+bool supervisor_watching() {
+  std::lock_guard lock(pipe_mu);
+  if (supervisor_pipe < 0) return false;
+  // The write end of a pipe whose reader has gone polls as an error.
+  pollfd p{supervisor_pipe, POLLOUT, 0};
+  return ::poll(&p, 1, 0) >= 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
 
 void start_group_supervisor() {
   int fds[2];

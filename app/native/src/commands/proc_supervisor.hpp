@@ -1,12 +1,20 @@
 #pragma once
-// Ties every child's whole process group to the application. A parent-death
-// signal ends only the child itself; what the child started lives on under
-// init once the application is killed, and a killed application runs no
-// code of its own. So a small supervisor, forked before any thread exists,
-// keeps the list of live groups the application tells it about over a pipe,
-// and when the pipe closes (the application is gone, however it ended) it
-// kills every group still on the list.
+// Ties everything a running child started to the application. A killed
+// application runs no code of its own, and what a child started lives on
+// under init once the child is gone. So a small supervisor, forked before
+// any thread exists, keeps the list of live children (each leads its own
+// process group) the application tells it about over a pipe, and when the
+// pipe closes (the application is gone, however it ended) it ends every
+// listed child with all its descendants, also those that left its group.
+//
+// A descendant can be reached only while it still descends from the child:
+// each child is therefore a child subreaper (orphans in its tree re-parent
+// to it, not to init), and while a supervisor watches, the child carries no
+// parent-death signal, which would end it, and cut its tree loose, before
+// the supervisor could walk it.
 #include <sys/types.h>
+
+#include <set>
 
 namespace plim {
 
@@ -15,8 +23,16 @@ namespace plim {
 // or a fork that failed) the calls below do nothing.
 void start_group_supervisor();
 
+// A supervisor is running and reading the list.
+bool supervisor_watching();
+
 // A child's group started, and its child reaped.
 void supervisor_watch(pid_t group);
 void supervisor_forget(pid_t group);
+
+// SIGKILL to every process of the groups and every descendant of theirs,
+// found through /proc. Each is stopped first and the tree walked again until
+// nothing new turns up, so nothing forks its way out between walk and kill.
+void kill_process_trees(const std::set<pid_t>& groups);
 
 }  // namespace plim
