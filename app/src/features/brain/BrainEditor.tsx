@@ -3,6 +3,10 @@ import { Markdown } from '@/components/markdown';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
+import { FieldRow } from '@/components/ui/field';
+import { Select } from '@/components/ui/Select';
+import { TextArea } from '@/components/ui/TextArea';
+import { TextInput } from '@/components/ui/TextInput';
 import { SaveIndicator } from '@/features/brief/editor/SaveIndicator';
 import { textLimit, type DocInput } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
@@ -18,8 +22,6 @@ export interface BrainEditorProps {
   archiveBusy: boolean;
   canEdit: boolean;
 }
-
-const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring disabled:opacity-60';
 
 export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveBusy, canEdit }: BrainEditorProps) {
   const titleId = useId();
@@ -49,31 +51,24 @@ export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveB
   return (
     <div className="flex flex-col gap-4">
       <div className="flex flex-wrap items-end gap-3">
-        <div className="flex min-w-64 flex-1 flex-col gap-1">
-          <label htmlFor={titleId} className="text-xs text-fg-muted">
-            Title
-          </label>
-          <input
-            id={titleId}
-            className={CONTROL}
+        <FieldRow id={titleId} label="Title" className="min-w-64 flex-1">
+          <TextInput
             value={title}
             maxLength={textLimit('docs', 'title')}
-            disabled={!canEdit} onChange={(e) => setTitle(e.target.value)} onBlur={saveTitle} />
-        </div>
-        <div className="flex w-56 flex-col gap-1">
-          <label htmlFor={categoryId} className="text-xs text-fg-muted">
-            Category
-          </label>
-          <select
-            id={categoryId}
-            className={CONTROL}
+            disabled={!canEdit}
+            onChange={(e) => setTitle(e.target.value)}
+            onBlur={saveTitle}
+          />
+        </FieldRow>
+        <FieldRow id={categoryId} label="Category" className="w-56">
+          <Select
             value={doc.category}
             disabled={!canEdit}
             onChange={(e) => void onSave(doc.id, { category: e.target.value }).catch(() => undefined)}
           >
             <CategoryOptions categories={categories} />
-          </select>
-        </div>
+          </Select>
+        </FieldRow>
         {doc.is_archived && <Badge tone="warn">Archived</Badge>}
         <OwnerOnly allowed={canEdit} what={doc.is_archived ? 'Unarchiving a document' : 'Archiving a document'}>
           <Button size="sm" variant="secondary" disabled={!canEdit || archiveBusy} loading={archiveBusy} onClick={onArchiveToggle}>
@@ -98,10 +93,10 @@ export function BrainEditor({ doc, categories, onSave, onArchiveToggle, archiveB
           )}
         </header>
         {canEdit && mode === 'write' ? (
-          <textarea
+          <TextArea
             aria-label="Document content"
             rows={20}
-            className={`${CONTROL} font-mono`}
+            mono
             value={content}
             onChange={(e) => {
               setContent(e.target.value);

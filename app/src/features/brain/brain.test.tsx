@@ -4,6 +4,9 @@ import userEvent from '@testing-library/user-event';
 import { dataProviders } from '@/test/dataProviders';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
 import { BrainEditor } from './BrainEditor';
+import { FieldRow } from '@/components/ui/field';
+import { Select } from '@/components/ui/Select';
+import { TextInput } from '@/components/ui/TextInput';
 import { NewCategoryDialog, NewDocDialog } from './dialogs';
 
 const category: DocCategoryRow = { slug: 'ops', label: 'Operations', description: null, icon: null, sort_order: 0, created_at: '', updated_at: '' };
@@ -72,5 +75,34 @@ describe('the knowledge base dialogs', () => {
     expect(document.activeElement).toBe(within(box).getByLabelText(first));
     await userEvent.click(within(box).getByRole('button', { name: 'Cancel' }));
     expect(onClose).toHaveBeenCalled();
+  });
+});
+
+describe('the knowledge base forms', () => {
+  /** The label and control classes of a design-system row holding `control`, as every other form draws them. */
+  function reference(control: 'input' | 'select') {
+    const { unmount } = render(
+      <FieldRow id="reference" label="Reference">
+        {control === 'select' ? <Select options={[{ value: 'x', label: 'X' }]} /> : <TextInput />}
+      </FieldRow>,
+    );
+    const field = document.getElementById('reference')!;
+    const drawn = { label: document.getElementById('reference-label')!.className, control: field.className, chevron: field.parentElement!.querySelector('svg') !== null };
+    unmount();
+    return drawn;
+  }
+
+  it.each<[string, () => void, string, 'input' | 'select']>([
+    ['the editor’s Title', () => editor(doc('a', '')), 'Title', 'input'],
+    ['the editor’s Category', () => editor(doc('a', '')), 'Category', 'select'],
+    ['a new document’s Title', () => render(<NewDocDialog open categories={[category]} defaultCategory={null} onClose={() => {}} />, { wrapper: dataProviders() }), 'Title', 'input'],
+    ['a new document’s Category', () => render(<NewDocDialog open categories={[category]} defaultCategory={null} onClose={() => {}} />, { wrapper: dataProviders() }), 'Category', 'select'],
+    ['a new category’s Label', () => render(<NewCategoryDialog open onClose={() => {}} />, { wrapper: dataProviders() }), 'Label', 'input'],
+  ])('%s is drawn like every other form’s', (_, mount, label, control) => {
+    const want = reference(control);
+    mount();
+    const field = screen.getByLabelText(label);
+    const labelElement = document.querySelector(`label[for="${field.id}"]`)!;
+    expect({ label: labelElement.className, control: field.className, chevron: field.parentElement!.querySelector('svg') !== null }).toEqual(want);
   });
 });

@@ -3,13 +3,14 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from '@tanstack/react-router';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
+import { FieldRow } from '@/components/ui/field';
+import { Select } from '@/components/ui/Select';
+import { TextInput } from '@/components/ui/TextInput';
 import { useSession } from '@/features/auth/session';
 import { createDoc, createDocCategory, docSlug, textLimit } from '@/lib/data';
 import { invalidateBrain } from '@/lib/data/keys';
 import type { DocCategoryRow } from '@/lib/supabase';
 import { CategoryOptions } from './CategoryOptions';
-
-const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
 function refusal(error: unknown, fallback: string): string {
   return error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
@@ -95,21 +96,14 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
       }
     >
       <div className="flex flex-col gap-3">
-        <div className="flex flex-col gap-1">
-          <label htmlFor={titleId} className="text-sm text-fg">
-            Title
-          </label>
-          <input data-autofocus="" id={titleId} className={CONTROL} value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
-          <p className="text-xs text-fg-muted">{trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}</p>
-        </div>
-        <div className="flex flex-col gap-1">
-          <label htmlFor={categoryId} className="text-sm text-fg">
-            Category
-          </label>
-          <select id={categoryId} className={CONTROL} value={category} onChange={(e) => setCategory(e.target.value)}>
+        <FieldRow id={titleId} label="Title" hint={trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}>
+          <TextInput data-autofocus="" value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
+        </FieldRow>
+        <FieldRow id={categoryId} label="Category">
+          <Select value={category} onChange={(e) => setCategory(e.target.value)}>
             <CategoryOptions categories={categories} />
-          </select>
-        </div>
+          </Select>
+        </FieldRow>
         <FailureAlert failure={failure} />
       </div>
     </Dialog>
@@ -150,12 +144,10 @@ export function NewCategoryDialog({ open, onClose }: { open: boolean; onClose: (
         </>
       }
     >
-      <div className="flex flex-col gap-1">
-        <label htmlFor={labelId} className="text-sm text-fg">
-          Label
-        </label>
-        <input data-autofocus="" id={labelId} className={CONTROL} value={label} maxLength={textLimit('doc_categories', 'label')} onChange={(e) => setLabel(e.target.value)} />
-        <p className="text-xs text-fg-muted">One or two words on the rail.</p>
+      <div className="flex flex-col gap-3">
+        <FieldRow id={labelId} label="Label" hint="One or two words on the rail.">
+          <TextInput data-autofocus="" value={label} maxLength={textLimit('doc_categories', 'label')} onChange={(e) => setLabel(e.target.value)} />
+        </FieldRow>
         <FailureAlert failure={failure} />
       </div>
     </Dialog>
