@@ -147,7 +147,7 @@ describe('uploading a window', () => {
     ]) {
       expect(within(dialog).getByText(label).nextElementSibling?.textContent).toBe(value);
     }
-    expect(dialog.textContent).toContain(`Read from ${DIR} — 1 file seen, 0 skipped. Cache-read tokens (9876543) are shown here but not stored`);
+    expect(dialog.textContent).toContain(`Read from ${DIR} — 1 file seen, 0 skipped. Cache-read tokens (9,876,543) are shown here but not stored`);
     await userEvent.click(within(dialog).getByRole('button', { name: 'Record window' }));
     expect(await screen.findByText('Window recorded')).toBeTruthy();
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());

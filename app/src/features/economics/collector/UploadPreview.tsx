@@ -1,6 +1,6 @@
 import type { ClaudeSessionSummary } from '@/lib/data';
 import { formatHours, formatTokens } from '@/lib/economics';
-import { houseDate, plural } from '@/lib/format';
+import { formatCount, houseDate, plural } from '@/lib/format';
 import { Fact, Facts } from '../parts';
 
 /** The summary exactly as the summariser answered it; nothing here is recomputed. */
@@ -28,7 +28,7 @@ export function UploadPreview({ summary }: { summary: ClaudeSessionSummary }) {
       </Facts>
       <p className="text-fg-muted">
         Read from <span className="font-mono break-all">{summary.dir}</span> — {summary.filesSeen} {plural(summary.filesSeen, 'file')} seen,{' '}
-        {summary.filesSkipped} skipped. Cache-read tokens ({summary.tokensCacheRead}) are shown here but not stored — there is no column
+        {summary.filesSkipped} skipped. Cache-read tokens ({formatCount(summary.tokensCacheRead)}) are shown here but not stored — there is no column
         for them yet.
       </p>
     </div>
