@@ -391,6 +391,83 @@ TEST_F(GitCommands, ConfigTheIdentitiesDoNotCoverIsReadEveryTime) {
   }
 }
 
+// git enters a superproject's submodules to tell whether they are dirty and
+// there reads each one's own config: the filter of a submodule, of one
+// inside it and of a repository added as it stands never runs on the
+// superproject's status or diff, which still report the submodules as
+// changed; nor does that of a submodule added after the first read.
+TEST_F(GitCommands, ASubmodulesOwnFilterNeverRunsOnTheSuperprojectsStatusOrDiff) {
+  ClockAt ahead(an_hour_ahead());
+  plim::test::TempDir out;
+  const fs::path ran = out / "ran";
+  fs::create_directories(ran);
+  auto program = [&](const std::string& name) {
+    const fs::path script = out / (name + ".sh");
+    plim::test::write_file(script, "#!/bin/sh\ntouch '" + (ran / name).string() + "'\ncat\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return "'" + script.string() + "'";
+  };
+  auto ran_now = [&] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(ran)) names += entry.path().filename().string() + " ";
+    fs::remove_all(ran);
+    fs::create_directories(ran);
+    return names;
+  };
+  const std::string allow = "git -c protocol.file.allow=always ";
+  GitRepo leaf;
+  leaf.write(".gitattributes", "* filter=leafmark\n");
+  leaf.run("git add . && git commit -qm leaf");
+  GitRepo middle;
+  middle.write(".gitattributes", "* filter=midmark\n");
+  middle.run("git add . && " + allow + "submodule add -q '" + leaf.str() + "' leaf && git commit -qm middle");
+  GitRepo repo;
+  repo.run(allow + "submodule add -q '" + middle.str() + "' mid && " + allow +
+           "submodule update -q --init --recursive && git commit -qm submodules");
+  repo.run("git -C mid config filter.midmark.clean " + program("middle") + " && git -C mid/leaf config "
+           "filter.leafmark.clean " + program("leaf"));
+  auto stale = [&] {
+    repo.run("echo changed > mid/README.md && echo changed > mid/leaf/README.md && "
+             "touch -d 2001-01-01 mid/README.md mid/leaf/README.md mid/.gitattributes mid/leaf/.gitattributes");
+    if (fs::exists(repo / "emb")) repo.run("echo changed > emb/README.md && touch -d 2001-01-01 emb/README.md");
+  };
+  stale();
+  // The superproject really would run both.
+  repo.run("git status --porcelain > /dev/null");
+  ASSERT_EQ(ran_now(), "leaf middle ");
+  stale();
+
+  auto reads_run_nothing = [&] {
+    for (int round = 0; round < 2; ++round) {
+      auto status = plim::git_status(shell, repo.str());
+      ASSERT_TRUE(status) << status.error().message;
+      std::vector<std::string> changed;
+      for (const auto& entry : status->entries) changed.push_back(entry.path);
+      const std::vector<std::string> expected =
+          fs::exists(repo / "emb") ? std::vector<std::string>{"emb", "mid"} : std::vector<std::string>{"mid"};
+      EXPECT_EQ(changed, expected);
+      auto diff = plim::git_diff(shell, repo.str(), "mid", false);
+      ASSERT_TRUE(diff) << diff.error().message;
+      EXPECT_NE(diff->text.find("-dirty"), std::string::npos) << diff->text;
+      EXPECT_EQ(ran_now(), "");
+      stale();
+    }
+  };
+  {
+    SCOPED_TRACE("submodules");
+    reads_run_nothing();
+  }
+  {
+    SCOPED_TRACE("a repository added later as it stands");
+    repo.run("git init -q -b main emb && cd emb && echo e > README.md && echo '* filter=embmark' > .gitattributes && "
+             "git add . && git -c user.email=e@x -c user.name=E commit -qm emb && git config filter.embmark.clean " +
+             program("embedded") + " && cd .. && git add emb 2>/dev/null && git commit -qm emb");
+    ran_now();
+    stale();
+    reads_run_nothing();
+  }
+}
+
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {
   auto relative = plim::check_work_folder("rel/dir");
   ASSERT_FALSE(relative);

@@ -318,6 +318,7 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::ResolvedUrl: a = {"ls-remote", "--get-url", "--end-of-options", op.first}; break;
     case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
     case K::ExecPath: a = {"--exec-path"}; break;
+    case K::IndexEntries: a = {"ls-files", "-z", "--stage"}; break;
   }
   // A repository's own configuration can name a program git runs while it
   // reads the work tree; a client's clone may bring one along. Calls that
@@ -371,7 +372,7 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   // data). Calls that only look never run it. The user's own filters (in
   // the global config: large-file storage and the like) stay.
   if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys &&
-      op.kind != GitOp::Kind::ExecPath) {
+      op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries) {
     auto names = repository_filter_names(*folder);
     if (!names) return names.error();
     spec.git_config = filters_switched_off(*names);

@@ -130,6 +130,7 @@ struct GitOp {
     ResolvedUrl,
     ConfigKeys,
     ExecPath,
+    IndexEntries,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
@@ -143,6 +144,7 @@ struct GitOp {
       case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
+      case Kind::IndexEntries:
         return true;
       default:
         return false;
@@ -185,6 +187,8 @@ struct GitOp {
   static GitOp config_keys(std::string pattern) { return {Kind::ConfigKeys, std::move(pattern)}; }
   // Where git keeps the programs it starts itself (its https transport among them).
   static GitOp exec_path() { return {Kind::ExecPath}; }
+  // Every entry of the index with its mode (the submodules among them).
+  static GitOp index_entries() { return {Kind::IndexEntries}; }
 };
 
 // The keys the repository's own config (its local and worktree files, with

@@ -1,4 +1,6 @@
 #include "git_filters.hpp"
+#include "fd_write.hpp"
+#include "paths.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,25 +103,26 @@ bool folder_git_enters(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// What one repository's filters were read as, and from what.
-struct RememberedFilters {
+// What was read from one repository (its filters' names, its submodules'
+// paths), and from what.
+struct RememberedRead {
   std::vector<PathIdentity> identities;
-  std::vector<std::string> names;
+  std::vector<std::string> values;
   std::uint64_t stored = 0;  // order of storing, to drop the oldest
 };
 
-class RepositoryFilterCache {
+class RepositoryReadCache {
  public:
   std::optional<std::vector<std::string>> find(const std::string& folder,
                                                const std::vector<PathIdentity>& identities) {
     std::lock_guard lock(mu_);
     auto it = entries_.find(folder);
     if (it == entries_.end() || it->second.identities != identities) return std::nullopt;
-    return it->second.names;
+    return it->second.values;
   }
 
   void remember(const std::string& folder, std::vector<PathIdentity> identities,
-                std::vector<std::string> names) {
+                std::vector<std::string> values) {
     std::lock_guard lock(mu_);
     if (entries_.size() >= FILTER_CACHE_MAX && !entries_.contains(folder)) {
       auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
@@ -127,29 +130,37 @@ class RepositoryFilterCache {
       });
       entries_.erase(oldest);
     }
-    entries_[folder] = RememberedFilters{std::move(identities), std::move(names), ++stored_};
-  }
-
-  std::chrono::nanoseconds now() {
-    std::lock_guard lock(mu_);
-    return clock_ ? clock_() : real_wall_clock();
-  }
-
-  void set_clock(WallClock clock) {
-    std::lock_guard lock(mu_);
-    clock_ = std::move(clock);
+    entries_[folder] = RememberedRead{std::move(identities), std::move(values), ++stored_};
   }
 
  private:
   std::mutex mu_;
-  std::map<std::string, RememberedFilters> entries_;
+  std::map<std::string, RememberedRead> entries_;
   std::uint64_t stored_ = 0;
-  WallClock clock_;
 };
 
-RepositoryFilterCache& filter_cache() {
-  static auto* cache = new RepositoryFilterCache();  // outlives every static destructor
+// Outlive every static destructor.
+RepositoryReadCache& filter_cache() {
+  static auto* cache = new RepositoryReadCache();
   return *cache;
+}
+RepositoryReadCache& submodule_cache() {
+  static auto* cache = new RepositoryReadCache();
+  return *cache;
+}
+
+struct ConfigClock {
+  std::mutex mu;
+  WallClock clock;
+};
+ConfigClock& config_clock() {
+  static auto* clock = new ConfigClock();
+  return *clock;
+}
+std::chrono::nanoseconds config_clock_now() {
+  ConfigClock& c = config_clock();
+  std::lock_guard lock(c.mu);
+  return c.clock ? c.clock() : real_wall_clock();
 }
 
 // Every file among the identities was last written at least the settle
@@ -202,7 +213,14 @@ PathIdentity path_identity(const std::string& path) {
   return id;
 }
 
-std::optional<std::vector<PathIdentity>> repository_config_identity(const std::string& folder) {
+namespace {
+
+struct LocatedRepository {
+  std::vector<PathIdentity> identities;
+  std::string git_dir;  // where the index is
+};
+
+std::optional<LocatedRepository> locate_repository(const std::string& folder) {
   // The runner passes it on to git, and it moves the config git reads.
   if (std::getenv("GIT_COMMON_DIR")) return std::nullopt;
   const std::string dot_git = folder + "/.git";
@@ -239,14 +257,89 @@ std::optional<std::vector<PathIdentity>> repository_config_identity(const std::s
   if (!head_git_accepts(head) || !folder_git_enters(objects) || !folder_git_enters(refs)) return std::nullopt;
   for (const std::string& path : {head, objects, refs, common_dir + "/config", git_dir + "/config.worktree"})
     identities.push_back(path_identity(path));
-  return identities;
+  return LocatedRepository{std::move(identities), std::move(git_dir)};
 }
 
-void set_repository_config_clock(WallClock clock) { filter_cache().set_clock(std::move(clock)); }
+// Every index entry is written with its mode as four bytes in network
+// order, a submodule's as 00 00 E0 00 (0160000): an index without those
+// bytes anywhere holds no submodule. (The bytes turning up elsewhere only
+// costs a listing.)
+bool index_may_hold_submodules(const std::string& index) {
+  const int fd = ::open(index.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT;
+  static constexpr std::string_view GITLINK_MODE("\0\0\xE0\0", 4);
+  std::string tail;  // the last bytes of the pieces before, where the mode may begin
+  bool found = false;
+  const bool read = read_pieces(fd, [&](std::string_view piece) {
+    std::string joined = tail;
+    joined.append(piece);
+    found = joined.find(GITLINK_MODE) != std::string::npos;
+    tail = joined.substr(joined.size() - std::min<std::size_t>(joined.size(), GITLINK_MODE.size() - 1));
+    return !found;
+  });
+  ::close(fd);
+  return found || !read;
+}
 
-GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder) {
-  RepositoryFilterCache& cache = filter_cache();
-  const auto read_at = cache.now();
+// The paths of the index's submodules, from `git ls-files --stage`.
+GitResult<std::vector<std::string>> list_submodules(const std::string& folder) {
+  auto listing = run_captured(git_args(GitOp::index_entries(), folder), RunControl::create());
+  if (!listing) {
+    // Outside any repository (a clone's parent folder) there is no index.
+    GitError failure = classify_git_failure(listing.error());
+    if (failure.code == GitErrorCode::NOT_A_REPO) return std::vector<std::string>();
+    return failure;
+  }
+  std::vector<std::string> paths;
+  // "<mode> <object> <stage>\t<path>", NUL-terminated.
+  const std::string_view out = listing->out;
+  for (std::size_t start = 0; start < out.size();) {
+    auto end = out.find('\0', start);
+    if (end == std::string_view::npos) end = out.size();
+    const std::string_view entry = out.substr(start, end - start);
+    start = end + 1;
+    const auto tab = entry.find('\t');
+    if (!entry.starts_with("160000 ") || tab == std::string_view::npos) continue;
+    std::string path(entry.substr(tab + 1));
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+// Whether git enters the submodule at `folder` to see whether it is dirty:
+// it has a repository of its own there, a folder or a pointer to one.
+bool submodule_populated(const std::string& folder) {
+  const std::string dot_git = folder + "/.git";
+  struct stat st;
+  if (::stat(dot_git.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  auto text = read_pointer_file(dot_git);
+  if (!text || !text->starts_with("gitdir: ")) return false;
+  const std::string target = without_trailing_newlines(text->substr(8));
+  return !target.empty() && ::stat((target[0] == '/' ? target : folder + "/" + target).c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::vector<PathIdentity>> repository_config_identity(const std::string& folder) {
+  auto located = locate_repository(folder);
+  if (!located) return std::nullopt;
+  return std::move(located->identities);
+}
+
+void set_repository_config_clock(WallClock clock) {
+  ConfigClock& c = config_clock();
+  std::lock_guard lock(c.mu);
+  c.clock = std::move(clock);
+}
+
+namespace {
+
+// The filters the repository at `folder` configures in its own scopes.
+GitResult<std::vector<std::string>> own_filter_names(const std::string& folder) {
+  RepositoryReadCache& cache = filter_cache();
+  const auto read_at = config_clock_now();
   auto identities = repository_config_identity(folder);
   if (identities)
     if (auto names = cache.find(folder, *identities)) return std::move(*names);
@@ -259,6 +352,64 @@ GitResult<std::vector<std::string>> repository_filter_names(const std::string& f
   });
   if (identities && !includes && settled_before(*identities, read_at))
     cache.remember(folder, std::move(*identities), names);
+  return names;
+}
+
+// The folders of the submodules git enters from the work tree at `folder`:
+// remembered while the repository and its index are unchanged and settled.
+GitResult<std::vector<std::string>> populated_submodules(const std::string& folder) {
+  const auto read_at = config_clock_now();
+  auto located = locate_repository(folder);
+  std::vector<std::string> paths;
+  std::optional<std::vector<std::string>> remembered;
+  if (located) {
+    located->identities.push_back(path_identity(located->git_dir + "/index"));
+    remembered = submodule_cache().find(folder, located->identities);
+  }
+  if (remembered) {
+    paths = std::move(*remembered);
+  } else {
+    if (!located || index_may_hold_submodules(located->git_dir + "/index")) {
+      auto listed = list_submodules(folder);
+      if (!listed) return listed.error();
+      paths = std::move(*listed);
+    }
+    if (located && settled_before(located->identities, read_at))
+      submodule_cache().remember(folder, std::move(located->identities), paths);
+  }
+  std::vector<std::string> folders;
+  for (const auto& path : paths)
+    if (submodule_populated(folder + "/" + path)) folders.push_back(folder + "/" + path);
+  return folders;
+}
+
+// Submodules inside submodules, this deep at most.
+constexpr int SUBMODULE_DEPTH_MAX = 8;
+
+std::optional<GitError> gather_filter_names(const std::string& folder, int depth, std::vector<std::string>& seen,
+                                            std::vector<std::string>& names) {
+  auto own = own_filter_names(folder);
+  if (!own) return own.error();
+  for (auto& name : *own)
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  if (depth == SUBMODULE_DEPTH_MAX) return std::nullopt;
+  auto submodules = populated_submodules(folder);
+  if (!submodules) return submodules.error();
+  for (const auto& submodule : *submodules) {
+    auto real = canonical_path(submodule);
+    if (!real || std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
+    seen.push_back(*real);
+    if (auto failed = gather_filter_names(*real, depth + 1, seen, names)) return failed;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder) {
+  std::vector<std::string> seen{folder};
+  std::vector<std::string> names;
+  if (auto failed = gather_filter_names(folder, 0, seen, names)) return *failed;
   return names;
 }
 

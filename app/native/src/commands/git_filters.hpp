@@ -1,10 +1,13 @@
 #pragma once
 // The filters a repository's own configuration names (the clean, smudge
 // and process programs git runs while it compares the work tree), switched
-// off on every call that only looks. Finding them takes a git run of its
-// own, as long as the call itself on a small repository, so the answer is
-// remembered per repository and asked again as soon as any file it came
-// from, or any file that decides which repository git finds, has changed.
+// off on every call that only looks. So are those of its submodules: git
+// enters each to tell whether it is dirty, and there reads the submodule's
+// own config, while what the call is given on the command line goes along.
+// Finding them takes git runs of their own, each as long as the call itself
+// on a small repository, so each answer is remembered per repository and
+// asked again as soon as any file it came from, or any file that decides
+// which repository git finds, has changed (for the submodules, the index).
 #include "git.hpp"
 
 #include <chrono>
@@ -63,10 +66,11 @@ using WallClock = std::function<std::chrono::nanoseconds()>;
 void set_repository_config_clock(WallClock clock);
 
 // The names of the filters the repository at `folder` (a canonical work
-// folder) configures itself, in its local and work-tree config: remembered
-// from an earlier call while every identity above is unchanged and was
-// settled when it was read, otherwise read from git. Config that includes
-// other files is read every time (those files are not among the identities).
+// folder) and every submodule git would enter from it configure
+// themselves, in their local and work-tree config: remembered from an
+// earlier call while every identity above is unchanged and was settled when
+// it was read, otherwise read from git. Config that includes other files is
+// read every time (those files are not among the identities).
 GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder);
 
 }  // namespace plim
