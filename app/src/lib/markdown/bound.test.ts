@@ -1,8 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { excessNote, markdownExcess, MARKDOWN_MAX_CHARS, MARKDOWN_MAX_DEPTH, MARKDOWN_MAX_MARKS, MARKDOWN_MAX_UNDERLINES } from './bound';
+import {
+  excessNote,
+  markdownExcess,
+  MARKDOWN_MAX_CHARS,
+  MARKDOWN_MAX_DEPTH,
+  MARKDOWN_MAX_MARKS,
+  MARKDOWN_MAX_OPEN_HTML,
+  MARKDOWN_MAX_UNDERLINES,
+} from './bound';
 
 /** `count` headings underlined with `underline`, each line prefixed with `prefix`. */
 const underlined = (count: number, underline: string, prefix = '') => Array.from({ length: count }, (_, i) => `${prefix}Section ${i}\n${prefix}${underline}`).join('\n');
+
+/** `levels` list items, each nested in the one before by indentation after a quote mark. */
+const nestedInQuote = (levels: number) => Array.from({ length: levels }, (_, i) => `> ${'  '.repeat(i)}- x`).join('\n');
+
+const section = `## Run 3\n\n> Verdict: pass\n> with notes\n\n- [x] build green\n  - npm run build\n- [x] forms\n\nText after the list.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n`;
 
 const envTable = `| NAME | Preview |\n|---|---|\n${Array.from({ length: 300 }, (_, i) => `| NEXT_PUBLIC_VAR_${i}_X | **yes** |`).join('\n')}\n`;
 
@@ -24,8 +37,45 @@ describe('the markdown bound', () => {
     ['underlined headings inside a quote', underlined(MARKDOWN_MAX_UNDERLINES + 1, '-', '> '), { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) }],
     ['underlined headings inside a list item', `- x\n${underlined(MARKDOWN_MAX_UNDERLINES + 1, '-', '  ')}`, { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) + 1 }],
     ['a text past the size bound', 'a'.repeat(MARKDOWN_MAX_CHARS + 1), { kind: 'size', chars: MARKDOWN_MAX_CHARS + 1 }],
+    ['lists nested through indentation after quote marks', nestedInQuote(MARKDOWN_MAX_DEPTH + 2), { kind: 'depth', line: MARKDOWN_MAX_DEPTH }],
   ])('%s', (_name, text, excess) => {
     expect(markdownExcess(text)).toEqual(excess);
+  });
+
+  it.each([
+    ['HTML closed on its line, however often', `${'a <!-- b --> <? c ?> <!X d> <![CDATA[ e ]]> <!--> <!---> '.repeat(1_000)}`, null],
+    ['a comment over several lines in each paragraph', '<!--\nFill in the table.\n-->\n\n'.repeat(500), null],
+    ['tags and autolinks left open', `${'<a href="x <https://x '.repeat(2_000)}`, null],
+    ['the bound of open comments in each paragraph', `${'a <!-- '.repeat(MARKDOWN_MAX_OPEN_HTML)}\n\n`.repeat(100), null],
+    ['one open comment past it', `# QA\n\n${'a <!-- '.repeat(MARKDOWN_MAX_OPEN_HTML + 1)}`, { kind: 'html', line: 3 }],
+    ['processing instructions left open', `${'a <? '.repeat(MARKDOWN_MAX_OPEN_HTML + 1)}`, { kind: 'html', line: 1 }],
+    ['declarations and CDATA left open', `x\n${'a <!X <![CDATA[ '.repeat(MARKDOWN_MAX_OPEN_HTML / 2 + 1)}`, { kind: 'html', line: 1 }],
+    ['a comment closed only on a later line', `${'a <!-- b\n'.repeat(MARKDOWN_MAX_OPEN_HTML + 1)}-->`, { kind: 'html', line: 1 }],
+  ])('%s', (_name, text, excess) => {
+    expect(markdownExcess(text)).toEqual(excess);
+  });
+
+  it.each([
+    ['a long flat list', '- item\n'.repeat(12_000)],
+    ['a loose list with continued items', '1. step\n\n   more on the step\n\n'.repeat(2_000)],
+    ['a long quote', '> quoted line\n'.repeat(6_000)],
+    ['nested checklists', '- [ ] check the login form with bad input\n  - detail: tried empty fields\n'.repeat(200)],
+    ['a report of sections with quotes and lists', section.repeat(90)],
+    ['a code block full of markers', `\`\`\`\n${'> - > - x\n  - y\n'.repeat(3_000)}\`\`\``],
+  ])('lays out %s', (_name, text) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    expect(markdownExcess(text)).toBeNull();
+  });
+
+  it.each([
+    ['quotes and lists interleaved on every line', '> - > - > - x\n', 400],
+    ['quotes each ended by a blank line', '> a\n\n', 1_000],
+    ['nested items going back to the outer list', '- a\n  - b\n', 600],
+    ['lists nested on every line', '- - x\n', 700],
+    ['lines continuing a quote without its mark', '> a\nb\n', 800],
+    ['text after each list', '- a\n\nb\n\n', 800],
+  ])('shows as plain text %s', (_name, unit, count) => {
+    expect(markdownExcess(unit.repeat(count))).toMatchObject({ kind: 'containers' });
   });
 
   it('resets the mark count at each blank line', () => {
@@ -42,6 +92,12 @@ describe('the markdown bound', () => {
     );
     expect(excessNote({ kind: 'underlines', line: 1_002 })).toBe(
       'Shown as plain text: line 1002 underlines more than 500 headings. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'html', line: 4 })).toBe(
+      'Shown as plain text: the paragraph at line 4 leaves more than 32 HTML comments, declarations or processing instructions unclosed. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'containers', line: 812 })).toBe(
+      'Shown as plain text: by line 812 its quotes and lists have ended and started again more often than can be laid out in time. Nothing in the file is changed or left out.',
     );
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',

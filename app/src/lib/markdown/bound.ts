@@ -1,24 +1,38 @@
 // How much markdown a screen lays out. The renderer recurses once per level
 // of nesting, slows down sharply on long runs of emphasis and link marks,
-// and redoes work already done for every underlined heading (the cost grows
-// with the square of their number, whatever the text's size), and the
+// redoes work already done for every underlined heading (the cost grows
+// with the square of their number, whatever the text's size), rereads the
+// rest of a paragraph for each HTML comment left open in it, and recopies
+// what it has read for every quote or list it ends (`ContainerCost`); the
 // documents come from repositories anybody on a build can commit to: a text
 // past these bounds is shown as plain text instead. One linear pass.
+import { ContainerCost } from './containerCost';
+import { unclosedHtmlOn } from './unclosedHtml';
 
 /** Characters laid out as markdown; a longer text is shown as plain text. */
 export const MARKDOWN_MAX_CHARS = 100_000;
-/** Levels of block quotes and list items on one line. */
+/** Levels of block quotes and list items open at once, on one line or continued from lines before. */
 export const MARKDOWN_MAX_DEPTH = 24;
 /** Emphasis, strike, code and link marks in one paragraph (the text between blank lines). */
 export const MARKDOWN_MAX_MARKS = 4_000;
 /** Lines of only "=" or only "-" right under a line of text (underlined headings) in the whole text. */
 export const MARKDOWN_MAX_UNDERLINES = 500;
+/** HTML comments, processing instructions, declarations and CDATA sections a paragraph leaves open. */
+export const MARKDOWN_MAX_OPEN_HTML = 32;
+/**
+ * What ending quotes and lists makes the renderer redo, in entries of what it
+ * has read (see `ContainerCost`), in the whole text: about a second of work
+ * on a loaded machine, more than an ordinary 100 KB document needs.
+ */
+export const MARKDOWN_MAX_REWORK = 4_000_000;
 
 export type MarkdownExcess =
   | { readonly kind: 'size'; readonly chars: number }
   | { readonly kind: 'depth'; readonly line: number }
   | { readonly kind: 'marks'; readonly line: number }
-  | { readonly kind: 'underlines'; readonly line: number };
+  | { readonly kind: 'underlines'; readonly line: number }
+  | { readonly kind: 'html'; readonly line: number }
+  | { readonly kind: 'containers'; readonly line: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
 const isDigit = (c: number) => c >= 48 && c <= 57;
@@ -74,7 +88,10 @@ const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c
 export function markdownExcess(text: string): MarkdownExcess | null {
   if (text.length > MARKDOWN_MAX_CHARS) return { kind: 'size', chars: text.length };
   let marks = 0;
+  let openHtml = 0;
   let underlines = 0;
+  const containers = new ContainerCost();
+  let rework = 0;
   let afterText = false;
   let paragraphLine = 1;
   let line = 1;
@@ -89,12 +106,17 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     }
     if (blank) {
       marks = 0;
+      openHtml = 0;
       paragraphLine = line + 1;
     } else {
       if (marks > MARKDOWN_MAX_MARKS) return { kind: 'marks', line: paragraphLine };
       if (depthAt(text, from, to) > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
       if (afterText && isUnderline(text, from, to) && ++underlines > MARKDOWN_MAX_UNDERLINES) return { kind: 'underlines', line };
+      if ((openHtml += unclosedHtmlOn(text, from, to)) > MARKDOWN_MAX_OPEN_HTML) return { kind: 'html', line: paragraphLine };
     }
+    if ((rework += containers.line(text, from, to)) > MARKDOWN_MAX_REWORK) return { kind: 'containers', line };
+    // Levels opened on earlier lines and continued by indentation after quote marks nest as deep.
+    if (containers.depth > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
     afterText = !blank;
     from = to + 1;
   }
@@ -110,6 +132,10 @@ export function excessNote(excess: MarkdownExcess): string {
         ? `line ${excess.line} nests quotes or lists more than ${MARKDOWN_MAX_DEPTH} levels deep`
         : excess.kind === 'marks'
           ? `the paragraph at line ${excess.line} carries more than ${MARKDOWN_MAX_MARKS.toLocaleString('en')} emphasis and link marks`
-          : `line ${excess.line} underlines more than ${MARKDOWN_MAX_UNDERLINES} headings`;
+          : excess.kind === 'underlines'
+            ? `line ${excess.line} underlines more than ${MARKDOWN_MAX_UNDERLINES} headings`
+            : excess.kind === 'html'
+              ? `the paragraph at line ${excess.line} leaves more than ${MARKDOWN_MAX_OPEN_HTML} HTML comments, declarations or processing instructions unclosed`
+              : `by line ${excess.line} its quotes and lists have ended and started again more often than can be laid out in time`;
   return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
 }
