@@ -4,6 +4,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 import { excessNote, markdownExcess } from '@/lib/markdown/bound';
+import { PlainText } from './PlainText';
 
 export interface MarkdownBoundProps {
   /** The markdown text the children would lay out. */
@@ -21,9 +22,7 @@ export function MarkdownBound({ text, children, className }: MarkdownBoundProps)
       <p role="note" className="text-sm text-fg-muted">
         {excessNote(excess)}
       </p>
-      <pre className="max-w-full overflow-x-auto rounded-md border border-line bg-sunken p-3 font-mono text-sm leading-[1.6] whitespace-pre-wrap break-words">
-        {text}
-      </pre>
+      <PlainText text={text} />
     </div>
   );
 }
