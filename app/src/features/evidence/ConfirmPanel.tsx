@@ -19,6 +19,7 @@ import {
 } from '@/lib/evidence';
 import type { QaReportRow } from '@/lib/supabase';
 import { problemSummary } from './archiving';
+import { bounded, joinBounded, LIST_LIMIT, MoreLine } from './bounded';
 import { DeltaBadges } from './DeltaView';
 import { ProblemList } from './ProblemList';
 import { findingStatusTone, severityTone } from './tones';
@@ -77,6 +78,7 @@ function ClaimedMark({ claimed }: { claimed: boolean }) {
 }
 
 function InternalTestBody({ parse }: { parse: InternalTestParse }) {
+  const extras = bounded(parse.extras, LIST_LIMIT);
   return (
     <>
       <Facts
@@ -115,11 +117,11 @@ function InternalTestBody({ parse }: { parse: InternalTestParse }) {
           ))}
         </tbody>
       </table>
-      {parse.extras.length > 0 && (
+      {extras.shown.length > 0 && (
         <>
           <Heading>Beyond the floor</Heading>
           <ul className="flex flex-col gap-1">
-            {parse.extras.map((x) => (
+            {extras.shown.map((x) => (
               <li key={`${x.line}-${x.title}`} className="flex items-start gap-2">
                 <ClaimedMark claimed={x.claimed} />
                 <span>
@@ -129,6 +131,7 @@ function InternalTestBody({ parse }: { parse: InternalTestParse }) {
               </li>
             ))}
           </ul>
+          <MoreLine count={extras.more} />
         </>
       )}
     </>
@@ -143,6 +146,7 @@ function QaBody({ run, previous }: { run: QaRun; previous: QaReportRow | null })
         { runNumber: previous.run_number, findings: previous.findings },
       )
     : null;
+  const findings = bounded(run.findings, LIST_LIMIT);
   return (
     <>
       <Facts
@@ -163,19 +167,22 @@ function QaBody({ run, previous }: { run: QaRun; previous: QaReportRow | null })
       {run.findings.length === 0 ? (
         <p className="text-fg-muted">No findings tables were read from this run.</p>
       ) : (
-        <ul className="flex flex-col gap-1.5">
-          {run.findings.map((f) => (
-            <li key={`${f.id}-${f.line}`} className="flex flex-wrap items-center gap-2">
-              <span className="font-mono text-xs">{f.id}</span>
-              <Badge tone={severityTone(f.severityRaw)}>{f.severityRaw || f.severity}</Badge>
-              <span className="min-w-0 flex-1">
-                {f.title}
-                {f.dimension && <span className="text-fg-muted"> · {f.dimension}</span>}
-              </span>
-              <StatusDot tone={findingStatusTone(f.statusRaw)} label={f.statusRaw || f.status} showLabel />
-            </li>
-          ))}
-        </ul>
+        <>
+          <ul className="flex flex-col gap-1.5">
+            {findings.shown.map((f) => (
+              <li key={`${f.id}-${f.line}`} className="flex flex-wrap items-center gap-2">
+                <span className="font-mono text-xs">{f.id}</span>
+                <Badge tone={severityTone(f.severityRaw)}>{f.severityRaw || f.severity}</Badge>
+                <span className="min-w-0 flex-1">
+                  {f.title}
+                  {f.dimension && <span className="text-fg-muted"> · {f.dimension}</span>}
+                </span>
+                <StatusDot tone={findingStatusTone(f.statusRaw)} label={f.statusRaw || f.status} showLabel />
+              </li>
+            ))}
+          </ul>
+          <MoreLine count={findings.more} />
+        </>
       )}
       <Heading>Delta</Heading>
       {delta === null ? (
@@ -196,6 +203,7 @@ function SectionChip({ present, children }: { present: boolean; children: ReactN
 
 function HandoffBody({ parse }: { parse: ReleaseHandoffParse }) {
   const unconfirmed = parse.publicUnconfirmed;
+  const rows = bounded(parse.envTable, LIST_LIMIT);
   return (
     <>
       <Facts
@@ -224,47 +232,50 @@ function HandoffBody({ parse }: { parse: ReleaseHandoffParse }) {
           {unconfirmed.length === 1
             ? '1 client-bundle variable is not confirmed non-sensitive: '
             : `${unconfirmed.length} client-bundle variables are not confirmed non-sensitive: `}
-          <span className="font-mono">{unconfirmed.map((r) => r.name).join(', ')}</span>
+          <span className="font-mono">{joinBounded(unconfirmed.map((r) => r.name), ', ')}</span>
         </div>
       )}
       {parse.envTable.length === 0 ? (
         <p className="text-fg-muted">No env var table could be read.</p>
       ) : (
-        <table className="w-full text-left text-sm">
-          <thead className={cn(MONO_LABEL, 'text-fg-muted')}>
-            <tr>
-              <th className="py-1 pe-3 font-normal">Name</th>
-              <th className="py-1 pe-3 font-normal">What it does</th>
-              <th className="py-1 pe-3 font-normal">Value from</th>
-              <th className="py-1 pe-3 font-normal">Preview</th>
-              <th className="py-1 pe-3 font-normal">Production</th>
-              <th className="py-1 font-normal">Rotate at launch</th>
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-line">
-            {parse.envTable.map((r) => (
-              <tr key={`${r.line}-${r.name}`} className="align-top">
-                <td className="py-1.5 pe-3">
-                  <span className="font-mono">{r.name}</span>
-                  {r.isPublic && (
-                    <span className={cn('block text-xs', r.confirmedNonSensitive ? 'text-fg-muted' : 'text-danger-text')}>
-                      {r.confirmedNonSensitive ? 'client bundle' : 'client bundle · unconfirmed'}
-                    </span>
-                  )}
-                </td>
-                <td className="py-1.5 pe-3">{r.purpose}</td>
-                <td className="py-1.5 pe-3">{r.source}</td>
-                <td className="py-1.5 pe-3">
-                  <ClaimedMark claimed={r.preview} />
-                </td>
-                <td className="py-1.5 pe-3">
-                  <ClaimedMark claimed={r.production} />
-                </td>
-                <td className="py-1.5">{r.rotate}</td>
+        <>
+          <table className="w-full text-left text-sm">
+            <thead className={cn(MONO_LABEL, 'text-fg-muted')}>
+              <tr>
+                <th className="py-1 pe-3 font-normal">Name</th>
+                <th className="py-1 pe-3 font-normal">What it does</th>
+                <th className="py-1 pe-3 font-normal">Value from</th>
+                <th className="py-1 pe-3 font-normal">Preview</th>
+                <th className="py-1 pe-3 font-normal">Production</th>
+                <th className="py-1 font-normal">Rotate at launch</th>
               </tr>
-            ))}
-          </tbody>
-        </table>
+            </thead>
+            <tbody className="divide-y divide-line">
+              {rows.shown.map((r) => (
+                <tr key={`${r.line}-${r.name}`} className="align-top">
+                  <td className="py-1.5 pe-3">
+                    <span className="font-mono">{r.name}</span>
+                    {r.isPublic && (
+                      <span className={cn('block text-xs', r.confirmedNonSensitive ? 'text-fg-muted' : 'text-danger-text')}>
+                        {r.confirmedNonSensitive ? 'client bundle' : 'client bundle · unconfirmed'}
+                      </span>
+                    )}
+                  </td>
+                  <td className="py-1.5 pe-3">{r.purpose}</td>
+                  <td className="py-1.5 pe-3">{r.source}</td>
+                  <td className="py-1.5 pe-3">
+                    <ClaimedMark claimed={r.preview} />
+                  </td>
+                  <td className="py-1.5 pe-3">
+                    <ClaimedMark claimed={r.production} />
+                  </td>
+                  <td className="py-1.5">{r.rotate}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <MoreLine count={rows.more} />
+        </>
       )}
     </>
   );

@@ -1,6 +1,8 @@
 import { Badge } from '@/components/ui/Badge';
 import type { Tone } from '@/components/ui/variants';
 import type { DeltaFinding, RunDelta } from '@/lib/evidence';
+import { formatCount } from '@/lib/format';
+import { joinBounded } from './bounded';
 
 type Bucket = 'reopened' | 'introduced' | 'resolved' | 'dropped' | 'unchanged';
 
@@ -12,10 +14,10 @@ const BUCKETS: readonly { key: Bucket; label: string; tone: Tone }[] = [
   { key: 'unchanged', label: 'Unchanged', tone: 'neutral' },
 ];
 
-const ids = (list: readonly DeltaFinding[]) => list.map((f) => f.id).join(' · ');
+const ids = (list: readonly DeltaFinding[]) => joinBounded(list.map((f) => f.id), ' · ');
 
 /**
- * One badge per non-empty bucket with its count and ids, then the blocker
+ * One badge per non-empty bucket with its count and first ids, then the blocker
  * count before and after. A lane card leaves the unchanged bucket out and
  * says how many findings could not be tracked; the confirm screen lists it.
  */
@@ -29,7 +31,7 @@ export function DeltaBadges({ delta, variant }: { delta: RunDelta; variant: 'lan
           {shown.map((b) => (
             <li key={b.key} className="inline-flex items-center gap-1.5">
               <Badge tone={b.tone}>
-                {b.label} {delta[b.key].length}
+                {b.label} {formatCount(delta[b.key].length)}
               </Badge>
               <span className="font-mono text-xs text-fg-muted">{ids(delta[b.key])}</span>
             </li>
