@@ -2,7 +2,7 @@
 // a confirm screen, and only then a write. A parse that fails never blocks
 // archiving: four hand-entered fields take over, and the file is stored
 // verbatim on every path.
-import { useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { FileUp, Upload } from 'lucide-react';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
@@ -21,12 +21,15 @@ import {
   parseEvidence,
   type EvidenceKind,
   type EvidenceParse,
+  type KindGuess,
+  type ParseResult,
   type Problem,
 } from '@/lib/evidence';
 import { can } from '@/lib/roles';
 import type { QaVerdict, InternalTestStatus } from '@/lib/supabase';
 import { consequenceSentence, internalTestPayload, qaReportPayload, refusalText, releaseHandoffPayload } from './archiving';
 import { ConfirmPanel } from './ConfirmPanel';
+import { GUESS_PAUSE_MS, LARGE_TEXT_CHARS, readEvidenceText } from './largeText';
 import { EMPTY_MANUAL, ManualFallback, manualIsComplete, type ManualFields } from './ManualFallback';
 import { pickerNote, pickEvidenceFile, EVIDENCE_FILE_HINT } from './pickEvidenceFile';
 import { useImportInternalTest, useImportQaReport, useImportReleaseHandoff, type EvidenceLanes } from './useEvidence';
@@ -44,6 +47,32 @@ export type ImportStep =
 
 const DETECT_HINT = 'Pick a file or paste the markdown — the type is detected from either.';
 const SAMPLE_HEADING = '## Run 3 — 2026-12-01 — **PASS**';
+
+// The box is the text's one copy while the user edits it: React writing a
+// text of megabytes back into the element on every change copies it twice
+// per keystroke, so the box is written only when the text comes from
+// elsewhere (a picked file, Back, a reset) and the dialog follows the box.
+function SourceText({ text, onText, readOnly }: { text: string; onText: (next: string) => void; readOnly: boolean }) {
+  const ref = useRef<HTMLTextAreaElement | null>(null);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (el && el.value !== text) el.value = text;
+  }, [text]);
+  return (
+    <TextArea
+      ref={ref}
+      mono
+      rows={12}
+      placeholder={SAMPLE_HEADING}
+      readOnly={readOnly}
+      onChange={(e) => onText(e.target.value)}
+      // A file's source is not prose to check, and the mono face's ligatures
+      // multiply the cost of laying out a long text.
+      spellCheck={false}
+      className="[font-variant-ligatures:none]"
+    />
+  );
+}
 
 export interface ImportDialogProps {
   open: boolean;
@@ -85,6 +114,11 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
   const [step, setStep] = useState<ImportStep>({ at: 'source' });
   const [manual, setManual] = useState<ManualFields>(EMPTY_MANUAL);
   const [writing, setWriting] = useState(false);
+  const [parsing, setParsing] = useState(false);
+  // The text the type was last guessed for, and a count that moves on every
+  // reset so a parse that finishes after the dialog closed is dropped.
+  const guessedFor = useRef('');
+  const generation = useRef(0);
 
   const mayImportAny = can(role, 'evidence.import') || can(role, 'handoff.import');
   const allowed = (k: EvidenceKind) => policyAllows(IMPORT_POLICY[k], role);
@@ -97,6 +131,9 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     setReason(null);
     setStep({ at: 'source' });
     setManual(EMPTY_MANUAL);
+    setParsing(false);
+    guessedFor.current = '';
+    generation.current += 1;
   };
   const close = () => {
     if (writing) return;
@@ -104,14 +141,35 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     onClose();
   };
 
-  // A file and a paste take one road; the guess sets the type until the user picks one by hand.
+  // The guess sets the type until the user picks one by hand.
+  const takeGuess = (forText: string, guessed: KindGuess) => {
+    guessedFor.current = forText;
+    setReason(forText.trim() === '' ? null : guessed.reason);
+    if (!kindChosen && guessed.kind) setKind(guessed.kind);
+  };
+
+  // A file and a paste take one road.
   const takeText = (next: string, name: string | null) => {
     setText(next);
     if (name !== null) setSourceName(name);
-    const guess = detectEvidenceKind(next, name ?? sourceName ?? undefined);
-    setReason(next.trim() === '' ? null : guess.reason);
-    if (!kindChosen && guess.kind) setKind(guess.kind);
+    if (next.length < LARGE_TEXT_CHARS) takeGuess(next, detectEvidenceKind(next, (name ?? sourceName) ?? undefined));
+    else setReason(null);
   };
+
+  // A long text is guessed away from the page once typing pauses.
+  useEffect(() => {
+    if (text.length < LARGE_TEXT_CHARS || guessedFor.current === text || parsing) return;
+    let current = true;
+    const timer = window.setTimeout(() => {
+      void readEvidenceText({ text, name: sourceName, guess: true }).then((answer) => {
+        if (current && answer.guess) takeGuess(text, answer.guess);
+      });
+    }, GUESS_PAUSE_MS);
+    return () => {
+      current = false;
+      window.clearTimeout(timer);
+    };
+  }, [text, sourceName, parsing, kindChosen]);
 
   const choose = async () => {
     const picked = await pickEvidenceFile();
@@ -119,13 +177,26 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     else if (!picked.cancelled) toast({ title: 'Could not read that file', description: picked.error, tone: 'danger' });
   };
 
-  const preview = () => {
-    const parsed = parseEvidence(kind, text);
+  const showParse = (as: EvidenceKind, parsed: ParseResult<EvidenceParse>) => {
     if (parsed.ok) setStep({ at: 'confirm', parse: parsed.value, problems: parsed.problems });
     else {
-      setManual({ ...EMPTY_MANUAL, kind, status: '' });
+      setManual({ ...EMPTY_MANUAL, kind: as, status: '' });
       setStep({ at: 'manual', reason: parsed.problems.map((p) => p.message).join(' ') });
     }
+  };
+
+  const preview = () => {
+    if (text.length < LARGE_TEXT_CHARS) return showParse(kind, parseEvidence(kind, text));
+    // The text stays as it is until the parse is done (the area is read-only meanwhile).
+    setParsing(true);
+    const started = generation.current;
+    const pending = guessedFor.current !== text;
+    void readEvidenceText({ text, name: sourceName, guess: pending, parseAs: { kind, chosen: kindChosen } }).then((answer) => {
+      if (generation.current !== started) return;
+      if (answer.guess) takeGuess(text, answer.guess);
+      showParse(answer.kind ?? kind, answer.parsed!);
+      setParsing(false);
+    });
   };
 
   const write = async (k: EvidenceKind, run: () => Promise<{ row: Written; alreadyArchived: boolean }>) => {
@@ -202,6 +273,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
         <FieldRow id="evidence-kind" label="Type" kind="group" hint={reason ?? DETECT_HINT}>
           <SegmentedControl
             value={kind}
+            disabled={parsing}
             options={EVIDENCE_KINDS.map((k) => ({ value: k, label: EVIDENCE_LABELS[k] }))}
             onValueChange={(v) => {
               setKind(v as EvidenceKind);
@@ -214,7 +286,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
         )}
         <div className="flex flex-col gap-1">
           <div className="flex flex-wrap items-center gap-3">
-            <Button variant="secondary" iconStart={FileUp} onClick={() => void choose()}>
+            <Button variant="secondary" iconStart={FileUp} onClick={() => void choose()} disabled={parsing}>
               Choose a file…
             </Button>
             <span className="text-sm text-fg-muted">{EVIDENCE_FILE_HINT}</span>
@@ -230,7 +302,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
               : 'Pasted markdown is archived exactly as typed here.'
           }
         >
-          <TextArea mono rows={12} placeholder={SAMPLE_HEADING} value={text} onChange={(e) => takeText(e.target.value, null)} />
+          <SourceText text={text} onText={(next) => takeText(next, null)} readOnly={parsing} />
         </FieldRow>
       </div>
     );
@@ -240,8 +312,8 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
         <Button variant="ghost" onClick={close}>
           Cancel
         </Button>
-        <Button onClick={preview} disabled={text.trim() === ''}>
-          Parse and preview
+        <Button onClick={preview} disabled={text.trim() === ''} loading={parsing}>
+          {parsing ? 'Parsing…' : 'Parse and preview'}
         </Button>
       </>
     );

@@ -11,6 +11,7 @@ import { installFakeShell, removeFakeShell } from '@/test/fakeShell';
 import { mountApp } from '@/test/mountApp';
 import { consequenceSentence, problemSummary } from './archiving';
 import { ImportDialog } from './ImportDialog';
+import { LARGE_TEXT_CHARS } from './largeText';
 import { projectOptions, projectSelection } from './selection';
 import { readLanes, type EvidenceLanes } from './useEvidence';
 
@@ -180,6 +181,19 @@ describe('ImportDialog', () => {
     fireEvent.click(button('Archive'));
     expect(await screen.findByText('Release handoff v3 archived')).toBeTruthy();
     expect(demoState().releaseHandoffs.some((h) => h.project_id === planning.id && h.version === 3 && h.status === 'imported')).toBe(true);
+  });
+
+  it('parses a long paste after the screen says it is working, guessing its type first', async () => {
+    await openDialog(planning);
+    const notes = Array.from({ length: 2_000 }, (_, i) => `Checked the launch notes, paragraph ${i}, against the staging build.`);
+    const long = `${handoffFile}\n\n## Notes\n\n${notes.join('\n\n')}\n`;
+    expect(long.length).toBeGreaterThan(LARGE_TEXT_CHARS);
+    paste(long);
+    expect(checkedKind()).toBe('qa_report');
+    fireEvent.click(button('Parse and preview'));
+    expect(button('Parsing…').getAttribute('aria-busy')).toBe('true');
+    expect((screen.getByLabelText('or paste it') as HTMLTextAreaElement).readOnly).toBe(true);
+    expect(await screen.findByText('This will archive as release handoff v3, at status IMPORTED. Submitting it is a separate, deliberate act.')).toBeTruthy();
   });
 
   it('archives an internal test from its parse, stored with its items', async () => {
