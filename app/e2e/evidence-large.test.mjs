@@ -1,0 +1,179 @@
+// A QA report of three megabytes through the evidence screen: the paste, the
+// parse, the confirm screen, the QA card and the archived file.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openApp, toast } from './support.mjs';
+import { findingId, largeQaReport, pasteThroughClipboard } from './large-evidence.mjs';
+
+const RELEASE = 'dem00000-0000-4000-8000-0000000000b3';
+const LIST_LIMIT = 50;
+const JOINED_LIMIT = 12;
+const grouped = (n) => n.toLocaleString('en');
+
+// How long the page spends answering one input event: from its capture at the
+// window to its bubble back there, the application's handlers and the render
+// they cause in between. The browser's own paste is not part of it.
+function recordInputHandling(page) {
+  return page.evaluate(() => {
+    window.__inputHandling = [];
+    let started = 0;
+    window.addEventListener('input', () => (started = performance.now()), { capture: true });
+    window.addEventListener('input', () => window.__inputHandling.push(performance.now() - started));
+  });
+}
+
+// Scrolls `box` to its end until the text's last line is inside it: blocks
+// drawn on the way in take their own height, which moves the end.
+async function scrollToLastLine(page, box, lastLine) {
+  return box.evaluate(async (el, line) => {
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+    const pre = el.querySelector('pre');
+    for (let tries = 0; tries < 50; tries += 1) {
+      el.scrollTop = el.scrollHeight;
+      el.scrollIntoView({ block: 'nearest' });
+      await frame();
+      const last = pre.lastElementChild;
+      const node = last.firstChild;
+      const at = node.data.lastIndexOf(line);
+      if (at < 0) return { error: 'the last block does not end with the last line' };
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + line.length);
+      const rect = range.getClientRects()[0];
+      const view = el.getBoundingClientRect();
+      const seen = { top: Math.max(view.top, 0), bottom: Math.min(view.bottom, innerHeight) };
+      if (rect && rect.top >= seen.top && rect.bottom <= seen.bottom + 1) {
+        const hit = document.elementFromPoint(rect.left + 4, rect.top + rect.height / 2);
+        return { shown: true, hitBlock: hit === last, tries };
+      }
+      if (tries === 49) return { shown: false, rect: rect && { top: rect.top, bottom: rect.bottom }, seen, scrollTop: el.scrollTop, scrollHeight: el.scrollHeight };
+    }
+    return { shown: false };
+  }, lastLine);
+}
+
+describe('a QA report of three megabytes on the evidence screen', () => {
+  let browser;
+  let app;
+  const { text, findings } = largeQaReport();
+  const lastLine = text.trimEnd().split('\n').at(-1);
+  before(async () => {
+    browser = await launchBrowser();
+    app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    await app.page.setViewportSize({ width: 1280, height: 800 });
+  });
+  after(async () => {
+    await app?.close();
+    await browser?.close();
+  });
+
+  it('takes the paste without holding the page, shows the parse working, and draws a bounded confirm screen', async () => {
+    const { page } = app;
+    await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+    const area = dialog.getByLabel('or paste it');
+    assert.equal(await area.evaluate((el) => getComputedStyle(el).fontVariantLigatures), 'none');
+    await recordInputHandling(page);
+    await pasteThroughClipboard(page, area, text);
+    await dialog.getByText(`${grouped(text.length)} characters ready`).waitFor();
+    const handling = await page.evaluate(() => window.__inputHandling);
+    assert.equal(handling.length, 1);
+    // The type is guessed away from the input: the handler only takes the text.
+    assert.ok(handling[0] < 400, `the paste's input event held the page for ${Math.round(handling[0])} ms`);
+    await dialog.getByText('Read as QA-REPORT.md from its structure.').waitFor();
+
+    await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+    await dialog.getByRole('button', { name: 'Parsing…' }).waitFor();
+    const confirm = page.getByRole('dialog', { name: 'Confirm before archiving' });
+    await confirm.waitFor();
+    const archived = confirm.getByRole('region', { name: 'What will be archived' });
+    await archived.getByText(`Findings · ${grouped(findings)}`).waitFor();
+    assert.equal(await archived.getByText(/^QA-\d{5}$/).count(), LIST_LIMIT);
+    await archived.getByText(`and ${grouped(findings - LIST_LIMIT)} more`, { exact: true }).waitFor();
+    const notes = confirm.getByRole('region', { name: 'Parser notes' });
+    assert.equal(await notes.getByText(/^SEVERITY_UNKNOWN/).count(), LIST_LIMIT);
+    await notes.getByText(/^and [\d,]+ more$/).waitFor();
+    // Every finding is new against the archived run 2: the delta names the first ids only.
+    const firstIds = Array.from({ length: JOINED_LIMIT }, (_, i) => findingId(i)).join(' · ');
+    await archived.getByText(`${firstIds} · and ${grouped(findings - JOINED_LIMIT)} more`, { exact: true }).waitFor();
+    assert.deepEqual(app.errors, []);
+    assert.deepEqual(await app.cspViolations(), []);
+  });
+
+  it('archives it, and the QA card names the first ids of its delta', async () => {
+    const { page } = app;
+    await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
+    await toast(page, 'QA report run 3 archived');
+    const card = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').filter({ hasText: 'RUN 3' });
+    await card.getByText(`New ${grouped(findings)}`).waitFor();
+    const ids = card.getByText(new RegExp(`^${findingId(0)} · `));
+    assert.equal(await ids.innerText(), `${Array.from({ length: JOINED_LIMIT }, (_, i) => findingId(i)).join(' · ')} · and ${grouped(findings - JOINED_LIMIT)} more`);
+    const height = await page.locator('main').evaluate((main) => main.scrollHeight);
+    assert.ok(height < 4_000, `the evidence screen is ${height} px tall`);
+  });
+
+  it('paints the archived file to its last line, drawn in small blocks', async () => {
+    const { page } = app;
+    const card = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').filter({ hasText: 'RUN 3' });
+    await card.getByText('The archived file').click();
+    await card.getByRole('note').filter({ hasText: 'Nothing in the file is changed or left out.' }).waitFor();
+    const box = card.locator('details > div');
+    const drawn = await box.evaluate((el) => {
+      const pre = el.querySelector('pre');
+      const blocks = pre.children.length > 0 ? [...pre.children] : [pre];
+      const tallest = Math.max(...blocks.map((block) => block.getBoundingClientRect().height));
+      return { length: pre.textContent.length, blocks: blocks.length, tallest, preScrolls: getComputedStyle(pre).overflowY !== 'visible' };
+    });
+    assert.equal(drawn.length, text.length);
+    // No one element is so tall that a web view leaves it unpainted, and the text is no scroller of its own.
+    assert.ok(drawn.tallest < 10_000, `the tallest block is ${drawn.tallest} px`);
+    assert.ok(drawn.blocks > 100, `${drawn.blocks} blocks`);
+    assert.equal(drawn.preScrolls, false);
+    const end = await scrollToLastLine(page, box, lastLine);
+    assert.equal(end.shown, true, JSON.stringify(end));
+    assert.equal(end.hitBlock, true);
+    assert.deepEqual(app.errors, []);
+  });
+});
+
+describe('the plain-text fallback', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('lays out a long run of ">" without ligatures, in moments', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/dem00000-0000-4000-8000-0000000000b2` });
+    try {
+      const { page } = app;
+      const run = '>'.repeat(20_000);
+      const report = `# QA report\n\n## Run 1 — 2026-12-02 — **PASS**\n\nVerdict in one line: **clean**\n\n${run}\n`;
+      await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
+      await page.getByRole('dialog', { name: 'Import evidence' }).getByLabel('or paste it').fill(report);
+      await page.getByRole('dialog', { name: 'Import evidence' }).getByRole('button', { name: 'Parse and preview' }).click();
+      await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
+      await toast(page, 'QA report run 1 archived');
+      const card = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').first();
+      const opened = await card.evaluate(async (li) => {
+        const started = performance.now();
+        li.querySelector('summary').click();
+        for (;;) {
+          await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+          const pre = li.querySelector('pre');
+          if (pre) return { ms: performance.now() - started, ligatures: getComputedStyle(pre).fontVariantLigatures, features: getComputedStyle(pre).fontFeatureSettings };
+        }
+      });
+      assert.equal(opened.ligatures, 'none');
+      assert.match(opened.features, /"liga" 0/);
+      assert.match(opened.features, /"calt" 0/);
+      // With the face's ligatures this took many seconds; without them it is a frame or two.
+      assert.ok(opened.ms < 5_000, `the run took ${Math.round(opened.ms)} ms to draw`);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
