@@ -29,7 +29,7 @@ import { can } from '@/lib/roles';
 import type { QaVerdict, InternalTestStatus } from '@/lib/supabase';
 import { consequenceSentence, internalTestPayload, qaReportPayload, refusalText, releaseHandoffPayload } from './archiving';
 import { ConfirmPanel } from './ConfirmPanel';
-import { GUESS_PAUSE_MS, LARGE_TEXT_CHARS, readEvidenceText } from './largeText';
+import { GUESS_PAUSE_MS, LARGE_TEXT_CHARS, PASTE_CHARS, readEvidenceText } from './largeText';
 import { EMPTY_MANUAL, ManualFallback, manualIsComplete, type ManualFields } from './ManualFallback';
 import { pickerNote, pickEvidenceFile, EVIDENCE_FILE_HINT } from './pickEvidenceFile';
 import { useImportInternalTest, useImportQaReport, useImportReleaseHandoff, type EvidenceLanes } from './useEvidence';
@@ -119,6 +119,8 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
   // reset so a parse that finishes after the dialog closed is dropped.
   const guessedFor = useRef('');
   const generation = useRef(0);
+  // A paste or a picked file is guessed at once; typing, once it pauses.
+  const guessDelay = useRef(0);
 
   const mayImportAny = can(role, 'evidence.import') || can(role, 'handoff.import');
   const allowed = (k: EvidenceKind) => policyAllows(IMPORT_POLICY[k], role);
@@ -150,13 +152,14 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
 
   // A file and a paste take one road.
   const takeText = (next: string, name: string | null) => {
+    guessDelay.current = Math.abs(next.length - text.length) > PASTE_CHARS ? 0 : GUESS_PAUSE_MS;
     setText(next);
     if (name !== null) setSourceName(name);
     if (next.length < LARGE_TEXT_CHARS) takeGuess(next, detectEvidenceKind(next, (name ?? sourceName) ?? undefined));
     else setReason(null);
   };
 
-  // A long text is guessed away from the page once typing pauses.
+  // A long text is guessed away from the page.
   useEffect(() => {
     if (text.length < LARGE_TEXT_CHARS || guessedFor.current === text || parsing) return;
     let current = true;
@@ -164,7 +167,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
       void readEvidenceText({ text, name: sourceName, guess: true }).then((answer) => {
         if (current && answer.guess) takeGuess(text, answer.guess);
       });
-    }, GUESS_PAUSE_MS);
+    }, guessDelay.current);
     return () => {
       current = false;
       window.clearTimeout(timer);

@@ -20,8 +20,9 @@ export interface EvidenceAnswer {
   readonly parsed: ParseResult<EvidenceParse> | null;
 }
 
-export function runEvidenceTask(task: EvidenceTask): EvidenceAnswer {
-  const guess = task.guess ? detectEvidenceKind(task.text, task.name ?? undefined) : null;
+/** `known` is a guess already made for this very text and name, used instead of guessing again. */
+export function runEvidenceTask(task: EvidenceTask, known?: KindGuess): EvidenceAnswer {
+  const guess = task.guess ? (known ?? detectEvidenceKind(task.text, task.name ?? undefined)) : null;
   if (!task.parseAs) return { guess, kind: null, parsed: null };
   const kind = !task.parseAs.chosen && guess?.kind ? guess.kind : task.parseAs.kind;
   return { guess, kind, parsed: parseEvidence(kind, task.text) };

@@ -9,6 +9,8 @@ import { runEvidenceTask, type EvidenceAnswer, type EvidenceTask } from './evide
 export const LARGE_TEXT_CHARS = 100_000;
 /** How long typing in a long text pauses before its type is guessed again. */
 export const GUESS_PAUSE_MS = 300;
+/** A change of more characters than this at once is a paste or a file, guessed without waiting. */
+export const PASTE_CHARS = 1_000;
 
 /** Runs `task` once the frame now being produced has been painted. */
 export function afterPaint(task: () => void): void {
