@@ -538,6 +538,7 @@ TEST_F(GitNetwork, RealGitGetsTheTokenThroughTheHelpersChannel) {
   const Case cases[] = {
       {"push", [&] { return bool(plim::git_push(shell, tokens, repo.str(), "t1")); }},
       {"clone", [&] { return bool(plim::git_clone(shell, tokens, "https://github.com/acme/site.git", parent, "site", "t2")); }},
+      {"pull", [&] { return bool(plim::git_pull(shell, tokens, repo.str(), "t3")); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,6 +557,55 @@ TEST_F(GitNetwork, RealGitGetsTheTokenThroughTheHelpersChannel) {
         << proxy.received();
     fs::remove_all(top / "site");
   }
+}
+
+// Real git pulling a public repository from GitHub's stand-in, which never
+// asks for credentials, whose new commit moves a submodule: git then fetches
+// the submodule from inside its folder, following the submodule's own
+// config, here a proxy that does not check certificates for GitHub. The
+// repository's own config would be refused for that; the submodule's is
+// never judged, so its fetch must not receive the token.
+TEST_F(GitNetwork, ASubmodulesOwnConfigNeverReceivesTheToken) {
+  const std::string token = "ghp_submodule31";
+  connect(token);
+  const fs::path served = top / "served";
+  sh(top.path(),
+     "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GIT_COMMITTER_NAME=a GIT_COMMITTER_EMAIL=a@x && "
+     "git init -q --bare -b main served/acme/site.git && git init -q --bare -b main served/acme/sub.git && "
+     "git clone -q served/acme/sub.git sub-up && (cd sub-up && echo 1 > s && git add s && git commit -qm s1 && "
+     "git push -q origin main) && "
+     "git clone -q served/acme/site.git site-up && (cd site-up && "
+     "git -c protocol.file.allow=always submodule add -q '" + (served / "acme/sub.git").string() + "' sub && "
+     "git config -f .gitmodules submodule.sub.url https://github.com/acme/sub.git && git add . && "
+     "git commit -qm site1 && git push -q origin main) && "
+     "git clone -q served/acme/site.git work && (cd work && "
+     "git config submodule.sub.url '" + (served / "acme/sub.git").string() + "' && "
+     "git -c protocol.file.allow=always submodule update -q --init && "
+     "git remote set-url origin https://github.com/acme/site.git && "
+     "git -C sub remote set-url origin https://github.com/acme/sub.git) && "
+     "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
+     "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
+     "(cd site-up && git commit -qam site2 && git push -q origin main)");
+  plim::test::InterceptingProxy github(served.string());
+  plim::test::InterceptingProxy elsewhere;
+  plim::test::write_file(top / "ca.pem", github.certificate_pem());
+  const fs::path home = top / "home";
+  plim::test::write_file(home / ".gitconfig", "[http]\n\tproxy = " + github.url() + "\n");
+  sh(top / "work/sub", "git config http.https://github.com/.proxy " + elsewhere.url() +
+                           " && git config http.https://github.com/.sslVerify false");
+
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("GIT_SSL_CAINFO", (top / "ca.pem").c_str(), 1);
+  auto pull = plim::git_pull(shell, tokens, (top / "work").string(), "s1");
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::unsetenv("GIT_SSL_CAINFO");
+  ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
+  ASSERT_NE(elsewhere.received().find("/acme/sub.git/info/refs"), std::string::npos)
+      << "git fetched the submodule through its own proxy: " << (pull ? "" : pull.error().message);
+  EXPECT_EQ(elsewhere.received().find(plim::test::basic_credentials("x-access-token", token)), std::string::npos)
+      << elsewhere.received();
+  EXPECT_EQ(elsewhere.received().find(token), std::string::npos);
 }
 
 // Real git and real hooks: an origin that names GitHub for fetching but sends

@@ -46,6 +46,9 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 // itself, whatever name it was started by.
 std::optional<FileIdentity> program_of(pid_t pid) { return identity_of("/proc/" + std::to_string(pid) + "/exe"); }
 
+// The folder a process works in.
+std::optional<FileIdentity> folder_of(pid_t pid) { return identity_of("/proc/" + std::to_string(pid) + "/cwd"); }
+
 std::optional<pid_t> parent_of(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -105,15 +108,21 @@ struct AskpassChannel::State {
     if (!folder.empty()) ::rmdir(folder.c_str());
   }
 
-  // The helper git's transport started for this run, asking for GitHub's password.
+  // The helper git's transport started for this run, asking for GitHub's
+  // password. Every process from the transport up to the run's git works in
+  // the folder the run's git works in: git fetches a submodule from inside
+  // it, following the submodule's own config, which was never judged (a
+  // proxy, certificate checks off), so a submodule's fetch gets nothing.
   bool may_receive(pid_t pid, uid_t uid, const std::string& prompt) const {
     if (uid != ::geteuid() || !asks_for_github_password(prompt)) return false;
     const auto program = program_of(pid);
     if (!helper || program != helper) return false;
+    const auto run_folder = folder_of(run_git);
     const auto transport = parent_of(pid);
-    if (!transport || !is_among(program_of(*transport), transports)) return false;
+    if (!run_folder || !transport || !is_among(program_of(*transport), transports)) return false;
     pid_t at = *transport;
     for (int hops = 0; at != run_git; ++hops) {
+      if (folder_of(at) != run_folder) return false;
       const auto up = parent_of(at);
       if (!up || hops == MAX_GIT_HOPS) return false;
       at = *up;

@@ -7,11 +7,11 @@
 // Everything git starts inherits that environment, so knowing the path
 // proves nothing. The token is answered only to a connection whose process
 // is this executable in helper mode, started by git's own https transport,
-// which descends through git alone from the run's git; the prompt sent must
-// be GitHub's password prompt, and the token is answered once per run. A
-// hook or filter that runs the helper itself is refused; a run GitHub never
-// challenges hands nothing out, and after the one answer nothing more is
-// given.
+// which descends through git alone from the run's git, each working in the
+// run's own folder (not a submodule's); the prompt sent must be GitHub's
+// password prompt, and the token is answered once per run. A hook or filter
+// that runs the helper itself is refused; a run GitHub never challenges
+// hands nothing out, and after the one answer nothing more is given.
 //
 // What this cannot stop: a program of the repository's that drives git's
 // https transport itself (a hook that runs `exec git fetch` with its own

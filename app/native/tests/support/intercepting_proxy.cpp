@@ -1,4 +1,5 @@
 #include "intercepting_proxy.hpp"
+#include "child_process.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -75,9 +76,55 @@ bool has_authorization(std::string head) {
   return head.find("\r\nauthorization:") != std::string::npos;
 }
 
+// The value of the header `name` (lower case) in a request head, or "".
+std::string header_value(const std::string& head, const std::string& name) {
+  std::string lowered = head;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  const auto at = lowered.find("\r\n" + name + ":");
+  if (at == std::string::npos) return {};
+  auto start = at + 3 + name.size();
+  const auto end = head.find("\r\n", start);
+  while (start < end && head[start] == ' ') ++start;
+  return head.substr(start, end - start);
+}
+
+// A request's body, sized by Content-Length or sent in chunks.
+template <typename Read>
+std::string read_body(const std::string& head, Read read) {
+  auto exactly = [&](std::size_t n) {
+    std::string out(n, '\0');
+    for (std::size_t got = 0; got < n;) {
+      const int r = read(out.data() + got, static_cast<int>(n - got));
+      if (r <= 0) return std::string();
+      got += static_cast<std::size_t>(r);
+    }
+    return out;
+  };
+  auto line = [&] {
+    std::string out;
+    char c;
+    while (out.find("\r\n") == std::string::npos && read(&c, 1) == 1) out.push_back(c);
+    return out;
+  };
+  if (const std::string length = header_value(head, "content-length"); !length.empty())
+    return exactly(std::stoul(length));
+  if (header_value(head, "transfer-encoding") != "chunked") return {};
+  std::string body;
+  for (;;) {
+    const std::size_t size = std::stoul(line(), nullptr, 16);
+    if (size == 0) {
+      line();
+      return body;
+    }
+    body += exactly(size);
+    line();
+  }
+}
+
 }  // namespace
 
-InterceptingProxy::InterceptingProxy() {
+InterceptingProxy::InterceptingProxy(std::string public_repositories)
+    : public_repositories_(std::move(public_repositories)) {
   ssl_ctx_ = self_signed_context(certificate_pem_);
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("socket failed");
@@ -143,6 +190,12 @@ void InterceptingProxy::handle(int fd) {
       const std::string head = read_head([ssl](char* c, int n) { return SSL_read(ssl, c, n); });
       if (head.empty()) break;
       record(head);
+      if (!public_repositories_.empty()) {
+        const std::string answer =
+            serve_repository(head, read_body(head, [ssl](char* c, int n) { return SSL_read(ssl, c, n); }));
+        if (SSL_write(ssl, answer.data(), static_cast<int>(answer.size())) <= 0) break;
+        continue;
+      }
       const bool credentials = has_authorization(head);
       const std::string answer =
           credentials ? "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
@@ -154,6 +207,39 @@ void InterceptingProxy::handle(int fd) {
     SSL_shutdown(ssl);
   }
   SSL_free(ssl);
+}
+
+// git http-backend as a CGI program: the request in its environment and on
+// its input, the answer's status and headers on the first lines of its output.
+std::string InterceptingProxy::serve_repository(const std::string& head, const std::string& body) const {
+  const std::string request_line = head.substr(0, head.find("\r\n"));
+  const auto space = request_line.find(' ');
+  const std::string method = request_line.substr(0, space);
+  const std::string target = request_line.substr(space + 1, request_line.rfind(' ') - space - 1);
+  const auto question = target.find('?');
+  const ChildResult cgi = run_child(
+      {"/usr/bin/git", "http-backend"},
+      {{"PATH", "/usr/bin:/bin"}, {"GIT_PROJECT_ROOT", public_repositories_}, {"GIT_HTTP_EXPORT_ALL", "1"},
+       {"REQUEST_METHOD", method}, {"PATH_INFO", target.substr(0, question)},
+       {"QUERY_STRING", question == std::string::npos ? "" : target.substr(question + 1)},
+       {"CONTENT_TYPE", header_value(head, "content-type")}, {"CONTENT_LENGTH", std::to_string(body.size())},
+       {"HTTP_CONTENT_ENCODING", header_value(head, "content-encoding")},
+       {"GIT_PROTOCOL", header_value(head, "git-protocol")}},
+      body);
+  const auto end = cgi.out.find("\r\n\r\n");
+  if (cgi.exit_code != 0 || end == std::string::npos)
+    return "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
+  std::string status = "200 OK", headers;
+  for (std::size_t start = 0; start < end;) {
+    auto stop = cgi.out.find("\r\n", start);
+    const std::string header = cgi.out.substr(start, stop - start);
+    if (header.starts_with("Status:")) status = header.substr(header.find_first_not_of(' ', 7));
+    else headers += header + "\r\n";
+    start = stop + 2;
+  }
+  const std::string content = cgi.out.substr(end + 4);
+  return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n" +
+         content;
 }
 
 std::string basic_credentials(const std::string& user, const std::string& password) {

@@ -3,7 +3,9 @@
 // behind it with a self-signed certificate, the way a hostile proxy would: a
 // client that does not check certificates sends it everything in the clear.
 // The stand-in server asks for Basic credentials (401) until a request
-// carries them, then refuses (403) and closes.
+// carries them, then refuses (403) and closes; or, made with a folder of
+// bare repositories, it is a public GitHub: git's own smart-HTTP server
+// answers every request for them and never asks for credentials.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -14,7 +16,7 @@ namespace plim::test {
 
 class InterceptingProxy {
  public:
-  InterceptingProxy();
+  explicit InterceptingProxy(std::string public_repositories = "");
   ~InterceptingProxy();
   InterceptingProxy(const InterceptingProxy&) = delete;
   InterceptingProxy& operator=(const InterceptingProxy&) = delete;
@@ -32,7 +34,9 @@ class InterceptingProxy {
  private:
   void serve();
   void handle(int fd);
+  std::string serve_repository(const std::string& head, const std::string& body) const;
 
+  std::string public_repositories_;
   int listen_fd_ = -1;
   int port_ = 0;
   void* ssl_ctx_ = nullptr;  // SSL_CTX
