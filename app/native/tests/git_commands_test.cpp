@@ -395,7 +395,8 @@ TEST_F(GitCommands, ConfigTheIdentitiesDoNotCoverIsReadEveryTime) {
 // there reads each one's own config: the filter of a submodule, of one
 // inside it and of a repository added as it stands never runs on the
 // superproject's status or diff, which still report the submodules as
-// changed; nor does that of a submodule added after the first read.
+// changed; nor when the index is split, nor that of a submodule added after
+// the first read.
 TEST_F(GitCommands, ASubmodulesOwnFilterNeverRunsOnTheSuperprojectsStatusOrDiff) {
   ClockAt ahead(an_hour_ahead());
   plim::test::TempDir out;
@@ -455,6 +456,14 @@ TEST_F(GitCommands, ASubmodulesOwnFilterNeverRunsOnTheSuperprojectsStatusOrDiff)
   };
   {
     SCOPED_TRACE("submodules");
+    reads_run_nothing();
+  }
+  {
+    SCOPED_TRACE("an index split in two, the submodule in its shared part");
+    repo.run("git update-index --split-index");
+    ASSERT_FALSE(repo.run("ls .git | grep sharedindex").empty());
+    ran_now();
+    stale();
     reads_run_nothing();
   }
   {

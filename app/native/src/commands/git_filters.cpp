@@ -260,25 +260,37 @@ std::optional<LocatedRepository> locate_repository(const std::string& folder) {
   return LocatedRepository{std::move(identities), std::move(git_dir)};
 }
 
-// Every index entry is written with its mode as four bytes in network
-// order, a submodule's as 00 00 E0 00 (0160000): an index without those
-// bytes anywhere holds no submodule. (The bytes turning up elsewhere only
-// costs a listing.)
-bool index_may_hold_submodules(const std::string& index) {
-  const int fd = ::open(index.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Whether the file at `path` may hold `bytes`: true when it cannot be read.
+bool file_may_hold(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno != ENOENT;
-  static constexpr std::string_view GITLINK_MODE("\0\0\xE0\0", 4);
-  std::string tail;  // the last bytes of the pieces before, where the mode may begin
+  std::string tail;  // the last bytes of the pieces before, where `bytes` may begin
   bool found = false;
   const bool read = read_pieces(fd, [&](std::string_view piece) {
     std::string joined = tail;
     joined.append(piece);
-    found = joined.find(GITLINK_MODE) != std::string::npos;
-    tail = joined.substr(joined.size() - std::min<std::size_t>(joined.size(), GITLINK_MODE.size() - 1));
+    found = joined.find(bytes) != std::string::npos;
+    tail = joined.substr(joined.size() - std::min(joined.size(), bytes.size() - 1));
     return !found;
   });
   ::close(fd);
   return found || !read;
+}
+
+// Every index entry is written with its mode as four bytes in network
+// order, a submodule's as 00 00 E0 00 (0160000): an index without those
+// bytes anywhere holds no submodule. A split index keeps most entries in a
+// shared file beside it. (The bytes turning up elsewhere only cost a
+// listing.)
+bool index_may_hold_submodules(const std::string& git_dir) {
+  static constexpr std::string_view GITLINK_MODE("\0\0\xE0\0", 4);
+  if (file_may_hold(git_dir + "/index", GITLINK_MODE)) return true;
+  std::error_code ec;
+  for (fs::directory_iterator it(git_dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().starts_with("sharedindex.") &&
+        file_may_hold(it->path().string(), GITLINK_MODE))
+      return true;
+  return bool(ec);
 }
 
 // The paths of the index's submodules, from `git ls-files --stage`.
@@ -369,7 +381,7 @@ GitResult<std::vector<std::string>> populated_submodules(const std::string& fold
   if (remembered) {
     paths = std::move(*remembered);
   } else {
-    if (!located || index_may_hold_submodules(located->git_dir + "/index")) {
+    if (!located || index_may_hold_submodules(located->git_dir)) {
       auto listed = list_submodules(folder);
       if (!listed) return listed.error();
       paths = std::move(*listed);
