@@ -1,8 +1,8 @@
 import { skipToken, useQuery } from '@tanstack/react-query';
 import { Outlet, rootRouteId, useRouterState } from '@tanstack/react-router';
 import { createContext, useContext, type ReactNode } from 'react';
-import { AppFrame } from '@/components/chrome/AppFrame';
-import { RouteConfinement } from '@/components/roles/RouteConfinement';
+import { AppFrame } from '@/frame/AppFrame';
+import { RouteConfinement } from '@/frame/RouteConfinement';
 import { AuthGate } from '@/features/auth/AuthGate';
 import { useRole } from '@/features/auth/session';
 import { dataKeys } from '@/lib/data/keys';

@@ -12,4 +12,4 @@ export type {
   ContractsSearch,
   ContractsStatus,
   ProjectFocus,
-} from './search';
+} from '@/lib/routeSearch';

@@ -1,9 +1,9 @@
 import { createHashHistory, createRouter, type RouterHistory } from '@tanstack/react-router';
+import { parseSearch, stringifySearch } from '@/lib/routeSearch';
 import { INITIAL_ROUTER_CONTEXT, type AppRouterContext } from './context';
 import { RouteError } from './RouteError';
 import { NotFoundShell } from './AppShell';
 import { routeTree } from './routes';
-import { parseSearch, stringifySearch } from './search';
 
 export type AppRouterHistory = RouterHistory;
 

@@ -1,8 +1,5 @@
 import { createRootRouteWithContext, createRoute, redirect, type AnyRoute } from '@tanstack/react-router';
 import { confinedRedirect, homeFor } from '@/lib/roles';
-import { AppShell } from './AppShell';
-import type { AppRouterContext } from './context';
-import * as S from './screens';
 import {
   auditSearch,
   clientsSearch,
@@ -13,7 +10,10 @@ import {
   projectSearch,
   sameSearch,
   settingsSearch,
-} from './search';
+} from '@/lib/routeSearch';
+import { AppShell } from './AppShell';
+import type { AppRouterContext } from './context';
+import * as S from './screens';
 
 // No route declares a not-found component of its own: the router's default
 // draws every missed address (see createAppRouter). A route that declares

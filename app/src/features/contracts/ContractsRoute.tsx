@@ -24,7 +24,7 @@ import { liveAgreement, listContracts, type AgreementBundle, type AgreementRow, 
 import { dataKeys, invalidateContracts } from '@/lib/data/keys';
 import { houseDateTime, NO_VALUE } from '@/lib/format';
 import { can } from '@/lib/roles';
-import type { ContractsSearch } from '@/router/search';
+import type { ContractsSearch } from '@/lib/routeSearch';
 import { ContractTamperCell } from './ContractTamperCell';
 import {
   CONTRACT_KIND_ORDER,

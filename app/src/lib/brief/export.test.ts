@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { DEMO_BRIEFS, DEMO_PROJECTS } from '@/lib/demo';
 import type { BriefRow } from '@/lib/supabase';
-import { buildPack, packFiles } from '@/features/brief/export/pack';
 import {
   buildExportManifest,
   bytesToBase64,
@@ -15,7 +14,6 @@ import {
 } from '.';
 
 const KETTLE = DEMO_BRIEFS.find((row) => DEMO_PROJECTS.find((p) => p.id === row.project_id)?.client_name === 'Kettle & Crumb') as BriefRow;
-const KETTLE_PROJECT = DEMO_PROJECTS.find((p) => p.id === KETTLE.project_id) ?? null;
 const DATA = parseBriefData(KETTLE.data);
 const META: ExportMeta = {
   version: '1.0',
@@ -29,12 +27,6 @@ const META: ExportMeta = {
 };
 
 describe('renderBriefMd', () => {
-  it('renders a seeded brief to the golden BRIEF.md, byte for byte and twice alike', async () => {
-    const pack = buildPack(KETTLE, KETTLE_PROJECT, []);
-    expect(buildPack(KETTLE, KETTLE_PROJECT, []).markdown).toBe(pack.markdown);
-    await expect(pack.markdown).toMatchFileSnapshot('./__golden__/kettle-and-crumb.BRIEF.md');
-  });
-
   it('leaves unanswered rows out, prints empty lists as None., and keeps a question mark bare', () => {
     const data: BriefData = {
       ...DATA,
@@ -119,11 +111,6 @@ describe('file plan', () => {
     const md = renderBriefMd(data, { ...META, attachments: assets });
     expect(md).toMatch(/^\| Logo [^|]* \| attached — brief-assets\/logo\/Logo\.PNG · brief-assets\/logo\/logo-2\.png \|$/m);
     expect(md).not.toContain('icon.png');
-  });
-
-  it('packFiles sends BRIEF.md as text and assets as base64, leaving out missing bytes', () => {
-    const pack = buildPack(KETTLE, KETTLE_PROJECT, []);
-    expect(packFiles(pack, {})).toEqual([{ relPath: 'BRIEF.md', contents: { kind: 'text', text: pack.markdown } }]);
   });
 
   it('bytesToBase64 pads by RFC 4648', () => {

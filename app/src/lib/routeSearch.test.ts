@@ -10,7 +10,7 @@ import {
   projectSearch,
   settingsSearch,
   stringifySearch,
-} from './search';
+} from './routeSearch';
 
 const UUID = '0f8fad5b-d9cb-469f-a165-70867728950e';
 

@@ -1,12 +1,12 @@
 import { Suspense, lazy, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { NavRail } from '@/components/chrome/NavRail';
+import { UpdateBannerConnected } from '@/components/chrome/UpdateBanner';
 import { PaletteProvider } from '@/features/palette/PaletteProvider';
 import { ShortcutsProvider } from '@/features/shortcuts/ShortcutsProvider';
 import { cn } from '@/lib/cn';
 import { isMac } from '@/lib/platform';
 import type { AppRoleName } from '@/lib/supabase';
-import { NavRail } from './NavRail';
 import { TopBar } from './TopBar';
-import { UpdateBannerConnected } from './UpdateBanner';
 
 // The hub's own count, so the rail and the hub share one set of reads and one number.
 const AttentionCount = lazy(() => import('@/features/home/AttentionCount').then((m) => ({ default: m.AttentionCount })));

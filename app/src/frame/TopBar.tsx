@@ -1,5 +1,7 @@
 import { memo } from 'react';
 import { LogOut, Search } from 'lucide-react';
+import { DemoChip } from '@/components/chrome/DemoChip';
+import { ThemeToggle } from '@/components/chrome/ThemeToggle';
 import { Avatar } from '@/components/ui/Avatar';
 import { Button } from '@/components/ui/Button';
 import { Kbd } from '@/components/ui/Kbd';
@@ -8,9 +10,7 @@ import { MONO_LABEL } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
 import { ROLE_LABELS } from '@/lib/roles';
-import { DemoChip } from './DemoChip';
 import { RoleSwitcher } from './RoleSwitcher';
-import { ThemeToggle } from './ThemeToggle';
 import { useCommandShortcut } from './useCommandShortcut';
 
 export interface TopBarProps {
