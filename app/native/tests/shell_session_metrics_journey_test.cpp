@@ -69,7 +69,7 @@ TEST(ShellSessionMetricsJourney, AnOwnerBindsSummarisesAndRecordsAWindowAndTheCa
   ASSERT_TRUE(page.until("j.leaf('Record this window?')")) << page.text();
   const std::string dialog = "document.querySelector('dialog[open]').textContent";
   ASSERT_TRUE(page.until(dialog + ".includes('Read from " + dir + " — 1 file seen, 0 skipped.')")) << page.text();
-  EXPECT_EQ(page.run("return " + dialog + ".includes('Cache-read tokens (1000)');"), true) << page.text();
+  EXPECT_EQ(page.run("return " + dialog + ".includes('Cache-read tokens (1,000)');"), true) << page.text();
 
   page.run("j.button('Record window').click();");
   ASSERT_TRUE(page.until("j.leaf('Window recorded')")) << page.text();
