@@ -2,7 +2,7 @@
 // a confirm screen, and only then a write. A parse that fails never blocks
 // archiving: four hand-entered fields take over, and the file is stored
 // verbatim on every path.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent } from 'react';
 import { FileUp, Upload } from 'lucide-react';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
@@ -58,6 +58,18 @@ function SourceText({ text, onText, readOnly }: { text: string; onText: (next: s
     const el = ref.current;
     if (el && el.value !== text) el.value = text;
   }, [text]);
+  // A long paste goes straight into the box's value: the web view's own paste
+  // edits it in as markup line by line, which took WebKit over twenty
+  // seconds for three megabytes. Such a paste is then not one of the box's
+  // undo steps; a short one still is.
+  const pasteLong = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    const el = event.currentTarget;
+    const pasted = event.clipboardData.getData('text/plain');
+    if (el.readOnly || pasted.length < LARGE_TEXT_CHARS) return;
+    event.preventDefault();
+    el.setRangeText(pasted, el.selectionStart, el.selectionEnd, 'end');
+    onText(el.value);
+  };
   return (
     <TextArea
       ref={ref}
@@ -65,6 +77,7 @@ function SourceText({ text, onText, readOnly }: { text: string; onText: (next: s
       rows={12}
       placeholder={SAMPLE_HEADING}
       readOnly={readOnly}
+      onPaste={pasteLong}
       onChange={(e) => onText(e.target.value)}
       // A file's source is not prose to check, and the mono face's ligatures
       // multiply the cost of laying out a long text.

@@ -196,6 +196,21 @@ describe('ImportDialog', () => {
     expect(await screen.findByText('This will archive as release handoff v3, at status IMPORTED. Submitting it is a separate, deliberate act.')).toBeTruthy();
   });
 
+  it('takes a long paste into the box itself and leaves a short one to the browser', async () => {
+    await openDialog(planning);
+    const area = screen.getByLabelText('or paste it') as HTMLTextAreaElement;
+    const long = `${qaReport(1, 'PASS', '')}\n${'| QA-1 | ADVISORY | Wrong total | open |\n'.repeat(3_000)}`;
+    expect(long.length).toBeGreaterThan(LARGE_TEXT_CHARS);
+    const paste = (text: string) => fireEvent.paste(area, { clipboardData: { getData: (type: string) => (type === 'text/plain' ? text : '') } });
+    expect(paste('## Run 2')).toBe(true);
+    expect(area.value).toBe('');
+    area.value = 'Notes: ';
+    area.setSelectionRange(7, 7);
+    expect(paste(long)).toBe(false);
+    expect(area.value).toBe(`Notes: ${long}`);
+    expect(screen.getByText(`${(7 + long.length).toLocaleString('en')} characters ready`)).toBeTruthy();
+  });
+
   it('archives an internal test from its parse, stored with its items', async () => {
     await openDialog(planning);
     paste(internalTestFile);
