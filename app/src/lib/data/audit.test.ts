@@ -1,8 +1,10 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { demoState, resetDemoStore } from '@/lib/demo';
+import * as F from '@/lib/demo/fixtures';
 import type { PlimAuditLogRow } from '@/lib/supabase';
 import { auditDiff, auditSummary, changedColumns, isRedacted, nextAuditCursor, recordDemoAudit } from './audit';
 import type { Actor } from './internal';
+import { AUDITED_TABLES } from './studioPolicy';
 
 const OWNER: Actor = { userId: 'u-1', role: 'owner', displayName: 'Maya Orr', email: 'maya@tolvaran.example' };
 
@@ -92,5 +94,21 @@ describe('reading the audit log', () => {
     expect(isRedacted({ redacted: true })).toBe(true);
     expect(isRedacted({ old: 1, new: 2 })).toBe(false);
     expect(changedColumns({ b: { old: 1, new: 2 }, a: { redacted: true } })).toEqual(['a', 'b']);
+  });
+});
+
+// The seed's history is held to the same trigger rules as the demo writer.
+describe('the demo seed', () => {
+  it('writes its audit history the way the audit trigger does, newest first', () => {
+    const log = F.DEMO_AUDIT_LOG;
+    for (let i = 1; i < log.length; i++) expect(log[i].at < log[i - 1].at).toBe(true);
+    for (const row of log) {
+      expect(Object.keys(row.diff), row.id).not.toContain('updated_at');
+      expect(Object.keys(row.diff).length, row.id).toBeGreaterThan(0);
+      for (const [column, entry] of Object.entries(row.diff)) {
+        const redacted = (AUDITED_TABLES[row.table_name] ?? []).includes(column);
+        expect(entry, `${row.table_name}.${column}`).toEqual(redacted ? { redacted: true } : { old: entry.old, new: entry.new });
+      }
+    }
   });
 });

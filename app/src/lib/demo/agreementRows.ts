@@ -1,6 +1,6 @@
 // The demo store's own shapes for the agreement tables' binary columns. The
-// row types themselves belong to the agreements data module.
-import type { AgreementDocumentRow } from '@/lib/data/agreements';
+// row types themselves are the agreement family's (lib/agreement/rows).
+import type { AgreementDocumentRow } from '@/lib/agreement/rows';
 
 export type {
   AgreementAttestationRow,
@@ -11,7 +11,7 @@ export type {
   AgreementLanguage,
   AgreementSubjectKind,
   AgreementEventKind,
-} from '@/lib/data/agreements';
+} from '@/lib/agreement/rows';
 
 /** A client signature image, carried as base64 text instead of bytes. */
 export interface DemoAgreementSignatureBlob {

@@ -5,7 +5,7 @@
 // project's transitions lead to the stage it sits at.
 import { DOCS_12_SHA256, SIGN_STATEMENT, SPEC_VERSION, demoBriefData, type DemoBriefSeed } from '@/lib/brief';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
-import { businessToday, periodOffset } from '@/lib/data/retainer';
+import { businessToday, periodOffset } from '@/lib/studioCalendar';
 import { EMPTY_LEGACY_PAYMENT_SLOTS } from '@/lib/supabase/rows';
 import type {
   BriefAmendmentRow,

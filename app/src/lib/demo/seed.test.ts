@@ -1,8 +1,7 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import { DOCS_12_SHA256, SPEC_VERSION, parseBriefData, runLint } from '@/lib/brief';
-import { AUDITED_TABLES } from '@/lib/data';
-import { businessToday } from '@/lib/data/retainer';
+import { businessToday } from '@/lib/studioCalendar';
 import { gateMoveRoles, isBounce, isInternalTestHollow, predictGate, type GateEvidence } from '@/lib/gates';
 import { createDemoClient, demoState, resetDemoStore } from '.';
 import * as F from './fixtures';
@@ -144,19 +143,6 @@ describe('the demo seed', () => {
       expect(project.partner_commission_rate != null && project.partner_commission_amount != null).toBe(false);
     }
     for (const row of F.DEMO_SESSION_METRICS) expect(row.window_end > row.window_start).toBe(true);
-  });
-
-  it('writes its audit history the way the audit trigger does, newest first', () => {
-    const log = F.DEMO_AUDIT_LOG;
-    for (let i = 1; i < log.length; i++) expect(log[i].at < log[i - 1].at).toBe(true);
-    for (const row of log) {
-      expect(Object.keys(row.diff), row.id).not.toContain('updated_at');
-      expect(Object.keys(row.diff).length, row.id).toBeGreaterThan(0);
-      for (const [column, entry] of Object.entries(row.diff)) {
-        const redacted = (AUDITED_TABLES[row.table_name] ?? []).includes(column);
-        expect(entry, `${row.table_name}.${column}`).toEqual(redacted ? { redacted: true } : { old: entry.old, new: entry.new });
-      }
-    }
   });
 
   it('lists exactly the two referred projects in the portal of a session acting as partner', async () => {
