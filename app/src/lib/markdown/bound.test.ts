@@ -74,6 +74,8 @@ describe('the markdown bound', () => {
     ['lists nested on every line', '- - x\n', 700],
     ['lines continuing a quote without its mark', '> a\nb\n', 800],
     ['text after each list', '- a\n\nb\n\n', 800],
+    ['items that open with a heading and hold a list', '- # h\n  2. a\n', 700],
+    ['items that open with a rule and hold an empty item', '- ***\n  * \n', 700],
   ])('shows as plain text %s', (_name, unit, count) => {
     expect(markdownExcess(unit.repeat(count))).toMatchObject({ kind: 'containers' });
   });

@@ -38,8 +38,6 @@ export class ContainerCost {
   private readonly widths = new Int32Array(CAPACITY);
   /** An item whose first line was empty: a blank line then ends it for indented lines. */
   private readonly emptyStart = new Uint8Array(CAPACITY);
-  /** A quote, a bullet or an item numbered 1: only these may interrupt a paragraph. */
-  private readonly interrupts = new Uint8Array(CAPACITY);
   private size = 0;
   /** An estimate of how long the renderer's list is after the lines read so far. */
   private events = 0;
@@ -70,17 +68,8 @@ export class ContainerCost {
     const blank = this.i >= to;
     const indent = this.col - this.base;
     const ends = !blank && indent <= 3 && this.endsParagraph(text, to);
-    const textAt = this.i;
-    const textCol = this.col;
-    const textBase = this.base;
-    let opened = blank || indent > 3 || ends ? 0 : this.readMarkers(text, to);
-    // In an open paragraph an empty item or one numbered other than 1 is the paragraph's text.
-    if (opened > 0 && continued && this.paragraph === PARAGRAPH && this.interrupts[this.size] === 0) {
-      opened = 0;
-      this.i = textAt;
-      this.col = textCol;
-      this.base = textBase;
-    }
+    // Where every level goes on and a paragraph is open, the line's items must be able to interrupt it.
+    const opened = blank || indent > 3 || ends ? 0 : this.readMarkers(text, to, continued && this.paragraph === PARAGRAPH);
     let cost = 0;
     let lazy = false;
     if (!continued) {
@@ -127,14 +116,13 @@ export class ContainerCost {
    * levels above the stack (its own levels stay as they are until the line
    * is judged; `lift` then puts the new ones in place); how many.
    */
-  private readMarkers(text: string, to: number): number {
-    const { types, widths, emptyStart, interrupts } = this;
+  private readMarkers(text: string, to: number, interrupting: boolean): number {
+    const { types, widths, emptyStart } = this;
     let slot = this.size;
     while (this.i < to && this.col - this.base <= 3 && slot < CAPACITY) {
       const c = text.charCodeAt(this.i);
       if (c === 62) {
         types[slot] = QUOTE;
-        interrupts[slot] = 1;
         this.passQuoteMark(text, to);
         slot += 1;
         continue;
@@ -151,15 +139,22 @@ export class ContainerCost {
         end += 1;
       } else break;
       if (end < to && !isBlankChar(text.charCodeAt(end))) break;
+      const markerAt = this.i;
+      const markerCol = this.col;
       const markerEnd = this.col + (end - this.i);
       this.i = end;
       this.col = markerEnd;
       this.skipBlanks(text, to);
       const empty = this.i >= to;
+      // An empty item or one numbered other than 1 is text of the paragraph it would interrupt.
+      if (interrupting && (empty || !one)) {
+        this.i = markerAt;
+        this.col = markerCol;
+        break;
+      }
       const spaces = this.col - markerEnd;
       types[slot] = LIST;
       emptyStart[slot] = empty ? 1 : 0;
-      interrupts[slot] = one && !empty ? 1 : 0;
       // Past four spaces the content is indented code, begun one column after the marker.
       const content = empty || spaces > 4 ? markerEnd + 1 : this.col;
       widths[slot] = content - this.base;
@@ -175,7 +170,6 @@ export class ContainerCost {
     this.types.copyWithin(at, from, from + opened);
     this.widths.copyWithin(at, from, from + opened);
     this.emptyStart.copyWithin(at, from, from + opened);
-    this.interrupts.copyWithin(at, from, from + opened);
     this.size = at + opened;
   }
 
@@ -192,6 +186,8 @@ export class ContainerCost {
    */
   private paragraphAfter(text: string, to: number, ends: boolean, goesOn: boolean): number {
     if (ends || this.i >= to) return NO_PARAGRAPH;
+    // An item's own content may be the heading, fence or rule.
+    if (this.col - this.base <= 3 && this.endsParagraph(text, to)) return NO_PARAGRAPH;
     const c = text.charCodeAt(this.i);
     if (c === 60 || c === 61 || c === 45) return PERHAPS;
     for (let k = this.i; k < to; k += 1) if (text.charCodeAt(k) === 124) return PERHAPS;
