@@ -2,7 +2,7 @@
 // What the git benchmarks share: a shell with no settings and nothing on
 // screen, a call through the dispatcher as the page makes it, and git status
 // run directly (posix_spawn, one pipe drained, waitpid).
-#include "commands/git.hpp"
+#include "commands/git/git.hpp"
 #include "dispatcher.hpp"
 #include "settings_store.hpp"
 #include "shell_services.hpp"

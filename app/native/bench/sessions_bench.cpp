@@ -8,8 +8,8 @@
 // summariser. Prints the median of each and the ratios to the baseline.
 #include "bench_support.hpp"
 #include "timing.hpp"
-#include "commands/sessions.hpp"
-#include "commands/sessions_lines.hpp"
+#include "commands/sessions/sessions.hpp"
+#include "commands/sessions/sessions_lines.hpp"
 
 #include "json.hpp"
 

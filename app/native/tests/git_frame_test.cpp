@@ -1,5 +1,5 @@
-#include "commands/git.hpp"
-#include "commands/git_parsers.hpp"
+#include "commands/git/git.hpp"
+#include "commands/git/git_parsers.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"
 

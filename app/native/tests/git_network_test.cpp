@@ -1,7 +1,7 @@
 // Push, pull, clone and cancel against real git and local bare remotes.
-#include "commands/git_branches.hpp"
+#include "commands/git/git_branches.hpp"
 #include "wait.hpp"
-#include "commands/git_network.hpp"
+#include "commands/git/git_network.hpp"
 #include "fake_shell.hpp"
 #include "fake_token_store.hpp"
 #include "child_process.hpp"

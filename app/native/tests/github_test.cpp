@@ -1,6 +1,6 @@
 // The device-flow sign-in and the stored identity, against a local server
 // standing in for both GitHub hosts.
-#include "commands/github.hpp"
+#include "commands/github/github.hpp"
 #include "fake_shell.hpp"
 #include "fake_token_store.hpp"
 #include "git_repo.hpp"

@@ -1,4 +1,4 @@
-#include "commands/plimlib_index.hpp"
+#include "commands/plimlib/plimlib_index.hpp"
 #include "command_registry.hpp"
 #include "fake_shell.hpp"
 #include "plim_clone.hpp"

@@ -1,4 +1,4 @@
-#include "commands/plimlib.hpp"
+#include "commands/plimlib/plimlib.hpp"
 #include "command_registry.hpp"
 #include "fake_shell.hpp"
 #include "plim_clone.hpp"

@@ -1,6 +1,6 @@
 #include "command_registry.hpp"
 #include "wait.hpp"
-#include "commands/qa.hpp"
+#include "commands/claude/qa.hpp"
 #include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"

@@ -2,9 +2,9 @@
 // as the oracle: each line gathered whole and parsed by a validating DOM
 // parser (simdjson). Both read the same generated logs, through reads of
 // every size, and must give the same summary.
-#include "commands/sessions_blocks.hpp"
-#include "commands/sessions_summary.hpp"
-#include "commands/sessions_time.hpp"
+#include "commands/sessions/sessions_blocks.hpp"
+#include "commands/sessions/sessions_summary.hpp"
+#include "commands/sessions/sessions_time.hpp"
 #include "utf8.hpp"
 
 #include <gtest/gtest.h>

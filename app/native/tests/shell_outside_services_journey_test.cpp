@@ -4,7 +4,7 @@
 // and the rate refresh against a stand-in rate service. Every address is on
 // 127.0.0.1.
 #include "child_process.hpp"
-#include "commands/token_store.hpp"
+#include "commands/github/token_store.hpp"
 #include "desktop_journey.hpp"
 #include "local_http_server.hpp"
 #include "temp_dir.hpp"

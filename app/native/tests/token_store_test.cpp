@@ -2,8 +2,8 @@
 // D-Bus session. The outer cases start this executable again inside
 // dbus-run-session; the DISABLED_ cases are what runs in there.
 #include "child_process.hpp"
-#include "commands/github.hpp"
-#include "commands/token_store.hpp"
+#include "commands/github/github.hpp"
+#include "commands/github/token_store.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"
 #include "temp_dir.hpp"

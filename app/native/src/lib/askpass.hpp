@@ -8,7 +8,7 @@
 // prompt the helper asks the application over the socket named in
 // TR_ASKPASS_SOCKET (sending the prompt, then ending its side), and the
 // application answers the token, or closes without a word, once it has
-// checked who is asking (commands/askpass_channel.hpp).
+// checked who is asking (commands/proc/askpass_channel.hpp).
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,15 +1,15 @@
 #include "command_registry.hpp"
-#include "commands/git.hpp"
+#include "commands/git/git.hpp"
 
-#include "commands/brief_interview.hpp"
+#include "commands/claude/brief_interview.hpp"
 #include "commands/documents.hpp"
 #include "commands/export.hpp"
-#include "commands/github.hpp"
+#include "commands/github/github.hpp"
 #include "commands/notify.hpp"
 #include "commands/fx.hpp"
-#include "commands/plimlib.hpp"
-#include "commands/qa.hpp"
-#include "commands/sessions.hpp"
+#include "commands/plimlib/plimlib.hpp"
+#include "commands/claude/qa.hpp"
+#include "commands/sessions/sessions.hpp"
 
 namespace plim {
 

@@ -1,7 +1,7 @@
 // The executable's entry: git's askpass helper when TR_ASKPASS is present
 // (its value is never read), the desktop application otherwise.
 #include "askpass.hpp"
-#include "commands/proc_supervisor.hpp"
+#include "commands/proc/proc_supervisor.hpp"
 #include "startup.hpp"
 
 #include <csignal>

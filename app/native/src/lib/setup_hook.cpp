@@ -1,6 +1,6 @@
 #include "setup_hook.hpp"
 
-#include "commands/plimlib.hpp"
+#include "commands/plimlib/plimlib.hpp"
 
 #include <iostream>
 

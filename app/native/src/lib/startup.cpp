@@ -1,7 +1,7 @@
 #include "startup.hpp"
 
 #include "builtin_config.hpp"
-#include "commands/brief_interview.hpp"
+#include "commands/claude/brief_interview.hpp"
 #include "command_registry.hpp"
 #include "dispatcher.hpp"
 #include "self_install.hpp"

@@ -2,7 +2,7 @@
 // read-only file system, dialogs, key-value store, opener and process.
 #include "shell/shell.hpp"
 
-#include "commands/proc.hpp"
+#include "commands/proc/proc.hpp"
 
 #include <gio/gio.h>
 #include <glib.h>

@@ -1,6 +1,6 @@
 #include "shell/shell.hpp"
 
-#include "commands/proc.hpp"
+#include "commands/proc/proc.hpp"
 #include "self_path.hpp"
 
 #include <gio/gio.h>

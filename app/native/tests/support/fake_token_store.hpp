@@ -1,6 +1,6 @@
 #pragma once
 // A token store in memory that counts its calls and can be told to fail.
-#include "commands/token_store.hpp"
+#include "commands/github/token_store.hpp"
 
 #include <map>
 #include <mutex>

@@ -2,7 +2,7 @@
 // Where the GitHub token lives on this machine: one secret per GitHub login
 // in the desktop's Secret Service (over libsecret). There is no file
 // fallback: without a Secret Service nothing is stored at all.
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "git_parsers.hpp"
+#include "commands/proc/proc.hpp"
 #include "text.hpp"
-#include "proc.hpp"
 
 #include <charconv>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // reach git's command line, the folder guards (including the one that keeps
 // the Plim clone out of reach), the argument lists of every git operation and
 // the runner for local operations.
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 #include "shell_services.hpp"
 
 #include "json.hpp"

@@ -3,7 +3,7 @@
 // interviews): the run-id rule with its reasons, a run's state and the status
 // record built from it, a preflight row, the `claude --version` check, and
 // the registry entry whose state only the run's worker ever writes.
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 
 #include "json.hpp"
 

@@ -2,8 +2,8 @@
 // The git operations that reach a remote: push, pull and clone, each
 // streamed line by line to the page under "git://line/{runId}" and
 // registered under its run id so that git_cancel can stop it.
+#include "commands/github/token_store.hpp"
 #include "git.hpp"
-#include "token_store.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "run_records.hpp"
 #include "claude.hpp"
-#include "streamed_run.hpp"
+#include "commands/proc/streamed_run.hpp"
 #include "utf8.hpp"
 
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "git_network.hpp"
+#include "commands/github/github.hpp"
+#include "commands/proc/streamed_run.hpp"
 #include "git_branches.hpp"
 #include "git_commands.hpp"
 #include "git_filters.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
-#include "github.hpp"
 #include "paths.hpp"
-#include "streamed_run.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "sessions_time.hpp"
 
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "github.hpp"
 #include "command_error.hpp"
+#include "commands/git/git_pr_url.hpp"
 #include "dispatcher.hpp"
-#include "git_pr_url.hpp"
 #include "http_client.hpp"
 #include "service_endpoints.hpp"
 #include "settings_store.hpp"

@@ -1,7 +1,7 @@
 #include "brief_interview.hpp"
 #include "claude.hpp"
 #include "command_error.hpp"
-#include "streamed_run.hpp"
+#include "commands/proc/streamed_run.hpp"
 #include "unique_fd.hpp"
 #include "utf8.hpp"
 

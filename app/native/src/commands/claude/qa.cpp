@@ -1,8 +1,8 @@
 #include "qa.hpp"
 #include "claude.hpp"
 #include "command_error.hpp"
+#include "commands/proc/streamed_run.hpp"
 #include "paths.hpp"
-#include "streamed_run.hpp"
 #include "utf8.hpp"
 
 #include <array>

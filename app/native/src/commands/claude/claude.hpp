@@ -2,7 +2,7 @@
 // How the Claude Code tool is invoked: its three modes, their argument lists
 // and time limits, the check of texts handed to a session and the framing
 // of a user message in its stream-json input.
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 
 #include <chrono>
 #include <string>

@@ -3,7 +3,7 @@
 // identity behind a token, and where both are kept (the token in the Secret
 // Service, the identity in the settings store). The page only ever sees an
 // identity; the token stays on this side.
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 #include "shell_services.hpp"
 #include "token_store.hpp"
 

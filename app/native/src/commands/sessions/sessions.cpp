@@ -2,7 +2,7 @@
 #include "paths.hpp"
 #include "text.hpp"
 
-#include "proc.hpp"
+#include "commands/proc/proc.hpp"
 #include "sessions_summary.hpp"
 #include "utf8.hpp"
 
