@@ -10,16 +10,25 @@ const LIST_LIMIT = 50;
 const JOINED_LIMIT = 12;
 const grouped = (n) => n.toLocaleString('en');
 
-// How long the page spends answering one input event: from its capture at the
-// window to its bubble back there, the application's handlers and the render
-// they cause in between. The browser's own paste is not part of it.
-function recordInputHandling(page) {
-  return page.evaluate(() => {
-    window.__inputHandling = [];
-    let started = 0;
-    window.addEventListener('input', () => (started = performance.now()), { capture: true });
-    window.addEventListener('input', () => window.__inputHandling.push(performance.now() - started));
-  });
+// The frames in which the pasted text's count and then its type guess are
+// first drawn: the paste shows before the whole text has been read for its
+// type, and the page goes on drawing frames while it is.
+function recordPasteFrames(page, count, hint) {
+  return page.evaluate(
+    ([count, hint]) => {
+      const shown = (text) => [...document.querySelectorAll('dialog span, dialog p')].some((el) => el.textContent === text);
+      const frames = { count: null, hint: null, n: 0 };
+      window.__pasteFrames = frames;
+      const tick = () => {
+        frames.n += 1;
+        if (frames.count === null && shown(count)) frames.count = frames.n;
+        if (frames.hint === null && shown(hint)) frames.hint = frames.n;
+        if (frames.hint === null) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    },
+    [count, hint],
+  );
 }
 
 // Scrolls `box` to its end until the text's last line is inside it: blocks
@@ -73,14 +82,13 @@ describe('a QA report of three megabytes on the evidence screen', () => {
     const dialog = page.getByRole('dialog', { name: 'Import evidence' });
     const area = dialog.getByLabel('or paste it');
     assert.equal(await area.evaluate((el) => getComputedStyle(el).fontVariantLigatures), 'none');
-    await recordInputHandling(page);
+    const count = `${grouped(text.length)} characters ready`;
+    const hint = 'Read as QA-REPORT.md from its structure.';
+    await recordPasteFrames(page, count, hint);
     await pasteThroughClipboard(page, area, text);
-    await dialog.getByText(`${grouped(text.length)} characters ready`).waitFor();
-    const handling = await page.evaluate(() => window.__inputHandling);
-    assert.equal(handling.length, 1);
-    // The type is guessed away from the input: the handler only takes the text.
-    assert.ok(handling[0] < 400, `the paste's input event held the page for ${Math.round(handling[0])} ms`);
-    await dialog.getByText('Read as QA-REPORT.md from its structure.').waitFor();
+    await dialog.getByText(hint).waitFor();
+    const frames = await page.evaluate(() => window.__pasteFrames);
+    assert.ok(frames.count !== null && frames.hint > frames.count, `the count was first drawn in frame ${frames.count}, the guess in ${frames.hint}`);
 
     await dialog.getByRole('button', { name: 'Parse and preview' }).click();
     await dialog.getByRole('button', { name: 'Parsing…' }).waitFor();

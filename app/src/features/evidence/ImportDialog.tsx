@@ -59,15 +59,17 @@ function SourceText({ text, onText, readOnly }: { text: string; onText: (next: s
     if (el && el.value !== text) el.value = text;
   }, [text]);
   // A long paste goes straight into the box's value: the web view's own paste
-  // edits it in as markup line by line, which took WebKit over twenty
-  // seconds for three megabytes. Such a paste is then not one of the box's
-  // undo steps; a short one still is.
+  // edits it in line by line, which took WebKit over twenty seconds for three
+  // megabytes. Such a paste is then not one of the box's undo steps; a short
+  // one still is.
   const pasteLong = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     const el = event.currentTarget;
     const pasted = event.clipboardData.getData('text/plain');
     if (el.readOnly || pasted.length < LARGE_TEXT_CHARS) return;
     event.preventDefault();
-    el.setRangeText(pasted, el.selectionStart, el.selectionEnd, 'end');
+    const { selectionStart: from, selectionEnd: to, value } = el;
+    el.value = value.slice(0, from) + pasted + value.slice(to);
+    el.setSelectionRange(from + pasted.length, from + pasted.length);
     onText(el.value);
   };
   return (
