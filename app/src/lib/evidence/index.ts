@@ -1,9 +1,11 @@
 // The evidence module: three markdown parsers over one frame. Pure: text in, values out.
-import { fail, type EvidenceKind, type EvidenceParse, type ParseResult } from './contract';
-import { parseInternalTest } from './parseInternalTest';
-import { parseQaReport } from './parseQaReport';
-import { parseReleaseHandoff } from './parseReleaseHandoff';
+import type { EvidenceKind } from './contract';
+import { parseInternalTest, type InternalTestParse } from './parseInternalTest';
+import { parseQaReport, type QaReportParse } from './parseQaReport';
+import { parseReleaseHandoff, type ReleaseHandoffParse } from './parseReleaseHandoff';
+import { fail, type ParseResult } from './result';
 
+export * from './result';
 export * from './contract';
 export * from './markdown';
 export * from './floor';
@@ -12,6 +14,11 @@ export * from './delta';
 export * from './parseInternalTest';
 export * from './parseQaReport';
 export * from './parseReleaseHandoff';
+
+export type EvidenceParse =
+  | { readonly kind: 'internal_test'; readonly value: InternalTestParse }
+  | { readonly kind: 'qa_report'; readonly value: QaReportParse }
+  | { readonly kind: 'release_handoff'; readonly value: ReleaseHandoffParse };
 
 export function parseEvidence(kind: EvidenceKind, markdown: string): ParseResult<EvidenceParse> {
   switch (kind) {

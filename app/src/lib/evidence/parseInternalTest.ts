@@ -1,7 +1,7 @@
 // INTERNAL-TEST.md: the developer's write-up of the eight-item floor, as a
 // checklist, sections, a table or a mix, read into all eight items.
 import { INTERNAL_TEST_FLOOR_KEYS, unprovenFloorKeys, type InternalTestFloorKey } from '@/lib/gates';
-import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
+import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './result';
 import { assignFloorOf, FLOOR_ITEMS, FLOOR_LABELS, type FloorMatch, type MatchConfidence } from './floor';
 import {
   column,

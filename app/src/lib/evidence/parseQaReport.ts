@@ -1,7 +1,7 @@
 // QA-REPORT.md: a stack of run blocks, newest on top. Blockers are counted
 // from the findings tables, never taken from a typed summary number.
 import { QA_VERDICTS, type InternalTestGrade, type QaVerdict } from '@/lib/supabase';
-import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
+import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './result';
 import {
   cellAt,
   columnFinder,

@@ -1,7 +1,7 @@
 // RELEASE-HANDOFF.md: the pack a developer hands the release manager. The
 // parser only reads; the one rule beyond transcription is that every
 // client-bundle variable must be confirmed non-sensitive.
-import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './contract';
+import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './result';
 import {
   cellAt,
   column,
