@@ -470,6 +470,8 @@ pid_t parent_of(pid_t pid) {
 // The application, here a process standing in for it with its supervisor,
 // is killed outright while its run's child has a daemon that left the
 // child's session and group; the daemon goes with it, as does the child.
+// Also when the kill lands right after the start, before the application
+// itself has recorded the child anywhere.
 TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
   const auto child_file = work_ / "child.pid";
   const auto daemon_file = work_ / "daemon.pid";
@@ -478,11 +480,13 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
   struct Case {
     const char* name;
     std::string starts_daemon;
+    bool killed_before_recorded;
   };
   const Case cases[] = {
-      {"the child's own daemon", "setsid sleep 300 & echo $!" + record},
+      {"the child's own daemon", "setsid sleep 300 & echo $!" + record, false},
       {"an orphaned daemon of a grandchild that has ended",
-       "sh -c 'setsid sleep 300 & echo $!" + record + "'"},
+       "sh -c 'setsid sleep 300 & echo $!" + record + "'", false},
+      {"killed before the application recorded its child", "setsid sleep 300 & echo $!" + record, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -494,15 +498,17 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
     ASSERT_GE(app, 0);
     if (app == 0) {
       plim::start_group_supervisor();
+      if (c.killed_before_recorded) plim::set_start_pause_for_tests([] { ::pause(); });
       plim::run_captured(run, plim::RunControl::create());
       ::_exit(0);
     }
     const bool started = plim::test::eventually([&] { return fs::exists(daemon_file); });
     pid_t child = 0, daemon = 0;
     if (started) {
-      child = std::stoi(plim::test::read_file(child_file));
+      child = plim::test::await_pid_file(child_file);
       daemon = std::stoi(plim::test::read_file(daemon_file));
-      EXPECT_EQ(::getsid(daemon), daemon);
+      // Its pid is on record as soon as it was forked, before it left the session.
+      EXPECT_TRUE(plim::test::eventually([&] { return ::getsid(daemon) == daemon; }));
       // Orphaned or not, it is still in the child's tree.
       EXPECT_TRUE(plim::test::eventually([&] { return parent_of(daemon) == child; }));
     }
@@ -515,7 +521,7 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
     EXPECT_TRUE(daemon_gone);
     EXPECT_TRUE(child_gone);
     if (!daemon_gone) ::kill(daemon, SIGKILL);
-    if (!child_gone) ::kill(child, SIGKILL);
+    if (!child_gone && child > 0) ::kill(child, SIGKILL);
   }
 }
 

@@ -75,10 +75,10 @@ TEST(ShellSessionMetricsJourney, AnOwnerBindsSummarisesAndRecordsAWindowAndTheCa
   ASSERT_TRUE(page.until("j.leaf('Window recorded')")) << page.text();
 
   // The roll-up re-reads the workspace's windows: the card now carries the log's figures.
-  ASSERT_TRUE(page.until(scan + " === 'Open project· $4.50· 9 min Claude· 1 QA run, not at zero'")) << page.run("return " + scan + ";");
+  ASSERT_TRUE(page.until(scan + " === 'Open project· $4.50· 9\\u00a0min Claude· 1 QA run, not at zero'")) << page.run("return " + scan + ";");
   const std::string cost_panel = card + ".textContent";
-  EXPECT_EQ(page.run("return " + cost_panel + ".includes('Claude-hours9 min');"), true) << page.text();
-  EXPECT_EQ(page.run("return " + cost_panel + ".includes('Human-hours (bounded estimate)25 min');"), true)
+  EXPECT_EQ(page.run("return " + cost_panel + ".includes('Claude-hours9\\u00a0min');"), true) << page.text();
+  EXPECT_EQ(page.run("return " + cost_panel + ".includes('Human-hours (bounded estimate)25\\u00a0min');"), true)
       << page.text();
 
   // One insert reached the backend, the summary mapped column by column.

@@ -50,6 +50,7 @@ const std::vector<std::string> SYSTEM_PROGRAM_FOLDERS = {"/opt/homebrew/bin", "/
 namespace {
 
 std::atomic<ReaderPause> reader_pause{nullptr};
+std::atomic<StartPause> start_pause{nullptr};
 
 // --- Unicode white space -------------------------------------------------
 
@@ -441,8 +442,37 @@ struct ChildStart {
   int err_fd;
   pid_t parent;
   int err;  // written by the child when a step before exec fails
-  bool parent_death_kill = true;  // false while a supervisor watches
+  int supervisor_fd = -1;  // the supervisor's list; -1: none watches
 };
+
+// Writes "+{pid}\n" for this process to the supervisor's list in one write,
+// which a pipe keeps whole beside the application's own entries. Only system
+// calls: it runs between clone and exec.
+bool enter_on_supervisor_list(int list) {
+  char line[24];
+  char digits[16];
+  long pid = ::syscall(SYS_getpid);
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + pid % 10);
+    pid /= 10;
+  } while (pid > 0);
+  int len = 0;
+  line[len++] = '+';
+  while (n > 0) line[len++] = digits[--n];
+  line[len++] = '\n';
+  if (::write(list, line, static_cast<std::size_t>(len)) == len) return true;
+  // A supervisor that has gone raised SIGPIPE, held by the blocked mask; it
+  // must not end the child once the mask is cleared.
+  if (errno == EPIPE) {
+    sigset_t pipe_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    timespec zero{0, 0};
+    ::sigtimedwait(&pipe_set, nullptr, &zero);
+  }
+  return false;
+}
 
 constexpr std::size_t CHILD_STACK_BYTES = 64 * 1024;
 
@@ -456,12 +486,14 @@ int child_main(void* data) {
   // re-parent to the child instead of init, so the whole tree stays
   // reachable from it while it runs.
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) fail();
-  // Without a supervisor, a killed application takes at least the child with
-  // it: it dies with its parent thread, and a parent that died before this
-  // line is caught by the check after. A supervisor ends the child and its
-  // whole tree, which it can only walk while the child still lives.
-  if (start->parent_death_kill &&
-      (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent))
+  // A supervisor ends the child and its whole tree, which it can only walk
+  // while the child still lives, so a watched child carries no parent-death
+  // signal; it is on the supervisor's list before it runs anything. Without
+  // a supervisor, a killed application takes at least the child with it: it
+  // dies with its parent thread, and a parent that died before this line is
+  // caught by the check after.
+  const bool watched = start->supervisor_fd >= 0 && enter_on_supervisor_list(start->supervisor_fd);
+  if (!watched && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent))
     fail();
   // The child leads a new session, so its id is its process-group id and a
   // group kill reaches everything it started.
@@ -598,6 +630,7 @@ const char* proc_stream_name(ProcStream stream) {
 }
 
 void set_reader_pause_for_tests(ReaderPause pause) { reader_pause.store(pause); }
+void set_start_pause_for_tests(StartPause pause) { start_pause.store(pause); }
 
 // --- RunControl -------------------------------------------------------------
 
@@ -886,7 +919,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
 
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
                    piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
-  start.parent_death_kill = !supervisor_watching();
+  start.supervisor_fd = supervisor_list_fd();
   int spawn_err = 0;
   const pid_t pid = start_child(start, spawn_err);
   if (pid < 0) {
@@ -896,6 +929,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       return fail(ProcErrorKind::BinNotFound, path + " vanished between being found and being run.");
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(spawn_err) + ").");
   }
+  if (StartPause pause = start_pause.load()) pause();
   track_group(pid);
   if (askpass) askpass->serve(pid);
   in_read.reset();

@@ -242,6 +242,10 @@ void stop_running_children(std::chrono::milliseconds grace = CHILD_STOP_GRACE);
 // would. Never set by the application.
 using ReaderPause = void (*)(ProcStream);
 void set_reader_pause_for_tests(ReaderPause pause);
+// Test seam: when set, a run calls it right after its child started, before
+// the application records the child anywhere. Never set by the application.
+using StartPause = void (*)();
+void set_start_pause_for_tests(StartPause pause);
 
 // The NonzeroExit error for a wait status (as from waitpid) and a stderr tail.
 ProcError exit_failure_message(const std::string& name, int wait_status,

@@ -242,6 +242,8 @@ void start_group_supervisor() {
   supervisor_pipe = fds[1];
 }
 
+int supervisor_list_fd() { return supervisor_watching() ? supervisor_pipe : -1; }
+
 void supervisor_watch(pid_t group) { tell('+', group); }
 void supervisor_forget(pid_t group) { tell('-', group); }
 

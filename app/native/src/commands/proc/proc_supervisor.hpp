@@ -26,6 +26,12 @@ void start_group_supervisor();
 // A supervisor is running and reading the list.
 bool supervisor_watching();
 
+// The application's end of the list while a supervisor reads it, else -1.
+// A started child writes its own entry there ("+{pid}\n", one write) before
+// it runs anything, so no moment passes in which neither the supervisor nor
+// a parent-death signal would end it with the application.
+int supervisor_list_fd();
+
 // A child's group started, and its child reaped.
 void supervisor_watch(pid_t group);
 void supervisor_forget(pid_t group);
