@@ -684,7 +684,7 @@ TEST_F(GitNetwork, APullThatIsNeverChallengedHandsTheTokenToNoOne) {
 
   const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("HOME", home.c_str(), 1);
-  auto pull = plim::git_pull(shell, tokens, repo.str(), "n1");
+  auto pull = plim::git_pull(shell, tokens, repo.str(), "unchallenged-pull");
   ::setenv("HOME", old_home.c_str(), 1);
   ASSERT_FALSE(pull);
   EXPECT_GE(proxy.requests().size(), 1u) << "git went to fetch";
