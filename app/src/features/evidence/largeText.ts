@@ -12,14 +12,18 @@ export const GUESS_PAUSE_MS = 300;
 /** A change of more characters than this at once is a paste or a file, guessed without waiting. */
 export const PASTE_CHARS = 1_000;
 
-/** Runs `task` once the frame now being produced has been painted. */
+/** Runs `task` once the frame now being produced has been painted, or soon in a page that draws no frames. */
 export function afterPaint(task: () => void): void {
-  if (typeof requestAnimationFrame !== 'function') {
-    setTimeout(task, 0);
-    return;
-  }
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    task();
+  };
+  // A hidden page draws no frames; the task runs anyway.
+  setTimeout(run, 250);
   // A timer set from the frame's callback fires only after that frame's paint.
-  requestAnimationFrame(() => setTimeout(task, 0));
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
 }
 
 const onPage = (task: EvidenceTask) => new Promise<EvidenceAnswer>((resolve) => afterPaint(() => resolve(runEvidenceTask(task))));

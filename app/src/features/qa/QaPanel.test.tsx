@@ -9,6 +9,7 @@ import { installFakeShell, removeFakeShell, type FakeShell } from '@/test/fakeSh
 import { liveRuns } from './liveRuns';
 import { MAX_LINES, QaPanel, STATUS_POLL_MS, formatElapsed } from './QaPanel';
 import { QaReportImport } from './QaReportImport';
+import { LARGE_TEXT_CHARS } from '@/features/evidence/largeText';
 
 const planning = DEMO_PROJECTS.find((p) => p.id === DEMO_IDS.projectPlanning)! as ProjectRow;
 const review = DEMO_PROJECTS.find((p) => p.id === DEMO_IDS.projectReview)! as ProjectRow;
@@ -252,6 +253,16 @@ describe('QaReportImport', () => {
     expect(await screen.findByText('QA run 1 is already archived')).toBeTruthy();
     expect(cb.onConfirm).toHaveBeenCalledTimes(1);
     await waitFor(() => expect(cb.onImported).toHaveBeenCalledTimes(1));
+  });
+
+  it('parses a long report away from the page, saying so until the confirm screen is ready', async () => {
+    const rows = Array.from({ length: 3_000 }, (_, i) => `| UX-${i} | ADVISORY | Button contrast on page ${i} | open |`);
+    const long = `# QA report\n\n## Run 4 — 2026-12-02 — **PASS**\n\n### Findings\n\n| ID | Severity | Title | Status |\n|---|---|---|---|\n${rows.join('\n')}\n`;
+    expect(long.length).toBeGreaterThan(LARGE_TEXT_CHARS);
+    render(<QaReportImport project={planning} text={long} {...callbacks()} />, { wrapper: dataProviders() });
+    expect(screen.getByRole('status').textContent).toBe('Parsing QA-REPORT.md…');
+    expect(await screen.findByText('This will archive as QA run 4, verdict PASS, 0 open blockers.')).toBeTruthy();
+    expect(screen.getByText('and 2,950 more')).toBeTruthy();
   });
 
   it('refuses a report that contradicts itself and explains a file it cannot read', async () => {

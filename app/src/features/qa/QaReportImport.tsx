@@ -1,12 +1,14 @@
 // A fresh QA-REPORT.md, parsed and shown for confirmation; one press archives it.
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { Button } from '@/components/ui/Button';
+import { Spinner } from '@/components/ui/Spinner';
 import { useToast } from '@/components/ui/Toast';
-import { hasErrors, parseEvidence } from '@/lib/evidence';
+import { hasErrors } from '@/lib/evidence';
 import type { ProjectRow } from '@/lib/supabase';
 import { qaArchiveSentence, qaReportPayload, refusalText } from '@/features/evidence/archiving';
 import { ConfirmPanel } from '@/features/evidence/ConfirmPanel';
 import { nextRunNumber, useEvidenceLanes, useImportQaReport } from '@/features/evidence/useEvidence';
+import { useLongParse } from '@/features/evidence/useLongParse';
 
 export interface QaReportImportProps {
   project: ProjectRow;
@@ -22,8 +24,16 @@ export function QaReportImport({ project, text, onConfirm, onImported, onFailed 
   const importReport = useImportQaReport(project.id);
   const { toast } = useToast();
   const [pressed, setPressed] = useState(false);
-  const parse = useMemo(() => parseEvidence('qa_report', text), [text]);
+  const parse = useLongParse('qa_report', text);
 
+  if (parse === null) {
+    return (
+      <p role="status" className="flex items-center gap-2 text-fg-muted">
+        <Spinner />
+        Parsing QA-REPORT.md…
+      </p>
+    );
+  }
   if (!parse.ok) {
     return (
       <div role="alert" className="flex flex-col gap-2">
