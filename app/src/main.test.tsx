@@ -20,8 +20,21 @@ vi.mock('react-dom/client', async (importOriginal) => {
   };
 });
 
+// The backend client's loader, replaced per test: a mock hoisted for the
+// whole file holds across the module resets between tests, where one made
+// inside a test raced the previous test's late imports.
+const clientLoad = vi.hoisted(() => ({ override: null as null | (() => Promise<never>) }));
+vi.mock('@/lib/supabase/client', async (importOriginal) => {
+  const original = await importOriginal<typeof import('@/lib/supabase/client')>();
+  return {
+    ...original,
+    loadClient: (...args: Parameters<typeof original.loadClient>) =>
+      clientLoad.override ? clientLoad.override() : original.loadClient(...args),
+  };
+});
+
 afterEach(() => {
-  vi.doUnmock('@/lib/supabase/client');
+  clientLoad.override = null;
   vi.useRealTimers();
   for (const root of roots.splice(0)) act(() => root.unmount());
   document.body.innerHTML = '';
@@ -49,11 +62,9 @@ describe('entry module', () => {
 
   // The backend's chunk is the start's first wait: a build whose chunk is
   // refused or never arrives ends on the stop page with why, not a blank window.
-  const backendChunk = (load: () => Promise<never>) =>
-    vi.doMock('@/lib/supabase/client', async (importOriginal) => ({
-      ...(await importOriginal<typeof import('@/lib/supabase/client')>()),
-      loadClient: load,
-    }));
+  const backendChunk = (load: () => Promise<never>) => {
+    clientLoad.override = load;
+  };
   const facts = () =>
     Object.fromEntries([...document.querySelectorAll('dt')].map((dt) => [dt.textContent ?? '', dt.nextElementSibling?.textContent ?? '']));
 
