@@ -75,10 +75,5 @@ set(content "// Generated on every build by cmake/build_settings.cmake; do not e
 namespace plim::generated {
 ${definitions}}  // namespace plim::generated
 ")
-if(EXISTS "${OUT}")
-  file(READ "${OUT}" old)
-  if(old STREQUAL content)
-    return()
-  endif()
-endif()
-file(WRITE "${OUT}" "${content}")
+include("${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake")
+plim_write_if_changed("${OUT}" "${content}")

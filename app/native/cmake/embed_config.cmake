@@ -18,11 +18,5 @@ const char* const SHELL_CONF_JSON = R\"plimcfg(${shell_conf})plimcfg\";
 const char* const CAPABILITY_JSON = R\"plimcfg(${capability})plimcfg\";
 }  // namespace plim::generated
 ")
-# Rewriting an unchanged file would recompile it on every build.
-if(EXISTS "${OUT}")
-  file(READ "${OUT}" old)
-  if(old STREQUAL content)
-    return()
-  endif()
-endif()
-file(WRITE "${OUT}" "${content}")
+include("${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake")
+plim_write_if_changed("${OUT}" "${content}")
