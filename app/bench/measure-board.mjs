@@ -22,6 +22,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { CHROMIUM_ARGS, CHROMIUM_PATH, pageCsp, serveBuild } from '../e2e/support.mjs';
+import { frameProbe, stats } from './frames.mjs';
 
 const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
 const OUT = path.join(APP_DIR, 'e2e', '.out', 'bench-board');
@@ -62,22 +63,6 @@ function commitCounter() {
   };
 }
 
-// Installed in the page: calls back once the frame now being produced has
-// been drawn. A user-blocking task runs right after the frame's rendering,
-// ahead of timers the page queued meanwhile (work the page defers past that
-// frame is not the frame's).
-function frameProbe() {
-  window.afterFrame = (done) => {
-    if (globalThis.scheduler?.postTask) {
-      globalThis.scheduler.postTask(done, { priority: 'user-blocking' });
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => done();
-    channel.port2.postMessage(null);
-  };
-}
-
 // Waits until half a second passes without a React commit.
 async function settle(page, quietMs = 500) {
   await page.waitForFunction(
@@ -91,11 +76,6 @@ async function settle(page, quietMs = 500) {
   );
 }
 
-function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-  return { median: at(0.5), p95: at(0.95) };
-}
 
 async function firstPaint(page) {
   return page.evaluate(

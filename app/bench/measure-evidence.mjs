@@ -23,6 +23,7 @@ import { chromium } from 'playwright-core';
 import { BUILDS, buildVariant } from '../e2e/builds.mjs';
 import { largeQaReport, pasteThroughClipboard } from '../e2e/large-evidence.mjs';
 import { CHROMIUM_ARGS, CHROMIUM_PATH, pageCsp, serveBuild } from '../e2e/support.mjs';
+import { frameProbe, stats } from './frames.mjs';
 
 const APP_DIR = fileURLToPath(new URL('..', import.meta.url));
 const OUT = path.join(APP_DIR, 'e2e', '.out', 'bench-evidence');
@@ -30,18 +31,9 @@ const RUNS = Number(process.env.RUNS ?? 5);
 const GOAL_MS = 1000;
 const PROJECT = 'dem00000-0000-4000-8000-0000000000b3';
 
-function frameProbe() {
-  window.afterFrame = (done) => {
-    if (globalThis.scheduler?.postTask) {
-      globalThis.scheduler.postTask(done, { priority: 'user-blocking' });
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => done();
-    channel.port2.postMessage(null);
-  };
-  // Waits, frame by frame, until `ready()` holds, then for that frame to be drawn;
-  // answers the time from `start` (a performance.now() reading or an event's time stamp).
+// Waits, frame by frame, until `ready()` holds, then for that frame to be drawn;
+// answers the time from `start` (a performance.now() reading or an event's time stamp).
+function drawnProbe() {
   window.drawnWhen = (ready, start) =>
     new Promise((resolve) => {
       const tick = () => (ready() ? afterFrame(() => resolve(performance.now() - start())) : requestAnimationFrame(tick));
@@ -49,11 +41,6 @@ function frameProbe() {
     });
 }
 
-function stats(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-  return { median: at(0.5), p95: at(0.95) };
-}
 
 // Arms a measure that starts at the next keydown in the page and ends once `ready` holds and is drawn.
 function armKeyMeasure(page, readySource) {
@@ -82,6 +69,7 @@ async function measureOnce(browser, url, report, sample, archive) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.addInitScript(frameProbe);
+  await page.addInitScript(drawnProbe);
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   await page.goto(`${url}#/evidence/${PROJECT}`, { waitUntil: 'load' });
   await page.getByRole('button', { name: 'Import evidence' }).click();
