@@ -161,7 +161,9 @@ describe('the pipeline in the demo build', () => {
       await dialog.getByRole('textbox', { name: 'Project' }).fill(name);
       await dialog.getByRole('button', { name: 'Create project' }).click();
       await waitForHash(page, /^#\/projects\/[0-9a-f-]{36}$/);
-      const title = main(page).getByRole('heading', { level: 2 });
+      // The hash moves before the board and its dialog unmount: wait for this project's own title.
+      await dialog.waitFor({ state: 'detached' });
+      const title = main(page).getByRole('heading', { level: 2, name: name.trim() });
       await title.waitFor();
       const lines = await title.evaluate((heading) => {
         const main = document.getElementById('main');
