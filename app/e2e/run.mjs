@@ -46,7 +46,7 @@ async function main() {
     for (const [name, variables] of Object.entries(builds)) {
       const started = Date.now();
       const dir = await buildVariant(name, variables);
-      const csp = name === 'live' ? pageCsp({ extraConnect: [backend.url] }) : pageCsp();
+      const csp = pageCsp({ backendUrl: variables.BUILD_SUPABASE_URL });
       const server = await serveBuild(dir, { csp });
       servers.push(server);
       urls[name] = server.url;

@@ -35,20 +35,24 @@ export const BACKEND_DOMAIN = 'supabase.co';
 
 /**
  * The content-security policy the desktop shell serves the page with, read
- * from the shell's own configuration so the two cannot drift apart.
- * `extraConnect` adds origins a test backend listens on.
+ * from the shell's own configuration so the two cannot drift apart, and
+ * filled in as the shell fills it: a build that names `backendUrl` admits
+ * that origin (and its WebSocket form) alone, one without a backend none.
  */
-export function pageCsp({ extraConnect = [] } = {}) {
+export function pageCsp({ backendUrl = '' } = {}) {
   const conf = JSON.parse(readFileSync(SHELL_CONF, 'utf8'));
+  const origin = backendUrl ? new URL(backendUrl).origin : '';
+  const connect = origin ? `${origin} ${origin.replace(/^http/, 'ws')}` : '';
   return Object.entries(conf.security.csp)
     .map(([name, sources]) => {
-      // A build without a backend URL admits the domain's projects; browser
-      // tests add their own backend's origin below.
       const filled = sources
-        .replaceAll('{backendConnect}', `https://*.${BACKEND_DOMAIN} wss://*.${BACKEND_DOMAIN}`)
-        .replaceAll('{backendImages}', `https://*.${BACKEND_DOMAIN}`)
-        .replaceAll('{backendDomain}', BACKEND_DOMAIN);
-      return name === 'connect-src' && extraConnect.length > 0 ? `${name} ${filled} ${extraConnect.join(' ')}` : `${name} ${filled}`;
+        .replaceAll('{backendConnect}', connect)
+        .replaceAll('{backendImages}', origin)
+        .replaceAll('{backendDomain}', BACKEND_DOMAIN)
+        .split(' ')
+        .filter(Boolean)
+        .join(' ');
+      return `${name} ${filled}`;
     })
     .join('; ');
 }

@@ -43,7 +43,7 @@ TEST(BuiltinConfig, PolicyHasTheTenDirectivesWithTheBackendFilledIn) {
 }
 
 // A build that names its backend project admits that project alone; one
-// without a backend keeps the domain's projects.
+// without a backend admits no backend at all.
 TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
   struct Case {
     std::string url;
@@ -56,16 +56,16 @@ TEST(BuiltinConfig, PolicyAdmitsExactlyTheBuildsBackend) {
       {"https://abcdefghijklmnopqrst.supabase.co/",
        "connect-src 'self' https://abcdefghijklmnopqrst.supabase.co wss://abcdefghijklmnopqrst.supabase.co;",
        "img-src 'self' data: blob: https://abcdefghijklmnopqrst.supabase.co https://avatars.githubusercontent.com;"},
-      {"", "connect-src 'self' https://*.supabase.co wss://*.supabase.co;",
-       "img-src 'self' data: blob: https://*.supabase.co https://avatars.githubusercontent.com;"},
+      {"", "connect-src 'self';", "img-src 'self' data: blob: https://avatars.githubusercontent.com;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     const std::string csp = produce_app_context({"supabase.co", c.url, ""}).csp + ";";
     EXPECT_NE(csp.find(c.connect), std::string::npos) << csp;
     EXPECT_NE(csp.find(c.img), std::string::npos) << csp;
-    if (!c.url.empty()) {
-      EXPECT_EQ(csp.find("*."), std::string::npos) << csp;
+    EXPECT_EQ(csp.find("*."), std::string::npos) << csp;
+    if (c.url.empty()) {
+      EXPECT_EQ(csp.find("supabase"), std::string::npos) << csp;
     }
   }
 }

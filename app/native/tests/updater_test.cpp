@@ -144,14 +144,23 @@ TEST(UpdateManifest, VersionOrder) {
                                          {"0.9.0-rc.1", "0.9.0", -1},
                                          {"0.9.0-rc.2", "0.9.0-rc.10", -1},
                                          {"0.9.0-alpha", "0.9.0-1", 1},
-                                         {"0.9.0+build.7", "0.9.0", 0}}) {
+                                         {"0.9.0+build.7", "0.9.0", 0},
+                                         {"0.9.0-rc.0", "0.9.0-rc.1", -1},
+                                         {"0.9.0-0a", "0.9.0-1", 1},
+                                         {"0.9.0+build.007", "0.9.0", 0}}) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     auto a = parse_semver(c.a), b = parse_semver(c.b);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(compare_semver(*a, *b), c.order);
   }
-  for (const char* bad : {"", "1.2", "1.2.3.4", "01.2.3", "v", "1.2.x", "1.2.3-", "banana"})
+  for (const char* bad : {"", "1.2", "1.2.3.4", "01.2.3", "v", "1.2.x", "1.2.3-", "banana", "0.8.0-rc.01",
+                          "0.8.0-00", "0.8.0-rc.1.007"})
     EXPECT_FALSE(parse_semver(bad)) << bad;
+
+  // A feed spelling a running pre-release with a leading zero offers nothing to install.
+  auto offered = read_manifest(R"({"version":"0.8.0-rc.01","platforms":{}})", "0.8.0-rc.1");
+  ASSERT_TRUE(std::holds_alternative<std::string>(offered));
+  EXPECT_NE(std::get<std::string>(offered).find("not semver"), std::string::npos);
 }
 
 TEST(Updater, CheckAgainstTheFeed) {

@@ -30,13 +30,9 @@ std::string url_origin(const std::string& url) {
 
 // What the page may reach of the backend: exactly the build's own project
 // (its HTTPS and WebSocket forms) when the build names one; without one,
-// any project of the backend's domain.
+// nothing, since a build without a backend runs on its demo store.
 std::string backend_sources(const BuildSettings& s, bool websocket) {
-  if (s.backend_url.empty()) {
-    std::string out = "https://*." + s.backend_domain;
-    if (websocket) out += " wss://*." + s.backend_domain;
-    return out;
-  }
+  if (s.backend_url.empty()) return "";
   const std::string origin = url_origin(s.backend_url);
   if (!websocket) return origin;
   std::string ws = origin;
@@ -53,6 +49,18 @@ std::string fill(const std::string& text, const BuildSettings& s) {
   // trailing slash or path must not give the two different endpoints.
   out = replace_all(out, "{backendUrl}", url_origin(s.backend_url));
   return replace_all(out, "{updaterPubkey}", s.updater_pubkey);
+}
+
+// A directive's sources one blank apart, where a placeholder filled with
+// nothing left two together or one at an end.
+std::string single_spaced(const std::string& sources) {
+  std::string out;
+  for (char c : sources) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 const Json& member(const Json& obj, const char* key, const char* where) {
@@ -239,7 +247,7 @@ AppContext parse_app_context(const std::string& shell_conf, const std::string& c
   for (const auto& [directive, sources] : csp.items()) {
     if (!sources.is_string()) bad("security.csp." + directive + " is not a string");
     if (!ctx.csp.empty()) ctx.csp += "; ";
-    ctx.csp += directive + " " + fill(sources.get<std::string>(), settings);
+    ctx.csp += directive + " " + single_spaced(fill(sources.get<std::string>(), settings));
   }
 
   const Json& up = member(conf, "updater", "shell.conf");

@@ -18,15 +18,22 @@ bool numeric_part(const std::string& s, long* out) {
   return true;
 }
 
-bool identifiers_ok(const std::string& s) {
+// Dot-separated identifiers of letters, digits and hyphens. In a pre-release
+// a numeric identifier has no leading zero: "rc.01" would order after "rc.1"
+// while naming the same release, so a feed could install one over the other.
+bool identifiers_ok(const std::string& s, bool pre_release) {
   if (s.empty()) return false;
   std::size_t start = 0;
   while (true) {
     std::size_t dot = s.find('.', start);
     std::string id = s.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     if (id.empty()) return false;
-    for (char c : id)
+    bool digits = true;
+    for (char c : id) {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+      digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    }
+    if (pre_release && digits && id.size() > 1 && id[0] == '0') return false;
     if (dot == std::string::npos) return true;
     start = dot + 1;
   }
@@ -62,13 +69,13 @@ std::optional<SemVer> parse_semver(const std::string& written) {
   std::string text = written;
   if (!text.empty() && text[0] == 'v') text.erase(0, 1);
   if (auto plus = text.find('+'); plus != std::string::npos) {
-    if (!identifiers_ok(text.substr(plus + 1))) return std::nullopt;
+    if (!identifiers_ok(text.substr(plus + 1), false)) return std::nullopt;
     text.erase(plus);
   }
   SemVer v;
   if (auto dash = text.find('-'); dash != std::string::npos) {
     v.pre = text.substr(dash + 1);
-    if (!identifiers_ok(v.pre)) return std::nullopt;
+    if (!identifiers_ok(v.pre, true)) return std::nullopt;
     text.erase(dash);
   }
   auto parts = split_dots(text);

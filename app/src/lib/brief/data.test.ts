@@ -163,6 +163,8 @@ describe('versions', () => {
     [' v2.3 ', { major: 2, minor: 3 }],
     ['10.12', { major: 10, minor: 12 }],
     ['9007199254740991.0', { major: Number.MAX_SAFE_INTEGER, minor: 0 }],
+    ['0.0', { major: 0, minor: 0 }],
+    ['10.0', { major: 10, minor: 0 }],
   ])('parses %j', (text, expected) => {
     expect(parseVersion(text)).toEqual(expected);
   });
@@ -177,6 +179,9 @@ describe('versions', () => {
     `v1.${'9'.repeat(400)}`,
     '1.9007199254740993',
     '9007199254740992.0',
+    '01.0',
+    '1.00',
+    'v01.02',
   ])('refuses %j with the house message', (text) => {
     expect(() => parseVersion(text)).toThrow(
       `Not a brief version: "${text}". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.`,
@@ -186,11 +191,18 @@ describe('versions', () => {
   it('steps, displays and orders numerically', () => {
     expect(nextVersion('1.9', 'minor')).toBe('1.10');
     expect(nextVersion('1.3', 'major')).toBe('2.0');
-    expect(displayVersion('v01.02')).toBe('v1.2');
+    expect(displayVersion('1.2')).toBe('v1.2');
     expect(compareVersions('1.10', '1.9')).toBeGreaterThan(0);
     expect(compareVersions('2.0', '1.10')).toBeGreaterThan(0);
     expect(compareVersions('v1.2', '1.2')).toBe(0);
     expect(['1.9', '1.10', '1.2', '2.0'].sort(compareVersions)).toEqual(['1.2', '1.9', '1.10', '2.0']);
+  });
+
+  it.each([
+    ['1.9007199254740991', 'minor'],
+    ['9007199254740991.4', 'major'],
+  ] as const)('refuses the step past the largest number from %s (%s)', (current, bump) => {
+    expect(() => nextVersion(current, bump)).toThrow(`has no next ${bump} version`);
   });
 
   it.each([

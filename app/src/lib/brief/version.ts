@@ -8,7 +8,9 @@ export interface ParsedVersion {
   readonly minor: number;
 }
 
-const VERSION_PATTERN = /^v?(\d+)\.(\d+)$/;
+// A number is 0 or starts with another digit: "01.0" and "1.00" would be
+// second spellings of 1.0, and the backend keeps one row per spelling.
+const VERSION_PATTERN = /^v?(0|[1-9]\d*)\.(0|[1-9]\d*)$/;
 
 export function parseVersion(version: string): ParsedVersion {
   const match = VERSION_PATTERN.exec(typeof version === 'string' ? version.trim() : '');
@@ -32,7 +34,12 @@ export function displayVersion(version: string): string {
 
 export function nextVersion(current: string, bump: AmendmentBump): string {
   const { major, minor } = parseVersion(current);
-  return bump === 'major' ? formatVersion({ major: major + 1, minor: 0 }) : formatVersion({ major, minor: minor + 1 });
+  const next = bump === 'major' ? { major: major + 1, minor: 0 } : { major, minor: minor + 1 };
+  // Past the exact integers the next number would not read back as itself.
+  if (!Number.isSafeInteger(next.major) || !Number.isSafeInteger(next.minor)) {
+    throw new Error(`Brief v${formatVersion({ major, minor })} has no next ${bump} version: its numbers are at their largest.`);
+  }
+  return formatVersion(next);
 }
 
 /** Numeric order by major, then minor: "1.10" sorts after "1.9". */
