@@ -6,6 +6,7 @@
 #include "http_client.hpp"
 #include "local_http_server.hpp"
 #include "minisign_tool.hpp"
+#include "recording_browser.hpp"
 #include "temp_dir.hpp"
 #include "virtual_display.hpp"
 #include "wait.hpp"
@@ -22,6 +23,7 @@
 
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -273,6 +275,45 @@ TEST(ShellEndToEnd, ForcedNavigationAndNewWindowsAreRefused) {
   EXPECT_EQ(out["after"], out["before"]);
   EXPECT_EQ(out["after"].get<std::string>().rfind("app://localhost/", 0), 0u);
   EXPECT_EQ(out["windowOpenRefused"], true);
+}
+
+// Page script asks the opener for addresses whenever it likes; the desktop's
+// handler is handed one only after a click or key press reached the window,
+// one address for each.
+TEST(ShellEndToEnd, TheOpenerOpensAnAddressOnlyAfterTheUsersOwnInput) {
+  TempDir home;
+  const fs::path opened = home / "opened.txt";
+  AppRun r = run_app(home.path(), "/index.html?case=opener-gesture", test::install_recording_browser(home.path(), opened));
+  ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+  Json out = report_with(r, "unprompted");
+  ASSERT_TRUE(out.is_object()) << diagnostics(r);
+  ASSERT_FALSE(out.contains("crashed")) << out.dump(2);
+
+  const auto refused = [](const std::string& name) {
+    return Json{{"ok", false},
+                {"error", "Opening https://example.invalid/" + name +
+                              " needs a click or key press in the window first; nothing was opened."}};
+  };
+  EXPECT_EQ(out["unprompted"], refused("unprompted"));
+  EXPECT_EQ(out["afterClick"], (Json{{"ok", true}, {"value", nullptr}})) << out.dump(2);
+  EXPECT_EQ(out["again"], refused("again")) << "one click opens one address";
+  EXPECT_EQ(out["afterKey"], (Json{{"ok", true}, {"value", nullptr}})) << out.dump(2);
+  EXPECT_EQ(out["afterEscape"], refused("after-escape"));
+  EXPECT_NE(out["badScheme"].value("error", "").find("is not allowed"), std::string::npos) << out.dump(2);
+  EXPECT_EQ(out["afterBadScheme"]["ok"], true) << "a refused address does not spend the click";
+
+  // Each address starts a handler of its own, and they may finish in any order.
+  const std::multiset<std::string> expected = {"https://example.invalid/after-bad-scheme",
+                                               "https://example.invalid/after-click",
+                                               "https://example.invalid/after-key"};
+  std::multiset<std::string> seen;
+  test::eventually([&] {
+    seen.clear();
+    std::istringstream lines(fs::exists(opened) ? test::read_file(opened) : "");
+    for (std::string line; std::getline(lines, line);) seen.insert(line);
+    return seen.size() >= expected.size();
+  });
+  EXPECT_EQ(seen, expected) << "the handler saw only the addresses the person's input let through";
 }
 
 // Which colour each stored theme (or a missing or corrupt file) gives is

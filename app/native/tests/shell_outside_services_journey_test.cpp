@@ -7,6 +7,7 @@
 #include "commands/github/token_store.hpp"
 #include "desktop_journey.hpp"
 #include "local_http_server.hpp"
+#include "recording_browser.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -105,20 +106,6 @@ TEST(ShellOutsideServices, TheDeviceFlowSignsInStoresTheTokenInTheSecretServiceA
   EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
 }
 
-// A desktop handler for web addresses that only records what it was asked to open.
-void install_recording_browser(test::DesktopJourney& page, const fs::path& record) {
-  page.set_env("XDG_CONFIG_HOME", (page.home() / "config").string());
-  const fs::path script = page.home() / "record-open";
-  test::write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.string() + "'\n");
-  fs::permissions(script, fs::perms::owner_all);
-  test::write_file(page.home() / "data" / "applications" / "plim-journey-browser.desktop",
-                   "[Desktop Entry]\nType=Application\nName=Journey browser\nExec=" + script.string() +
-                       " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
-  test::write_file(page.home() / "config" / "mimeapps.list",
-                   "[Default Applications]\nx-scheme-handler/http=plim-journey-browser.desktop\n"
-                   "x-scheme-handler/https=plim-journey-browser.desktop\n");
-}
-
 TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
   std::atomic<int> polls{0};
   std::string device_page;
@@ -143,12 +130,13 @@ TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
                              {"PLIM_GITHUB_API_URL", origin_of(github) + "/api"},
                              {"PLIM_GITHUB_CLIENT_ID", CLIENT_ID}});
   const fs::path opened = page.tmp() / "opened.txt";
-  install_recording_browser(page, opened);
+  for (const auto& [key, value] : test::install_recording_browser(page.home(), opened)) page.set_env(key, value);
   ASSERT_EQ(page.start(), "");
   ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
   page.run("window.location.hash = '#/settings';");
   ASSERT_TRUE(page.until("j.button('Connect GitHub')")) << page.text();
-  page.run("j.button('Connect GitHub').click();");
+  // A real click: the device page opens only on the person's own input.
+  ASSERT_EQ(page.click("j.button('Connect GitHub')"), "");
 
   // The code GitHub handed out is shown, and its page opened for the user.
   ASSERT_TRUE(page.until("document.querySelector('[aria-label=\"Your GitHub device code\"]')")) << page.text();

@@ -264,6 +264,11 @@ class OpenerPlugin : public Plugin {
             !shell.context().capability.opener_allows(url))
           return reply->reject(Json("Opening " + url +
                                     " is not allowed: only http, https, mailto and tel addresses open."));
+        // Page script may call this at any moment; only the person's own
+        // click or key press lets an address out of the window.
+        if (!shell.user_activation().consume())
+          return reply->reject(Json("Opening " + url +
+                                    " needs a click or key press in the window first; nothing was opened."));
         return shell.open_external(url, [reply](std::optional<std::string> err) {
           if (err) reply->reject(Json("The address could not be opened: " + *err));
           else reply->resolve(nullptr);

@@ -303,6 +303,7 @@ void Shell::create_window() {
   g_signal_connect(view_, "create", G_CALLBACK(Shell::on_create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(Shell::on_permission), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(Shell::on_load_changed), this);
+  g_signal_connect(view_, "event", G_CALLBACK(Shell::on_view_event), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -575,6 +576,19 @@ void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self
 // ---- policies -----------------------------------------------------------------
 
 namespace {
+// Input that says the person means to act, as a browser counts it: a
+// button or touch, or a key other than Escape or a modifier on its own.
+bool activates(const GdkEvent* event) {
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_TOUCH_END:
+      return true;
+    case GDK_KEY_PRESS:
+      return event->key.keyval != GDK_KEY_Escape && !event->key.is_modifier;
+    default:
+      return false;
+  }
+}
 bool is_app_uri(const char* uri) {
   return uri && std::string(uri).rfind(std::string(APP_ORIGIN) + "/", 0) == 0;
 }
@@ -605,13 +619,19 @@ bool Shell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionTy
   const char* uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) return false;
   // Everything else stays out of the web view. A link the user followed
-  // to an outside address opens in the desktop's handler instead; a
-  // navigation the page forced without a gesture simply does not happen.
+  // to an outside address opens in the desktop's handler instead, spending
+  // the click as the opener does; a navigation the page forced without a
+  // gesture simply does not happen.
   webkit_policy_decision_ignore(decision);
   if (uri && webkit_navigation_action_is_user_gesture(action) && opener_scheme(uri) &&
-      context_.capability.opener_allows(uri))
+      context_.capability.opener_allows(uri) && activation_.consume())
     open_external(uri, [](std::optional<std::string>) {});
   return true;
+}
+
+gboolean Shell::on_view_event(GtkWidget*, GdkEvent* event, gpointer self) {
+  if (activates(event)) static_cast<Shell*>(self)->activation_.record();
+  return FALSE;  // the web view still handles it
 }
 
 GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

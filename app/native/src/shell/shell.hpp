@@ -10,6 +10,7 @@
 #include "setup_hook.hpp"
 #include "shell/assets.hpp"
 #include "shell/fs_scope.hpp"
+#include "shell/user_activation.hpp"
 #include "settings_file_store.hpp"
 #include "task_pool.hpp"
 #include "updater.hpp"
@@ -145,6 +146,8 @@ class Shell : public ShellServices, public SetupHost {
   const AppContext& context() const { return context_; }
   FsScope& scope() { return scope_; }
   FolderPicks& folder_picks() { return picks_; }
+  // The person's last click or key press, which an opening of an address spends.
+  UserActivation& user_activation() { return activation_; }
   TaskPool& io() { return io_; }
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
@@ -178,6 +181,7 @@ class Shell : public ShellServices, public SetupHost {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer self);
   static void on_download(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
@@ -194,6 +198,7 @@ class Shell : public ShellServices, public SetupHost {
 
   FsScope scope_;
   FolderPicks picks_;
+  UserActivation activation_;
   // File reads past the 32 workers wait their turn, up to a line of 1,024.
   TaskPool io_{"shell-io", 32, 1024};
   WebKitWebContext* web_context_ = nullptr;

@@ -9,6 +9,8 @@
 //                         given (the benchmark's static copy of the first screen)
 //   PLIM_TEST_EXTRA_PAGE  a page file served at /static-copy.html
 //   PLIM_TEST_PICK        the folder a folder dialog answers with, instead of showing it
+// The command test_input hands the web view a click or key press the way the
+// display's input reaches it.
 // Page console messages go to stdout; the first request prints the paint.
 #include "shell/extras.hpp"
 
@@ -27,6 +29,36 @@ std::string hex(const GdkRGBA& c) {
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(c.red * 255 + 0.5),
                 static_cast<int>(c.green * 255 + 0.5), static_cast<int>(c.blue * 255 + 0.5));
   return buf;
+}
+
+// A primary-button press, or a press of the key named (as GDK names keys),
+// through the toolkit's own event entry, as the display server's input arrives.
+void deliver_input(Shell& shell, const std::string& key) {
+  GtkWidget* view = GTK_WIDGET(shell.view());
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  GdkEvent* event = gdk_event_new(key.empty() ? GDK_BUTTON_PRESS : GDK_KEY_PRESS);
+  if (key.empty()) {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = event->button.y = 1;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  } else {
+    gtk_widget_grab_focus(view);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = gdk_keyval_from_name(key.c_str());
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gtk_widget_get_display(view)),
+                                          event->key.keyval, &keys, &count) && count > 0)
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  }
+  gtk_main_do_event(event);
+  gdk_event_free(event);
 }
 
 bool test_command(Shell& shell, const std::string& name, const Json& args,
@@ -55,6 +87,16 @@ bool test_command(Shell& shell, const std::string& name, const Json& args,
     out.close();
     if (out) reply->resolve(nullptr);
     else reply->reject(Json(std::string("could not write ") + target));
+    return true;
+  }
+  if (name == "test_input") {
+    const std::string key = args.value("key", "");
+    if (!args.contains("key") && args.value("kind", "") != "button") {
+      reply->reject(Json("test_input needs kind \"button\" or a key name"));
+      return true;
+    }
+    deliver_input(shell, key);
+    reply->resolve(nullptr);
     return true;
   }
   if (name == "test_quit") {

@@ -101,6 +101,29 @@ async function navigateCase() {
   report({ before, after: location.href, windowOpenRefused: opened });
 }
 
+// Page script asks the opener for addresses with and without the person's
+// input before it; the shell hands the window its click or key press.
+async function openerGestureCase() {
+  const open = (name) => shell.invoke('plugin:opener|open_url', { url: 'https://example.invalid/' + name });
+  const press = (input) => shell.invoke('test_input', input);
+  const out = {};
+  out.unprompted = await open('unprompted');
+  // What the page's callers fall back to when the opener refuses.
+  window.open('https://example.invalid/fallback', '_blank', 'noopener,noreferrer');
+  await settled();
+  await press({ kind: 'button' });
+  out.afterClick = await open('after-click');
+  out.again = await open('again');
+  await press({ key: 'Return' });
+  out.afterKey = await open('after-key');
+  await press({ key: 'Escape' });
+  out.afterEscape = await open('after-escape');
+  await press({ kind: 'button' });
+  out.badScheme = await shell.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+  out.afterBadScheme = await open('after-bad-scheme');
+  report(out);
+}
+
 // Checks the feed, downloads with its progress events and installs; with
 // relaunch=1 the process service then starts the installed build.
 async function updateCase() {
@@ -244,6 +267,7 @@ async function run() {
   try {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
+    else if (which === 'opener-gesture') await openerGestureCase();
     else if (which === 'guard') await guardCase();
     else if (which === 'update') await updateCase();
     else if (which === 'export') await exportCase();

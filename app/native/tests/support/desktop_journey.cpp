@@ -1,5 +1,9 @@
 #include "desktop_journey.hpp"
 
+// Xlib last: its macros (None, Status ...) would rename what follows.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace plim::test {
 
 namespace fs = std::filesystem;
@@ -68,6 +72,25 @@ Json DesktopJourney::run(const std::string& body) {
                           {{"script", std::string(HELPERS) + "const j = window.__journey;\n" + body},
                            {"args", Json::array()}});
   return answer.contains("value") ? answer["value"] : answer;
+}
+
+std::string DesktopJourney::click(const std::string& element) {
+  Json at = run("const el = " + element + ";\nif (!el) return null;\nel.scrollIntoView({ block: 'center' });\n"
+                "const r = el.getBoundingClientRect();\n"
+                "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+  if (!at.is_array() || at.size() != 2) return "no element: " + at.dump();
+  Json window = webdriver("GET", session_ + "/window/rect");
+  if (!window.contains("value") || !window["value"].contains("x")) return "no window position: " + window.dump();
+  const int x = window["value"]["x"].get<int>() + at[0].get<int>();
+  const int y = window["value"]["y"].get<int>() + at[1].get<int>();
+  Display* display = XOpenDisplay(driver_->display().c_str());
+  if (!display) return "the display " + driver_->display() + " could not be opened";
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return "";
 }
 
 bool DesktopJourney::until(const std::string& condition, std::chrono::milliseconds limit) {

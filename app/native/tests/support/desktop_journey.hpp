@@ -45,6 +45,11 @@ class DesktopJourney {
   // Runs a script body in the page, with the helpers below bound to `j`:
   // j.leaf(text), j.button(text), j.fill(element, value).
   Json run(const std::string& body);
+  // Clicks the element an expression finds with the display's own pointer,
+  // as a person would: the driver's clicks reach the page without passing
+  // through the toolkit, so the shell would not count them as the person's
+  // input. "" when it was clicked, else what went wrong.
+  std::string click(const std::string& element);
   // Polls an expression until it is true, up to the suite's ceiling.
   bool until(const std::string& condition, std::chrono::milliseconds limit = ceiling());
   // The page's visible text, cut short, for failure messages.

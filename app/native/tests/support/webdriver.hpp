@@ -29,6 +29,8 @@ class WebDriverProcess {
   const std::string& base() const { return base_; }
   // Waits for the driver to answer /status.
   bool ready() const;
+  // The X display the driver and the application it starts draw on.
+  const std::string& display() const { return display_.name(); }
   // Why the driver could not start; empty when it did.
   const std::string& failure() const { return display_.failure(); }
 
