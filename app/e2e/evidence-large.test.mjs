@@ -90,10 +90,22 @@ describe('a QA report of three megabytes on the evidence screen', () => {
     const frames = await page.evaluate(() => window.__pasteFrames);
     assert.ok(frames.count !== null && frames.hint > frames.count, `the count was first drawn in frame ${frames.count}, the guess in ${frames.hint}`);
 
+    // The parse may end before a poll from here could see it working, so the page notes the busy button itself.
+    await page.evaluate(() => {
+      window.__sawParsing = false;
+      const seen = () => [...document.querySelectorAll('dialog button')].some((b) => b.textContent.includes('Parsing…'));
+      const observer = new MutationObserver(() => {
+        if (seen()) {
+          window.__sawParsing = true;
+          observer.disconnect();
+        }
+      });
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
     await dialog.getByRole('button', { name: 'Parse and preview' }).click();
-    await dialog.getByRole('button', { name: 'Parsing…' }).waitFor();
     const confirm = page.getByRole('dialog', { name: 'Confirm before archiving' });
     await confirm.waitFor();
+    assert.equal(await page.evaluate(() => window.__sawParsing), true, 'the button never read "Parsing…"');
     const archived = confirm.getByRole('region', { name: 'What will be archived' });
     await archived.getByText(`Findings · ${grouped(findings)}`).waitFor();
     assert.equal(await archived.getByText(/^QA-\d{5}$/).count(), LIST_LIMIT);
