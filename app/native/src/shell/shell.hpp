@@ -7,7 +7,7 @@
 #include "builtin_config.hpp"
 #include "dispatcher.hpp"
 #include "folder_picks.hpp"
-#include "setup_hook.hpp"
+#include "setup_host.hpp"
 #include "shell/assets.hpp"
 #include "shell/fs_scope.hpp"
 #include "shell/user_activation.hpp"

@@ -1,9 +1,7 @@
 #pragma once
-// The set-up hook: runs once on the main thread after the window and its
-// web view exist and before the page is served. It registers the updater
-// service, opens the settings
-// store, re-grants the stored Plim repository folder, and paints the
-// window's ground in the stored theme so the first frame matches the page.
+// What the set-up hook asks of the window it paints. The shell implements
+// it; the hook itself (app/setup_hook) sits above the shell and the
+// commands it wires together.
 #include "builtin_config.hpp"
 #include "settings_store.hpp"
 #include "shell_services.hpp"
@@ -13,12 +11,8 @@
 
 namespace plim {
 
-inline constexpr Rgba DARK_GROUND{10, 10, 10, 255};     // #0A0A0A
-inline constexpr Rgba LIGHT_GROUND{250, 247, 242, 255};  // #FAF7F2
-
 enum class WindowTheme { Light, Dark };
 
-// What the hook asks of the window it paints. Implemented by the shell.
 class SetupHost {
  public:
   virtual ~SetupHost() = default;
@@ -35,17 +29,5 @@ class SetupHost {
   virtual bool set_window_background(Rgba colour) = 0;
   virtual bool set_webview_background(Rgba colour) = 0;
 };
-
-struct Paint {
-  std::optional<WindowTheme> explicit_theme;  // nothing: follow the system
-  Rgba colour;
-};
-
-// The theme choice for a stored value (exact, case-sensitive), and the
-// colour given what the system says when it is followed.
-Paint choose_paint(const std::optional<Json>& stored_theme, std::optional<WindowTheme> system);
-
-// Runs the hook; the error text ends start-up.
-std::optional<std::string> setup(SetupHost& host);
 
 }  // namespace plim
