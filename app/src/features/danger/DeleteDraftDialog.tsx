@@ -2,7 +2,7 @@ import { Trash2 } from 'lucide-react';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
 import { MONO_LABEL, MONO_NUM } from '@/components/ui/variants';
-import { displayVersion } from '@/lib/brief/version';
+import { displayStoredVersion } from '@/lib/brief/version';
 import { cn } from '@/lib/cn';
 import type { PurgeFailure } from '@/lib/purge';
 import { PurgeRefusalNote } from './PurgeRefusalNote';
@@ -67,7 +67,7 @@ export function DeleteDraftDialog({
   onCancel,
   onConfirm,
 }: DeleteDraftDialogProps) {
-  const shown = displayVersion(version);
+  const shown = displayStoredVersion(version);
   const close = () => {
     if (!busy) onCancel();
   };

@@ -4,7 +4,7 @@ import { EmptyState } from '@/components/ui/EmptyState';
 import { VARIANT } from '@/components/ui/Button';
 import { CONTROL_HEIGHT, CONTROL_PADDING, MONO_NUM, TRANSITION } from '@/components/ui/variants';
 import { BriefStatusBadge } from '@/features/brief/editor/BriefStatusBadge';
-import { displayVersion } from '@/lib/brief';
+import { displayStoredVersion } from '@/lib/brief';
 import { cn } from '@/lib/cn';
 import { houseDate } from '@/lib/format';
 import type { BriefRow } from '@/lib/supabase';
@@ -16,14 +16,6 @@ export interface ProjectBriefTabProps {
   briefs: readonly BriefRow[];
   pending: boolean;
   mayAuthor?: boolean;
-}
-
-function safeVersion(version: string): string {
-  try {
-    return displayVersion(version);
-  } catch {
-    return version;
-  }
 }
 
 /** A summary and a door: the builder has its own screen and its own autosave, so there is no second copy here. */
@@ -64,7 +56,7 @@ export function ProjectBriefTab({ projectId, briefs, pending, mayAuthor = true }
         <ul className="flex flex-col divide-y divide-line">
           {briefs.map((b) => (
             <li key={b.id} className="flex items-center gap-3 py-2">
-              <span className={cn(MONO_NUM, 'text-fg')}>{safeVersion(b.version)}</span>
+              <span className={cn(MONO_NUM, 'text-fg')}>{displayStoredVersion(b.version)}</span>
               <BriefStatusBadge status={b.status} />
               <span className="ms-auto text-sm text-fg-muted">
                 {b.status === 'signed' && b.signed_at ? `Signed ${houseDate(b.signed_at)}` : `Updated ${houseDate(b.updated_at)}`}

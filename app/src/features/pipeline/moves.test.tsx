@@ -257,10 +257,18 @@ describe('AttestationPanel', () => {
     act(() => planButton.click());
     const recordIt = await screen.findByRole('button', { name: 'Record it' });
     const field = screen.getByLabelText(/Plan link/);
-    for (const typed of ['javascript:alert(document.title)', 'the plan is in the shared drive', 'mailto:dev@studio.test']) {
+    for (const typed of [
+      'javascript:alert(document.title)',
+      'the plan is in the shared drive',
+      'mailto:dev@studio.test',
+      'ftp://plans.example/x',
+      'javascript://example.com/%0Aalert(1)',
+      'http://plans.example/x y',
+    ]) {
       fireEvent.change(field, { target: { value: typed } });
       fireEvent.click(recordIt);
-      expect(await screen.findByText(/A plan link is a web address/)).toBeTruthy();
+      // A recorded link is shown as text and opens nothing, so the sentence promises no opening.
+      expect(await screen.findByText('A plan link is a web address that starts with http:// or https://, names a host and holds no spaces.')).toBeTruthy();
       expect(field.getAttribute('aria-invalid')).toBe('true');
     }
     expect(recordPlanApproval).not.toHaveBeenCalled();

@@ -267,6 +267,14 @@ describe('ProjectBriefTab', () => {
     expect(items[1].textContent).toContain('Updated 3 Aug 2026');
   });
 
+  it.each([
+    ['1.01', 'v1.1'],
+    ['abc', 'abc'],
+  ])('shows a stored version %j as %j', (stored, shown) => {
+    render(<ProjectBriefTab projectId="p1" pending={false} briefs={[brief(stored, 'draft')]} />);
+    expect(within(screen.getByRole('listitem')).getByText(shown)).toBeTruthy();
+  });
+
   it('says reading while the versions are on their way', () => {
     render(<ProjectBriefTab projectId="p1" briefs={[]} pending />);
     expect(screen.getByText('reading…')).toBeTruthy();

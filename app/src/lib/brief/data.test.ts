@@ -7,6 +7,7 @@ import {
   bumpForChanges,
   byVersionNewestFirst,
   compareVersions,
+  displayStoredVersion,
   displayVersion,
   getField,
   isBlankText,
@@ -15,6 +16,7 @@ import {
   nextVersionForChanges,
   parseBriefData,
   parseVersion,
+  safeNextVersion,
   safeParseBriefData,
   shipsRtlLocale,
   type BriefValue,
@@ -165,6 +167,9 @@ describe('versions', () => {
     ['9007199254740991.0', { major: Number.MAX_SAFE_INTEGER, minor: 0 }],
     ['0.0', { major: 0, minor: 0 }],
     ['10.0', { major: 10, minor: 0 }],
+    ['v01.02', { major: 1, minor: 2 }],
+    ['1.00', { major: 1, minor: 0 }],
+    ['007.010', { major: 7, minor: 10 }],
   ])('parses %j', (text, expected) => {
     expect(parseVersion(text)).toEqual(expected);
   });
@@ -179,22 +184,50 @@ describe('versions', () => {
     `v1.${'9'.repeat(400)}`,
     '1.9007199254740993',
     '9007199254740992.0',
-    '01.0',
-    '1.00',
-    'v01.02',
+    'abc',
   ])('refuses %j with the house message', (text) => {
     expect(() => parseVersion(text)).toThrow(
       `Not a brief version: "${text}". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.`,
     );
   });
 
-  it('steps, displays and orders numerically', () => {
-    expect(nextVersion('1.9', 'minor')).toBe('1.10');
-    expect(nextVersion('1.3', 'major')).toBe('2.0');
-    expect(displayVersion('1.2')).toBe('v1.2');
-    expect(compareVersions('1.10', '1.9')).toBeGreaterThan(0);
-    expect(compareVersions('2.0', '1.10')).toBeGreaterThan(0);
-    expect(compareVersions('v1.2', '1.2')).toBe(0);
+  it.each([
+    ['1.2', 'v1.2'],
+    ['v01.02', 'v1.2'],
+    ['1.01', 'v1.1'],
+    [' v2.3 ', 'v2.3'],
+  ])('displays %j as %j', (stored, shown) => {
+    expect(displayVersion(stored)).toBe(shown);
+    expect(displayStoredVersion(stored)).toBe(shown);
+  });
+
+  // A screen shows what it cannot read as it is, with no "v" added.
+  it.each(['abc', '1.0-draft', ''])('shows the stored version %j as it is', (stored) => {
+    expect(displayStoredVersion(stored)).toBe(stored);
+  });
+
+  it.each([
+    ['1.0', 'minor', '1.1'],
+    ['1.9', 'minor', '1.10'],
+    ['1.3', 'major', '2.0'],
+    ['v01.02', 'major', '2.0'],
+    ['1.01', 'minor', '1.2'],
+  ] as const)('steps %j by a %s bump to %j', (current, bump, next) => {
+    expect(nextVersion(current, bump)).toBe(next);
+    expect(safeNextVersion(current, bump)).toEqual({ ok: true, version: next });
+  });
+
+  it.each([
+    [' v1.2', '1.02', 0],
+    ['v1.2', '1.2', 0],
+    ['1.10', '1.9', 1],
+    ['2.0', '1.10', 1],
+    ['01.9', '1.10', -1],
+  ])('compares %j with %j as %i', (a, b, sign) => {
+    expect(Math.sign(compareVersions(a, b))).toBe(sign);
+  });
+
+  it('orders numerically', () => {
     expect(['1.9', '1.10', '1.2', '2.0'].sort(compareVersions)).toEqual(['1.2', '1.9', '1.10', '2.0']);
   });
 
@@ -203,6 +236,14 @@ describe('versions', () => {
     ['9007199254740991.4', 'major'],
   ] as const)('refuses the step past the largest number from %s (%s)', (current, bump) => {
     expect(() => nextVersion(current, bump)).toThrow(`has no next ${bump} version`);
+    expect(safeNextVersion(current, bump)).toEqual({ ok: false, message: expect.stringContaining(`has no next ${bump} version`) });
+  });
+
+  it('gives the reason a stored version has no next one instead of throwing', () => {
+    expect(safeNextVersion('abc', 'minor')).toEqual({
+      ok: false,
+      message: 'Not a brief version: "abc". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.',
+    });
   });
 
   it.each([

@@ -140,6 +140,8 @@ describe('amendment dialog model', () => {
     ];
     expect(amendProposal('1.0', rows)).toEqual({ bump: 'major', version: '2.0', shapeFields: ['commercial.deadline_date'] });
     expect(amendProposal('1.9', [rows[1]])).toMatchObject({ bump: 'minor', version: '1.10' });
+    // A stored version with no next one still gets its bump and shape fields.
+    expect(amendProposal('abc', rows)).toEqual({ bump: 'major', version: null, shapeFields: ['commercial.deadline_date'] });
     expect(toChanges(rows)).toEqual([{ field_id: 'commercial.deadline_date', section: 2, old: '2026-12-04', new: '2027-01-10' }]);
     expect(amendReady({ changes: rows, reason: 'x', impact: 'none', initials: '' })).toBe(false);
     expect(amendReady({ changes: rows, reason: 'x', impact: 'none', initials: 'CM' })).toBe(true);

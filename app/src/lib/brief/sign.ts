@@ -8,8 +8,8 @@ import { answersComplete, isPassing, runLint, type LintResult, type PassingLintR
 import { BRIEF_SPEC, findField } from './spec';
 import { SIGN_STATEMENT } from './signStatement';
 import type { AmendmentBump, AmendmentChange, BriefData, BriefSpec, SignOff } from './types';
-import { nextVersion } from './version';
-import { nextVersionForChanges } from './versionBump';
+import { nextVersion, safeNextVersion } from './version';
+import { bumpForChanges } from './versionBump';
 
 /** The codes of the backend's sign procedure, in the order it checks them. */
 export const SIGN_CODES = [
@@ -264,7 +264,8 @@ export interface ChangeDraft {
 
 export interface AmendProposal {
   readonly bump: AmendmentBump;
-  readonly version: string;
+  /** Null when the signed version has no next one (it does not parse, or its numbers are at their largest). */
+  readonly version: string | null;
   readonly shapeFields: readonly string[];
 }
 
@@ -301,7 +302,9 @@ export function toChanges(drafts: readonly ChangeDraft[]): AmendmentChange[] {
 
 export function amendProposal(currentVersion: string, drafts: readonly ChangeDraft[]): AmendProposal {
   const ids = completeChanges(drafts).map((draft) => draft.fieldId);
-  const { bump, version } = nextVersionForChanges(currentVersion, ids);
+  const bump = bumpForChanges(ids);
+  const step = safeNextVersion(currentVersion, bump);
+  const version = step.ok ? step.version : null;
   const shapeFields = ids.filter((id, index) => findField(id)?.shapeField === true && ids.indexOf(id) === index);
   return { bump, version, shapeFields };
 }

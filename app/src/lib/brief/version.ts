@@ -8,9 +8,9 @@ export interface ParsedVersion {
   readonly minor: number;
 }
 
-// A number is 0 or starts with another digit: "01.0" and "1.00" would be
-// second spellings of 1.0, and the backend keeps one row per spelling.
-const VERSION_PATTERN = /^v?(0|[1-9]\d*)\.(0|[1-9]\d*)$/;
+// Leading zeros read as their number ("v01.02" is 1.2); what the app writes
+// goes through `formatVersion`, so it keeps one plain spelling.
+const VERSION_PATTERN = /^v?(\d+)\.(\d+)$/;
 
 export function parseVersion(version: string): ParsedVersion {
   const match = VERSION_PATTERN.exec(typeof version === 'string' ? version.trim() : '');
@@ -32,6 +32,19 @@ export function displayVersion(version: string): string {
   return `v${formatVersion(parseVersion(version))}`;
 }
 
+/**
+ * A stored version for a screen: as `displayVersion` prints it, or, when it
+ * does not parse, the stored text as it is, so one odd row never takes the
+ * screen down.
+ */
+export function displayStoredVersion(version: string): string {
+  try {
+    return displayVersion(version);
+  } catch {
+    return version;
+  }
+}
+
 export function nextVersion(current: string, bump: AmendmentBump): string {
   const { major, minor } = parseVersion(current);
   const next = bump === 'major' ? { major: major + 1, minor: 0 } : { major, minor: minor + 1 };
@@ -40,6 +53,17 @@ export function nextVersion(current: string, bump: AmendmentBump): string {
     throw new Error(`Brief v${formatVersion({ major, minor })} has no next ${bump} version: its numbers are at their largest.`);
   }
   return formatVersion(next);
+}
+
+export type VersionStep = { readonly ok: true; readonly version: string } | { readonly ok: false; readonly message: string };
+
+/** `nextVersion` without throwing: the next version, or the sentence saying why there is none. */
+export function safeNextVersion(current: string, bump: AmendmentBump): VersionStep {
+  try {
+    return { ok: true, version: nextVersion(current, bump) };
+  } catch (error) {
+    return { ok: false, message: error instanceof Error ? error.message : String(error) };
+  }
 }
 
 /** Numeric order by major, then minor: "1.10" sorts after "1.9". */

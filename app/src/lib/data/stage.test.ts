@@ -3,6 +3,7 @@ import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore, type DemoS
 import type { AppRoleName, InternalTestRow } from '@/lib/supabase';
 import { DataRefusal, GateRefusal } from './errors';
 import {
+  PLAN_LINK_NOT_WEB,
   advanceStage,
   ADVANCE_EVIDENCE_KEYS,
   createProject,
@@ -488,12 +489,19 @@ describe('demo project writes', () => {
     ['file:///home/dev/plan.md'],
     ['https://'],
     ['plans.example/olive-row'],
+    // A host, and only the scheme is wrong.
+    ['ftp://plans.example/x'],
+    ['javascript://example.com/%0Aalert(1)'],
+    // Kept as typed, a space or a line break would be a link nobody can follow.
+    ['http://plans.example/x y'],
+    ['https://plans.example/x\ty'],
+    ['https://plans.example/x\ny'],
   ])('refuses the plan link %j before anything is read or written', async (planUrl) => {
     const session = vi.spyOn(client.auth, 'getSession');
     const before = JSON.stringify(demoState());
     await expect(recordPlanApproval(client, PLANNING, { planUrl })).rejects.toMatchObject({
       refusal: 'ASSET_SHAPE',
-      message: expect.stringContaining('A plan link is a web address'),
+      message: PLAN_LINK_NOT_WEB,
     });
     expect(session).not.toHaveBeenCalled();
     expect(JSON.stringify(demoState())).toBe(before);

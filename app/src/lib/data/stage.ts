@@ -201,16 +201,19 @@ export async function linkProjectToClient(
 // record an approval in somebody else's name, or backdate it.
 
 export const PLAN_LINK_NOT_WEB =
-  'A plan link is a web address that starts with http:// or https:// and names a host — nothing else opens the plan.';
+  'A plan link is a web address that starts with http:// or https://, names a host and holds no spaces.';
 
 /**
  * Why a typed plan link cannot be recorded, or null when it can. The gate only
- * asks for a non-blank column, and the link is shown and opened later, so a
- * script address or a stray sentence would record a plan nobody can open.
+ * asks for a non-blank column, and the link is kept as typed and shown whole
+ * for people to follow, so a script address, a stray sentence or a link with
+ * white space in it (which the address parser would quietly encode or drop)
+ * would record a plan nobody can find.
  */
 export function planLinkProblem(text: string): string | null {
   const value = text.trim();
   if (value === '') return null;
+  if (/\s/.test(value)) return PLAN_LINK_NOT_WEB;
   let parsed: URL;
   try {
     parsed = new URL(value);

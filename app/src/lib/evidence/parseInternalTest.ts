@@ -235,6 +235,10 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const d of second.displaced) displacedKey[d.source] = firstDisplaced[d.source] ?? d.key;
 
   const lowerTexts = plains.map(lowerCase);
+  // A candidate that won a key carries its own item's proof; lent to another
+  // item that its text merely names, it would make that claim look evidenced.
+  const winners = new Set<number>();
+  for (const win of won.values()) winners.add(win.source);
   const notes: Problem[] = [];
   let items: InternalTestItem[] = FLOOR_ITEMS.map((floor) => {
     const win = won.get(floor.key);
@@ -243,7 +247,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     const c = list[win.source]!;
     const enrichment = new Set<string>();
     list.forEach((other, i) => {
-      if (i === win.source || other.evidence === '' || enrichment.has(other.evidence)) return;
+      if (winners.has(i) || other.evidence === '' || enrichment.has(other.evidence)) return;
       const text = lowerTexts[i]!;
       if (!includesAny(text, floor.anchors)) return;
       if (c.evidence.includes(other.evidence)) return;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import internalTestFile from './fixtures/internal-test.md?raw';
 import qaReportFile from './fixtures/qa-report.md?raw';
+import { INTERNAL_TEST_FLOOR_KEYS, unprovenFloorKeys } from '@/lib/gates';
 import handoffFile from './fixtures/release-handoff.md?raw';
 import {
   parseEvidence,
@@ -56,6 +57,23 @@ describe('parseInternalTest', () => {
       '1 of the 8 floor items are not claimed at all: Every locale visited on every page, with an RTL visual pass. The stage-5 gate reads this run as HOLLOW.',
     );
     expect(toItemsPayload(v).at(-1)).toEqual({ key: 'extra:Forms', claimed: true, evidence: byKey.forms_exercised!.evidence });
+  });
+
+  // A line that won its own key lends its proof to no other item, even when it
+  // names that item's anchor word ("build" in a Lighthouse line).
+  const buildLine = '- [x] build + tsc + preflight green';
+  const lighthouseLine = '- [x] Lighthouse run on the local build: mobile 88';
+  const allKeys = [...INTERNAL_TEST_FLOOR_KEYS];
+  it.each([
+    ['with a Lighthouse line that names the build', `${buildLine}\n${lighthouseLine}\n`, 'mobile 88', 1, allKeys.filter((k) => k !== 'lighthouse_local')],
+    ['alone', `${buildLine}\n`, '', 0, allKeys],
+  ])('a bare build claim %s stays without evidence, and the gate reads it as unproven', (_name, file, lighthouseEvidence, proven, gateUnproven) => {
+    const v = value(parseInternalTest(file));
+    const byKey = Object.fromEntries(v.items.map((i) => [i.key, i]));
+    expect(byKey.build_green).toMatchObject({ claimed: true, evidence: '' });
+    expect(byKey.lighthouse_local!.evidence).toBe(lighthouseEvidence);
+    expect(v.provenCount).toBe(proven);
+    expect(unprovenFloorKeys({ items: toItemsPayload(v) })).toEqual(gateUnproven);
   });
 
   it('derives the eighth item from five evidenced items, never from four', () => {

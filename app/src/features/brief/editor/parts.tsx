@@ -5,7 +5,7 @@ import { Check } from 'lucide-react';
 import { Badge, StatusDot, Tooltip } from '@/components/ui';
 import { PageHeader, RecordEyebrow } from '@/components/layout';
 import { cn } from '@/lib/cn';
-import { displayVersion, type SectionId, type Verdict } from '@/lib/brief';
+import { displayStoredVersion, type SectionId, type Verdict } from '@/lib/brief';
 import type { BriefRow, ProjectRow } from '@/lib/supabase';
 import { BriefStatusBadge } from './BriefStatusBadge';
 import { SaveIndicator } from './SaveIndicator';
@@ -142,7 +142,7 @@ export function BriefHeader({ brief, project, readOnly, save, onRetry, live, sto
       }
       facts={
         <>
-          <span className="font-mono text-sm">{displayVersion(brief.version)}</span>
+          <span className="font-mono text-sm">{displayStoredVersion(brief.version)}</span>
           <BriefStatusBadge status={brief.status} />
           <Tooltip content="The verdict for what is on screen right now — recomputed on every keystroke.">
             <span tabIndex={0} data-testid="live-verdict">

@@ -2,7 +2,7 @@
 // and, inside the desktop app, the write into a folder the user picks.
 import { Button, Dialog } from '@/components/ui';
 import { RawMarkdown } from '@/features/evidence/RawMarkdown';
-import { displayVersion, type BriefPack, type ExportError, type ExportPhase, type ExportSummary } from '@/lib/brief';
+import { displayStoredVersion, type BriefPack, type ExportError, type ExportPhase, type ExportSummary } from '@/lib/brief';
 
 export interface ExportDialogProps {
   open: boolean;
@@ -60,7 +60,7 @@ export function ExportDialog(props: ExportDialogProps) {
       // Like Cancel, closing waits for the write: its result is shown here.
       dismissible={!writing}
       size="lg"
-      title={`Export pack — ${displayVersion(props.version)}`}
+      title={`Export pack — ${displayStoredVersion(props.version)}`}
       description={
         done
           ? 'Written. Commit BRIEF.md at the project repo root; the build reads it from there.'

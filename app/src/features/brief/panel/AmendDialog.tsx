@@ -5,15 +5,17 @@ import {
   BUMP_EXPLAINER,
   amendProposal,
   amendReady,
+  displayStoredVersion,
   displayVersion,
   emptyChange,
   fieldChoices,
+  safeNextVersion,
   toChanges,
-  versionFor,
   type AmendmentBump,
   type AmendmentChange,
   type ChangeDraft,
 } from '@/lib/brief';
+import { NO_VALUE } from '@/lib/format';
 
 export interface AmendSubmission {
   readonly changes: AmendmentChange[];
@@ -57,8 +59,11 @@ export function AmendDialog(props: AmendDialogProps) {
   const proposal = useMemo(() => amendProposal(props.fromVersion, rows), [props.fromVersion, rows]);
   // The bump follows the proposal until the Client Manager picks one.
   const bump = picked ?? proposal.bump;
-  const from = displayVersion(props.fromVersion);
-  const to = displayVersion(versionFor(props.fromVersion, bump));
+  const from = displayStoredVersion(props.fromVersion);
+  // A stored version that does not parse, or one at its largest, has no next
+  // version: the dialog says why instead of offering a write that must fail.
+  const step = safeNextVersion(props.fromVersion, bump);
+  const to = step.ok ? displayVersion(step.version) : null;
   const ready = amendReady({ changes: rows, reason, impact, initials });
   const setRow = (key: string, patch: Partial<ChangeDraft>) => setRows((old) => old.map((row) => (row.key === key ? { ...row, ...patch } : row)));
   const shape = proposal.shapeFields;
@@ -69,7 +74,11 @@ export function AmendDialog(props: AmendDialogProps) {
       onClose={props.onCancel}
       size="lg"
       title={`Amend ${from}`}
-      description={`${props.clientName} — this creates ${to} as a new draft. ${from} stays exactly as it was signed.`}
+      description={
+        to
+          ? `${props.clientName} — this creates ${to} as a new draft. ${from} stays exactly as it was signed.`
+          : `${props.clientName} — ${from} stays exactly as it was signed.`
+      }
       footer={
         <>
           <Button variant="secondary" disabled={props.busy} onClick={props.onCancel}>
@@ -77,13 +86,13 @@ export function AmendDialog(props: AmendDialogProps) {
           </Button>
           <Button
             variant="primary"
-            disabled={!ready}
+            disabled={!ready || to === null}
             loading={props.busy}
             onClick={() =>
               props.onConfirm({ changes: toChanges(rows), reason: reason.trim(), impact: impact.trim(), initials: initials.trim(), kind: bump })
             }
           >
-            Create {to}
+            {to ? `Create ${to}` : 'Create'}
           </Button>
         </>
       }
@@ -136,7 +145,7 @@ export function AmendDialog(props: AmendDialogProps) {
           <p className="font-medium text-fg">Version</p>
           <div className="flex flex-wrap items-center gap-3">
             <span className="font-mono text-sm">
-              {from} → {to}
+              {from} → {to ?? NO_VALUE}
             </span>
             <SegmentedControl
               name="amend-bump"
@@ -149,6 +158,7 @@ export function AmendDialog(props: AmendDialogProps) {
             />
           </div>
           <p className="text-sm text-fg-muted">{BUMP_EXPLAINER[bump]}</p>
+          {!step.ok && <p className="text-sm text-danger-text">{step.message}</p>}
           {proposal.bump === 'major' && shape.length > 0 && (
             <p className="text-sm text-warn-text">
               Major proposed: {shape.join(', ')} {shape.length === 1 ? 'is a shape field' : 'are shape fields'} in the spec.

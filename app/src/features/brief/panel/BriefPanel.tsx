@@ -9,6 +9,7 @@ import { DangerSection, DeleteDraftDialog, renderFor } from '@/features/danger';
 import {
   amendGate,
   describeSignFailure,
+  displayStoredVersion,
   signGate,
   storedLintResult,
   todayForSigning,
@@ -116,7 +117,7 @@ export function BriefPanel({ live, layout, brief, project, projectRead, onRetryP
       await invalidateBrief(qc, { projectId, briefId: brief.id });
       setSignOpen(false);
       toast({
-        title: `Signed v${row.version}`,
+        title: `Signed ${displayStoredVersion(row.version)}`,
         description: 'This version is read-only from here. Stage 2 is open, and the export pack is rendered from it.',
         tone: 'ok',
       });
@@ -144,8 +145,8 @@ export function BriefPanel({ live, layout, brief, project, projectRead, onRetryP
       setAmendOpen(false);
       void navigate({ to: '/briefs/$briefId', params: { briefId: result.brief.id } });
       toast({
-        title: `v${result.brief.version} created`,
-        description: `Fill the changes into this draft, then sign it. v${brief.version} stays the signed version until you do.`,
+        title: `${displayStoredVersion(result.brief.version)} created`,
+        description: `Fill the changes into this draft, then sign it. ${displayStoredVersion(brief.version)} stays the signed version until you do.`,
         tone: 'ok',
       });
     } catch (err) {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button, Dialog, FieldRow, TextInput } from '@/components/ui';
 import { houseDate } from '@/lib/format';
-import { SIGN_STATEMENT, displayVersion, type SignFailure } from '@/lib/brief';
+import { SIGN_STATEMENT, displayStoredVersion, type SignFailure } from '@/lib/brief';
 
 export interface SignSubmission {
   readonly cmName: string;
@@ -24,7 +24,7 @@ export interface SignDialogProps {
 
 /** Not dismissible: there are two answers and the Client Manager picks one. The initials are typed every time. */
 export function SignDialog(props: SignDialogProps) {
-  const v = displayVersion(props.version);
+  const v = displayStoredVersion(props.version);
   const [name, setName] = useState(props.defaultName);
   const [initials, setInitials] = useState('');
   const initialsRef = useRef<HTMLInputElement>(null);

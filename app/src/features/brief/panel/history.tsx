@@ -1,6 +1,6 @@
 // The version strip and the amendment log beside the brief form.
 import { Badge } from '@/components/ui';
-import { displayVersion } from '@/lib/brief';
+import { displayStoredVersion } from '@/lib/brief';
 import type { BriefAmendmentRow, BriefRow, BriefStatus } from '@/lib/supabase';
 
 // In a version list the useful fact about an amended row is that a later one replaced it.
@@ -21,11 +21,11 @@ export function VersionList({ versions, currentId, onOpen }: { versions: readonl
           <li key={row.id} className="flex items-center gap-2 text-sm">
             {row.id === currentId ? (
               <span aria-current="true" className="font-mono font-medium text-fg">
-                {displayVersion(row.version)}
+                {displayStoredVersion(row.version)}
               </span>
             ) : (
               <button type="button" className="font-mono text-fg-muted underline-offset-2 hover:underline" onClick={() => onOpen(row.id)}>
-                {displayVersion(row.version)}
+                {displayStoredVersion(row.version)}
               </button>
             )}
             {badge}
@@ -61,7 +61,7 @@ export function AmendmentsSection({ amendments }: { amendments: readonly BriefAm
           <li key={row.id} className="flex flex-col gap-1 text-sm">
             <div className="flex flex-wrap items-center gap-2">
               <span className="font-mono">
-                {displayVersion(row.from_version)} → {displayVersion(row.to_version)}
+                {displayStoredVersion(row.from_version)} → {displayStoredVersion(row.to_version)}
               </span>
               <Badge tone={row.bump === 'major' ? 'warn' : 'neutral'}>{row.bump === 'major' ? 'Major' : 'Minor'}</Badge>
               <span className="font-mono text-xs text-fg-muted">{row.created_at.slice(0, 10)}</span>

@@ -9,7 +9,7 @@ import { useRole, useSession } from '@/features/auth/session';
 import { DeleteDraftDialog, renderFor } from '@/features/danger';
 import { describePurgeFailure, type PurgeFailure } from '@/lib/purge';
 import { BriefStatusBadge } from '@/features/brief/editor/BriefStatusBadge';
-import { displayVersion } from '@/lib/brief';
+import { displayStoredVersion } from '@/lib/brief';
 import { ARCHIVED_MEANING, allArchivedSentence, archivedMetaSuffix, archivedToggleLabel, deleteBriefDraft, invalidateAfterDeletion, isArchived } from '@/lib/data';
 import { counted, houseDate, timeAgo } from '@/lib/format';
 import { ROLE_LABELS, can, holders } from '@/lib/roles';
@@ -61,7 +61,7 @@ export function BriefsRegister({ index, author, showArchived, onToggleArchived, 
         </a>
       ),
     },
-    { key: 'version', header: 'Version', mono: true, cell: (entry) => displayVersion(entry.brief.version) },
+    { key: 'version', header: 'Version', mono: true, cell: (entry) => displayStoredVersion(entry.brief.version) },
     { key: 'state', header: 'State', cell: (entry) => <BriefStatusBadge status={entry.brief.status} /> },
     {
       key: 'lint',

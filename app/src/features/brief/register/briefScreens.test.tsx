@@ -1,7 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
+import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { mountApp } from '@/test/mountApp';
 import { briefsStats, loadBriefIndex } from './briefIndex';
 
@@ -66,5 +66,75 @@ describe('brief screens', () => {
     await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/));
     expect(await screen.findByRole('heading', { name: /§1 · Client & business/ })).toBeTruthy();
     expect(demoState().briefs.some((b) => b.version === '1.0' && b.status === 'draft')).toBe(true);
+  });
+});
+
+// A stored version is shown as the app prints it when it reads as one, and as
+// it is when it does not; either way the screen around it keeps working.
+describe('a stored brief version the screens did not write', () => {
+  const storeVersion = (version: string) => {
+    const s = demoState();
+    s.briefs = s.briefs.map((b) => (b.id === ID.briefPlanning ? { ...b, version } : b));
+    return s;
+  };
+
+  it.each([
+    ['1.01', 'v1.1'],
+    ['abc', 'abc'],
+  ])('the register shows %j as %j', async (stored, shown) => {
+    storeVersion(stored);
+    mountApp('/briefs', client, new QueryClient());
+    const table = await screen.findByRole('table', { name: 'Briefs' });
+    expect(within(table).getByText(shown)).toBeTruthy();
+    expect(screen.getByTestId('briefs-count').textContent).toBe('3 briefs · 1 archived');
+  });
+
+  it.each([
+    ['1.01', 'v1.1', 'Create v1.2', null],
+    ['abc', 'abc', 'Create', 'Not a brief version: "abc". Expected MAJOR.MINOR, e.g. 1.0 or v1.2.'],
+  ])('the editor shows %j as %j, and its amendment offers %j', async (stored, shown, create, problem) => {
+    const s = storeVersion(stored);
+    const signed = s.briefs.find((b) => b.id === ID.briefPlanning)!;
+    s.briefs.push({ ...signed, id: 'older-version', version: '0.9', status: 'amended', updated_at: '2026-08-01T00:00:00.000Z' });
+    s.briefAmendments.push({
+      id: 'amendment-1',
+      project_id: signed.project_id,
+      brief_id: signed.id,
+      from_version: '0.9',
+      to_version: stored,
+      bump: 'minor',
+      changes: [{ field_id: 'client.approver', section: 1, old: '', new: 'Tamar Levin' }],
+      reason: 'The client named the approver.',
+      impact: 'none',
+      cm_initials: 'CM',
+      created_by: null,
+      created_at: '2026-08-14T09:00:00.000Z',
+    });
+    mountApp(`/briefs/${ID.briefPlanning}`, client, new QueryClient());
+
+    const current = await waitFor(() => {
+      const found = document.querySelector('ol[aria-label="Versions"] [aria-current="true"]');
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    expect(current.textContent).toBe(shown);
+    expect((await screen.findAllByText(`v0.9 → ${shown}`)).length).toBeGreaterThan(0);
+    // The header's facts, outside the strip and the dialogs.
+    expect(screen.getAllByText(shown).some((el) => el.closest('ol, dialog') === null)).toBe(true);
+
+    for (const button of screen.getAllByRole('button', { name: 'Amend' })) fireEvent.click(button);
+    const dialog = await screen.findByRole('dialog', { name: `Amend ${shown}` });
+    const createButton = within(dialog).getByRole('button', { name: create });
+    if (problem === null) {
+      expect(within(dialog).getByText(`${shown} → ${create.replace('Create ', '')}`)).toBeTruthy();
+    } else {
+      expect(within(dialog).getByText(problem)).toBeTruthy();
+      fireEvent.change(within(dialog).getByLabelText(/^Field/), { target: { value: 'client.approver' } });
+      fireEvent.change(within(dialog).getByLabelText(/^Is now/), { target: { value: 'Dana' } });
+      fireEvent.change(within(dialog).getByLabelText(/^Why/), { target: { value: 'The client changed it.' } });
+      fireEvent.change(within(dialog).getByLabelText(/^Impact/), { target: { value: 'none' } });
+      fireEvent.change(within(dialog).getByLabelText(/^Your initials/), { target: { value: 'CM' } });
+      expect(createButton).toHaveProperty('disabled', true);
+    }
   });
 });
