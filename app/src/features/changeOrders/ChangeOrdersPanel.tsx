@@ -1,4 +1,5 @@
 import { useState, type ReactNode } from 'react';
+import { displayStoredVersion } from '@/lib/brief/version';
 import { hashHref } from '@/features/pipeline/model';
 import { Panel } from '@/components/layout';
 import { Button, EmptyState, Select, Table, Tooltip, type TableColumn } from '@/components/ui';
@@ -54,7 +55,7 @@ function AmendmentLink({ view, onAttach }: { view: ChangeOrderView; onAttach: (i
         value={chosen}
         onChange={(e) => setChosen(e.target.value)}
         placeholder="Link an amendment…"
-        options={amendments.map((a) => ({ value: a.id, label: `v${a.to_version} — ${a.reason}` }))}
+        options={amendments.map((a) => ({ value: a.id, label: `${displayStoredVersion(a.to_version)} — ${a.reason}` }))}
       />
       <Button size="sm" variant="ghost" disabled={chosen === ''} onClick={() => onAttach(chosen)}>
         Link

@@ -111,6 +111,14 @@ describe('buildCommands', () => {
     expect(costs[1]!.keywords).toEqual(['cost', 'expense', '']);
   });
 
+  it('prints a brief’s stored version as the briefs screens do: its numbers, or the text as stored', () => {
+    const subtitles = (versions: string[]) =>
+      buildCommands({ ...FULL, briefs: versions.map((version, i) => ({ ...FULL.briefs[0]!, id: `b${i}`, version })) })
+        .filter((c) => c.group === 'Briefs')
+        .map((c) => c.subtitle);
+    expect(subtitles(['v01.02', '1.01', 'abc'])).toEqual(['Acme · v1.2 · draft', 'Acme · v1.1 · draft', 'Acme · abc · draft']);
+  });
+
   it('builds each record family’s title, subtitle, keywords and target', () => {
     const all = buildCommands({ ...FULL, focus: focusAt(5) });
     const pick = (id: string) => {

@@ -1,4 +1,5 @@
 import { NAV_ENTRIES, navEntriesFor, type NavEntry } from '@/components/chrome/nav';
+import { displayStoredVersion } from '@/lib/brief/version';
 import { mayVisit } from '@/lib/roles';
 import type { AppRoleName } from '@/lib/supabase';
 import { navIconName } from './icons';
@@ -276,7 +277,7 @@ function briefs(scope: PaletteScope): Command[] {
     kind: 'open',
     group: 'Briefs',
     title: b.projectName,
-    subtitle: `${b.clientName} · v${b.version} · ${b.status}`,
+    subtitle: `${b.clientName} · ${displayStoredVersion(b.version)} · ${b.status}`,
     keywords: ['brief', b.clientName, b.status],
     icon: 'file',
     target: { to: '/briefs/$briefId', params: { briefId: b.id } },

@@ -14,6 +14,7 @@ import {
   buildSignOff,
   bumpForChanges,
   byVersionNewestFirst,
+  displayStoredVersion,
   canSign,
   nextVersion,
   parseBriefData,
@@ -349,7 +350,7 @@ export async function createAmendment(
   }
   const draft = versions.find((brief) => brief.status === 'draft');
   if (draft) {
-    throw new DataRefusal('DRAFT_EXISTS', `v${draft.version} is already an open draft on this project — one draft at a time.`);
+    throw new DataRefusal('DRAFT_EXISTS', `${displayStoredVersion(draft.version)} is already an open draft on this project — one draft at a time.`);
   }
   const bump = input.kind ?? bumpForChanges(input.changes.map((change) => change.field_id));
   const toVersion = nextVersion(signed.version, bump);
