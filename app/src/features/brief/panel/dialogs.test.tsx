@@ -217,21 +217,19 @@ describe('the brief panel’s Export pack while the project row is read', () => 
     await waitFor(() => {
       const waiting = screen.getAllByRole('button', { name: 'Export pack' }) as HTMLButtonElement[];
       expect(waiting.map((b) => [b.disabled, b.parentElement?.getAttribute('title')])).toEqual(waiting.map(() => [true, EXPORT_READING_PROJECT_REASON]));
-    }, { timeout: 8000 });
+    });
 
     await waitFor(() => expect(answer).not.toBeNull());
     act(() => answer!.reject(new Error('network down')));
-    expect((await screen.findAllByText(EXPORT_PROJECT_FAILED_TEXT, {}, { timeout: 8000 })).length).toBeGreaterThan(0);
+    expect((await screen.findAllByText(EXPORT_PROJECT_FAILED_TEXT)).length).toBeGreaterThan(0);
     expect(screen.queryByRole('button', { name: 'Export pack' })).toBeNull();
 
     failing = false;
     fireEvent.click(screen.getAllByRole('button', { name: 'Retry' })[0]!);
-    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true), {
-      timeout: 8000,
-    });
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'Export pack' }).every((b) => !(b as HTMLButtonElement).disabled)).toBe(true));
     for (const button of screen.getAllByRole('button', { name: 'Export pack' })) fireEvent.click(button);
     const name = demoState().projects.find((p) => p.id === ID.projectPlanning)!.name;
-    await waitFor(() => expect(screen.getByTestId('export-preview').textContent).toContain(`Project: ${name}`), { timeout: 8000 });
+    await waitFor(() => expect(screen.getByTestId('export-preview').textContent).toContain(`Project: ${name}`));
     expect(screen.getByTestId('export-preview').textContent).not.toContain('Untitled project');
-  }, 30_000);
+  });
 });
