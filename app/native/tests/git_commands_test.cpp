@@ -581,6 +581,67 @@ TEST_F(GitCommands, LookingAtAPartialCloneNeverFetchesWhatItLacks) {
   }
 }
 
+// git enters every populated submodule however deep: the filter of one
+// nested eight levels down is switched off, and a repository with one
+// nested nine levels down is refused, with nothing run.
+TEST_F(GitCommands, SubmodulesNestedPastTheBoundAreRefusedNotLeftUnread) {
+  ClockAt ahead(an_hour_ahead());
+  plim::test::TempDir out;
+  const fs::path ran = out / "ran";
+  const fs::path script = out / "deep.sh";
+  plim::test::write_file(script, "#!/bin/sh\ntouch '" + ran.string() + "'\ncat\n");
+  fs::permissions(script, fs::perms::owner_all);
+  struct Case {
+    int levels;
+    bool refused;
+  };
+  for (const Case c : {Case{8, false}, Case{9, true}}) {
+    SCOPED_TRACE(std::to_string(c.levels) + " levels");
+    GitRepo repo;
+    std::string deepest;
+    for (int level = 1; level <= c.levels; ++level) deepest += (level > 1 ? "/l" : "l") + std::to_string(level);
+    // From the deepest up, each level a repository that holds the next as it stands.
+    fs::path folder = repo / deepest;
+    fs::create_directories(folder);
+    for (int level = c.levels; level >= 1; --level, folder = folder.parent_path()) {
+      if (level == c.levels) plim::test::write_file(folder / ".gitattributes", "* filter=deepmark\n");
+      sh(folder, "git init -q -b main . && echo x > README.md && git add . 2>/dev/null && "
+                 "git -c user.email=d@x -c user.name=D commit -qm level");
+    }
+    repo.run("git add l1 2>/dev/null && git commit -qm nested");
+    // Stale stat data: git reads the files again, through the filter.
+    auto stale = [&] { sh(repo / deepest, "touch -d 2001-01-01 README.md .gitattributes"); };
+    sh(repo / deepest, "git config filter.deepmark.clean '" + script.string() + "' && echo changed > README.md");
+    stale();
+    repo.run("git status --porcelain >/dev/null");
+    ASSERT_TRUE(fs::exists(ran)) << "the repository itself runs it";
+    fs::remove(ran);
+    stale();
+
+    auto status = plim::git_status(shell, repo.str());
+    auto diff = plim::git_diff(shell, repo.str(), "l1", false);
+    EXPECT_FALSE(fs::exists(ran));
+    if (!c.refused) {
+      ASSERT_TRUE(status) << status.error().message;
+      ASSERT_EQ(status->entries.size(), 1u);
+      EXPECT_EQ(status->entries[0].path, "l1");
+      ASSERT_TRUE(diff) << diff.error().message;
+      EXPECT_NE(diff->text.find("-dirty"), std::string::npos) << diff->text;
+      continue;
+    }
+    const std::string sentence = fs::canonical(repo.path()).string() +
+                                 " has submodules nested more than 8 levels deep. This app looks no deeper than "
+                                 "that for programs a submodule's configuration names, and git would enter them "
+                                 "all, so it does not run git here.";
+    ASSERT_FALSE(status);
+    ASSERT_FALSE(diff);
+    for (const auto* answer : {&status.error(), &diff.error()}) {
+      EXPECT_EQ(code_of(*answer), "INVALID_ARGUMENT");
+      EXPECT_EQ(answer->message, sentence);
+    }
+  }
+}
+
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {
   auto relative = plim::check_work_folder("rel/dir");
   ASSERT_FALSE(relative);
