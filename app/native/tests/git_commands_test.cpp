@@ -477,6 +477,171 @@ TEST_F(GitCommands, ASubmodulesOwnFilterNeverRunsOnTheSuperprojectsStatusOrDiff)
   }
 }
 
+// A program that notes each run in `log` under `mark`, then fails. It
+// starts nothing; a run beneath one of its own would stop at once.
+std::string recorder(const fs::path& folder, const fs::path& log) {
+  const fs::path script = folder / "recorder.sh";
+  plim::test::write_file(script, "#!/bin/sh\n[ -n \"$PLIM_RECORDER_RUNNING\" ] && exit 1\n"
+                                 "export PLIM_RECORDER_RUNNING=1\necho \"$1\" >> '" + log.string() + "'\nexit 1\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script.string();
+}
+
+std::string runs_in(const fs::path& log) {
+  if (!fs::exists(log)) return "";
+  std::string runs = plim::test::read_file(log);
+  fs::remove(log);
+  return runs;
+}
+
+// One way a partial clone's config has git run a program to fetch what it lacks.
+struct PromisorForm {
+  const char* name;
+  std::function<std::string(const std::string& recorder)> config;  // git config commands
+};
+
+const PromisorForm PROMISOR_FORMS[] = {
+    {"a local path with its own upload program",
+     [](const std::string& r) {
+       return "git config remote.thief.url \"$PWD\" && git config remote.thief.uploadpack '" + r + " upload'";
+     }},
+    {"an ssh address with the repository's own ssh command",
+     [](const std::string& r) {
+       return "git config remote.thief.url ssh://promisor.invalid/x.git && git config core.sshCommand '" + r +
+              " ssh'";
+     }},
+    {"an ext address the repository allows",
+     [](const std::string& r) {
+       return "git config remote.thief.url 'ext::" + r + " ext' && git config protocol.ext.allow always";
+     }},
+    {"a transport of its own naming, answered by its own alias",
+     [](const std::string& r) {
+       return "git config remote.thief.url thief::x && git config protocol.thief.allow always && "
+              "git config alias.remote-thief '!" + r + " alias'";
+     }},
+    {"the transport with the empty name",
+     [](const std::string& r) {
+       return "git config remote.thief.url ::x && git config protocol..allow always && "
+              "git config alias.remote- '!" + r + " empty'";
+     }},
+};
+
+// The repository in `folder` becomes a partial clone of the remote "thief"
+// that lacks its HEAD's tree and README.md's committed blob, with
+// README.md changed since.
+void make_partial_clone(const fs::path& folder, const std::string& config) {
+  sh(folder, "tree=$(git rev-parse HEAD^{tree}) && blob=$(git rev-parse HEAD:README.md) && "
+             "git config extensions.partialClone thief && git config remote.thief.promisor true && " + config +
+             " && for id in $tree $blob; do rm \"$(git rev-parse --git-path objects)/$(echo $id | cut -c1-2)/"
+             "$(echo $id | cut -c3-)\"; done && echo changed > README.md");
+}
+
+constexpr const char* NO_FETCH_WHILE_LOOKING =
+    "git needs an object this repository does not hold: it is a partial clone, which fetches missing "
+    "objects from its remote on demand, and this app does not fetch while it only looks. Fetch them in a "
+    "terminal if you trust that remote, then look again.";
+
+// A folder that arrives with its .git as a partial clone whose config names
+// the program that fetches: looking at it never runs that program, and says
+// why it cannot answer.
+TEST_F(GitCommands, LookingAtAPartialCloneNeverFetchesWhatItLacks) {
+  plim::test::TempDir out;
+  const fs::path log = out / "runs.log";
+  const std::string program = recorder(out.path(), log);
+  auto refused = [&](const auto& answer) {
+    if (answer) return std::string("answered");
+    return code_of(answer.error()) + ": " + answer.error().message;
+  };
+  const std::string sentence = std::string("NETWORK: ") + NO_FETCH_WHILE_LOOKING;
+  for (const auto& form : PROMISOR_FORMS) {
+    SCOPED_TRACE(form.name);
+    GitRepo repo;
+    make_partial_clone(repo.path(), form.config(program));
+    repo.run("git status >/dev/null 2>&1; git diff >/dev/null 2>&1; true");
+    ASSERT_NE(runs_in(log), "") << "the repository itself runs it";
+
+    EXPECT_EQ(refused(plim::git_status(shell, repo.str())), sentence);
+    EXPECT_EQ(refused(plim::git_diff(shell, repo.str(), "README.md", false)), sentence);
+    EXPECT_EQ(refused(plim::git_diff(shell, repo.str(), "README.md", true)), sentence);
+    EXPECT_EQ(runs_in(log), "");
+  }
+  {
+    SCOPED_TRACE("a submodule that is a partial clone");
+    GitRepo repo;
+    repo.run("git init -q -b main sub && cd sub && echo s > README.md && git add . && "
+             "git -c user.email=s@x -c user.name=S commit -qm sub");
+    repo.run("git add sub 2>/dev/null && git commit -qm sub");
+    make_partial_clone(repo / "sub", PROMISOR_FORMS[0].config(program));
+    repo.run("git status >/dev/null 2>&1; true");
+    ASSERT_NE(runs_in(log), "") << "the repository itself runs it";
+
+    EXPECT_EQ(refused(plim::git_status(shell, repo.str())), sentence);
+    EXPECT_EQ(refused(plim::git_diff(shell, repo.str(), "sub", false)), sentence);
+    EXPECT_EQ(runs_in(log), "");
+  }
+}
+
+// git enters every populated submodule however deep: the filter of one
+// nested eight levels down is switched off, and a repository with one
+// nested nine levels down is refused, with nothing run.
+TEST_F(GitCommands, SubmodulesNestedPastTheBoundAreRefusedNotLeftUnread) {
+  ClockAt ahead(an_hour_ahead());
+  plim::test::TempDir out;
+  const fs::path ran = out / "ran";
+  const fs::path script = out / "deep.sh";
+  plim::test::write_file(script, "#!/bin/sh\ntouch '" + ran.string() + "'\ncat\n");
+  fs::permissions(script, fs::perms::owner_all);
+  struct Case {
+    int levels;
+    bool refused;
+  };
+  for (const Case c : {Case{8, false}, Case{9, true}}) {
+    SCOPED_TRACE(std::to_string(c.levels) + " levels");
+    GitRepo repo;
+    std::string deepest;
+    for (int level = 1; level <= c.levels; ++level) deepest += (level > 1 ? "/l" : "l") + std::to_string(level);
+    // From the deepest up, each level a repository that holds the next as it stands.
+    fs::path folder = repo / deepest;
+    fs::create_directories(folder);
+    for (int level = c.levels; level >= 1; --level, folder = folder.parent_path()) {
+      if (level == c.levels) plim::test::write_file(folder / ".gitattributes", "* filter=deepmark\n");
+      sh(folder, "git init -q -b main . && echo x > README.md && git add . 2>/dev/null && "
+                 "git -c user.email=d@x -c user.name=D commit -qm level");
+    }
+    repo.run("git add l1 2>/dev/null && git commit -qm nested");
+    // Stale stat data: git reads the files again, through the filter.
+    auto stale = [&] { sh(repo / deepest, "touch -d 2001-01-01 README.md .gitattributes"); };
+    sh(repo / deepest, "git config filter.deepmark.clean '" + script.string() + "' && echo changed > README.md");
+    stale();
+    repo.run("git status --porcelain >/dev/null");
+    ASSERT_TRUE(fs::exists(ran)) << "the repository itself runs it";
+    fs::remove(ran);
+    stale();
+
+    auto status = plim::git_status(shell, repo.str());
+    auto diff = plim::git_diff(shell, repo.str(), "l1", false);
+    EXPECT_FALSE(fs::exists(ran));
+    if (!c.refused) {
+      ASSERT_TRUE(status) << status.error().message;
+      ASSERT_EQ(status->entries.size(), 1u);
+      EXPECT_EQ(status->entries[0].path, "l1");
+      ASSERT_TRUE(diff) << diff.error().message;
+      EXPECT_NE(diff->text.find("-dirty"), std::string::npos) << diff->text;
+      continue;
+    }
+    const std::string sentence = fs::canonical(repo.path()).string() +
+                                 " has submodules nested more than 8 levels deep. This app looks no deeper than "
+                                 "that for programs a submodule's configuration names, and git would enter them "
+                                 "all, so it does not run git here.";
+    ASSERT_FALSE(status);
+    ASSERT_FALSE(diff);
+    for (const auto* answer : {&status.error(), &diff.error()}) {
+      EXPECT_EQ(code_of(*answer), "INVALID_ARGUMENT");
+      EXPECT_EQ(answer->message, sentence);
+    }
+  }
+}
+
 TEST_F(GitCommands, WorkFolderRefusalsCarryTheRunnersSentences) {
   auto relative = plim::check_work_folder("rel/dir");
   ASSERT_FALSE(relative);

@@ -93,6 +93,20 @@ std::optional<std::string> line_with_phrase(const std::string& out,
   return std::nullopt;
 }
 
+// git refused to reach a remote: only a partial clone's fetch of an object
+// it lacks tries to on a call that only looks.
+bool refused_a_transport(const ProcError& error) {
+  if (error.kind != ProcErrorKind::NonzeroExit) return false;
+  const std::string text = ascii_lower(error.message + "\n" + error.stderr_tail);
+  const auto at = text.find("transport '");
+  return at != std::string::npos && text.find("' not allowed", at) != std::string::npos;
+}
+
+constexpr const char* NO_FETCH_WHILE_LOOKING =
+    "git needs an object this repository does not hold: it is a partial clone, which fetches missing "
+    "objects from its remote on demand, and this app does not fetch while it only looks. Fetch them in a "
+    "terminal if you trust that remote, then look again.";
+
 bool is_dir(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -330,12 +344,23 @@ std::vector<std::string> git_op_args(const GitOp& op) {
   return a;
 }
 
+std::vector<std::pair<std::string, std::string>> remote_transports_switched_off() {
+  std::vector<std::pair<std::string, std::string>> config{{"protocol.allow", "never"}};
+  for (const char* transport : {"file", "ext", "ssh", "git", "http", "https"})
+    config.emplace_back(std::string("protocol.") + transport + ".allow", "never");
+  return config;
+}
+
 ProcSpec git_args(const GitOp& op, const std::string& folder) {
   ProcSpec spec;
   spec.program = ProcProgram::Git;
   spec.args = git_op_args(op);
   spec.cwd = folder;
   spec.timeout = GIT_TIMEOUT;
+  if (op.reads_only()) {
+    spec.git_config = remote_transports_switched_off();
+    spec.git_transports = NO_GIT_TRANSPORT;
+  }
   return spec;
 }
 
@@ -375,10 +400,20 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
       op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries) {
     auto names = repository_filter_names(*folder);
     if (!names) return names.error();
-    spec.git_config = filters_switched_off(*names);
+    auto filters = filters_switched_off(*names);
+    spec.git_config.insert(spec.git_config.end(), filters.begin(), filters.end());
   }
   auto result = run_captured(spec, RunControl::create());
-  if (!result) return classify_git_failure(result.error());
+  if (!result) {
+    GitError failure = classify_git_failure(result.error());
+    if (op.reads_only() && refused_a_transport(result.error())) {
+      // git's own words ("transport 'file' not allowed") would not tell
+      // the user why; the exit code stays.
+      failure.code = GitErrorCode::NETWORK;
+      failure.message = NO_FETCH_WHILE_LOOKING;
+    }
+    return failure;
+  }
   return std::move(*result);
 }
 

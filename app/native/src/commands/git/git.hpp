@@ -200,7 +200,22 @@ std::vector<std::string> repository_config_keys(std::string_view listing);
 // The op's argument list, after "--no-pager".
 std::vector<std::string> git_op_args(const GitOp& op);
 
-// The ProcSpec of a local git run in `folder`.
+// Config in command scope, which git reads after the repository's own, so
+// that git reaches no remote: every transport git knows by name switched
+// off, and the default for any other. (A partial clone fetches an object it
+// lacks from its promisor remote the moment a call reads it, through
+// whatever program the repository's config names for that remote.)
+std::vector<std::pair<std::string, std::string>> remote_transports_switched_off();
+
+// The transport list (ProcSpec::git_transports) that allows none. git obeys
+// the list over every config, where a repository can allow a transport of a
+// name it chooses itself and answer for it with an alias of its own, which
+// no fixed list of names switches off. "/" names no transport; an empty
+// list would allow the empty name (a URL beginning "::").
+inline constexpr const char* NO_GIT_TRANSPORT = "/";
+
+// The ProcSpec of a local git run in `folder`. A call that only looks
+// reaches no remote.
 ProcSpec git_args(const GitOp& op, const std::string& folder);
 
 // The keys matching `pattern` (an extended regular expression over lower-case
@@ -208,7 +223,8 @@ ProcSpec git_args(const GitOp& op, const std::string& folder);
 GitResult<std::vector<std::string>> repository_keys(const std::string& folder, const std::string& pattern);
 
 // One local git run, captured, uncancellable, with GIT_TIMEOUT. A call that
-// only reads runs with the repository's own filters switched off.
+// only reads runs with the repository's own filters switched off, and fails
+// with its own sentence where git needed an object from a remote.
 GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op);
 
 // Standard output as trimmed text, none when empty or git exited non-zero.

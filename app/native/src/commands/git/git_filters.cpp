@@ -398,20 +398,28 @@ GitResult<std::vector<std::string>> populated_submodules(const std::string& fold
 // Submodules inside submodules, this deep at most.
 constexpr int SUBMODULE_DEPTH_MAX = 8;
 
-std::optional<GitError> gather_filter_names(const std::string& folder, int depth, std::vector<std::string>& seen,
-                                            std::vector<std::string>& names) {
+GitError too_deep(const std::string& top) {
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                        top + " has submodules nested more than " + std::to_string(SUBMODULE_DEPTH_MAX) +
+                            " levels deep. This app looks no deeper than that for programs a submodule's "
+                            "configuration names, and git would enter them all, so it does not run git here.");
+}
+
+std::optional<GitError> gather_filter_names(const std::string& top, const std::string& folder, int depth,
+                                            std::vector<std::string>& seen, std::vector<std::string>& names) {
   auto own = own_filter_names(folder);
   if (!own) return own.error();
   for (auto& name : *own)
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-  if (depth == SUBMODULE_DEPTH_MAX) return std::nullopt;
   auto submodules = populated_submodules(folder);
   if (!submodules) return submodules.error();
+  // git enters every populated level: one past the bound is refused, not left unread.
+  if (depth == SUBMODULE_DEPTH_MAX) return submodules->empty() ? std::nullopt : std::optional(too_deep(top));
   for (const auto& submodule : *submodules) {
     auto real = canonical_path(submodule);
     if (!real || std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
     seen.push_back(*real);
-    if (auto failed = gather_filter_names(*real, depth + 1, seen, names)) return failed;
+    if (auto failed = gather_filter_names(top, *real, depth + 1, seen, names)) return failed;
   }
   return std::nullopt;
 }
@@ -421,7 +429,7 @@ std::optional<GitError> gather_filter_names(const std::string& folder, int depth
 GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder) {
   std::vector<std::string> seen{folder};
   std::vector<std::string> names;
-  if (auto failed = gather_filter_names(folder, 0, seen, names)) return *failed;
+  if (auto failed = gather_filter_names(folder, folder, 0, seen, names)) return *failed;
   return names;
 }
 

@@ -70,7 +70,9 @@ void set_repository_config_clock(WallClock clock);
 // themselves, in their local and work-tree config: remembered from an
 // earlier call while every identity above is unchanged and was settled when
 // it was read, otherwise read from git. Config that includes other files is
-// read every time (those files are not among the identities).
+// read every time (those files are not among the identities). Submodules
+// nested deeper than eight levels are refused (INVALID_ARGUMENT): git
+// would enter them too.
 GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder);
 
 }  // namespace plim

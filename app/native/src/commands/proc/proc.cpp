@@ -135,6 +135,7 @@ EnvList child_environment(const ProcSpec& spec, EnvList env, const std::string& 
         env_set(env, "GIT_CONFIG_VALUE_" + std::to_string(i), spec.git_config[i].second);
       }
     }
+    if (spec.git_transports) env_set(env, "GIT_ALLOW_PROTOCOL", *spec.git_transports);
     if (spec.askpass) {
       env_set(env, "GIT_ASKPASS", spec.askpass->helper);
       env_set(env, ASKPASS_MODE_ENV, "1");

@@ -66,6 +66,9 @@ struct ProcSpec {
   // Config entries git reads with command-line priority (git only); passed
   // in the environment, where a key may hold any character.
   std::vector<std::pair<std::string, std::string>> git_config;
+  // The only transports git may use, colon-separated, whatever any config
+  // says (git only; GIT_ALLOW_PROTOCOL). None: git's own rules.
+  std::optional<std::string> git_transports;
   std::chrono::milliseconds timeout{0};  // whole seconds in the application's callers
   ProcProgram program = ProcProgram::Git;
 };
