@@ -9,7 +9,7 @@ import { ErrorBoundary } from '@/components/ui/ErrorBoundary';
 import { computeDelta, describeDelta, isQuietDelta } from '@/lib/evidence';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
-import { counted } from '@/lib/format';
+import { counted, formatCount } from '@/lib/format';
 import { DeltaBadges } from './DeltaView';
 import { RawMarkdown } from './RawMarkdown';
 import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, shortDate, VERDICT_TONE } from './tones';
@@ -239,7 +239,7 @@ function HandoffCard({ row: r, maySubmit, mayAccept, onMove, moving }: Omit<Hand
         {unconfirmed > 0 && (
           <span className="text-danger-text">
             {' '}
-            · {unconfirmed === 1 ? '1 client-bundle variable is' : `${unconfirmed} client-bundle variables are`} not confirmed
+            · {unconfirmed === 1 ? '1 client-bundle variable is' : `${formatCount(unconfirmed)} client-bundle variables are`} not confirmed
             non-sensitive
           </span>
         )}

@@ -59,6 +59,8 @@ describe('consequence and problem summary', () => {
     expect(problemSummary([])).toBe('nothing to report');
     expect(problemSummary([p('error'), p('warning'), p('warning'), p('note')])).toBe('1 refusal · 2 to check · 1 note');
     expect(problemSummary([p('error'), p('error'), p('note'), p('note')])).toBe('2 refusals · 2 notes');
+    const many = (n: number, severity: Problem['severity']) => Array.from({ length: n }, () => p(severity));
+    expect(problemSummary([...many(1_200, 'error'), ...many(4_000, 'warning'), ...many(8_828, 'note')])).toBe('1,200 refusals · 4,000 to check · 8,828 notes');
   });
   it('names the run it will write and the earlier runs it leaves out', async () => {
     const lanes = await readLanes(createDemoClient(), release.id);
