@@ -3,7 +3,8 @@
 // 127.0.0.1 in Debian's chromium at 1280×800. Prints, median and p95 in ms,
 //   paste        the keyboard's paste until the frame that shows the new
 //                character count (the browser's own paste and layout of the
-//                text in the box included);
+//                text in the box included), and until the frame that first
+//                shows the paste is being taken;
 //   preview      the press of "Parse and preview" until the frame that draws
 //                the confirm screen's findings, pressed as soon as the paste is
 //                drawn (the parse then waits for the type guess the paste
@@ -42,14 +43,14 @@ function drawnProbe() {
 }
 
 
-// Arms a measure that starts at the next keydown in the page and ends once `ready` holds and is drawn.
-function armKeyMeasure(page, readySource) {
-  return page.evaluate((source) => {
+// Arms a measure, kept as `window[name]`, that starts at the next keydown in the page and ends once `ready` holds and is drawn.
+function armKeyMeasure(page, readySource, name = '__measured') {
+  return page.evaluate(([source, name]) => {
     const ready = new Function(`return (${source})`)();
     let stamp = null;
     window.addEventListener('keydown', (event) => (stamp = event.timeStamp), { capture: true, once: true });
-    window.__measured = drawnWhen(() => stamp !== null && ready(), () => stamp);
-  }, readySource);
+    window[name] = drawnWhen(() => stamp !== null && ready(), () => stamp);
+  }, [readySource, name]);
 }
 
 async function clickMeasure(page, locator, readySource) {
@@ -64,6 +65,7 @@ async function clickMeasure(page, locator, readySource) {
 }
 
 const countShown = (chars) => `() => [...document.querySelectorAll('dialog span')].some((s) => s.textContent === '${chars.toLocaleString('en')} characters ready')`;
+const pastingShown = (chars) => `() => [...document.querySelectorAll('dialog [role="status"]')].some((s) => s.textContent === 'Pasting ${chars.toLocaleString('en')} characters…')`;
 
 async function measureOnce(browser, url, report, sample, archive) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -92,8 +94,10 @@ async function measureOnce(browser, url, report, sample, archive) {
   sample.plainPastes.push(await page.evaluate(() => window.__measured));
   await page.evaluate(() => document.getElementById('bench-plain').remove());
 
+  await armKeyMeasure(page, pastingShown(report.length), '__pasting');
   await armKeyMeasure(page, countShown(report.length));
   await pasteThroughClipboard(page, area, report);
+  sample.pastings.push(await page.evaluate(() => window.__pasting));
   sample.pastes.push(await page.evaluate(() => window.__measured));
 
   const findingsDrawn = `() => [...document.querySelectorAll('dialog h4')].some((h) => h.textContent.startsWith('Findings · ')) && [...document.querySelectorAll('dialog p')].some((p) => /^and [\\d,]+ more$/.test(p.textContent))`;
@@ -128,7 +132,7 @@ async function main() {
   const server = await serveBuild(OUT, { csp: pageCsp() });
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
   const { text, findings } = largeQaReport();
-  const sample = { pastes: [], plainPastes: [], previews: [], guessedPreviews: [], opens: [] };
+  const sample = { pastes: [], pastings: [], plainPastes: [], previews: [], guessedPreviews: [], opens: [] };
   try {
     for (let run = 0; run < RUNS; run += 1) await measureOnce(browser, server.url, text, sample, run === RUNS - 1);
   } finally {
@@ -147,6 +151,7 @@ async function main() {
   // The figures are wall-clock times: on a shared machine they move with its load.
   console.log(`  load average ${loadBefore.toFixed(1)} at the start, ${loadavg()[0].toFixed(1)} at the end`);
   line('paste', sample.pastes);
+  line('  shown working', sample.pastings);
   line('  baseline: a plain box', sample.plainPastes);
   line('preview', sample.previews);
   line('  once the type is guessed', sample.guessedPreviews);

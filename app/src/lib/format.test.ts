@@ -95,6 +95,7 @@ describe('counts in words', () => {
     ['one takes the singular', counted(1, 'client'), '1 client'],
     ['zero takes the plural', counted(0, 'client'), '0 clients'],
     ['an irregular plural', counted(3, 'category', 'categories'), '3 categories'],
+    ['a long count, grouped', counted(8828, 'note'), '8,828 notes'],
     ['the word alone', plural(2, 'round'), 'rounds'],
     ['no days ago is today', daysAgo(0), 'today'],
     ['one day ago', daysAgo(1), '1 day ago'],

@@ -10,16 +10,16 @@ export function plural(count: number, one: string, many = `${one}s`): string {
   return count === 1 ? one : many;
 }
 
-/** The count, a space and its word: "1 client", "3 clients", "0 clients". */
-export function counted(count: number, one: string, many = `${one}s`): string {
-  return `${count} ${plural(count, one, many)}`;
-}
-
 const COUNT = new Intl.NumberFormat('en-GB', { maximumFractionDigits: 0 });
 
 /** A count with the house's digit grouping: "3,000,191". */
 export function formatCount(count: number): string {
   return COUNT.format(count);
+}
+
+/** The count, grouped, a space and its word: "1 client", "3 clients", "8,828 notes". */
+export function counted(count: number, one: string, many = `${one}s`): string {
+  return `${formatCount(count)} ${plural(count, one, many)}`;
 }
 
 /** How long ago a day was, in whole days: "today", "1 day ago", "3 days ago". */

@@ -152,7 +152,7 @@ function QaBody({ run, previous }: { run: QaRun; previous: QaReportRow | null })
       <Facts
         facts={[
           { label: 'Verdict', value: run.verdict },
-          { label: 'Open blockers', value: String(run.blockersOpen), tone: run.blockersOpen === 0 ? 'ok' : 'danger' },
+          { label: 'Open blockers', value: formatCount(run.blockersOpen), tone: run.blockersOpen === 0 ? 'ok' : 'danger' },
           { label: 'In one line', value: orNot(run.verdictLine) },
           { label: 'Commit', value: run.commitSha ? run.commitSha.slice(0, 12) : NOT_STATED },
           { label: 'Branch', value: orNot(run.branch) },
@@ -160,7 +160,7 @@ function QaBody({ run, previous }: { run: QaRun; previous: QaReportRow | null })
           { label: 'Build type', value: orNot(run.buildType) },
           { label: 'Payments', value: orNot(run.paymentsMode) },
           { label: 'INTERNAL-TEST.md', value: run.internalTestGrade ?? NOT_STATED },
-          { label: 'Dimensions', value: run.dimensions.length === 0 ? NOT_STATED : `${ran} of ${run.dimensions.length} ran` },
+          { label: 'Dimensions', value: run.dimensions.length === 0 ? NOT_STATED : `${formatCount(ran)} of ${formatCount(run.dimensions.length)} ran` },
         ]}
       />
       <Heading>Findings · {formatCount(run.findings.length)}</Heading>
@@ -212,15 +212,15 @@ function HandoffBody({ parse }: { parse: ReleaseHandoffParse }) {
             label: 'Pack version',
             value: parse.version === null ? 'not stated — the archive assigns the next one' : String(parse.version),
           },
-          { label: 'Env rows', value: String(parse.envTable.length) },
+          { label: 'Env rows', value: formatCount(parse.envTable.length) },
           {
             label: 'Sections',
             value: (
               <span className="flex flex-wrap gap-1.5">
-                <SectionChip present={parse.runbookPresent}>Runbook {parse.runbookSteps.length}</SectionChip>
+                <SectionChip present={parse.runbookPresent}>Runbook {formatCount(parse.runbookSteps.length)}</SectionChip>
                 <SectionChip present={parse.dnsPresent}>DNS</SectionChip>
                 <SectionChip present={parse.rollbackPresent}>Rollback</SectionChip>
-                <SectionChip present={parse.prodChecks.length > 0}>Prod checks {parse.prodChecks.length}</SectionChip>
+                <SectionChip present={parse.prodChecks.length > 0}>Prod checks {formatCount(parse.prodChecks.length)}</SectionChip>
               </span>
             ),
           },
@@ -231,7 +231,7 @@ function HandoffBody({ parse }: { parse: ReleaseHandoffParse }) {
         <div role="alert" className="rounded-md border border-danger-text/30 bg-danger-surface px-3 py-2 text-danger-text">
           {unconfirmed.length === 1
             ? '1 client-bundle variable is not confirmed non-sensitive: '
-            : `${unconfirmed.length} client-bundle variables are not confirmed non-sensitive: `}
+            : `${formatCount(unconfirmed.length)} client-bundle variables are not confirmed non-sensitive: `}
           <span className="font-mono">{joinBounded(unconfirmed.map((r) => r.name), ', ')}</span>
         </div>
       )}

@@ -1,7 +1,7 @@
 import { Badge } from '@/components/ui/Badge';
 import type { Tone } from '@/components/ui/variants';
 import type { DeltaFinding, RunDelta } from '@/lib/evidence';
-import { formatCount } from '@/lib/format';
+import { counted, formatCount } from '@/lib/format';
 import { joinBounded } from './bounded';
 
 type Bucket = 'reopened' | 'introduced' | 'resolved' | 'dropped' | 'unchanged';
@@ -39,9 +39,9 @@ export function DeltaBadges({ delta, variant }: { delta: RunDelta; variant: 'lan
         </ul>
       )}
       <p className="font-mono text-xs">
-        Open blockers {delta.blockersBefore} → {delta.blockersAfter}
+        Open blockers {formatCount(delta.blockersBefore)} → {formatCount(delta.blockersAfter)}
         {lane && delta.unreadable > 0
-          ? ` · ${delta.unreadable} ${delta.unreadable === 1 ? 'finding' : 'findings'} had no ID and could not be tracked`
+          ? ` · ${counted(delta.unreadable, 'finding')} had no ID and could not be tracked`
           : ''}
       </p>
     </div>

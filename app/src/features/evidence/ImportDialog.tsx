@@ -8,6 +8,7 @@ import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
 import { FieldRow } from '@/components/ui/field';
 import { SegmentedControl } from '@/components/ui/SegmentedControl';
+import { Spinner } from '@/components/ui/Spinner';
 import { TextArea } from '@/components/ui/TextArea';
 import { useToast } from '@/components/ui/Toast';
 import { useSession } from '@/features/auth/session';
@@ -29,7 +30,7 @@ import { can } from '@/lib/roles';
 import type { QaVerdict, InternalTestStatus } from '@/lib/supabase';
 import { consequenceSentence, internalTestPayload, qaReportPayload, refusalText, releaseHandoffPayload } from './archiving';
 import { ConfirmPanel } from './ConfirmPanel';
-import { GUESS_PAUSE_MS, LARGE_TEXT_CHARS, PASTE_CHARS, readEvidenceText } from './largeText';
+import { afterPaint, GUESS_PAUSE_MS, LARGE_TEXT_CHARS, PASTE_CHARS, readEvidenceText } from './largeText';
 import { EMPTY_MANUAL, ManualFallback, manualIsComplete, type ManualFields } from './ManualFallback';
 import { pickerNote, pickEvidenceFile, EVIDENCE_FILE_HINT } from './pickEvidenceFile';
 import { useImportInternalTest, useImportQaReport, useImportReleaseHandoff, type EvidenceLanes } from './useEvidence';
@@ -48,11 +49,20 @@ export type ImportStep =
 const DETECT_HINT = 'Pick a file or paste the markdown — the type is detected from either.';
 const SAMPLE_HEADING = '## Run 3 — 2026-12-01 — **PASS**';
 
+interface SourceTextProps {
+  text: string;
+  onText: (next: string) => void;
+  /** A long paste of `chars` characters in all: `write` puts it into the box. */
+  onLongPaste: (chars: number, write: () => void) => void;
+  readOnly: boolean;
+  busy: boolean;
+}
+
 // The box is the text's one copy while the user edits it: React writing a
 // text of megabytes back into the element on every change copies it twice
 // per keystroke, so the box is written only when the text comes from
 // elsewhere (a picked file, Back, a reset) and the dialog follows the box.
-function SourceText({ text, onText, readOnly }: { text: string; onText: (next: string) => void; readOnly: boolean }) {
+function SourceText({ text, onText, onLongPaste, readOnly, busy }: SourceTextProps) {
   const ref = useRef<HTMLTextAreaElement | null>(null);
   useLayoutEffect(() => {
     const el = ref.current;
@@ -61,16 +71,20 @@ function SourceText({ text, onText, readOnly }: { text: string; onText: (next: s
   // A long paste goes straight into the box's value: the web view's own paste
   // edits it in line by line, which took WebKit over twenty seconds for three
   // megabytes. Such a paste is then not one of the box's undo steps; a short
-  // one still is.
+  // one still is. Laying the text out in the box still holds the page for a
+  // while, so the dialog draws that it is working before the box is written.
   const pasteLong = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     const el = event.currentTarget;
     const pasted = event.clipboardData.getData('text/plain');
     if (el.readOnly || pasted.length < LARGE_TEXT_CHARS) return;
     event.preventDefault();
     const { selectionStart: from, selectionEnd: to, value } = el;
-    el.value = value.slice(0, from) + pasted + value.slice(to);
-    el.setSelectionRange(from + pasted.length, from + pasted.length);
-    onText(el.value);
+    const next = value.slice(0, from) + pasted + value.slice(to);
+    onLongPaste(next.length, () => {
+      el.value = next;
+      el.setSelectionRange(from + pasted.length, from + pasted.length);
+      onText(next);
+    });
   };
   return (
     <TextArea
@@ -79,6 +93,7 @@ function SourceText({ text, onText, readOnly }: { text: string; onText: (next: s
       rows={12}
       placeholder={SAMPLE_HEADING}
       readOnly={readOnly}
+      aria-busy={busy || undefined}
       onPaste={pasteLong}
       onChange={(e) => onText(e.target.value)}
       // A file's source is not prose to check, and the mono face's ligatures
@@ -130,6 +145,8 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
   const [manual, setManual] = useState<ManualFields>(EMPTY_MANUAL);
   const [writing, setWriting] = useState(false);
   const [parsing, setParsing] = useState(false);
+  // The characters of a long paste not yet written into the box.
+  const [pasting, setPasting] = useState<number | null>(null);
   // The text the type was last guessed for, and a count that moves on every
   // reset so a parse that finishes after the dialog closed is dropped.
   const guessedFor = useRef('');
@@ -149,6 +166,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     setStep({ at: 'source' });
     setManual(EMPTY_MANUAL);
     setParsing(false);
+    setPasting(null);
     guessedFor.current = '';
     generation.current += 1;
   };
@@ -188,6 +206,17 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
       window.clearTimeout(timer);
     };
   }, [text, sourceName, parsing, kindChosen]);
+
+  // The frame that says the paste is being taken is drawn before the box takes it.
+  const takeLongPaste = (chars: number, write: () => void) => {
+    const started = generation.current;
+    setPasting(chars);
+    afterPaint(() => {
+      if (generation.current !== started) return;
+      setPasting(null);
+      write();
+    });
+  };
 
   const choose = async () => {
     const picked = await pickEvidenceFile();
@@ -304,7 +333,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
         )}
         <div className="flex flex-col gap-1">
           <div className="flex flex-wrap items-center gap-3">
-            <Button variant="secondary" iconStart={FileUp} onClick={() => void choose()} disabled={parsing}>
+            <Button variant="secondary" iconStart={FileUp} onClick={() => void choose()} disabled={parsing || pasting !== null}>
               Choose a file…
             </Button>
             <span className="text-sm text-fg-muted">{EVIDENCE_FILE_HINT}</span>
@@ -320,17 +349,30 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
               : 'Pasted markdown is archived exactly as typed here.'
           }
         >
-          <SourceText text={text} onText={(next) => takeText(next, null)} readOnly={parsing} />
+          <SourceText
+            text={text}
+            onText={(next) => takeText(next, null)}
+            onLongPaste={takeLongPaste}
+            readOnly={parsing || pasting !== null}
+            busy={pasting !== null}
+          />
         </FieldRow>
       </div>
     );
     footer = (
       <>
-        <span className="me-auto text-sm text-fg-muted">{formatCount(text.length)} {plural(text.length, 'character')} ready</span>
+        {pasting === null ? (
+          <span className="me-auto text-sm text-fg-muted">{formatCount(text.length)} {plural(text.length, 'character')} ready</span>
+        ) : (
+          <span role="status" className="me-auto inline-flex items-center gap-2 text-sm text-fg-muted">
+            <Spinner />
+            Pasting {formatCount(pasting)} {plural(pasting, 'character')}…
+          </span>
+        )}
         <Button variant="ghost" onClick={close}>
           Cancel
         </Button>
-        <Button onClick={preview} disabled={text.trim() === ''} loading={parsing}>
+        <Button onClick={preview} disabled={text.trim() === '' || pasting !== null} loading={parsing}>
           {parsing ? 'Parsing…' : 'Parse and preview'}
         </Button>
       </>

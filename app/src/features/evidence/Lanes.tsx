@@ -1,6 +1,6 @@
 // The archive's three lanes: every card opens with its chip, badges and
 // import date, and ends with the archived file behind a closed disclosure.
-import { useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { Panel } from '@/components/layout/Panel';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
@@ -9,9 +9,9 @@ import { ErrorBoundary } from '@/components/ui/ErrorBoundary';
 import { computeDelta, describeDelta, isQuietDelta } from '@/lib/evidence';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';
 import type { InternalTestRow, QaReportRow, ReleaseHandoffRow } from '@/lib/supabase';
-import { counted } from '@/lib/format';
+import { counted, formatCount } from '@/lib/format';
+import { ArchivedFile } from './ArchivedFile';
 import { DeltaBadges } from './DeltaView';
-import { RawMarkdown } from './RawMarkdown';
 import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, shortDate, VERDICT_TONE } from './tones';
 
 function Lane({ title, count, empty, children }: { title: string; count: number; empty: { title: string; text: string }; children: ReactNode }) {
@@ -23,22 +23,6 @@ function Lane({ title, count, empty, children }: { title: string; count: number;
         <ul className="flex flex-col gap-3">{children}</ul>
       )}
     </Panel>
-  );
-}
-
-// The file is laid out only once its disclosure is opened: a closed one costs
-// nothing, so one hostile archived file cannot slow the screen that lists it.
-function ArchivedFile({ raw }: { raw: string }) {
-  const [open, setOpen] = useState(false);
-  return (
-    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
-      <summary className="cursor-pointer text-sm text-fg-muted">The archived file</summary>
-      {open && (
-        <div className="mt-2 max-h-96 overflow-y-auto">
-          <RawMarkdown>{raw}</RawMarkdown>
-        </div>
-      )}
-    </details>
   );
 }
 
@@ -61,7 +45,17 @@ function CardSlot({ chip, children }: { chip: string; children: ReactNode }) {
   );
 }
 
-function Card({ chip, badges, importedAt, raw, children }: { chip: string; badges: ReactNode; importedAt: string; raw: string; children: ReactNode }) {
+interface CardProps {
+  chip: string;
+  badges: ReactNode;
+  importedAt: string;
+  raw: string;
+  /** The archived file's name in the wide reader: "QA report run 3". */
+  fileTitle: string;
+  children: ReactNode;
+}
+
+function Card({ chip, badges, importedAt, raw, fileTitle, children }: CardProps) {
   return (
     <>
       <div className="flex flex-wrap items-center gap-2">
@@ -70,7 +64,7 @@ function Card({ chip, badges, importedAt, raw, children }: { chip: string; badge
         <span className="ms-auto text-xs text-fg-muted">{shortDate(importedAt)}</span>
       </div>
       {children}
-      <ArchivedFile raw={raw} />
+      <ArchivedFile raw={raw} title={fileTitle} importedAt={importedAt} />
     </>
   );
 }
@@ -110,6 +104,7 @@ function InternalTestCard({ row: r }: { row: InternalTestRow }) {
       chip={`RUN ${r.run_number}`}
       importedAt={r.imported_at}
       raw={r.raw_markdown}
+      fileTitle={`Internal test run ${r.run_number}`}
       badges={
         <>
           <Badge tone={status.tone}>{status.label}</Badge>
@@ -161,6 +156,7 @@ function QaCard({ row: r, previous }: { row: QaReportRow; previous: QaReportRow 
       chip={`RUN ${r.run_number}`}
       importedAt={r.imported_at}
       raw={r.raw_markdown}
+      fileTitle={`QA report run ${r.run_number}`}
       badges={
         <>
           <Badge tone={VERDICT_TONE[r.verdict]}>{r.verdict}</Badge>
@@ -232,14 +228,20 @@ function HandoffCard({ row: r, maySubmit, mayAccept, onMove, moving }: Omit<Hand
         ? { to: 'accepted' as const, label: 'Accept the pack', allowed: mayAccept, why: 'The Release Manager or the owner accepts this pack.' }
         : null;
   return (
-    <Card chip={`v${r.version}`} importedAt={r.imported_at} raw={r.raw_markdown} badges={<Badge tone={status.tone}>{status.label}</Badge>}>
+    <Card
+      chip={`v${r.version}`}
+      importedAt={r.imported_at}
+      raw={r.raw_markdown}
+      fileTitle={`Release handoff v${r.version}`}
+      badges={<Badge tone={status.tone}>{status.label}</Badge>}
+    >
       <p className="text-fg-muted">{status.meaning}</p>
       <p>
         {counted(r.env_table.length, 'env row', 'env rows')}
         {unconfirmed > 0 && (
           <span className="text-danger-text">
             {' '}
-            · {unconfirmed === 1 ? '1 client-bundle variable is' : `${unconfirmed} client-bundle variables are`} not confirmed
+            · {unconfirmed === 1 ? '1 client-bundle variable is' : `${formatCount(unconfirmed)} client-bundle variables are`} not confirmed
             non-sensitive
           </span>
         )}

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/react';
+import { MARKDOWN_MAX_CHARS } from '@/lib/markdown/bound';
 import { RawMarkdown } from './RawMarkdown';
 
 describe('RawMarkdown stays inert', () => {
@@ -59,6 +60,23 @@ describe('RawMarkdown stays inert', () => {
     const table = container.querySelector('table')!;
     expect(table.parentElement?.className).toContain('overflow-x-auto');
     expect(container.querySelector('code.language-ts')).not.toBeNull();
+  });
+
+  it('shows a table of more cells than it lays out as plain text under its own note, and lays out an ordinary one', () => {
+    const row = `|${' a |'.repeat(300)}`;
+    const rows = Array.from({ length: Math.floor((MARKDOWN_MAX_CHARS - 2 * row.length) / (row.length + 1)) }, () => row);
+    const wide = [`|${' h |'.repeat(300)}`, `|${' - |'.repeat(300)}`, ...rows].join('\n');
+    expect(wide.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    const { container, unmount } = render(<RawMarkdown>{wide}</RawMarkdown>);
+    expect(container.querySelector('table')).toBeNull();
+    expect(screen.getByRole('note').textContent).toMatch(/^Shown as plain text: by line \d+ its tables hold more than 5,000 cells/);
+    expect(container.querySelector('pre')!.textContent).toBe(wide);
+    unmount();
+
+    const ordinary = `| ID | Severity | Title | Status |\n|---|---|---|---|\n${Array.from({ length: 400 }, (_, i) => `| QA-${i} | ADVISORY | Wrong total after coupon ${i} | open |`).join('\n')}`;
+    const drawn = render(<RawMarkdown>{ordinary}</RawMarkdown>).container;
+    expect(drawn.querySelectorAll('tbody tr')).toHaveLength(400);
+    expect(screen.queryByRole('note')).toBeNull();
   });
 
   it('an empty string renders an empty container', () => {

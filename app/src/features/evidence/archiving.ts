@@ -14,7 +14,7 @@ import {
   type ReleaseHandoffParse,
 } from '@/lib/evidence';
 import type { InternalTestPayload, QaReportPayload, ReleaseHandoffPayload } from '@/lib/data';
-import { counted } from '@/lib/format';
+import { counted, formatCount } from '@/lib/format';
 import type { JsonObject } from '@/lib/supabase';
 import type { EvidenceLanes } from './useEvidence';
 import { nextRunNumber, nextVersion } from './useEvidence';
@@ -96,7 +96,7 @@ export function problemSummary(problems: readonly Problem[]): string {
   const notes = bySeverity(problems, 'note').length;
   const parts = [
     errors > 0 ? counted(errors, 'refusal', 'refusals') : '',
-    warnings > 0 ? `${warnings} to check` : '',
+    warnings > 0 ? `${formatCount(warnings)} to check` : '',
     notes > 0 ? counted(notes, 'note', 'notes') : '',
   ].filter((p) => p !== '');
   return parts.length > 0 ? parts.join(' · ') : 'nothing to report';

@@ -59,6 +59,8 @@ describe('consequence and problem summary', () => {
     expect(problemSummary([])).toBe('nothing to report');
     expect(problemSummary([p('error'), p('warning'), p('warning'), p('note')])).toBe('1 refusal · 2 to check · 1 note');
     expect(problemSummary([p('error'), p('error'), p('note'), p('note')])).toBe('2 refusals · 2 notes');
+    const many = (n: number, severity: Problem['severity']) => Array.from({ length: n }, () => p(severity));
+    expect(problemSummary([...many(1_200, 'error'), ...many(4_000, 'warning'), ...many(8_828, 'note')])).toBe('1,200 refusals · 4,000 to check · 8,828 notes');
   });
   it('names the run it will write and the earlier runs it leaves out', async () => {
     const lanes = await readLanes(createDemoClient(), release.id);
@@ -196,7 +198,7 @@ describe('ImportDialog', () => {
     expect(await screen.findByText('This will archive as release handoff v3, at status IMPORTED. Submitting it is a separate, deliberate act.')).toBeTruthy();
   });
 
-  it('takes a long paste into the box itself and leaves a short one to the browser', async () => {
+  it('takes a long paste into the box itself, saying so before the box holds it, and leaves a short one to the browser', async () => {
     await openDialog(planning);
     const area = screen.getByLabelText('or paste it') as HTMLTextAreaElement;
     const long = `${qaReport(1, 'PASS', '')}\n${'| QA-1 | ADVISORY | Wrong total | open |\n'.repeat(3_000)}`;
@@ -207,8 +209,12 @@ describe('ImportDialog', () => {
     area.value = 'Notes: ';
     area.setSelectionRange(7, 7);
     expect(paste(long)).toBe(false);
-    expect(area.value).toBe(`Notes: ${long}`);
-    expect(screen.getByText(`${(7 + long.length).toLocaleString('en')} characters ready`)).toBeTruthy();
+    const total = (7 + long.length).toLocaleString('en');
+    expect(screen.getByRole('status').textContent).toBe(`Pasting ${total} characters…`);
+    expect([area.value, area.readOnly, area.getAttribute('aria-busy')]).toEqual(['Notes: ', true, 'true']);
+    expect(button('Parse and preview').disabled).toBe(true);
+    expect(await screen.findByText(`${total} characters ready`)).toBeTruthy();
+    expect([area.value, area.selectionStart, area.readOnly]).toEqual([`Notes: ${long}`, 7 + long.length, false]);
   });
 
   it('archives an internal test from its parse, stored with its items', async () => {

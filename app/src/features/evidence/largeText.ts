@@ -12,18 +12,27 @@ export const GUESS_PAUSE_MS = 300;
 /** A change of more characters than this at once is a paste or a file, guessed without waiting. */
 export const PASTE_CHARS = 1_000;
 
-/** Runs `task` once the frame now being produced has been painted, or soon in a page that draws no frames. */
+/** Runs `task` once the frame now being produced has been painted, or at once in a page that draws no frames. */
 export function afterPaint(task: () => void): void {
   let done = false;
   const run = () => {
     if (done) return;
     done = true;
+    document.removeEventListener('visibilitychange', onHidden);
     task();
   };
-  // A hidden page draws no frames; the task runs anyway.
-  setTimeout(run, 250);
+  // A hidden page draws no frames; the task runs anyway. No timer stands in
+  // for the frame: on a busy machine one can fire before the frame is drawn.
+  const onHidden = () => {
+    if (document.visibilityState === 'hidden') run();
+  };
+  if (typeof requestAnimationFrame !== 'function' || document.visibilityState === 'hidden') {
+    setTimeout(run, 0);
+    return;
+  }
+  document.addEventListener('visibilitychange', onHidden);
   // A timer set from the frame's callback fires only after that frame's paint.
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
+  requestAnimationFrame(() => setTimeout(run, 0));
 }
 
 const onPage = (task: EvidenceTask) => new Promise<EvidenceAnswer>((resolve) => afterPaint(() => resolve(runEvidenceTask(task))));

@@ -241,6 +241,10 @@ describe('formatElapsed', () => {
 
 describe('QaReportImport', () => {
   const callbacks = () => ({ onConfirm: vi.fn(), onImported: vi.fn(), onFailed: vi.fn() });
+  // A long report is parsed after a drawn frame, and jsdom draws its frames on the interval clock.
+  beforeEach(() => {
+    vi.useRealTimers();
+  });
 
   it('says an archived run changes nothing, and answers the row without writing', async () => {
     const archivedRun = `# QA report\n\n## Run 1 — 2026-08-20 — **BLOCKED**\n\n### Findings\n\n| ID | Severity | Title | Status |\n|---|---|---|---|\n| SEC-1 | BLOCKER | Guest list is public | open |\n`;

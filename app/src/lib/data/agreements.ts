@@ -8,7 +8,7 @@
 // modes run before the one mode fork and are never stricter than the backend.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { base64ToBytes, bytesToBase64, bytesToBase64Url } from '@/lib/bytes';
-import { counted, houseDateTime } from '@/lib/format';
+import { houseDateTime, plural } from '@/lib/format';
 import { demoPartnerTenant } from '@/lib/demo/readers';
 import { demoState, type DemoState } from '@/lib/demo/state';
 import {
@@ -173,7 +173,8 @@ export function agreementVersionCollision(thrown: unknown): DataRefusal | null {
 }
 
 export function describeBytes(count: number): string {
-  if (count < 1024) return counted(count, 'byte');
+  // Under 1024 the count is written out ungrouped: "1023 bytes".
+  if (count < 1024) return `${count} ${plural(count, 'byte')}`;
   if (count < 1_048_576) return `${Math.round(count / 1024)} KB`;
   return `${(count / 1_048_576).toFixed(1)} MB`;
 }

@@ -1,4 +1,5 @@
 // The run-to-run delta of QA findings, by their stable ids.
+import { formatCount } from '@/lib/format';
 import { hasAnyRuleWord } from './words';
 
 export interface DeltaFinding {
@@ -136,6 +137,6 @@ export function describeDelta(d: RunDelta): string {
     ] as const
   )
     .filter(([list]) => list.length > 0)
-    .map(([list, word]) => `${list.length} ${word}`);
+    .map(([list, word]) => `${formatCount(list.length)} ${word}`);
   return `${parts.length > 0 ? parts.join(' · ') : 'No change'} vs run ${d.previousRun ?? '?'}`;
 }

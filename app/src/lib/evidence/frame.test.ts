@@ -298,6 +298,9 @@ describe('run delta', () => {
     const same = computeDelta({ runNumber: 2, findings: [{ id: 'X', status: 'open' }] }, { runNumber: null, findings: [{ id: 'X' }] });
     expect([describeDelta(same), isQuietDelta(same)]).toEqual(['1 unchanged vs run ?', true]);
     expect(describeDelta(computeDelta({ runNumber: 2, findings: [] }, { runNumber: 1, findings: [] }))).toBe('No change vs run 1');
+    const many = (n: number, prefix: string) => Array.from({ length: n }, (_, i) => ({ id: `${prefix}-${i}`, status: 'open' }));
+    const wide = computeDelta({ runNumber: 2, findings: many(14_715, 'NEW') }, { runNumber: 1, findings: many(3, 'OLD') });
+    expect(describeDelta(wide)).toBe('14,715 new · 3 dropped vs run 1');
   });
 });
 

@@ -6,6 +6,7 @@ import {
   MARKDOWN_MAX_DEPTH,
   MARKDOWN_MAX_MARKS,
   MARKDOWN_MAX_OPEN_HTML,
+  MARKDOWN_MAX_TABLE_CELLS,
   MARKDOWN_MAX_UNDERLINES,
 } from './bound';
 
@@ -18,6 +19,31 @@ const nestedInQuote = (levels: number) => Array.from({ length: levels }, (_, i) 
 const section = `## Run 3\n\n> Verdict: pass\n> with notes\n\n- [x] build green\n  - npm run build\n- [x] forms\n\nText after the list.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n`;
 
 const envTable = `| NAME | Preview |\n|---|---|\n${Array.from({ length: 300 }, (_, i) => `| NEXT_PUBLIC_VAR_${i}_X | **yes** |`).join('\n')}\n`;
+
+/** A table of `columns` columns, its header, delimiter and then body rows of `cell` while the text stays within `chars`. */
+function table(columns: number, chars: number, cell = 'a', prefix = '') {
+  const row = (text: string) => `${prefix}|${` ${text} |`.repeat(columns)}`;
+  const lines = [row('h'), row('---')];
+  let length = lines[0]!.length + lines[1]!.length + 2;
+  while (length + row(cell).length + 1 <= chars) {
+    lines.push(row(cell));
+    length += row(cell).length + 1;
+  }
+  return `${lines.join('\n')}\n`;
+}
+
+/** A findings table of words, as a long QA report holds one, within `chars`. */
+function findingsTable(chars: number) {
+  const rows = ['| ID | Severity | Title | Status | Reproduction | Evidence |', '|---|---|---|---|---|---|'];
+  for (let i = 0, length = 120; length < chars - 300; i += 1) {
+    const row =
+      `| QA-${i} | ADVISORY | Checkout step ${i % 97} shows the wrong total after coupon ${i} | open | ` +
+      `Open the cart, apply coupon ${i}, reload twice and compare the totals | screenshot-${i}.png, console log ${i} |`;
+    rows.push(row);
+    length += row.length + 1;
+  }
+  return rows.join('\n');
+}
 
 describe('the markdown bound', () => {
   it.each([
@@ -80,6 +106,22 @@ describe('the markdown bound', () => {
     expect(markdownExcess(unit.repeat(count))).toMatchObject({ kind: 'containers' });
   });
 
+  it.each([
+    ['a 300-column table at the size bound', table(300, MARKDOWN_MAX_CHARS), { kind: 'cells', line: 18 }],
+    ['a 300-column table inside a quote', table(300, 50_000, 'a', '> '), { kind: 'cells', line: 18 }],
+    ['a table of narrow cells and no pipes at its ends', `a|b\n-|-\n${'1|2\n'.repeat(MARKDOWN_MAX_TABLE_CELLS / 2)}`, { kind: 'cells', line: MARKDOWN_MAX_TABLE_CELLS / 2 + 2 }],
+    ['rows holding more cells than the header', `| a |\n|---|\n${'| 1 | 2 | 3 | 4 | 5 |\n'.repeat(MARKDOWN_MAX_TABLE_CELLS / 5)}`, { kind: 'cells', line: MARKDOWN_MAX_TABLE_CELLS / 5 + 2 }],
+    ['many small tables', '| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n'.repeat(MARKDOWN_MAX_TABLE_CELLS / 6 + 1), { kind: 'cells', line: 5 * Math.floor(MARKDOWN_MAX_TABLE_CELLS / 6) + 3 }],
+    ['a findings table of words at the size bound', findingsTable(MARKDOWN_MAX_CHARS), null],
+    ['the report fixture of the lanes', section.repeat(90), null],
+    ['pipes in prose with no delimiter row', 'a | b | c | d\n'.repeat(5_000), null],
+    ['escaped pipes, which part no cells', `| a |\n|---|\n${'| 1 \\| 2 \\| 3 \\| 4 |\n'.repeat(2_000)}`, null],
+    ['a table ended by a blank line, then prose', `${table(6, 2_000)}\n${'a line of prose\n'.repeat(5_000)}`, null],
+  ])('counts the cells of %s', (_name, text, excess) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    expect(markdownExcess(text)).toEqual(excess);
+  });
+
   it('resets the mark count at each blank line', () => {
     const paragraph = '*'.repeat(MARKDOWN_MAX_MARKS);
     expect(markdownExcess(`${paragraph}\n\n${paragraph}\n \n${paragraph}`)).toBeNull();
@@ -100,6 +142,9 @@ describe('the markdown bound', () => {
     );
     expect(excessNote({ kind: 'containers', line: 812 })).toBe(
       'Shown as plain text: by line 812 its quotes and lists have ended and started again more often than can be laid out in time. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'cells', line: 18 })).toBe(
+      'Shown as plain text: by line 18 its tables hold more than 5,000 cells, more than can be laid out in time. Nothing in the file is changed or left out.',
     );
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',

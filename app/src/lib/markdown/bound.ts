@@ -2,11 +2,14 @@
 // of nesting, slows down sharply on long runs of emphasis and link marks,
 // redoes work already done for every underlined heading (the cost grows
 // with the square of their number, whatever the text's size), rereads the
-// rest of a paragraph for each HTML comment left open in it, and recopies
-// what it has read for every quote or list it ends (`ContainerCost`); the
-// documents come from repositories anybody on a build can commit to: a text
-// past these bounds is shown as plain text instead. One linear pass.
+// rest of a paragraph for each HTML comment left open in it, recopies what
+// it has read for every quote or list it ends (`ContainerCost`), and spends
+// far more on a table cell than on prose (`TableCells`); the documents
+// come from repositories anybody on a build can commit to: a text past
+// these bounds is shown as plain text instead. One linear pass.
+import { formatCount } from '@/lib/format';
 import { ContainerCost } from './containerCost';
+import { TableCells } from './tableCells';
 import { unclosedHtmlOn } from './unclosedHtml';
 
 /** Characters laid out as markdown; a longer text is shown as plain text. */
@@ -25,6 +28,13 @@ export const MARKDOWN_MAX_OPEN_HTML = 32;
  * on a loaded machine, more than an ordinary 100 KB document needs.
  */
 export const MARKDOWN_MAX_REWORK = 4_000_000;
+/**
+ * Table cells (rows × columns, header rows included) in the whole text. A
+ * 100 KB report whose findings table has words in its cells holds about
+ * 3,000; the same size of narrow cells holds several times more and takes
+ * seconds to lay out.
+ */
+export const MARKDOWN_MAX_TABLE_CELLS = 5_000;
 
 export type MarkdownExcess =
   | { readonly kind: 'size'; readonly chars: number }
@@ -32,7 +42,8 @@ export type MarkdownExcess =
   | { readonly kind: 'marks'; readonly line: number }
   | { readonly kind: 'underlines'; readonly line: number }
   | { readonly kind: 'html'; readonly line: number }
-  | { readonly kind: 'containers'; readonly line: number };
+  | { readonly kind: 'containers'; readonly line: number }
+  | { readonly kind: 'cells'; readonly line: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
 const isDigit = (c: number) => c >= 48 && c <= 57;
@@ -92,6 +103,7 @@ export function markdownExcess(text: string): MarkdownExcess | null {
   let underlines = 0;
   const containers = new ContainerCost();
   let rework = 0;
+  const tables = new TableCells();
   let afterText = false;
   let paragraphLine = 1;
   let line = 1;
@@ -115,6 +127,8 @@ export function markdownExcess(text: string): MarkdownExcess | null {
       if ((openHtml += unclosedHtmlOn(text, from, to)) > MARKDOWN_MAX_OPEN_HTML) return { kind: 'html', line: paragraphLine };
     }
     if ((rework += containers.line(text, from, to)) > MARKDOWN_MAX_REWORK) return { kind: 'containers', line };
+    tables.line(text, from, to);
+    if (tables.cells > MARKDOWN_MAX_TABLE_CELLS) return { kind: 'cells', line };
     // Levels opened on earlier lines and continued by indentation after quote marks nest as deep.
     if (containers.depth > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
     afterText = !blank;
@@ -136,6 +150,8 @@ export function excessNote(excess: MarkdownExcess): string {
             ? `line ${excess.line} underlines more than ${MARKDOWN_MAX_UNDERLINES} headings`
             : excess.kind === 'html'
               ? `the paragraph at line ${excess.line} leaves more than ${MARKDOWN_MAX_OPEN_HTML} HTML comments, declarations or processing instructions unclosed`
-              : `by line ${excess.line} its quotes and lists have ended and started again more often than can be laid out in time`;
+              : excess.kind === 'containers'
+                ? `by line ${excess.line} its quotes and lists have ended and started again more often than can be laid out in time`
+                : `by line ${excess.line} its tables hold more than ${formatCount(MARKDOWN_MAX_TABLE_CELLS)} cells, more than can be laid out in time`;
   return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
 }

@@ -1,0 +1,159 @@
+// A long QA report through the evidence screen, as a person reads it: the
+// paste says at once that it is being taken, a copy of the archived file
+// gives back its text, and the file is read in a box the keyboard reaches
+// and in a wide reader.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
+import { largeQaReport, pasteThroughClipboard } from './large-evidence.mjs';
+
+const RELEASE = 'dem00000-0000-4000-8000-0000000000b3';
+const grouped = (n) => n.toLocaleString('en');
+
+// A report past the markdown bound whose notes end in one line far longer
+// than a block of the plain-text view, so the view cuts it twice.
+function longReport() {
+  const { text } = largeQaReport({ chars: 150_000 });
+  const line = Array.from({ length: 900 }, (_, i) => String(i).padStart(9, '.')).join(' ');
+  return { text: `${text}\nNotes from the sweep:\n\n${line}\n\nSigned off by QA.\n`, lastLine: 'Signed off by QA.' };
+}
+
+// Records, for the first frame after the next paste, what it shows: the
+// dialog's working line and how much of the text the box holds.
+function recordFirstFrameAfterPaste(page, busy) {
+  return page.evaluate((busy) => {
+    const record = { pastedAt: null, first: null, frames: 0 };
+    window.__pasteRecord = record;
+    document.addEventListener('paste', () => (record.pastedAt = record.frames), { capture: true, once: true });
+    const tick = () => {
+      record.frames += 1;
+      if (record.pastedAt !== null && record.first === null) {
+        const area = document.querySelector('dialog textarea');
+        const shown = [...document.querySelectorAll('dialog [role="status"]')].some((el) => el.textContent === busy);
+        record.first = { frame: record.frames, busy: shown, boxHolds: area.value.length };
+        return;
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }, busy);
+}
+
+// Whether `line`, the text's last, is drawn inside the box `el`, within the window (run in the page).
+function lineInView(el, line) {
+  const pre = el.querySelector('pre');
+  const last = pre.lastElementChild.firstChild;
+  const at = last.data.lastIndexOf(line);
+  if (at < 0) return false;
+  const range = document.createRange();
+  range.setStart(last, at);
+  range.setEnd(last, at + line.length);
+  const rect = range.getClientRects()[0];
+  const view = el.getBoundingClientRect();
+  return !!rect && rect.top >= Math.max(view.top, 0) && rect.bottom <= Math.min(view.bottom, innerHeight) + 1;
+}
+
+describe('a long archived QA report, read and copied', () => {
+  let browser;
+  let app;
+  const { text, lastLine } = longReport();
+  const card = () => app.page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').filter({ hasText: 'RUN 3' });
+  before(async () => {
+    browser = await launchBrowser();
+    app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    await app.page.setViewportSize({ width: 1280, height: 800 });
+    await app.page.evaluate(`window.lineInView = ${lineInView}`);
+  });
+  after(async () => {
+    await app?.close();
+    await browser?.close();
+  });
+
+  it('says the paste is being taken in the first frame after it, before the box holds the text', async () => {
+    const { page } = app;
+    await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+    const area = dialog.getByLabel('or paste it');
+    await area.waitFor();
+    await recordFirstFrameAfterPaste(page, `Pasting ${grouped(text.length)} characters…`);
+    await pasteThroughClipboard(page, area, text);
+    await page.waitForFunction(() => window.__pasteRecord.first !== null);
+    const { first } = await page.evaluate(() => window.__pasteRecord);
+    assert.deepEqual({ busy: first.busy, boxHolds: first.boxHolds }, { busy: true, boxHolds: 0 });
+    await dialog.getByText(`${grouped(text.length)} characters ready`).waitFor();
+    assert.equal(await area.evaluate((el) => el.value), text);
+    await dialog.getByText('Read as QA-REPORT.md from its structure.').waitFor();
+    await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+    await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
+    await toast(page, 'QA report run 3 archived');
+    assert.deepEqual(app.errors, []);
+  });
+
+  it('copies the archived file as its text, with no break inside a line cut across blocks', async () => {
+    const { page } = app;
+    await card().getByText('The archived file').click();
+    await card().getByRole('note').filter({ hasText: 'Nothing in the file is changed or left out.' }).waitFor();
+    const pane = card().getByRole('region', { name: 'The archived file' });
+    await pane.evaluate((el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el.querySelector('pre'));
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+    });
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+    await page.keyboard.press('Control+C');
+    await page.waitForFunction(() => navigator.clipboard.readText().then((t) => t !== ''));
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied.length, text.length);
+    assert.ok(copied === text, 'the copy differs from the archived text');
+    await page.evaluate(() => getSelection().removeAllRanges());
+  });
+
+  it('is reached by Tab in its lane, takes Home and End, and keeps the wheel to itself', async () => {
+    const { page } = app;
+    const pane = card().getByRole('region', { name: 'The archived file' });
+    await card().getByRole('button', { name: 'Open in a wide reader' }).focus();
+    await page.keyboard.press('Tab');
+    assert.equal(await pane.evaluate((el) => document.activeElement === el), true);
+    assert.equal(await pane.evaluate((el) => getComputedStyle(el).overscrollBehaviorY), 'contain');
+
+    for (const [end, start] of [['End', 'Home'], ['Control+End', 'Control+Home']]) {
+      await page.keyboard.press(end);
+      await page.waitForFunction(([el, line]) => window.lineInView(el, line), [await pane.elementHandle(), lastLine]);
+      await page.keyboard.press(start);
+      await page.waitForFunction((el) => el.scrollTop === 0, await pane.elementHandle());
+    }
+
+    const mainTop = await page.locator('main').evaluate((el) => el.scrollTop);
+    const box = await pane.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 400);
+    await page.waitForFunction((el) => el.scrollTop >= 400, await pane.elementHandle());
+    await nextFrames(page);
+    assert.equal(await page.locator('main').evaluate((el) => el.scrollTop), mainTop);
+  });
+
+  it('opens in a wide reader that has the keyboard at once and gives the file most of the window', async () => {
+    const { page } = app;
+    const lanePane = await card().getByRole('region', { name: 'The archived file' }).boundingBox();
+    await card().getByRole('button', { name: 'Open in a wide reader' }).click();
+    const reader = page.getByRole('dialog', { name: 'QA report run 3' });
+    const pane = reader.getByRole('region', { name: 'QA report run 3, the archived file' });
+    await pane.waitFor();
+    await page.waitForFunction((el) => document.activeElement === el, await pane.elementHandle());
+    const wide = await pane.boundingBox();
+    assert.ok(wide.width > 3 * lanePane.width, `the reader is ${wide.width} px wide, the lane's box ${lanePane.width} px`);
+    assert.ok(wide.height > 1.5 * lanePane.height, `the reader is ${wide.height} px tall, the lane's box ${lanePane.height} px`);
+
+    await page.keyboard.press('Control+End');
+    await page.waitForFunction(([el, line]) => window.lineInView(el, line), [await pane.elementHandle(), lastLine]);
+    await page.keyboard.press('Control+Home');
+    await page.waitForFunction((el) => el.scrollTop === 0, await pane.elementHandle());
+
+    await page.keyboard.press('Escape');
+    await reader.waitFor({ state: 'hidden' });
+    assert.equal(await card().getByRole('button', { name: 'Open in a wide reader' }).evaluate((el) => document.activeElement === el), true);
+    assert.deepEqual(app.errors, []);
+    assert.deepEqual(await app.cspViolations(), []);
+  });
+});
