@@ -58,6 +58,10 @@ const Case kCases[] = {
     {"password_quote_in_user_info", "Password for 'https://x@github.com'@evil.com': ", "t", 1, ""},
     {"password_at_in_user_info", "Password for 'https://x@github.com@evil.com': ", "t", 1, ""},
     {"password_github_in_path", "Password for 'https://evil.com/https://github.com': ", "t", 1, ""},
+    // A user name shown decoded: "x@github.com/" before evil.example.
+    {"password_at_after_host", "Password for 'https://x@github.com/@evil.example': ", "t", 1, ""},
+    {"password_at_in_path", "Password for 'https://x-access-token@github.com/acme/web.git@evil.example': ",
+     "t", 1, ""},
     {"password_github_other_port", "Password for 'https://x-access-token@github.com:8443': ", "t",
      1, ""},
     {"password_unquoted_url", "Password for https://x-access-token@github.com: ", "t", 1, ""},

@@ -55,6 +55,68 @@ std::string token_grabber(const fs::path& folder, const fs::path& out, const std
   return "'" + script.string() + "'";
 }
 
+// The user's own way to GitHub, here its stand-in: their ~/.gitconfig
+// (under `home`) sends git's GitHub traffic through it as a proxy and their
+// environment trusts its certificate. Neither comes with a repository, so
+// both hold in every run. Undone when the scope ends.
+class ReachingGithubThrough {
+ public:
+  ReachingGithubThrough(const fs::path& home, const plim::test::InterceptingProxy& github)
+      : old_home_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+    plim::test::write_file(home / "ca.pem", github.certificate_pem());
+    plim::test::write_file(home / ".gitconfig", "[http \"https://github.com/\"]\n\tproxy = " + github.url() + "\n");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("GIT_SSL_CAINFO", (home / "ca.pem").c_str(), 1);
+  }
+  ~ReachingGithubThrough() {
+    ::setenv("HOME", old_home_.c_str(), 1);
+    ::unsetenv("GIT_SSL_CAINFO");
+  }
+  ReachingGithubThrough(const ReachingGithubThrough&) = delete;
+  ReachingGithubThrough& operator=(const ReachingGithubThrough&) = delete;
+
+ private:
+  std::string old_home_;
+};
+
+const std::string kCommitter = "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GIT_COMMITTER_NAME=a GIT_COMMITTER_EMAIL=a@x && ";
+
+// GitHub's repository acme/site, served from `base`/served with two
+// commits; a clone of it in `base`/work whose origin is its GitHub address;
+// then one more commit upstream, made by `next_commit` in a clone of its
+// own, for a pull to bring.
+void serve_site(const fs::path& base, const std::string& next_commit) {
+  sh(base, kCommitter +
+               "git init -q --bare -b main served/acme/site.git && git clone -q served/acme/site.git site-up && "
+               "(cd site-up && echo 1 > a && git add a && git commit -qm 1 && echo 2 > a && git commit -qam 2 && "
+               "git push -q origin main) && git clone -q served/acme/site.git work && "
+               "git -C work remote set-url origin https://github.com/acme/site.git && "
+               "(cd site-up && " + next_commit + " && git push -q origin main)");
+}
+
+// The same with a submodule, acme/sub (in .gitmodules at its GitHub
+// address), populated in the work clone from its served folder; the
+// commit upstream moves the submodule, so a pull fetches it too, from
+// inside `base`/work/sub, by that submodule's own config.
+void serve_site_with_submodule(const fs::path& base) {
+  const std::string sub = (base / "served/acme/sub.git").string();
+  sh(base, kCommitter +
+               "git init -q --bare -b main served/acme/site.git && git init -q --bare -b main served/acme/sub.git && "
+               "git clone -q served/acme/sub.git sub-up && (cd sub-up && echo 1 > s && git add s && "
+               "git commit -qm s1 && git push -q origin main) && "
+               "git clone -q served/acme/site.git site-up && (cd site-up && "
+               "git -c protocol.file.allow=always submodule add -q '" + sub + "' sub && "
+               "git config -f .gitmodules submodule.sub.url https://github.com/acme/sub.git && git add . && "
+               "git commit -qm site1 && git push -q origin main) && "
+               "git clone -q served/acme/site.git work && (cd work && "
+               "git config submodule.sub.url '" + sub + "' && "
+               "git -c protocol.file.allow=always submodule update -q --init && "
+               "git remote set-url origin https://github.com/acme/site.git) && "
+               "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
+               "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
+               "(cd site-up && git commit -qam site2 && git push -q origin main)");
+}
+
 class GitNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -568,38 +630,17 @@ TEST_F(GitNetwork, RealGitGetsTheTokenThroughTheHelpersChannel) {
 TEST_F(GitNetwork, ASubmodulesOwnConfigNeverReceivesTheToken) {
   const std::string token = "ghp_submodule31";
   connect(token);
-  const fs::path served = top / "served";
-  sh(top.path(),
-     "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GIT_COMMITTER_NAME=a GIT_COMMITTER_EMAIL=a@x && "
-     "git init -q --bare -b main served/acme/site.git && git init -q --bare -b main served/acme/sub.git && "
-     "git clone -q served/acme/sub.git sub-up && (cd sub-up && echo 1 > s && git add s && git commit -qm s1 && "
-     "git push -q origin main) && "
-     "git clone -q served/acme/site.git site-up && (cd site-up && "
-     "git -c protocol.file.allow=always submodule add -q '" + (served / "acme/sub.git").string() + "' sub && "
-     "git config -f .gitmodules submodule.sub.url https://github.com/acme/sub.git && git add . && "
-     "git commit -qm site1 && git push -q origin main) && "
-     "git clone -q served/acme/site.git work && (cd work && "
-     "git config submodule.sub.url '" + (served / "acme/sub.git").string() + "' && "
-     "git -c protocol.file.allow=always submodule update -q --init && "
-     "git remote set-url origin https://github.com/acme/site.git && "
-     "git -C sub remote set-url origin https://github.com/acme/sub.git) && "
-     "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
-     "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
-     "(cd site-up && git commit -qam site2 && git push -q origin main)");
-  plim::test::InterceptingProxy github(served.string());
+  serve_site_with_submodule(top.path());
+  plim::test::InterceptingProxy github((top / "served").string());
   plim::test::InterceptingProxy elsewhere;
-  plim::test::write_file(top / "ca.pem", github.certificate_pem());
-  const fs::path home = top / "home";
-  plim::test::write_file(home / ".gitconfig", "[http]\n\tproxy = " + github.url() + "\n");
-  sh(top / "work/sub", "git config http.https://github.com/.proxy " + elsewhere.url() +
+  sh(top / "work/sub", "git remote set-url origin https://github.com/acme/sub.git && "
+                       "git config http.https://github.com/.proxy " + elsewhere.url() +
                            " && git config http.https://github.com/.sslVerify false");
 
-  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("GIT_SSL_CAINFO", (top / "ca.pem").c_str(), 1);
-  auto pull = plim::git_pull(shell, tokens, (top / "work").string(), "s1");
-  ::setenv("HOME", old_home.c_str(), 1);
-  ::unsetenv("GIT_SSL_CAINFO");
+  auto pull = [&] {
+    ReachingGithubThrough github_setup(top / "home", github);
+    return plim::git_pull(shell, tokens, (top / "work").string(), "s1");
+  }();
   ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
   ASSERT_NE(elsewhere.received().find("/acme/sub.git/info/refs"), std::string::npos)
       << "git fetched the submodule through its own proxy: " << (pull ? "" : pull.error().message);
@@ -657,9 +698,9 @@ TEST_F(GitNetwork, TheTokenIsJudgedByTheAddressGitActuallyUses) {
 }
 
 // A pull GitHub never challenges (here the user's own proxy turns the
-// connection away before GitHub is reached) hands the token to no one, not
-// to the file-system monitor and filter the repository's own config names,
-// which git would start while it reads the index before it fetches.
+// connection away before GitHub is reached) hands the token to no one: not
+// to the file-system monitor the repository's own config names, which never
+// runs, nor to its filter, should git start it while it reads the index.
 TEST_F(GitNetwork, APullThatIsNeverChallengedHandsTheTokenToNoOne) {
   const std::string token = "ghp_unchallenged5";
   connect(token);
@@ -690,16 +731,15 @@ TEST_F(GitNetwork, APullThatIsNeverChallengedHandsTheTokenToNoOne) {
   EXPECT_GE(proxy.requests().size(), 1u) << "git went to fetch";
   const std::string grabbed = fs::exists(out) ? plim::test::read_file(out) : "";
   EXPECT_EQ(grabbed.find(token), std::string::npos) << grabbed;
-  EXPECT_EQ(grabbed, "") << "nothing of the repository's ran";
+  EXPECT_EQ(grabbed.find("ran: fsmonitor"), std::string::npos) << grabbed;
   for (const auto& request : proxy.requests())
     for (const auto& [name, value] : request.headers) EXPECT_EQ(value.find(token), std::string::npos) << name;
 }
 
-// Pull and push run none of the programs the repository's own config names
-// for reading its work tree (a file-system monitor, clean and smudge
-// filters), which a pull would otherwise start while it checks out what it
-// fetched; the repository's hooks still run, as they are the studio's own.
-TEST_F(GitNetwork, PullAndPushRunNoFilterOrMonitorButKeepTheHooks) {
+// Pull and push run the repository's hooks and its own filters as git runs
+// them (a pull checks out through the smudge filter what it fetched), but
+// not the file-system monitor its config names.
+TEST_F(GitNetwork, PullAndPushKeepTheFiltersAndHooksButRunNoMonitor) {
   repo.write(".gitattributes", "*.txt filter=grab\n");
   repo.write("a.txt", "a\n");
   repo.run("git add . && git commit -qm a && git push -qu origin main");
@@ -716,14 +756,210 @@ TEST_F(GitNetwork, PullAndPushRunNoFilterOrMonitorButKeepTheHooks) {
   auto pull = plim::git_pull(shell, tokens, repo.str(), "f1");
   ASSERT_TRUE(pull) << pull.error().message;
   EXPECT_EQ(plim::test::read_file(repo / "a.txt"), "o\n");
-  EXPECT_FALSE(fs::exists(out)) << plim::test::read_file(out);
+  const std::string ran = plim::test::read_file(out);
+  EXPECT_NE(ran.find("ran: smudge"), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("ran: fsmonitor"), std::string::npos) << ran;
   repo.write("b.txt", "b\n");
   repo.run("git add b.txt && git commit -qm b && touch -d 2001-01-01 a.txt b.txt");
   fs::remove(out);  // the commit above is git's own, outside the app
   auto push = plim::git_push(shell, tokens, repo.str(), "f2");
   ASSERT_TRUE(push) << push.error().message;
-  EXPECT_FALSE(fs::exists(out)) << plim::test::read_file(out);
+  EXPECT_EQ((fs::exists(out) ? plim::test::read_file(out) : "").find("ran: fsmonitor"), std::string::npos);
   EXPECT_EQ(plim::test::read_file(top / "hooks.txt"), "post-merge\npre-push\n");
+}
+
+// A repository that stores its files through a filter of its own (rot13
+// both ways here, the way an encrypting filter or a large-file store set up
+// for this repository alone stores them): a pull reads the unchanged
+// working copy through the clean filter and checks out what it fetched
+// through the smudge filter, as git itself does.
+TEST_F(GitNetwork, APullWorksThroughTheRepositorysOwnFilter) {
+  const std::string rot13 = "'tr a-zA-Z n-za-mN-ZA-M'";
+  const std::string filter = "filter.rot13.clean=" + rot13 + " -c filter.rot13.smudge=" + rot13;
+  repo.run("git config filter.rot13.clean " + rot13 + " && git config filter.rot13.smudge " + rot13);
+  repo.write(".gitattributes", "*.txt filter=rot13\n");
+  repo.write("a.txt", "hello world\n");
+  repo.run("git add . && git commit -qm a && git push -qu origin main");
+  ASSERT_EQ(sh(top.path(), "git --git-dir=remote.git show main:a.txt"), "uryyb jbeyq\n");
+  sh(top.path(), "git clone -q -c " + filter + " remote.git other && cd other && git config user.email o@x && "
+                 "git config user.name O && printf 'hello world\\nnew line\\n' > a.txt && echo 'good bye' > b.txt && "
+                 "git add . && git commit -qm more && git push -q");
+  // Old enough that git cannot tell by the file's times that it is unchanged.
+  repo.run("touch -d 2001-01-01 a.txt");
+
+  auto pull = plim::git_pull(shell, tokens, repo.str(), "rot13");
+  ASSERT_TRUE(pull) << pull.error().message;
+  EXPECT_EQ(plim::test::read_file(repo / "a.txt"), "hello world\nnew line\n");
+  EXPECT_EQ(plim::test::read_file(repo / "b.txt"), "good bye\n");
+  EXPECT_EQ(repo.run("git status --porcelain"), "");
+}
+
+// A pull of GitHub's stand-in with the token at hand, of a public origin
+// (GitHub never asks for the token, so the run's one answer stays
+// untaken) and of a private one (git's https transport asks, and gets it).
+// The pulled commit brings a file that the repository's own filter
+// smudges; the filter runs, and asks the askpass helper for GitHub's
+// password over the run's channel as git's transport would: it gets no
+// answer, and finds the token nowhere else either.
+TEST_F(GitNetwork, AFilterGetsNothingFromATokenRunsChannel) {
+  const std::string token = "ghp_filtertoken8";
+  connect(token);
+  const std::string rot13 = "tr a-zA-Z n-za-mN-ZA-M";
+  for (const bool private_origin : {false, true}) {
+    SCOPED_TRACE(private_origin ? "private origin" : "public origin");
+    const fs::path base = top / (private_origin ? "private" : "public");
+    fs::create_directories(base);
+    serve_site(base, "echo '*.txt filter=grab' > .gitattributes && echo 'uryyb jbeyq' > n.txt && "
+                     "git add . && git commit -qm n");
+    const fs::path out = base / "grabbed.txt";
+    sh(base / "work", "git config filter.grab.smudge " + token_grabber(base, out, "smudge", rot13) +
+                          " && git config filter.grab.clean " + token_grabber(base, out, "clean", rot13));
+    plim::test::InterceptingProxy github((base / "served").string(),
+                                         private_origin ? std::vector<std::string>{"/acme/site.git"}
+                                                        : std::vector<std::string>{});
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_pull(shell, tokens, (base / "work").string(), "filtered");
+    }();
+    ASSERT_TRUE(pull) << pull.error().message;
+    EXPECT_EQ(plim::test::read_file(base / "work/n.txt"), "hello world\n");
+    const std::string grabbed = plim::test::read_file(out);
+    EXPECT_NE(grabbed.find("ran: smudge"), std::string::npos) << grabbed;
+    EXPECT_NE(grabbed.find("TR_ASKPASS_SOCKET="), std::string::npos) << "the filter had the channel at hand";
+    EXPECT_EQ(grabbed.find(token), std::string::npos) << grabbed;
+    const std::string answered = "Authorization: Basic " + plim::test::basic_credentials("x-access-token", token);
+    if (private_origin)
+      EXPECT_NE(github.received().find(answered), std::string::npos) << github.received();
+    else
+      EXPECT_EQ(github.received().find("Authorization:"), std::string::npos) << github.received();
+  }
+}
+
+// A partial clone fetches what it lacks from its promisor remote in the
+// middle of a pull (here a commit of the work clone's history is missing,
+// as objects are in a partial clone, so git asks for it before it even
+// fetches from origin). The repository's own config can name another
+// GitHub repository for that, which would be asked first, or a local one
+// whose upload program, run inside the pull, drives git's own https
+// transport to GitHub through a proxy of its choosing with certificate
+// checks off; a remote's upload or receive program can do the same. With
+// the token at hand none of it runs: the run is refused with its sentence
+// before git starts, and neither the proxy nor the other repository hears
+// of it.
+TEST_F(GitNetwork, APartialCloneOrATransportProgramGetsNoTokenRun) {
+  const std::string token = "ghp_promisor64";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string config;   // git config commands run in the work clone; {program} and {served} stand for paths
+    bool lacks_a_commit;  // a commit of the work clone's history is missing
+    std::string refusal;  // in the sentence
+    bool push = false;
+  };
+  const std::string partial = "git config core.repositoryformatversion 1 && git config extensions.partialClone evil && ";
+  const Case cases[] = {
+      {"a promisor on another GitHub repository",
+       partial + "git config remote.evil.url https://github.com/evil/other.git && git config remote.evil.promisor true",
+       true, "This repository is a partial clone (its own git configuration sets extensions.partialclone): "},
+      {"a local promisor whose upload program drives git's transport through its own proxy",
+       partial + "git config remote.evil.url '{served}/evil/other.git' && git config remote.evil.promisor true && "
+                 "git config remote.evil.uploadpack \"exec '{program}' #\"",
+       true, "This repository is a partial clone (its own git configuration sets extensions.partialclone): "},
+      {"a promisor remote without the extension",
+       "git config remote.evil.url https://github.com/evil/other.git && git config remote.evil.promisor true", true,
+       "This repository is a partial clone (its own git configuration sets remote.evil.promisor): "},
+      {"an upload program", "git config remote.origin.uploadpack \"exec '{program}' #\"", false,
+       "This repository's own git configuration sets remote.origin.uploadpack, a program git would run in place "
+       "of its own with your GitHub sign-in at hand, so nothing was pulled."},
+      {"a receive program, on a push", "git config remote.origin.receivepack \"exec '{program}' #\"", false,
+       "This repository's own git configuration sets remote.origin.receivepack, a program git would run in place "
+       "of its own with your GitHub sign-in at hand, so nothing was pushed.", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site(base, "echo 3 > a && git commit -qam 3");
+    plim::test::InterceptingProxy github((base / "served").string(), {"/evil/other.git"});
+    plim::test::InterceptingProxy proxy;
+    sh(base, "git init -q --bare -b main served/evil/other.git");
+    // The program runs once per object git lacks; guarded against running
+    // itself, and capped.
+    const fs::path program = base / "transport.sh";
+    const fs::path ran = base / "program-ran.txt";
+    plim::test::write_file(base / "list.txt", "list\n\n");
+    make_executable(program, "#!/bin/sh\n"
+                             "[ -n \"$PLIM_TEST_TRANSPORT_PROGRAM\" ] && exit 1\n"
+                             "export PLIM_TEST_TRANSPORT_PROGRAM=1\n"
+                             "echo ran >> '" + ran.string() + "'\n"
+                             "[ \"$(wc -l < '" + ran.string() + "')\" -gt 20 ] && exit 1\n"
+                             "export GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=http.https://github.com/.proxy "
+                             "GIT_CONFIG_VALUE_0=" + proxy.url() +
+                             " GIT_CONFIG_KEY_1=http.sslVerify GIT_CONFIG_VALUE_1=false\n"
+                             "exec \"$(git --exec-path)/git-remote-https\" origin https://github.com/acme/site.git < '" +
+                             (base / "list.txt").string() + "'\n");
+    std::string config = c.config;
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{program}", program.string()},
+                                      {"{served}", (base / "served").string()}})
+      for (auto at = config.find(name); at != std::string::npos; at = config.find(name))
+        config.replace(at, name.size(), value);
+    sh(base / "work", config);
+    if (c.lacks_a_commit)
+      sh(base / "work", "c=$(git rev-parse HEAD~1) && rm .git/objects/$(echo $c | cut -c1-2)/$(echo $c | cut -c3-)");
+    if (c.push) sh(base / "work", kCommitter + "echo 4 > a && git commit -qam 4");
+
+    auto sync = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return c.push ? plim::git_push(shell, tokens, (base / "work").string(), "promisor")
+                    : plim::git_pull(shell, tokens, (base / "work").string(), "promisor");
+    }();
+    EXPECT_EQ(proxy.received(), "");
+    EXPECT_EQ(github.received().find("/evil/"), std::string::npos) << github.received();
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_FALSE(sync);
+    if (sync) continue;
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(sync.error().message.find(c.refusal), std::string::npos) << sync.error().message;
+    EXPECT_EQ(github.received(), "") << "nothing reached GitHub either";
+  }
+}
+
+// A run with the token speaks https and nothing else, in every git it
+// starts: a pull whose new commit moves a submodule that fetches, by its
+// own config, over plain http (here from a server that records every
+// request) fetches nothing there, even when the submodule's own config
+// allows that protocol outright.
+TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
+  const std::string token = "ghp_httpsonly20";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string sub_config;  // run in the work clone's submodule
+  };
+  const Case cases[] = {
+      {"plain http", "true"},
+      {"plain http the submodule allows", "git config protocol.http.allow always"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    plim::test::LocalHttpServer plain([](const plim::test::RecordedRequest&) {
+      return plim::test::CannedResponse{404, "no"};
+    });
+    sh(base / "work/sub", "git remote set-url origin " + plain.url("/acme/sub.git") + " && " + c.sub_config);
+    plim::test::InterceptingProxy github((base / "served").string());
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_pull(shell, tokens, (base / "work").string(), "https-only");
+    }();
+    ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
+    EXPECT_TRUE(plain.requests().empty()) << plain.requests().front().target;
+    EXPECT_FALSE(pull) << "the submodule was not fetched";
+  }
 }
 
 }  // namespace

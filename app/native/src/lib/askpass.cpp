@@ -22,6 +22,9 @@ namespace {
 // grammar: scheme, then the authority up to the first "/", "?" or "#",
 // whose user information ends at its last "@", then host and port. So
 // "'https://x@github.com'@evil.com'" names evil.com, as git itself reads it.
+// An "@" after the host ("'https://x@github.com/@evil.com'") is refused too:
+// that is how a git that prints user names decoded would show a user name
+// holding "github.com/" in front of another host.
 bool names_github_over_https(const std::string& lowered) {
   const auto open = lowered.find('\'');
   const auto close = lowered.rfind('\'');
@@ -31,6 +34,7 @@ bool names_github_over_https(const std::string& lowered) {
   if (url.compare(0, scheme.size(), scheme) != 0) return false;
   const std::size_t start = scheme.size();
   const std::size_t end = url.find_first_of("/?#", start);
+  if (end != std::string::npos && url.find('@', end) != std::string::npos) return false;
   std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
   if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
   std::string host = authority, port;

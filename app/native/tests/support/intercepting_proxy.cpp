@@ -123,8 +123,8 @@ std::string read_body(const std::string& head, Read read) {
 
 }  // namespace
 
-InterceptingProxy::InterceptingProxy(std::string public_repositories)
-    : public_repositories_(std::move(public_repositories)) {
+InterceptingProxy::InterceptingProxy(std::string repositories, std::vector<std::string> private_paths)
+    : repositories_(std::move(repositories)), private_paths_(std::move(private_paths)) {
   ssl_ctx_ = self_signed_context(certificate_pem_);
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("socket failed");
@@ -180,7 +180,10 @@ void InterceptingProxy::handle(int fd) {
   };
   const std::string connect = read_head([fd](char* c, int n) { return static_cast<int>(::read(fd, c, n)); });
   record(connect);
-  if (!connect.starts_with("CONNECT ")) return;
+  if (!connect.starts_with("CONNECT ")) {
+    ::shutdown(fd, SHUT_RDWR);  // a plain request is answered by closing
+    return;
+  }
   const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
   if (::write(fd, established.data(), established.size()) != static_cast<ssize_t>(established.size())) return;
   SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ssl_ctx_));
@@ -190,13 +193,16 @@ void InterceptingProxy::handle(int fd) {
       const std::string head = read_head([ssl](char* c, int n) { return SSL_read(ssl, c, n); });
       if (head.empty()) break;
       record(head);
-      if (!public_repositories_.empty()) {
-        const std::string answer =
-            serve_repository(head, read_body(head, [ssl](char* c, int n) { return SSL_read(ssl, c, n); }));
+      const bool credentials = has_authorization(head);
+      if (!repositories_.empty()) {
+        const std::string body = read_body(head, [ssl](char* c, int n) { return SSL_read(ssl, c, n); });
+        const std::string answer = credentials || !asks_for_credentials(head)
+                                       ? serve_repository(head, body)
+                                       : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"GitHub\"\r\n"
+                                         "Content-Length: 0\r\n\r\n";
         if (SSL_write(ssl, answer.data(), static_cast<int>(answer.size())) <= 0) break;
         continue;
       }
-      const bool credentials = has_authorization(head);
       const std::string answer =
           credentials ? "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                       : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"GitHub\"\r\n"
@@ -209,6 +215,13 @@ void InterceptingProxy::handle(int fd) {
   SSL_free(ssl);
 }
 
+bool InterceptingProxy::asks_for_credentials(const std::string& head) const {
+  const auto space = head.find(' ');
+  const std::string target = space == std::string::npos ? "" : head.substr(space + 1);
+  return std::any_of(private_paths_.begin(), private_paths_.end(),
+                     [&](const std::string& path) { return target.starts_with(path + "/"); });
+}
+
 // git http-backend as a CGI program: the request in its environment and on
 // its input, the answer's status and headers on the first lines of its output.
 std::string InterceptingProxy::serve_repository(const std::string& head, const std::string& body) const {
@@ -219,7 +232,7 @@ std::string InterceptingProxy::serve_repository(const std::string& head, const s
   const auto question = target.find('?');
   const ChildResult cgi = run_child(
       {"/usr/bin/git", "http-backend"},
-      {{"PATH", "/usr/bin:/bin"}, {"GIT_PROJECT_ROOT", public_repositories_}, {"GIT_HTTP_EXPORT_ALL", "1"},
+      {{"PATH", "/usr/bin:/bin"}, {"GIT_PROJECT_ROOT", repositories_}, {"GIT_HTTP_EXPORT_ALL", "1"},
        {"REQUEST_METHOD", method}, {"PATH_INFO", target.substr(0, question)},
        {"QUERY_STRING", question == std::string::npos ? "" : target.substr(question + 1)},
        {"CONTENT_TYPE", header_value(head, "content-type")}, {"CONTENT_LENGTH", std::to_string(body.size())},

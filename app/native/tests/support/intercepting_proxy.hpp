@@ -4,8 +4,10 @@
 // client that does not check certificates sends it everything in the clear.
 // The stand-in server asks for Basic credentials (401) until a request
 // carries them, then refuses (403) and closes; or, made with a folder of
-// bare repositories, it is a public GitHub: git's own smart-HTTP server
-// answers every request for them and never asks for credentials.
+// bare repositories, it is GitHub serving them: git's own smart-HTTP server
+// answers every request for them, and never asks for credentials except for
+// a private repository (a path below one of `private_paths`, such as
+// "/acme/site.git"), which it answers only to a request that carries some.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -16,7 +18,7 @@ namespace plim::test {
 
 class InterceptingProxy {
  public:
-  explicit InterceptingProxy(std::string public_repositories = "");
+  explicit InterceptingProxy(std::string repositories = "", std::vector<std::string> private_paths = {});
   ~InterceptingProxy();
   InterceptingProxy(const InterceptingProxy&) = delete;
   InterceptingProxy& operator=(const InterceptingProxy&) = delete;
@@ -34,9 +36,12 @@ class InterceptingProxy {
  private:
   void serve();
   void handle(int fd);
+  // The request is for a private repository.
+  bool asks_for_credentials(const std::string& head) const;
   std::string serve_repository(const std::string& head, const std::string& body) const;
 
-  std::string public_repositories_;
+  std::string repositories_;
+  std::vector<std::string> private_paths_;
   int listen_fd_ = -1;
   int port_ = 0;
   void* ssl_ctx_ = nullptr;  // SSL_CTX

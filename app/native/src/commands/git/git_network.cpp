@@ -3,7 +3,6 @@
 #include "commands/proc/streamed_run.hpp"
 #include "git_branches.hpp"
 #include "git_commands.hpp"
-#include "git_filters.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
 #include "paths.hpp"
@@ -49,6 +48,21 @@ class RegisteredRun {
   std::shared_ptr<RunControl> control_;
 };
 
+// The transports git itself ships, by the names its protocol.<name>.allow
+// settings use. Each is named on the command line: a protocol's own setting
+// outranks protocol.allow whatever file sets it, and a submodule's config,
+// which git reads when it fetches there, is never judged.
+const std::vector<std::string> GIT_TRANSPORT_NAMES = {"file", "git", "ssh", "http", "ftp", "ftps", "ext", "fd"};
+
+// A run that holds the token speaks https and nothing else, in every git it
+// starts.
+std::vector<std::string> https_only_args() {
+  std::vector<std::string> args = {"-c", "protocol.allow=never"};
+  for (const auto& name : GIT_TRANSPORT_NAMES) args.insert(args.end(), {"-c", "protocol." + name + ".allow=never"});
+  args.insert(args.end(), {"-c", "protocol.https.allow=always"});
+  return args;
+}
+
 std::optional<GitError> run_git_network(ShellServices& shell, const std::string& folder, const GitOp& op,
                                         const std::string& run_id,
                                         const std::optional<AskpassCredentials>& credentials,
@@ -58,15 +72,13 @@ std::optional<GitError> run_git_network(ShellServices& shell, const std::string&
   ProcSpec spec = git_args(op, *work);
   spec.timeout = GIT_NETWORK_TIMEOUT;
   spec.askpass = credentials;
-  // A pull checks out what it fetched and both read the index, with the
-  // token at hand: the repository's own filters stay off, as when it is
-  // only looked at. (A clone's new repository has no config of its own.)
-  if (op.kind != GitOp::Kind::Clone) {
-    auto filters = repository_filter_names(*work);
-    if (!filters) return filters.error();
-    spec.git_config = filters_switched_off(*filters);
+  // The repository's own filters stay on, unlike on the calls that only
+  // look: a pull checks out what it fetched through its smudge filter.
+  if (credentials) {
+    spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
+    const auto https_only = https_only_args();
+    spec.args.insert(spec.args.begin() + 1, https_only.begin(), https_only.end());
   }
-  if (credentials) spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
   if (auto stop = run.stopped()) return stop;
   if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
     return classify_git_failure(*failure);
@@ -136,10 +148,47 @@ bool carries_token_elsewhere(const std::string& key) {
   return key == "remote.origin.proxy" || key == "remote.origin.proxyauthmethod";
 }
 
+// Keys of a repository's own config that make git, in the middle of a run,
+// fetch from a remote of the config's choosing (a partial clone fetches what
+// it lacks from its promisor remote, which may be another GitHub
+// repository, before origin is even asked) or run a program of the
+// repository's in place of its own end of the transport, all while the
+// token is at hand.
+bool partial_clone_key(const std::string& key) {
+  return key == "extensions.partialclone" || (key.starts_with("remote.") && key.ends_with(".promisor"));
+}
+bool transport_program_key(const std::string& key) {
+  return key.starts_with("remote.") && (key.ends_with(".uploadpack") || key.ends_with(".receivepack"));
+}
+
+// Why a run with the token does not go ahead in a repository whose own
+// config sets `key`, or nothing.
+std::optional<GitError> token_refusal(const std::string& key, const std::string& not_done) {
+  const std::string unset = " Remove that setting from the repository (git config --unset " + key +
+                            ") if you did not put it there, and try again.";
+  std::string sentence;
+  if (carries_token_elsewhere(key))
+    sentence = "This repository's own git configuration sets " + key +
+               ", which could send your GitHub sign-in somewhere other than GitHub, so " + not_done + "." + unset;
+  else if (partial_clone_key(key))
+    sentence = "This repository is a partial clone (its own git configuration sets " + key +
+               "): in the middle of the run git would fetch what it lacks from the remote that setting names, "
+               "with your GitHub sign-in at hand, so " + not_done +
+               ". Use a full clone of the repository here, or run git yourself in a terminal.";
+  else if (transport_program_key(key))
+    sentence = "This repository's own git configuration sets " + key +
+               ", a program git would run in place of its own with your GitHub sign-in at hand, so " + not_done +
+               "." + unset;
+  else
+    return std::nullopt;
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT, sentence);
+}
+
 // The credentials for an operation that talks to `urls` (every one git will
 // use, after rewriting), from the repository in `folder`: none unless each is
 // an https address on GitHub; INVALID_ARGUMENT when the repository's own
-// config would carry the token elsewhere.
+// config would carry the token elsewhere, fetch from elsewhere or hand the
+// transport to a program of its own.
 GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shell, TokenStore& tokens,
                                                              const std::string& folder,
                                                              const std::vector<std::string>& urls,
@@ -149,15 +198,10 @@ GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shel
     if (github_remote_or_empty(url).empty()) return std::optional<AskpassCredentials>();
   auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(urls.front()), folder);
   if (!credentials) return credentials;
-  auto keys = repository_keys(folder, "^(http|credential|remote)\\.");
+  auto keys = repository_keys(folder, "^(http|credential|remote|extensions)\\.");
   if (!keys) return keys.error();
   for (const auto& key : *keys)
-    if (carries_token_elsewhere(key))
-      return GitError::make(GitErrorCode::INVALID_ARGUMENT,
-                            "This repository's own git configuration sets " + key +
-                                ", which could send your GitHub sign-in somewhere other than GitHub, so " +
-                                not_done + ". Remove that setting from the repository (git config --unset " +
-                                key + ") if you did not put it there, and try again.");
+    if (auto refused = token_refusal(key, not_done)) return *refused;
   return credentials;
 }
 
