@@ -935,11 +935,16 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
   connect(token);
   struct Case {
     const char* name;
-    std::string sub_config;  // run in the work clone's submodule
+    std::string sub_config;  // run in the work clone's submodule; "$RAN" names a file a program would leave
   };
   const Case cases[] = {
       {"plain http", "true"},
       {"plain http the submodule allows", "git config protocol.http.allow always"},
+      // A transport of the submodule's own naming, answered by an alias of
+      // its own: no list of git's names switches it off.
+      {"a transport the submodule names and allows",
+       "git remote set-url origin thief::x && git config protocol.thief.allow always && "
+       "git config alias.remote-thief \"!touch '$RAN'; exit 1\""},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -950,7 +955,10 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
     plim::test::LocalHttpServer plain([](const plim::test::RecordedRequest&) {
       return plim::test::CannedResponse{404, "no"};
     });
-    sh(base / "work/sub", "git remote set-url origin " + plain.url("/acme/sub.git") + " && " + c.sub_config);
+    const fs::path ran = base / "ran";
+    std::string sub_config = c.sub_config;
+    if (auto at = sub_config.find("$RAN"); at != std::string::npos) sub_config.replace(at, 4, ran.string());
+    sh(base / "work/sub", "git remote set-url origin " + plain.url("/acme/sub.git") + " && " + sub_config);
     plim::test::InterceptingProxy github((base / "served").string());
     auto pull = [&] {
       ReachingGithubThrough github_setup(base / "home", github);
@@ -958,6 +966,7 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
     }();
     ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
     EXPECT_TRUE(plain.requests().empty()) << plain.requests().front().target;
+    EXPECT_FALSE(fs::exists(ran)) << "the submodule's own transport program ran";
     EXPECT_FALSE(pull) << "the submodule was not fetched";
   }
 }

@@ -346,7 +346,7 @@ std::vector<std::string> git_op_args(const GitOp& op) {
 
 std::vector<std::pair<std::string, std::string>> remote_transports_switched_off() {
   std::vector<std::pair<std::string, std::string>> config{{"protocol.allow", "never"}};
-  for (const char* transport : {"file", "ext", "ssh", "git", "http", "https"})
+  for (const char* transport : {"file", "git", "ssh", "http", "https", "ftp", "ftps", "ext", "fd"})
     config.emplace_back(std::string("protocol.") + transport + ".allow", "never");
   return config;
 }

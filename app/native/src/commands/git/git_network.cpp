@@ -48,20 +48,22 @@ class RegisteredRun {
   std::shared_ptr<RunControl> control_;
 };
 
-// The transports git itself ships, by the names its protocol.<name>.allow
-// settings use. Each is named on the command line: a protocol's own setting
-// outranks protocol.allow whatever file sets it, and a submodule's config,
-// which git reads when it fetches there, is never judged.
-const std::vector<std::string> GIT_TRANSPORT_NAMES = {"file", "git", "ssh", "http", "ftp", "ftps", "ext", "fd"};
-
 // A run that holds the token speaks https and nothing else, in every git it
-// starts.
+// starts: every transport switched off by name on the command line (a
+// protocol's own setting outranks protocol.allow whatever file sets it, and
+// a submodule's config, which git reads when it fetches there, is never
+// judged), then https allowed again.
 std::vector<std::string> https_only_args() {
-  std::vector<std::string> args = {"-c", "protocol.allow=never"};
-  for (const auto& name : GIT_TRANSPORT_NAMES) args.insert(args.end(), {"-c", "protocol." + name + ".allow=never"});
+  std::vector<std::string> args;
+  for (const auto& [key, value] : remote_transports_switched_off()) args.insert(args.end(), {"-c", key + "=" + value});
   args.insert(args.end(), {"-c", "protocol.https.allow=always"});
   return args;
 }
+
+// The transport list git obeys over every config, so that a transport the
+// repository names and allows itself (answered by an alias of its own) is
+// no way out either.
+constexpr const char* HTTPS_ONLY_TRANSPORTS = "https";
 
 std::optional<GitError> run_git_network(ShellServices& shell, const std::string& folder, const GitOp& op,
                                         const std::string& run_id,
@@ -78,6 +80,7 @@ std::optional<GitError> run_git_network(ShellServices& shell, const std::string&
     spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
     const auto https_only = https_only_args();
     spec.args.insert(spec.args.begin() + 1, https_only.begin(), https_only.end());
+    spec.git_transports = HTTPS_ONLY_TRANSPORTS;
   }
   if (auto stop = run.stopped()) return stop;
   if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
