@@ -233,11 +233,18 @@ Rect work_area(GdkMonitor* monitor) {
   return {r.x, r.y, r.width, r.height};
 }
 
+// What the shell last saw of a dialog and last asked of it.
+struct DialogFit {
+  Size seen;
+  std::optional<Rect> asked;
+};
+
 // Runs each time the display places or sizes the toolkit's file dialog. The
 // dialog grows, after it has been placed, to a size it remembers or works
 // out for a larger screen, and keeps its corner: on a small screen it ran
 // off the bottom, or, centred over the window, put its title above the top.
-// Whatever it becomes, it is brought whole into the work area.
+// Whenever its size changes it is brought whole into the work area; a move
+// alone is the person's, and the dialog goes where they put it.
 gboolean keep_in_work_area(GtkWidget* widget, GdkEvent*, gpointer) {
   GtkWindow* dialog = GTK_WINDOW(widget);
   GdkWindow* own = gtk_widget_get_window(widget);
@@ -246,11 +253,18 @@ gboolean keep_in_work_area(GtkWidget* widget, GdkEvent*, gpointer) {
   GdkWindow* parent_window = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, parent_window ? parent_window : own);
   if (!monitor) return FALSE;
-  const Rect area = work_area(monitor);
+  auto* fit = static_cast<DialogFit*>(g_object_get_data(G_OBJECT(widget), "plim-fit"));
+  if (!fit) {
+    fit = new DialogFit;
+    g_object_set_data_full(G_OBJECT(widget), "plim-fit", fit, [](gpointer p) { delete static_cast<DialogFit*>(p); });
+  }
   GdkRectangle frame{};
   gdk_window_get_frame_extents(own, &frame);
   const Rect now{frame.x, frame.y, frame.width, frame.height};
-  if (inside(now, area)) return FALSE;
+  const bool resized = fit->seen != Size{now.width, now.height};
+  fit->seen = {now.width, now.height};
+  const Rect area = work_area(monitor);
+  if (!resized || inside(now, area)) return FALSE;
   Rect over = area;
   if (parent_window) {
     GdkRectangle p{};
@@ -259,10 +273,8 @@ gboolean keep_in_work_area(GtkWidget* widget, GdkEvent*, gpointer) {
   }
   const Rect placed = dialog_place({now.width, now.height}, over, area);
   // Asked once per place: a dialog that cannot shrink that far is not asked again.
-  auto* last = static_cast<Rect*>(g_object_get_data(G_OBJECT(widget), "plim-placed"));
-  if (last && *last == placed) return FALSE;
-  g_object_set_data_full(G_OBJECT(widget), "plim-placed", new Rect(placed),
-                         [](gpointer p) { delete static_cast<Rect*>(p); });
+  if (fit->asked == placed) return FALSE;
+  fit->asked = placed;
   // The size asked for is the dialog's own; the frame adds the decorations.
   int width = 0, height = 0;
   gtk_window_get_size(dialog, &width, &height);
