@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, nextFrames, openApp } from './support.mjs';
 
 // The smallest window the shell allows.
 const MIN_WINDOW = { width: 1024, height: 640 };
@@ -148,7 +148,7 @@ describe('the smallest window, in the demo build', () => {
     }
   });
 
-  it('wraps contract titles between words, with the Document column still in view', async () => {
+  it('wraps contract titles between words and keeps each signed date-time on one line, with the Document column still in view', async () => {
     const app = await open('#/contracts');
     try {
       const { page } = app;
@@ -159,6 +159,11 @@ describe('the smallest window, in the demo build', () => {
       for (const title of await titles.all()) {
         assert.deepEqual(await title.evaluate(brokenRuns, '\\S+'), [], await title.textContent());
       }
+      const dateTime = '\\d{1,2} \\p{L}{3} \\d{4} · \\d{2}:\\d{2}';
+      const table = page.locator('main table');
+      const signed = await table.evaluate((el, source) => el.innerText.match(new RegExp(source, 'gu'))?.length ?? 0, dateTime);
+      assert.ok(signed >= 2, `signed date-times in the register: ${signed}`);
+      assert.deepEqual(await table.evaluate(brokenRuns, dateTime), []);
       const documentColumn = page.getByRole('columnheader', { name: 'Document' });
       assert.deepEqual(await reachable(documentColumn), { inside: true, hit: true });
       assert.deepEqual(app.errors, []);
@@ -180,6 +185,78 @@ describe('the smallest window, in the demo build', () => {
       });
       assert.ok(box.width >= 96, `the subtitle is ${box.width} px wide`);
       assert.equal(box.spills, false);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('shows the economics tiles’ hints whole, wrapped instead of cut', async () => {
+    const app = await open('#/economics');
+    try {
+      const { page } = app;
+      await page.getByText('Reported windows, all projects').waitFor();
+      await drawn(page);
+      const hints = ['On the ledger', 'Reported windows, all projects', 'Projects with at least one bounce', 'No billed project is on hold'];
+      const cut = [];
+      for (const hint of hints) {
+        const box = page.locator('main header').getByText(hint, { exact: true });
+        if (await box.evaluate((el) => el.scrollWidth > el.clientWidth)) cut.push(hint);
+      }
+      assert.deepEqual(cut, []);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('keeps the knowledge base rail’s counts whole and offers a title’s tooltip only when the title is cut, beside the rail', async () => {
+    const app = await open('#/brain');
+    try {
+      const { page } = app;
+      const rail = page.getByRole('navigation', { name: 'Knowledge base' });
+      await rail.getByRole('button', { name: 'Kickoff checklist' }).waitFor();
+      await drawn(page);
+      const counts = rail.locator('p').first();
+      assert.deepEqual(await counts.evaluate((el) => [el, ...el.children].filter((box) => box.scrollWidth > box.clientWidth).length), 0);
+      assert.deepEqual(await counts.evaluate(brokenRuns, '\\d+ \\p{L}+'), []);
+      assert.match(await counts.innerText(), /^\d+ documents ·\s+\d+ categories$/u);
+
+      // A title too long for the rail beside the seeded ones that fit.
+      const long = 'What the website base includes, and what a retainer adds on top of it';
+      await rail.getByRole('button', { name: /^New document in / }).first().click();
+      const dialog = page.getByRole('dialog', { name: 'New document' });
+      await dialog.getByLabel('Title').fill(long);
+      await dialog.getByRole('button', { name: 'Create document' }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      const cutRow = rail.getByRole('button', { name: long });
+      await cutRow.waitFor();
+      await drawn(page);
+
+      // Focus opens a tooltip at once, so a row that offers none shows none by the next frames.
+      const whole = rail.getByRole('button', { name: 'Kickoff checklist' });
+      assert.equal(await whole.getAttribute('title'), null);
+      await whole.focus();
+      await nextFrames(page);
+      assert.equal(await page.getByRole('tooltip').count(), 0, 'a title shown whole has no tooltip');
+
+      assert.equal(await cutRow.getAttribute('title'), null);
+      await cutRow.focus();
+      const tip = page.getByRole('tooltip');
+      await tip.waitFor();
+      assert.equal(await tip.textContent(), long);
+      const tipBox = await tip.boundingBox();
+      const covered = await rail.locator('li button').evaluateAll(
+        (rows, box) =>
+          rows
+            .filter((row) => {
+              const r = row.getBoundingClientRect();
+              return r.left < box.x + box.width && box.x < r.right && r.top < box.y + box.height && box.y < r.bottom;
+            })
+            .map((row) => row.textContent),
+        tipBox,
+      );
+      assert.deepEqual(covered, [], 'the tooltip sits beside the rows, over none of them');
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

@@ -63,17 +63,27 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
           {"PLIM_TEST_TIMEOUT_MS", std::to_string(test::ceiling().count())}};
 }
 
+// The virtual display's one screen, and a desktop panel keeping its top rows.
+struct Screen {
+  std::string size = "1280x800";
+  int panel = 0;
+};
+
 AppRun run_app(const fs::path& home, const std::string& start,
                const std::map<std::string, std::string>& extra_env = {},
-               const std::string& exe = PLIM_TEST_EXE) {
+               const std::string& exe = PLIM_TEST_EXE, const Screen& screen = {}) {
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
   AppRun r;
   auto env = app_env(home, start);
   env.insert(extra_env.begin(), extra_env.end());
-  test::VirtualDisplay display;
+  test::VirtualDisplay display(screen.size);
   if (!display.failure().empty()) {
     r.child.err = display.failure();
+    return r;
+  }
+  if (screen.panel > 0 && !display.reserve_top(screen.panel)) {
+    r.child.err = "the panel's work area could not be set on the display";
     return r;
   }
   env["DISPLAY"] = display.name();
@@ -299,11 +309,15 @@ TEST(ShellEndToEnd, TheOpenerOpensAnAddressOnlyAfterTheUsersOwnInput) {
   EXPECT_EQ(out["again"], refused("again")) << "one click opens one address";
   EXPECT_EQ(out["afterKey"], (Json{{"ok", true}, {"value", nullptr}})) << out.dump(2);
   EXPECT_EQ(out["afterEscape"], refused("after-escape"));
+  EXPECT_EQ(out["afterShift"], refused("after-shift")) << "a lone Shift is not input";
+  EXPECT_EQ(out["afterControl"], refused("after-control")) << "a lone Control is not input";
+  EXPECT_EQ(out["afterCapital"], (Json{{"ok", true}, {"value", nullptr}})) << out.dump(2);
   EXPECT_NE(out["badScheme"].value("error", "").find("is not allowed"), std::string::npos) << out.dump(2);
   EXPECT_EQ(out["afterBadScheme"]["ok"], true) << "a refused address does not spend the click";
 
   // Each address starts a handler of its own, and they may finish in any order.
   const std::multiset<std::string> expected = {"https://example.invalid/after-bad-scheme",
+                                               "https://example.invalid/after-capital",
                                                "https://example.invalid/after-click",
                                                "https://example.invalid/after-key"};
   std::multiset<std::string> seen;
@@ -314,6 +328,57 @@ TEST(ShellEndToEnd, TheOpenerOpensAnAddressOnlyAfterTheUsersOwnInput) {
     return seen.size() >= expected.size();
   });
   EXPECT_EQ(seen, expected) << "the handler saw only the addresses the person's input let through";
+}
+
+bool inside(const Json& rect, const Json& area) {
+  return rect["x"] >= area["x"] && rect["y"] >= area["y"] &&
+         rect["x"].get<int>() + rect["width"].get<int>() <= area["x"].get<int>() + area["width"].get<int>() &&
+         rect["y"].get<int>() + rect["height"].get<int>() <= area["y"].get<int>() + area["height"].get<int>();
+}
+
+// The window opens at its own size where the work area holds it, and as
+// much of it as there is otherwise: the whole of the smallest screen the
+// window allows, or a screen less its panel. The folder dialog, which the
+// toolkit sizes for a larger screen, settles whole inside the work area.
+TEST(ShellEndToEnd, TheWindowAndTheFolderDialogOpenInsideTheWorkArea) {
+  struct Case {
+    Screen screen;
+    Json area;  // the work area
+    int width, height;  // the window's first size
+  };
+  const auto rect = [](int x, int y, int width, int height) {
+    return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+  };
+  const Case cases[] = {
+      {{"1024x640", 0}, rect(0, 0, 1024, 640), 1024, 640},
+      {{"1280x800", 0}, rect(0, 0, 1280, 800), 1280, 800},
+      {{"1280x800", 32}, rect(0, 32, 1280, 768), 1280, 768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.size + " with a panel of " + std::to_string(c.screen.panel));
+    TempDir home;
+    AppRun r = run_app(home.path(), "/index.html?case=window-fit", {}, PLIM_TEST_EXE, c.screen);
+    const Json start = report_with(r, "atStart")["atStart"];
+    ASSERT_TRUE(start.is_object()) << diagnostics(r);
+    const Json& area = start["workArea"];
+    const Json& window = start["window"];
+    EXPECT_EQ(area, c.area);
+    EXPECT_EQ(window["width"], c.width) << window.dump();
+    EXPECT_EQ(window["height"], c.height) << window.dump();
+    EXPECT_TRUE(inside(window, area)) << window.dump();
+
+    // The page waits for the dialog to lie inside the work area; a dialog
+    // that never does ends the run by the watchdog.
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    Json out = report_with(r, "withDialog");
+    ASSERT_TRUE(out.is_object()) << diagnostics(r);
+    ASSERT_FALSE(out.contains("crashed")) << out.dump(2);
+    ASSERT_EQ(out["withDialog"]["dialogs"].size(), 1u) << out.dump(2);
+    const Json& dialog = out["withDialog"]["dialogs"][0];
+    EXPECT_EQ(dialog["title"], "Choose the Plim repository");
+    EXPECT_TRUE(inside(dialog["frame"], out["withDialog"]["workArea"])) << dialog.dump();
+    EXPECT_EQ(out["picked"], (Json{{"ok", true}, {"value", nullptr}})) << "cancelled, nothing picked";
+  }
 }
 
 // Which colour each stored theme (or a missing or corrupt file) gives is

@@ -5,6 +5,7 @@ import { ThemeToggle } from '@/components/chrome/ThemeToggle';
 import { Avatar } from '@/components/ui/Avatar';
 import { Button } from '@/components/ui/Button';
 import { Kbd } from '@/components/ui/Kbd';
+import { WholeWords } from '@/components/ui/WholeWords';
 import { useToast } from '@/components/ui/Toast';
 import { MONO_LABEL } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
@@ -24,12 +25,11 @@ export interface TopBarProps {
  *
  * It is a size container so that it steps down by its own width, which the
  * rail's collapse changes as much as the window does. The title never gives
- * way; the subtitle truncates first, and under 58rem it sits beneath the
- * title at no less than the title's width. Under 62rem the palette pill keeps its
- * glyph and key hint and the name and role move into the avatar's tooltip;
- * under 58rem the demo role's label does too and the gaps close up. The
- * words that leave the line stay in the accessibility tree, in their order,
- * so every control keeps the name it had.
+ * way; the subtitle beneath it is cut first, between words. Under 62rem the
+ * palette pill keeps its glyph and key hint and the name and role move into
+ * the avatar's tooltip; under 58rem the demo role's label does too and the
+ * gaps close up. The words that leave the line stay in the accessibility
+ * tree, in their order, so every control keeps the name it had.
  */
 // Memoised: the frame is drawn again for every screen, the bar only when its title changes.
 export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
@@ -45,21 +45,13 @@ export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
       className="@container flex h-12 shrink-0 items-center gap-3 border-b border-line bg-bg px-4 @max-[58rem]:gap-2"
     >
       {/*
-        Grows into what the controls leave, and no further. In a narrow bar
-        the controls leave next to nothing, so the subtitle moves under the
-        title and takes at least the title's width rather than a letter.
+        Grows into what the controls leave, and no further. The subtitle sits
+        under the title, at least as wide as the title, and shows whole words
+        or none: what the controls leave can be a few letters' room.
       */}
-      <div className="flex min-w-0 flex-1 items-baseline gap-3 @max-[58rem]:min-w-auto @max-[58rem]:flex-col @max-[58rem]:items-stretch @max-[58rem]:gap-0.5">
+      <div className="flex min-w-auto flex-1 flex-col items-stretch gap-0.5">
         <h1 className={cn(MONO_LABEL, 'shrink-0 whitespace-nowrap text-fg-muted')}>{title}</h1>
-        {subtitle ? (
-          <span
-            className="min-w-0 flex-1 truncate text-base text-fg-muted @max-[58rem]:w-0 @max-[58rem]:min-w-full @max-[58rem]:flex-none @max-[58rem]:text-sm @max-[58rem]:leading-tight"
-            dir="auto"
-            title={subtitle}
-          >
-            {subtitle}
-          </span>
-        ) : null}
+        {subtitle ? <WholeWords text={subtitle} className="w-0 min-w-full text-sm leading-tight text-fg-muted" /> : null}
       </div>
       <button
         type="button"

@@ -2,6 +2,7 @@
 
 #include "commands/proc/proc.hpp"
 #include "self_path.hpp"
+#include "shell/window_fit.hpp"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -208,6 +209,83 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::string* erro
 
 // ---- window ---------------------------------------------------------------
 
+namespace {
+
+// The monitor a centred window opens on: the toolkit centres a new window
+// on the one under the pointer.
+GdkMonitor* opening_monitor(GdkDisplay* display) {
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  return monitor;
+}
+
+Rect work_area(GdkMonitor* monitor) {
+  GdkRectangle r{};
+  gdk_monitor_get_workarea(monitor, &r);
+  return {r.x, r.y, r.width, r.height};
+}
+
+// What the shell last saw of a dialog and last asked of it.
+struct DialogFit {
+  Size seen;
+  std::optional<Rect> asked;
+};
+
+// Runs each time the display places or sizes the toolkit's file dialog. The
+// dialog grows, after it has been placed, to a size it remembers or works
+// out for a larger screen, and keeps its corner: on a small screen it ran
+// off the bottom, or, centred over the window, put its title above the top.
+// Whenever its size changes it is brought whole into the work area; a move
+// alone is the person's, and the dialog goes where they put it.
+gboolean keep_in_work_area(GtkWidget* widget, GdkEvent*, gpointer) {
+  GtkWindow* dialog = GTK_WINDOW(widget);
+  GdkWindow* own = gtk_widget_get_window(widget);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GtkWindow* parent = gtk_window_get_transient_for(dialog);
+  GdkWindow* parent_window = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, parent_window ? parent_window : own);
+  if (!monitor) return FALSE;
+  auto* fit = static_cast<DialogFit*>(g_object_get_data(G_OBJECT(widget), "plim-fit"));
+  if (!fit) {
+    fit = new DialogFit;
+    g_object_set_data_full(G_OBJECT(widget), "plim-fit", fit, [](gpointer p) { delete static_cast<DialogFit*>(p); });
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(own, &frame);
+  const Rect now{frame.x, frame.y, frame.width, frame.height};
+  const bool resized = fit->seen != Size{now.width, now.height};
+  fit->seen = {now.width, now.height};
+  const Rect area = work_area(monitor);
+  if (!resized || inside(now, area)) return FALSE;
+  Rect over = area;
+  if (parent_window) {
+    GdkRectangle p{};
+    gdk_window_get_frame_extents(parent_window, &p);
+    over = {p.x, p.y, p.width, p.height};
+  }
+  const Rect placed = dialog_place({now.width, now.height}, over, area);
+  // Asked once per place: a dialog that cannot shrink that far is not asked again.
+  if (fit->asked == placed) return FALSE;
+  fit->asked = placed;
+  // The size asked for is the dialog's own; the frame adds the decorations.
+  int width = 0, height = 0;
+  gtk_window_get_size(dialog, &width, &height);
+  gtk_window_resize(dialog, std::max(1, placed.width - (now.width - width)),
+                    std::max(1, placed.height - (now.height - height)));
+  gtk_window_move(dialog, placed.x, placed.y);
+  return FALSE;
+}
+
+}  // namespace
+
 Shell::~Shell() = default;
 
 void Shell::run() {
@@ -260,7 +338,12 @@ void Shell::create_window() {
   const WindowConfig& w = context_.window;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, w.title.c_str());
-  gtk_window_set_default_size(window_, w.width, w.height);
+  // The configured size where the screen holds it; a small screen's work
+  // area otherwise, so the window never opens running off its edges.
+  Size size{w.width, w.height};
+  if (GdkMonitor* monitor = opening_monitor(gtk_widget_get_display(GTK_WIDGET(window_))))
+    size = first_window_size(size, {w.min_width, w.min_height}, work_area(monitor));
+  gtk_window_set_default_size(window_, size.width, size.height);
   GdkGeometry hints{};
   hints.min_width = w.min_width;
   hints.min_height = w.min_height;
@@ -726,10 +809,19 @@ void Shell::open_dialog(const DialogOptions& options, std::function<void(DialogA
   if (hooks_.answer_dialog) {
     if (auto answer = hooks_.answer_dialog(options)) return done(std::move(*answer));
   }
+  // Without a desktop portal the chooser shows the toolkit's own dialog,
+  // made together with it: the one new file dialog among the windows.
+  GList* before = gtk_window_list_toplevels();
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       options.title.empty() ? nullptr : options.title.c_str(), window_,
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr);
+  GList* after = gtk_window_list_toplevels();
+  for (GList* it = after; it; it = it->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && !g_list_find(before, it->data))
+      g_signal_connect(it->data, "configure-event", G_CALLBACK(keep_in_work_area), nullptr);
+  g_list_free(before);
+  g_list_free(after);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_select_multiple(fc, options.multiple);
   gtk_file_chooser_set_local_only(fc, FALSE);

@@ -118,9 +118,47 @@ async function openerGestureCase() {
   out.afterKey = await open('after-key');
   await press({ key: 'Escape' });
   out.afterEscape = await open('after-escape');
+  // A modifier on its own is not a person meaning to act; a capital typed
+  // with Shift held is.
+  await press({ key: 'Shift_L' });
+  out.afterShift = await open('after-shift');
+  await press({ key: 'Control_L' });
+  out.afterControl = await open('after-control');
+  await press({ key: 'A' });
+  out.afterCapital = await open('after-capital');
   await press({ kind: 'button' });
   out.badScheme = await shell.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
   out.afterBadScheme = await open('after-bad-scheme');
+  report(out);
+}
+
+// Where the window opened and where the folder dialog settles over it, each
+// with the work area of the window's monitor; the dialog is then cancelled.
+// The toolkit sizes the dialog after it is shown, so the page waits for it to
+// lie inside the work area, reporting each place it takes on the way (the
+// last one says where it stayed when the watchdog ends a run that never gets there).
+async function windowFitCase() {
+  const facts = async () => (await shell.invoke('test_window', {})).value;
+  const within = (r, a) => r.x >= a.x && r.y >= a.y && r.x + r.width <= a.x + a.width && r.y + r.height <= a.y + a.height;
+  report({ atStart: await facts() });
+  const out = {};
+  const picked = shell.invoke('plugin:dialog|open', { directory: true, title: 'Choose the Plim repository' });
+  let seen = '';
+  for (;;) {
+    const now = await facts();
+    const dialog = now.dialogs[0];
+    if (dialog && JSON.stringify(dialog.frame) !== seen) {
+      seen = JSON.stringify(dialog.frame);
+      report({ dialogAt: dialog.frame });
+    }
+    if (dialog && within(dialog.frame, now.workArea)) {
+      out.withDialog = now;
+      break;
+    }
+    await sleep(10);
+  }
+  await shell.invoke('test_dismiss_dialogs', {});
+  out.picked = await picked;
   report(out);
 }
 
@@ -268,6 +306,7 @@ async function run() {
     if (which === 'bridge') await bridgeCase();
     else if (which === 'navigate') await navigateCase();
     else if (which === 'opener-gesture') await openerGestureCase();
+    else if (which === 'window-fit') await windowFitCase();
     else if (which === 'guard') await guardCase();
     else if (which === 'update') await updateCase();
     else if (which === 'export') await exportCase();

@@ -10,7 +10,8 @@ namespace plim::test {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // One screen of `screen` pixels, written as Xvfb takes it ("1280x800").
+  explicit VirtualDisplay(const std::string& screen = "1280x800");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -20,8 +21,14 @@ class VirtualDisplay {
   // Why the server did not start; empty when it runs.
   const std::string& failure() const { return failure_; }
 
+  // Keeps the top `height` pixels for a desktop panel, announced as a
+  // desktop does: the work area of the window-manager hints, published on a
+  // connection held until the display ends. False when it could not be set.
+  bool reserve_top(int height);
+
  private:
   pid_t pid_ = -1;
+  void* hints_ = nullptr;  // the X connection that holds the panel's hints
   std::string name_;
   std::string failure_;
 };

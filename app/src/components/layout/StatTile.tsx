@@ -18,10 +18,12 @@ export interface StatTileProps {
   tone?: Tone;
   /** The one inverted tile of a row, for the figure the screen is about. */
   emphasis?: boolean;
+  /** The hint wraps onto more lines instead of being cut: for hints a reader needs whole. */
+  wrapHint?: boolean;
   className?: string;
 }
 
-export function StatTile({ label, value, hint, tone = 'neutral', emphasis = false, className }: StatTileProps) {
+export function StatTile({ label, value, hint, tone = 'neutral', emphasis = false, wrapHint = false, className }: StatTileProps) {
   return (
     <div
       className={cn(
@@ -34,8 +36,8 @@ export function StatTile({ label, value, hint, tone = 'neutral', emphasis = fals
       <div className={cn(HERO_NUM, 'text-2xl leading-none', emphasis ? 'text-fg-inverted' : VALUE_TONE[tone])}>{value}</div>
       {hint !== undefined && (
         <div
-          title={typeof hint === 'string' ? hint : undefined}
-          className={cn('truncate text-sm', emphasis ? 'text-fg-inverted/70' : 'text-fg-muted')}
+          title={typeof hint === 'string' && !wrapHint ? hint : undefined}
+          className={cn(wrapHint ? 'text-pretty' : 'truncate', 'text-sm', emphasis ? 'text-fg-inverted/70' : 'text-fg-muted')}
         >
           {hint}
         </div>

@@ -24,6 +24,8 @@ export interface TooltipProps {
    * scrolling ancestor (the rail's column) cannot clip it.
    */
   floating?: boolean;
+  /** The trigger fills its line, as a row of a list does, instead of sitting inline. */
+  fill?: boolean;
 }
 
 const PLACEMENT = {
@@ -60,7 +62,16 @@ export function floatingAnchor(box: DOMRect, placement: keyof typeof PLACEMENT):
 }
 
 /** A supplement to a control's name, on hover after a delay or at once on focus. */
-export function Tooltip({ content, children, placement = 'top', delay = 400, disabled = false, className, floating = false }: TooltipProps) {
+export function Tooltip({
+  content,
+  children,
+  placement = 'top',
+  delay = 400,
+  disabled = false,
+  className,
+  floating = false,
+  fill = false,
+}: TooltipProps) {
   const bubbleId = useId();
   const [open, setOpen] = useState(false);
   const [anchor, setAnchor] = useState<{ top: number; left: number } | null>(null);
@@ -115,7 +126,7 @@ export function Tooltip({ content, children, placement = 'top', delay = 400, dis
   return (
     <span
       ref={wrapper}
-      className="relative inline-flex"
+      className={fill ? 'relative flex w-full min-w-0' : 'relative inline-flex'}
       onPointerEnter={openAfterDelay}
       onPointerLeave={close}
       onPointerDown={close}

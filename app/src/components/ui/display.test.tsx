@@ -3,6 +3,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { Table, compareSortValues, nextSort, sortRows, type TableColumn } from './Table';
 import { AvatarStack, hashId, hueIndex, initialsOf } from './Avatar';
 import { Chip } from './Badge';
+import { fitWholeWords } from './WholeWords';
 
 describe('sort rules', () => {
   it('nextSort cycles ascending, descending, none; another column starts ascending', () => {
@@ -135,5 +136,26 @@ describe('Chip', () => {
     render(<Chip label="Ada" onRemove={onRemove} />);
     fireEvent.click(screen.getByRole('button', { name: 'Remove Ada' }));
     expect(onRemove).toHaveBeenCalledOnce();
+  });
+});
+
+describe('fitWholeWords', () => {
+  // Every character 10 px wide, the ellipsis 10 px.
+  const widthTo = (end: number) => end * 10;
+  it.each([
+    ['the whole text when it fits', 300, { shown: 'Olive Row Bistro website', rest: '' }],
+    ['the whole text at its exact width', 240, { shown: 'Olive Row Bistro website', rest: '' }],
+    ['the words that fit with room for the ellipsis', 200, { shown: 'Olive Row Bistro', rest: ' website' }],
+    ['one word short of the ellipsis room', 169, { shown: 'Olive Row', rest: ' Bistro website' }],
+    ['the first word alone', 60, { shown: 'Olive', rest: ' Row Bistro website' }],
+    ['nothing when the first word does not fit', 59, { shown: '', rest: 'Olive Row Bistro website' }],
+    ['nothing in a box a letter wide', 10, { shown: '', rest: 'Olive Row Bistro website' }],
+  ] as const)('%s', (_what, room, fit) => {
+    expect(fitWholeWords('Olive Row Bistro website', room, widthTo, 10)).toEqual(fit);
+  });
+
+  it('cuts after a word, never inside one, and never at a no-break space', () => {
+    expect(fitWholeWords('Double  Oak\u00a0Studio', 170, widthTo, 10)).toEqual({ shown: 'Double', rest: '  Oak\u00a0Studio' });
+    expect(fitWholeWords('Supercalifragilistic', 100, widthTo, 10)).toEqual({ shown: '', rest: 'Supercalifragilistic' });
   });
 });

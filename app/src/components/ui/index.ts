@@ -21,6 +21,7 @@ export * from './Dialog';
 export * from './Toast';
 export * from './Tooltip';
 export * from './TruncatedText';
+export * from './WholeWords';
 export * from './Tabs';
 export * from './Table';
 export * from './Card';

@@ -1,7 +1,9 @@
 import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '@/components/ui/Button';
+import { Tooltip } from '@/components/ui/Tooltip';
 import { TruncatedText } from '@/components/ui/TruncatedText';
+import { useTextCut } from '@/components/ui/useTextCut';
 import { cn } from '@/lib/cn';
 import { docsByCategory } from '@/lib/data';
 import type { DocCategoryRow, DocRow } from '@/lib/supabase';
@@ -20,28 +22,38 @@ export interface BrainRailProps {
 
 const ROW = 'block w-full truncate rounded px-2 py-1 text-start text-sm text-fg-muted hover:bg-bg-hover hover:text-fg';
 
-export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onSelect, onNewDoc, onNewCategory }: BrainRailProps) {
-  const [showArchived, setShowArchived] = useState(false);
-  const row = (doc: DocRow) => (
-    <li key={doc.id}>
+/** A document's row. A title cut short is shown whole beside the rail, clear of the rows below it. */
+function DocRowButton({ doc, active, onSelect }: { doc: DocRow; active: boolean; onSelect: (slug: string) => void }) {
+  const { ref, cut } = useTextCut<HTMLButtonElement>(doc.title);
+  return (
+    <Tooltip content={doc.title} placement="end" floating fill disabled={!cut}>
       <button
+        ref={ref}
         type="button"
-        aria-current={doc.slug === activeSlug ? 'page' : undefined}
-        className={cn(ROW, doc.slug === activeSlug && 'bg-bg-selected text-fg')}
-        title={doc.title}
+        aria-current={active ? 'page' : undefined}
+        className={cn(ROW, active && 'bg-bg-selected text-fg')}
         onClick={() => onSelect(doc.slug)}
       >
         {doc.title}
       </button>
+    </Tooltip>
+  );
+}
+
+export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onSelect, onNewDoc, onNewCategory }: BrainRailProps) {
+  const [showArchived, setShowArchived] = useState(false);
+  const row = (doc: DocRow) => (
+    <li key={doc.id}>
+      <DocRowButton doc={doc} active={doc.slug === activeSlug} onSelect={onSelect} />
     </li>
   );
-  const tally = `${counted(docs.length, 'document', 'documents')} · ${counted(categories.length, 'category', 'categories')}`;
   return (
     <nav aria-label="Knowledge base" className="flex h-full flex-col gap-3 p-4">
       <div className="flex items-center justify-between gap-2">
-        {/* One line beside the button; when even that is too narrow it truncates, whole in its tooltip. */}
-        <p className="min-w-0 truncate text-xs text-fg-faint" title={tally}>
-          {tally}
+        {/* Beside the button; too narrow for one line, each count takes a line of its own, never cut. */}
+        <p className="flex min-w-0 flex-wrap gap-x-1 text-xs text-fg-faint">
+          <span className="whitespace-nowrap">{counted(docs.length, 'document', 'documents')} ·</span>
+          <span className="whitespace-nowrap">{counted(categories.length, 'category', 'categories')}</span>
         </p>
         {canEdit && (
           <Button size="sm" variant="ghost" className="shrink-0" onClick={onNewCategory}>

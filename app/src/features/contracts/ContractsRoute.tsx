@@ -105,7 +105,14 @@ export function ContractsListRoute() {
     },
     { key: 'version', header: 'Version', sortable: true, mono: true, cell: (row) => `v${row.version}` },
     { key: 'status', header: 'Status', sortable: true, cell: (row) => <Badge tone={contractStatusTone(row.status)}>{CONTRACT_STATUS_LABEL[row.status]}</Badge> },
-    { key: 'signed', header: 'Signed', sortable: true, cell: (row) => (row.signed_at ? houseDateTime(row.signed_at) : NO_VALUE) },
+    {
+      key: 'signed',
+      header: 'Signed',
+      sortable: true,
+      // A date-time reads as one value, so it never breaks over lines; a step
+      // smaller, it leaves the titles their words in the smallest window.
+      cell: (row) => <span className="whitespace-nowrap text-sm">{row.signed_at ? houseDateTime(row.signed_at) : NO_VALUE}</span>,
+    },
     { key: 'document', header: 'Document', cell: (row) => <ContractTamperCell agreement={row} /> },
   ];
 
@@ -167,7 +174,7 @@ export function ContractsListRoute() {
             caption="Contracts"
             // Seven columns whose headers and badges never wrap, beside titles that wrap only between
             // words: a little less padding keeps them all in the smallest window.
-            className="[&_:is(th,td)]:px-2.5"
+            className="[&_:is(th,td)]:px-2"
             columns={columns}
             rows={ordered}
             rowKey={(row) => row.id}

@@ -47,19 +47,21 @@ export function EconomicsScreenView({ role, data, now, collectorFor }: Economics
         title="Margin and burn"
         stats={
           <StatRow>
-            <StatTile label="Projects" value={stats.projectCount} hint="On the ledger" />
-            <StatTile label="Sessions logged" value={stats.sessionsLogged} hint="Reported windows, all projects" />
+            <StatTile label="Projects" value={stats.projectCount} hint="On the ledger" wrapHint />
+            <StatTile label="Sessions logged" value={stats.sessionsLogged} hint="Reported windows, all projects" wrapHint />
             <StatTile
               label="Rework rate"
               value={stats.reworkRate === null ? NO_VALUE : `${stats.reworkRate}%`}
               tone={(stats.reworkRate ?? 0) > 0 ? 'warn' : 'neutral'}
               hint="Projects with at least one bounce"
+              wrapHint
             />
             <StatTile
               label="Retainers at risk"
               value={stats.retainersAtRisk}
               tone={stats.retainersAtRisk > 0 ? 'warn' : 'neutral'}
               hint={stats.retainersAtRisk > 0 ? 'Billed monthly, on hold' : 'No billed project is on hold'}
+              wrapHint
             />
           </StatRow>
         }
