@@ -3,6 +3,7 @@
 // shows this line while it is full, so the person knows why.
 import { useId, useState, type FormEvent, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
+import { formatCount } from '@/lib/format';
 import { MONO_NUM } from './variants';
 
 /** A value's length as the native cap counts it (UTF-16 code units); a list as its comma-joined text. */
@@ -19,7 +20,7 @@ export function valueLength(value: unknown): number {
  * a filled-in suggestion); typing then only takes text away.
  */
 export function limitReachedText(length: number, max: number): string {
-  return `${length} / ${max} — ${length > max ? 'more than' : 'the most'} this field takes.`;
+  return `${formatCount(length)} / ${formatCount(max)} — ${length > max ? 'more than' : 'the most'} this field takes.`;
 }
 
 export interface LengthLimit {

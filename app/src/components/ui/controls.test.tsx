@@ -166,12 +166,13 @@ describe('a capped field', () => {
   });
 
   it.each([
-    ['abc', '3 / 3 — the most this field takes.'],
-    ['abcde', '5 / 3 — more than this field takes.'],
-  ])('a field that opens holding %j says so at once, beside its hint', (value, line) => {
+    ['full', 3, 'abc', '3 / 3 — the most this field takes.'],
+    ['over its cap', 3, 'abcde', '5 / 3 — more than this field takes.'],
+    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
+  ])('a field that opens %s says so at once, beside its hint', (_name, max, value, line) => {
     render(
       <FieldRow id="t" label="Title" hint="Short.">
-        <TextInput maxLength={3} value={value} onChange={() => {}} />
+        <TextInput maxLength={max} value={value} onChange={() => {}} />
       </FieldRow>,
     );
     expect(screen.getByRole('status').textContent).toBe(line);

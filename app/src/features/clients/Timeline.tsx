@@ -44,7 +44,7 @@ export function Timeline({ interactions, profiles, busy = false, error = null, o
               options={INTERACTION_KINDS.map((k) => ({ value: k, label: INTERACTION_KIND_LABELS[k] }))}
             />
             {/* A column of its own, so the limit line drops under the field rather than into the row. */}
-            <div className="flex min-w-0 flex-1 flex-col gap-1">
+            <div className="flex w-full min-w-0 flex-col gap-1">
               <TextInput
                 size="sm"
                 aria-label="What happened?"
