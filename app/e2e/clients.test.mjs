@@ -105,6 +105,38 @@ describe('clients and money in the demo build', () => {
     }
   });
 
+  it('says under a capped field that it is full, whether in a dialog or in a row beside its button', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/clients', setup: freeze });
+    try {
+      const { page } = app;
+      await openClient(page, 'Kettle & Crumb');
+      const box = (locator) => locator.evaluate((el) => el.getBoundingClientRect().toJSON());
+
+      const summary = main(page).getByLabel('What happened?');
+      await summary.click();
+      await page.keyboard.insertText('y'.repeat(5_100));
+      const rowLine = main(page).getByText('5,000 / 5,000 — the most this field takes.', { exact: true });
+      await rowLine.waitFor();
+      assert.equal((await summary.inputValue()).length, 5_000);
+      const [field, line, logIt] = await Promise.all([box(summary), box(rowLine), box(main(page).getByRole('button', { name: 'Log it' }))]);
+      assert.ok(line.top >= field.bottom, 'the line sits under the field');
+      assert.ok(line.left >= field.left - 1 && line.right <= field.right + 1, 'and within its width');
+      assert.equal(Math.round(logIt.top), Math.round(field.top), 'the button stays on the field’s line');
+
+      await main(page).locator('#client-change-orders').getByRole('button', { name: 'New change order' }).first().click();
+      const dialog = page.getByRole('dialog', { name: 'New change order' });
+      const title = dialog.getByLabel(/^Title/);
+      await title.click();
+      await page.keyboard.insertText('x'.repeat(200));
+      await dialog.getByText('146 / 146 — the most this field takes.', { exact: true }).waitFor();
+      assert.equal((await title.inputValue()).length, 146);
+      assert.equal(await title.evaluate((el) => document.activeElement === el), true);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('refreshes the rates, sets one by hand and adds a cost', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/costs', setup: freeze });
     try {
@@ -119,6 +151,9 @@ describe('clients and money in the demo build', () => {
       await usd.getByRole('button', { name: 'Save' }).click();
       await toast(page, 'USD rate set');
       await usd.getByText('1 USD = ₪3.90').waitFor();
+      // Typed by hand, not fetched: the row stops naming the refresh's source.
+      await usd.getByText('Set today', { exact: true }).waitFor();
+      assert.equal(await usd.getByText(/^Refreshed/).count(), 0);
       await main(page).getByRole('button', { name: 'Add cost' }).click();
       const dialog = page.getByRole('dialog', { name: 'Add a cost' });
       await dialog.getByLabel(/Name/).fill('Type foundry licence');

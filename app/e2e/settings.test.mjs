@@ -1,4 +1,4 @@
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { installPausedClock, launchBrowser, openApp, toast } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
@@ -119,12 +119,61 @@ describe('settings in the demo build', () => {
   });
 });
 
-describe('updates inside a fake shell offering 0.9.0', () => {
+describe('updates inside a fake shell of a build without a feed', () => {
   let browser;
   before(async () => {
     browser = await launchBrowser();
   });
   after(async () => {
+    await browser?.close();
+  });
+
+  it('checks nothing: the button is disabled with its reason, Last checked stays Never and the block stays put', async () => {
+    const app = await openApp(browser, 'demo', {
+      hash: '#/settings',
+      setup: async (page) => {
+        await installPausedClock(page, '2026-09-01T10:00:00Z');
+        await installFakeShell(page);
+      },
+    });
+    try {
+      const { page } = app;
+      const region = page.locator('#settings-updates');
+      await region.getByText('This build has no update feed, so it cannot check for updates.', { exact: true }).waitFor();
+      const button = region.getByRole('button', { name: 'Check for updates' });
+      const lastChecked = region.getByText('Last checked', { exact: true }).locator('..');
+      // Where the block sits in the scrolled page, whatever the scroll: a click scrolls its button into view.
+      const box = () =>
+        region.evaluate((el) => {
+          const scroller = document.querySelector('main');
+          const r = el.getBoundingClientRect();
+          return JSON.stringify({ top: r.top - scroller.getBoundingClientRect().top + scroller.scrollTop, height: r.height });
+        });
+      const before = await box();
+      assert.equal(await button.isDisabled(), true);
+      assert.equal(await button.locator('..').getAttribute('title'), 'This build has no update feed, so it cannot check for updates.');
+      await page.clock.runFor(6_000);
+      // A disabled button takes no click; whatever one could start would run on the clock.
+      await button.click({ force: true });
+      await page.clock.runFor(1_000);
+      assert.match(await lastChecked.innerText(), /Never/);
+      assert.equal(await box(), before);
+      assert.deepEqual((await shellCalls(page)).map((call) => call.command).filter((command) => command.startsWith('plugin:updater|')), []);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+// A build with a backend has a feed: the live build, whose feed the fake shell answers.
+// A browser each, so that neither test finds the other's session.
+describe('updates inside a fake shell offering 0.9.0', () => {
+  let browser;
+  beforeEach(async () => {
+    browser = await launchBrowser();
+  });
+  afterEach(async () => {
     await browser?.close();
   });
 
@@ -149,10 +198,17 @@ describe('updates inside a fake shell offering 0.9.0', () => {
     });
   };
 
+  const signIn = async (page) => {
+    await page.getByLabel('Email').fill('owner@studio.test');
+    await page.getByLabel('Password').fill('owner-password');
+    await page.getByRole('button', { name: 'Sign in' }).click();
+  };
+
   it('announces the verified update after 5 s, stays dismissed, and restarts by installing then relaunching', async () => {
-    const app = await openApp(browser, 'demo', { hash: '#/settings?focus=updates', setup: offerUpdate });
+    const app = await openApp(browser, 'live', { hash: '#/settings?focus=updates', setup: offerUpdate });
     try {
       const { page } = app;
+      await signIn(page);
       const banner = page.getByRole('status').filter({ hasText: 'Update ready' });
       await page.locator('#settings-updates').waitFor();
       // Inside the shell the Check button is enabled, and the landing focuses it.
@@ -183,9 +239,11 @@ describe('updates inside a fake shell offering 0.9.0', () => {
   });
 
   it('Restart installs, then relaunches', async () => {
-    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: offerUpdate });
+    const app = await openApp(browser, 'live', { hash: '#/pipeline', setup: offerUpdate });
     try {
       const { page } = app;
+      await signIn(page);
+      await page.getByText(/^The pipeline ·/).waitFor();
       await page.clock.runFor(5_100);
       const banner = page.getByRole('status').filter({ hasText: 'Update ready' });
       await banner.getByRole('button', { name: 'Restart to update' }).click();

@@ -381,6 +381,27 @@ TEST(ShellEndToEnd, TheWindowAndTheFolderDialogOpenInsideTheWorkArea) {
   }
 }
 
+// The page's window.close() ends the application only after the person's
+// own click, the way the window's close button does; page script alone
+// cannot. Without the test's quit (stay=1) only the close ends the run.
+TEST(ShellEndToEnd, ThePageClosesTheWindowOnlyAfterTheUsersOwnInput) {
+  {
+    SCOPED_TRACE("unprompted");
+    TempDir home;
+    AppRun r = run_app(home.path(), "/index.html?case=close");
+    ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
+    EXPECT_TRUE(report_with(r, "stayedOpen").is_object()) << diagnostics(r);
+  }
+  {
+    SCOPED_TRACE("after a click");
+    TempDir home;
+    AppRun r = run_app(home.path(), "/index.html?case=close&click=1&stay=1");
+    EXPECT_TRUE(report_with(r, "closing").is_object()) << diagnostics(r);
+    EXPECT_EQ(r.child.exit_code, 0) << "the close, not the watchdog, ended it\n" << diagnostics(r);
+    EXPECT_FALSE(report_with(r, "timeout").is_object()) << diagnostics(r);
+  }
+}
+
 // Which colour each stored theme (or a missing or corrupt file) gives is
 // the set-up hook's, tested without a window; here the stored dark theme
 // reaches the real window before the page's first request.

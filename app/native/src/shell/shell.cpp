@@ -384,6 +384,7 @@ void Shell::create_window() {
   set_window_background(w.background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(Shell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(Shell::on_create), this);
+  g_signal_connect(view_, "close", G_CALLBACK(Shell::on_view_close), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(Shell::on_permission), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(Shell::on_load_changed), this);
   g_signal_connect(view_, "event", G_CALLBACK(Shell::on_view_event), this);
@@ -719,6 +720,15 @@ gboolean Shell::on_view_event(GtkWidget*, GdkEvent* event, gpointer self) {
 
 GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;  // the application has one window
+}
+
+// The page's window.close(). Page script may call it at any moment; like the
+// window's own close button it needs the person, so it closes the window
+// (and with it the application) only right after their click or key press.
+void Shell::on_view_close(WebKitWebView*, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (!shell->window_ || !shell->activation_.consume()) return;
+  gtk_widget_destroy(GTK_WIDGET(shell->window_));
 }
 
 gboolean Shell::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {

@@ -162,6 +162,20 @@ async function windowFitCase() {
   report(out);
 }
 
+// The page asks to close its window, first on its own, then after the
+// person's click: only the second ends the application.
+async function closeCase() {
+  if (params.get('click') === '1') {
+    await shell.invoke('test_input', { kind: 'button' });
+    report({ closing: true });
+    window.close();
+    return;
+  }
+  window.close();
+  await settled();
+  report({ stayedOpen: true });
+}
+
 // Checks the feed, downloads with its progress events and installs; with
 // relaunch=1 the process service then starts the installed build.
 async function updateCase() {
@@ -309,6 +323,7 @@ async function run() {
     else if (which === 'window-fit') await windowFitCase();
     else if (which === 'guard') await guardCase();
     else if (which === 'update') await updateCase();
+    else if (which === 'close') await closeCase();
     else if (which === 'export') await exportCase();
     else if (which === 'pick-refused') await pickRefusedCase();
     else if (which === 'hooked-commit') hookedCommitCase();

@@ -1,7 +1,10 @@
+import { useState, type ReactNode } from 'react';
 import { ShieldAlert } from 'lucide-react';
 import type { RefusedEnv } from '@/lib/env';
+import { appWindow, isDesktopShell } from '@/lib/shell';
 import { APP_VERSION } from '@/lib/version';
 import { Badge } from '@/components/ui/Badge';
+import { Button } from '@/components/ui/Button';
 import { MONO_LABEL, MONO_NUM, TONE_TEXT } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 
@@ -21,13 +24,15 @@ interface StopPageProps {
   readonly paragraphs: readonly string[];
   readonly facts: readonly Fact[];
   readonly closing: string;
+  /** What the person can do from here, under the closing paragraph. */
+  readonly action?: ReactNode;
 }
 
 const BUILD_FACT: Fact = { label: 'Build', value: `v${APP_VERSION}`, muted: true };
 
 // The full-window page a start that goes no further ends on. It stands
 // alone: no provider is mounted above it, so it uses nothing that needs one.
-function StopPage({ badge, title, paragraphs, facts, closing }: StopPageProps) {
+function StopPage({ badge, title, paragraphs, facts, closing, action }: StopPageProps) {
   return (
     <div className="flex min-h-screen items-center justify-center bg-bg px-6 text-fg">
       <main className="flex w-full max-w-[36rem] -translate-y-[4%] flex-col gap-5" aria-labelledby="boot-refusal-title">
@@ -57,6 +62,7 @@ function StopPage({ badge, title, paragraphs, facts, closing }: StopPageProps) {
           ))}
         </dl>
         <p className="text-sm text-fg-muted">{closing}</p>
+        {action}
       </main>
     </div>
   );
@@ -87,6 +93,30 @@ export interface BootFailedProps {
   readonly reason: string;
 }
 
+export const QUIT_LABEL = 'Quit';
+export const QUIT_REFUSED_SENTENCE = 'The window did not close by itself: close it with the close button of its title bar.';
+
+/**
+ * The desktop window has no menu of its own, so the stop page that asks for
+ * a quit offers one. A browser tab is closed by the person: no button there.
+ */
+function QuitButton() {
+  const [refused, setRefused] = useState(false);
+  if (!isDesktopShell()) return null;
+  return (
+    <div className="flex flex-col items-start gap-2">
+      <Button variant="primary" onClick={() => setRefused(!appWindow.close())}>
+        {QUIT_LABEL}
+      </Button>
+      {refused && (
+        <p role="alert" className="text-sm text-fg-muted">
+          {QUIT_REFUSED_SENTENCE}
+        </p>
+      )}
+    </div>
+  );
+}
+
 /** A well-configured start that failed or never finished, instead of a blank window. */
 export function BootFailed({ step, reason }: BootFailedProps) {
   return (
@@ -96,6 +126,7 @@ export function BootFailed({ step, reason }: BootFailedProps) {
       paragraphs={[`It stopped while ${step}, so there is no screen to show. Nothing was changed.`]}
       facts={[{ label: 'Step', value: step }, { label: 'Reason', value: reason }, BUILD_FACT]}
       closing="Quit and open the app again. If it stops here again, this build is damaged: report the step and the reason above."
+      action={<QuitButton />}
     />
   );
 }

@@ -23,6 +23,7 @@ function stagedUpdate() {
   };
   const adapter: UpdaterAdapter = {
     updatesSupported: () => true,
+    hasFeed: () => true,
     checkForUpdate: async () => update,
     installUpdate: vi.fn((u: PendingUpdate) => u.install()),
     restartApp: vi.fn(async () => {}),

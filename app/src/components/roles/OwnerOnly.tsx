@@ -1,5 +1,5 @@
 import type { ReactElement } from 'react';
-import { Tooltip } from '@/components/ui/Tooltip';
+import { DisabledReason } from '@/components/ui/Tooltip';
 import { ownerOnlySentence } from '@/lib/roles';
 
 export interface OwnerOnlyProps {
@@ -11,19 +11,8 @@ export interface OwnerOnlyProps {
   children: ReactElement;
 }
 
-/**
- * Shows an owner-only control with its reason. The wrapper exists because a
- * disabled control receives no pointer events, so a tooltip bound to it would
- * never open; its title keeps the reason in a static render too.
- */
+/** Shows an owner-only control with its reason. */
 export function OwnerOnly({ allowed, what, children }: OwnerOnlyProps) {
   if (allowed) return children;
-  const sentence = ownerOnlySentence(what);
-  return (
-    <Tooltip content={sentence}>
-      <span className="inline-flex" title={sentence} tabIndex={0}>
-        {children}
-      </span>
-    </Tooltip>
-  );
+  return <DisabledReason reason={ownerOnlySentence(what)}>{children}</DisabledReason>;
 }

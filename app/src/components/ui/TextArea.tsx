@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef } from 'react';
 import { cn } from '@/lib/cn';
 import { useFieldControl, resolveInvalid } from './field';
+import { useLengthLimit, withDescription } from './LengthLimit';
 import { assignRef } from './refs';
 import { CONTROL_BASE, CONTROL_INVALID, MONO_NUM } from './variants';
 
@@ -31,6 +32,7 @@ export function TextArea({
   showCount = false,
   invalid,
   value,
+  defaultValue,
   maxLength,
   className,
   style,
@@ -77,18 +79,21 @@ export function TextArea({
     }
   }, [value, autoGrow, grow]);
 
-  const length = typeof value === 'string' ? value.length : Array.isArray(value) ? value.join(',').length : value === undefined ? 0 : String(value).length;
+  const limit = useLengthLimit(maxLength, value, defaultValue);
 
   const area = (
     <textarea
       {...rest}
       {...wiring}
       ref={setRef}
+      aria-describedby={withDescription(wiring['aria-describedby'], limit.describedBy)}
       rows={rows}
       value={value}
+      defaultValue={defaultValue}
       maxLength={maxLength}
       onInput={(event) => {
         onInput?.(event);
+        limit.track(event);
         // An uncontrolled area has no value prop to follow; grow on input.
         if (value === undefined) grow();
       }}
@@ -103,16 +108,28 @@ export function TextArea({
       )}
     />
   );
-  if (!showCount || maxLength === undefined) return area;
+  // As in TextInput, the limit line is a sibling so the area is never remounted.
+  if (!showCount || maxLength === undefined)
+    return (
+      <>
+        {area}
+        {limit.note}
+      </>
+    );
+  // The full field's line carries the same figure, so it stands in for the counter.
   return (
     <div className="flex w-full flex-col">
       {area}
-      <div
-        aria-hidden="true"
-        className={cn(MONO_NUM, 'mt-1 self-end text-xs', length > 0.9 * maxLength ? 'text-warn-text' : 'text-fg-muted')}
-      >
-        {length} / {maxLength}
-      </div>
+      {limit.full ? (
+        <div className="mt-1 self-end">{limit.note}</div>
+      ) : (
+        <div
+          aria-hidden="true"
+          className={cn(MONO_NUM, 'mt-1 self-end text-xs', limit.length > 0.9 * maxLength ? 'text-warn-text' : 'text-fg-muted')}
+        >
+          {limit.length} / {maxLength}
+        </div>
+      )}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import type { ComponentPropsWithRef, ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 import { useFieldControl, resolveInvalid } from './field';
+import { useLengthLimit, withDescription } from './LengthLimit';
 import { renderIcon, type IconSource } from './icon';
 import { useTrailingPadding } from './trailingSlot';
 import { CONTROL_BASE, CONTROL_HEIGHT, CONTROL_INVALID, MONO_NUM, type Size } from './variants';
@@ -32,6 +33,7 @@ export function TextInput({
   'aria-describedby': describedBy,
   'aria-invalid': ariaInvalid,
   'aria-required': ariaRequired,
+  onInput,
   ...rest
 }: TextInputProps) {
   const wiring = useFieldControl({
@@ -42,11 +44,17 @@ export function TextInput({
   });
   const hasTrailing = trailing !== undefined && trailing !== null && trailing !== false;
   const { slotRef, paddingInlineEnd } = useTrailingPadding(hasTrailing);
+  const limit = useLengthLimit(rest.maxLength, rest.value, rest.defaultValue);
 
   const input = (
     <input
       {...rest}
       {...wiring}
+      aria-describedby={withDescription(wiring['aria-describedby'], limit.describedBy)}
+      onInput={(event) => {
+        onInput?.(event);
+        limit.track(event);
+      }}
       type={type}
       style={paddingInlineEnd !== undefined ? { ...style, paddingInlineEnd } : style}
       className={cn(
@@ -60,16 +68,27 @@ export function TextInput({
       )}
     />
   );
-  if (icon === undefined && !hasTrailing) return input;
+  // The limit line is a sibling of the control, not a wrapper: it comes and
+  // goes while the person types, and the input must stay the same element.
+  if (icon === undefined && !hasTrailing)
+    return (
+      <>
+        {input}
+        {limit.note}
+      </>
+    );
   return (
-    <div className="relative w-full">
-      {icon !== undefined && renderIcon(icon, 14, 1.75, SLOT_ICON)}
-      {input}
-      {hasTrailing && (
-        <span ref={slotRef} className={SLOT_TRAILING}>
-          {trailing}
-        </span>
-      )}
-    </div>
+    <>
+      <div className="relative w-full">
+        {icon !== undefined && renderIcon(icon, 14, 1.75, SLOT_ICON)}
+        {input}
+        {hasTrailing && (
+          <span ref={slotRef} className={SLOT_TRAILING}>
+            {trailing}
+          </span>
+        )}
+      </div>
+      {limit.note}
+    </>
   );
 }

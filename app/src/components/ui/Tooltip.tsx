@@ -61,6 +61,21 @@ export function floatingAnchor(box: DOMRect, placement: keyof typeof PLACEMENT):
   }
 }
 
+/**
+ * A disabled control with the sentence saying why. The wrapper exists because
+ * a disabled control receives no pointer events, so a tooltip bound to it
+ * would never open; its title keeps the reason in a static render too.
+ */
+export function DisabledReason({ reason, children }: { reason: string; children: ReactElement }) {
+  return (
+    <Tooltip content={reason}>
+      <span className="inline-flex" title={reason} tabIndex={0}>
+        {children}
+      </span>
+    </Tooltip>
+  );
+}
+
 /** A supplement to a control's name, on hover after a delay or at once on focus. */
 export function Tooltip({
   content,

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { Button, IconButton } from './Button';
 import { ColorField, normalizeHex, notAColourSentence } from './ColorField';
@@ -12,6 +13,7 @@ import { SegmentedControl } from './SegmentedControl';
 import { TextArea } from './TextArea';
 import { TextInput } from './TextInput';
 import { Checkbox } from './Checkbox';
+import { limitReachedText } from './LengthLimit';
 import { Plus } from 'lucide-react';
 
 describe('normalizeHex', () => {
@@ -113,6 +115,68 @@ describe('TextArea', () => {
     render(<TextArea aria-label="Summary" showCount maxLength={100} value={'x'.repeat(length)} onChange={() => {}} />);
     const counter = screen.getByText(`${length} / 100`);
     expect(counter.className.includes('text-warn-text')).toBe(warns);
+  });
+});
+
+describe('a capped field', () => {
+  function Controlled({ area, initial = '', showCount = false }: { area: boolean; initial?: string; showCount?: boolean }) {
+    const [value, setValue] = useState(initial);
+    const props = { 'aria-label': 'Title', maxLength: 8, value, onChange: (e: { target: { value: string } }) => setValue(e.target.value) };
+    return area ? <TextArea {...props} showCount={showCount} /> : <TextInput {...props} />;
+  }
+  const fields = [
+    ['TextInput', { area: false }],
+    ['TextArea', { area: true }],
+    ['TextArea with its counter', { area: true, showCount: true }],
+    ['uncontrolled TextInput', { uncontrolled: 'input' }],
+    ['uncontrolled TextArea', { uncontrolled: 'area' }],
+  ] as const;
+  const mount = (how: (typeof fields)[number][1]) =>
+    'uncontrolled' in how
+      ? render(how.uncontrolled === 'input' ? <TextInput aria-label="Title" maxLength={8} /> : <TextArea aria-label="Title" maxLength={8} />)
+      : render(<Controlled {...how} />);
+
+  it.each(fields)('%s says so once typing reaches the limit, in the same element, and stops saying it below', async (_name, how) => {
+    mount(how);
+    const box = screen.getByRole('textbox');
+    await userEvent.type(box, 'abcdefg');
+    expect(screen.queryByRole('status')).toBeNull();
+    await userEvent.type(box, 'hij');
+    expect((box as HTMLInputElement).value).toBe('abcdefgh');
+    expect(screen.getByRole('textbox')).toBe(box);
+    expect(document.activeElement).toBe(box);
+    const line = screen.getByRole('status');
+    expect(line.textContent).toBe(limitReachedText(8, 8));
+    expect(line.textContent).toBe('8 / 8 — the most this field takes.');
+    // A counter that was showing gives way to the line, which carries its figure.
+    expect(screen.queryByText('8 / 8')).toBeNull();
+    expect(box.getAttribute('aria-describedby')?.split(' ')).toContain(line.id);
+    await userEvent.type(box, '{Backspace}');
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(box.getAttribute('aria-describedby')).toBeNull();
+  });
+
+  it.each(fields)('%s says so when a paste is cut at the limit', async (_name, how) => {
+    mount(how);
+    const box = screen.getByRole('textbox');
+    await userEvent.click(box);
+    await userEvent.paste('a pasted sentence far past the limit');
+    expect((box as HTMLInputElement).value).toBe('a pasted');
+    expect(screen.getByRole('status').textContent).toBe(limitReachedText(8, 8));
+  });
+
+  it.each([
+    ['full', 3, 'abc', '3 / 3 — the most this field takes.'],
+    ['over its cap', 3, 'abcde', '5 / 3 — more than this field takes.'],
+    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
+  ])('a field that opens %s says so at once, beside its hint', (_name, max, value, line) => {
+    render(
+      <FieldRow id="t" label="Title" hint="Short.">
+        <TextInput maxLength={max} value={value} onChange={() => {}} />
+      </FieldRow>,
+    );
+    expect(screen.getByRole('status').textContent).toBe(line);
+    expect(screen.getByRole('textbox').getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
   });
 });
 

@@ -6,6 +6,7 @@ export * from './Button';
 export * from './field';
 export * from './TextInput';
 export * from './TextArea';
+export * from './LengthLimit';
 export * from './NumberField';
 export * from './DateField';
 export * from './ColorField';

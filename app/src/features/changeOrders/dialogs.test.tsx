@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { textLimit } from '@/lib/data';
 import { DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
 import type { PricingAddOnRow } from '@/lib/supabase';
@@ -23,6 +24,20 @@ describe('the change-order dialogs hold composed texts to their limits', () => {
     expect(quote.disabled).toBe(true);
     fireEvent.change(within(dialog).getByLabelText(/^Title/), { target: { value: 'Second language on the menu' } });
     expect(quote.disabled).toBe(false);
+  });
+
+  it('says so when the title reaches its 146 characters, typed or pasted', async () => {
+    render(<ChangeOrderDialog open clientId="c1" projects={[]} addOns={[]} rates={{ ILS: 1 }} busy={false} error={null} onClose={vi.fn()} onSubmit={vi.fn()} />);
+    const title = screen.getByLabelText(/^Title/) as HTMLInputElement;
+    await userEvent.click(title);
+    await userEvent.paste('x'.repeat(200));
+    expect(title.value).toHaveLength(146);
+    expect(screen.getByRole('status').textContent).toBe('146 / 146 — the most this field takes.');
+    await userEvent.type(title, '{Backspace}');
+    expect(screen.queryByText(/the most this field takes/)).toBeNull();
+    await userEvent.type(title, 'yz');
+    expect(title.value).toBe(`${'x'.repeat(145)}y`);
+    expect(screen.getByText('146 / 146 — the most this field takes.')).toBeTruthy();
   });
 
   it('holds what was said to what the screenshot’s name leaves of the note', () => {

@@ -43,14 +43,17 @@ export function Timeline({ interactions, profiles, busy = false, error = null, o
               onChange={(e) => setKind(e.target.value as InteractionKind)}
               options={INTERACTION_KINDS.map((k) => ({ value: k, label: INTERACTION_KIND_LABELS[k] }))}
             />
-            <TextInput
-              size="sm"
-              aria-label="What happened?"
-              placeholder="What happened?"
-              maxLength={textLimit('client_interactions', 'summary')}
-              value={text}
-              onChange={(e) => setText(e.target.value)}
-            />
+            {/* A column of its own, so the limit line drops under the field rather than into the row. */}
+            <div className="flex w-full min-w-0 flex-col gap-1">
+              <TextInput
+                size="sm"
+                aria-label="What happened?"
+                placeholder="What happened?"
+                maxLength={textLimit('client_interactions', 'summary')}
+                value={text}
+                onChange={(e) => setText(e.target.value)}
+              />
+            </div>
             <Button size="sm" variant="secondary" type="submit" disabled={text.trim() === '' || busy} loading={busy}>
               Log it
             </Button>

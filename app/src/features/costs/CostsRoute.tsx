@@ -235,6 +235,12 @@ export function CostsRoute() {
     setBusyCurrency(currency);
     try {
       await setExchangeRate(client, currency, rate);
+      // A rate typed by hand was not fetched: its row tells its age again ("Set today").
+      setRefreshed((r) => {
+        const next = { ...r };
+        delete next[currency];
+        return next;
+      });
       await invalidateCosts(qc);
       toast({ title: `${currency} rate set`, description: `1 ${currency} = ${formatRateIls(rate)}.`, tone: 'ok' });
     } catch (err) {

@@ -122,6 +122,22 @@ describe('the Costs screen', () => {
     expect(rateAudits() - before).toBe(1);
   });
 
+  it('a rate saved by hand says it was set by hand, while the fetched ones keep their source', async () => {
+    const client = createDemoClient();
+    render(<CostsRoute />, { wrapper: dataProviders(client) });
+    const gbp = () => screen.getByTestId('rate-GBP');
+    await waitFor(() => expect(within(gbp()).getByText('Refreshed today · demo data')).toBeTruthy());
+    const field = within(gbp()).getByLabelText('GBP rate');
+    await userEvent.clear(field);
+    await userEvent.type(field, '4.9');
+    await userEvent.click(within(gbp()).getByRole('button', { name: 'Save' }));
+    expect(await screen.findByText('GBP rate set')).toBeTruthy();
+    await waitFor(() => expect(within(gbp()).getByText('1 GBP = ₪4.90')).toBeTruthy());
+    expect(within(gbp()).getByText('Set today')).toBeTruthy();
+    expect(within(gbp()).queryByText(/^Refreshed/)).toBeNull();
+    expect(within(screen.getByTestId('rate-USD')).getByText('Refreshed today · demo data')).toBeTruthy();
+  });
+
   it('never refreshes for a Client Manager, and shows the owner-only controls disabled', async () => {
     const client = createDemoClient();
     client.demo.setActingRole('cm');

@@ -2,18 +2,28 @@
 import { useId, useState } from 'react';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { Button } from '@/components/ui/Button';
+import { useLengthLimit } from '@/components/ui/LengthLimit';
 import { refusalText } from './model';
 
 const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
 export function TextField({ label, value, onChange, maxLength }: { label: string; value: string; onChange: (v: string) => void; maxLength?: number }) {
   const id = useId();
+  const limit = useLengthLimit(maxLength, value, undefined);
   return (
     <div className="flex flex-col gap-1">
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      <input id={id} className={CONTROL} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />
+      <input
+        id={id}
+        className={CONTROL}
+        value={value}
+        maxLength={maxLength}
+        aria-describedby={limit.describedBy}
+        onChange={(e) => onChange(e.target.value)}
+      />
+      {limit.note}
     </div>
   );
 }
@@ -32,12 +42,22 @@ export function AreaField({
   maxLength?: number;
 }) {
   const id = useId();
+  const limit = useLengthLimit(maxLength, value, undefined);
   return (
     <div className="flex flex-col gap-1">
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      <textarea id={id} rows={rows} className={CONTROL} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />
+      <textarea
+        id={id}
+        rows={rows}
+        className={CONTROL}
+        value={value}
+        maxLength={maxLength}
+        aria-describedby={limit.describedBy}
+        onChange={(e) => onChange(e.target.value)}
+      />
+      {limit.note}
     </div>
   );
 }

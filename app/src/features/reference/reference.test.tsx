@@ -1,8 +1,11 @@
 import { QueryClient } from '@tanstack/react-query';
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { mountApp } from '@/test/mountApp';
+import { AreaField, TextField } from './fields';
 import { linesToList, linesToPrices, pricesToLines } from './model';
 
 describe('reference editors', () => {
@@ -18,6 +21,26 @@ describe('reference editors', () => {
   it('writes prices back as label, em dash, value', () => {
     expect(pricesToLines([{ label: 'Setup', value: '₪1' }, { label: 'Rush', value: 'quote' }])).toBe('Setup — ₪1\nRush — quote');
     expect(linesToList(' a \n\n b')).toEqual(['a', 'b']);
+  });
+});
+
+describe('the reference fields', () => {
+  function Capped({ Field }: { Field: typeof TextField | typeof AreaField }) {
+    const [value, setValue] = useState('');
+    return <Field label="Name" maxLength={5} value={value} onChange={setValue} />;
+  }
+
+  it.each([
+    ['TextField', TextField],
+    ['AreaField', AreaField],
+  ])('%s says so when a paste is cut at its limit', async (_name, Field) => {
+    render(<Capped Field={Field} />);
+    const box = screen.getByLabelText('Name') as HTMLInputElement;
+    await userEvent.click(box);
+    await userEvent.paste('Growth plan');
+    expect(box.value).toBe('Growt');
+    expect(screen.getByRole('status').textContent).toBe('5 / 5 — the most this field takes.');
+    expect(box.getAttribute('aria-describedby')).toBe(screen.getByRole('status').id);
   });
 });
 

@@ -5,7 +5,7 @@ import type { AppRoleName, TolvaranClient } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
 import { fakeClient, sessionFor } from '@/test/fakeClient';
 import { installFakeShell, removeFakeShell, type ShellCall } from '@/test/fakeShell';
-import { FLOW_SENTENCES, STORED_SENTENCE, UNVERIFIED_SENTENCE } from './deviceFlow';
+import { DEVICE_PAGE_NOT_OPENED_SENTENCE, FLOW_SENTENCES, STORED_SENTENCE, UNVERIFIED_SENTENCE } from './deviceFlow';
 import { GithubConnect } from './GithubConnect';
 import { GithubConnectView, type GithubConnectViewProps } from './GithubConnectView';
 import type { ShellEnvelope } from '@/lib/shell';
@@ -88,6 +88,29 @@ describe('the device flow', () => {
     expect(polls(shell)).toBe(0);
     await advance(1);
     expect(polls(shell)).toBe(1);
+  });
+
+  // The shell opens an address only within a few seconds of the click; a code
+  // that GitHub hands over later meets a refusal, which the panel owns up to.
+  it.each<[string, ShellEnvelope, boolean]>([
+    ['opened', { ok: true, value: null }, false],
+    ['refused', { ok: false, error: 'Opening https://github.com/login/device needs a click or key press in the window first; nothing was opened.' }, true],
+  ])('a device page the shell %s: the panel says so beside the code only when refused, and the link still opens it', async (_name, opening, told) => {
+    let open = opening;
+    const shell = shellWith({
+      github_device_start: () => ({ ok: true, value: start(5) }),
+      github_device_poll: () => ({ ok: true, value: { state: 'PENDING' } }),
+      'plugin:opener|open_url': () => open,
+    });
+    await connect(shell);
+    expect(screen.getByLabelText('Your GitHub device code').textContent).toBe('ABCD-1234');
+    expect(screen.queryByText(DEVICE_PAGE_NOT_OPENED_SENTENCE) !== null).toBe(told);
+
+    open = { ok: true, value: null };
+    fireEvent.click(screen.getByRole('link', { name: 'github.com/login/device' }));
+    await advance(0);
+    expect(shell.commands().filter((c) => c === 'plugin:opener|open_url')).toHaveLength(2);
+    expect(screen.queryByText(DEVICE_PAGE_NOT_OPENED_SENTENCE)).toBeNull();
   });
 
   it('backs off 10, 20 and 30 s on network failures, then keeps 30 s without the note', async () => {

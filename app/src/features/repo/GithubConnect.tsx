@@ -27,6 +27,9 @@ export function GithubConnect() {
   const [machine, setMachine] = useState<DeviceFlowState>(FLOW_IDLE);
   const [busy, setBusy] = useState(false);
   const [confirmingDisconnect, setConfirmingDisconnect] = useState(false);
+  // The device page opens by itself only soon after the click; a code that
+  // comes later finds the opener refusing, and the person must be told.
+  const [pageNotOpened, setPageNotOpened] = useState(false);
 
   const refreshIdentity = useCallback(async () => {
     if (!isDesktopShell()) {
@@ -76,6 +79,7 @@ export function GithubConnect() {
   }, [machine, toast]);
 
   const connect = async () => {
+    setPageNotOpened(false);
     setBusy(true);
     const start = await githubDeviceStart();
     setBusy(false);
@@ -84,7 +88,7 @@ export function GithubConnect() {
       return;
     }
     setMachine(beginFlow(start.value, Date.now()));
-    await openExternal(start.value.verificationUri || GITHUB_DEVICE_URL);
+    if (!(await openExternal(start.value.verificationUri || GITHUB_DEVICE_URL))) setPageNotOpened(true);
   };
 
   const cancel = () => {
@@ -94,7 +98,9 @@ export function GithubConnect() {
 
   const openDevicePage = () => {
     const uri = machine.phase === 'waiting' && machine.verificationUri ? machine.verificationUri : GITHUB_DEVICE_URL;
-    void openExternal(uri);
+    void openExternal(uri).then((opened) => {
+      if (opened) setPageNotOpened(false);
+    });
   };
 
   const verify = async () => {
@@ -128,7 +134,7 @@ export function GithubConnect() {
     toast({ title: 'GitHub disconnected', tone: 'neutral' });
   };
 
-  const shown: GithubView = machine.phase === 'waiting' ? { phase: 'connecting', flow: machine } : view;
+  const shown: GithubView = machine.phase === 'waiting' ? { phase: 'connecting', flow: machine, pageNotOpened } : view;
   return (
     <GithubConnectView
       view={shown}

@@ -3,7 +3,13 @@ import { Check } from 'lucide-react';
 import { Badge } from '@/components/ui/Badge';
 import { Button } from '@/components/ui/Button';
 import { Spinner } from '@/components/ui/Spinner';
-import { FLOW_SENTENCES, NOT_CONFIGURED_SENTENCE, STORED_SENTENCE, type WaitingState } from './deviceFlow';
+import {
+  DEVICE_PAGE_NOT_OPENED_SENTENCE,
+  FLOW_SENTENCES,
+  NOT_CONFIGURED_SENTENCE,
+  STORED_SENTENCE,
+  type WaitingState,
+} from './deviceFlow';
 import { GITHUB_WEB_HOST, isGithubAvatarUrl } from './hosts';
 import type { GithubError, GithubIdentity } from './wire';
 
@@ -12,7 +18,8 @@ export type GithubView =
   | { phase: 'not-desktop' }
   | { phase: 'not-configured' }
   | { phase: 'disconnected' }
-  | { phase: 'connecting'; flow: WaitingState }
+  /** `pageNotOpened`: the device page did not open by itself, so the link is the way there. */
+  | { phase: 'connecting'; flow: WaitingState; pageNotOpened?: boolean }
   | { phase: 'connected'; identity: GithubIdentity; unverifiedNote?: string }
   | { phase: 'error'; error: GithubError };
 
@@ -75,6 +82,11 @@ export function GithubConnectView(props: GithubConnectViewProps) {
     case 'connecting':
       return (
         <div className="flex flex-col items-start gap-3">
+          {view.pageNotOpened ? (
+            <p role="status" className="text-base text-warn-text">
+              {DEVICE_PAGE_NOT_OPENED_SENTENCE}
+            </p>
+          ) : null}
           <p className={TEXT}>
             Open{' '}
             <a

@@ -19,6 +19,8 @@ export const FLOW_SENTENCES = {
   offline: 'Offline — still waiting, backed off until the connection returns.',
   expired: 'The device code expired before the pairing finished. Start again.',
 } as const;
+/** Beside the code when the automatic open of the device page was refused (GitHub gave the code too late after the click). */
+export const DEVICE_PAGE_NOT_OPENED_SENTENCE = 'Your browser did not open by itself: open the page with the link below.';
 
 export interface WaitingState {
   phase: 'waiting';

@@ -1,5 +1,6 @@
 import { RefreshCw } from 'lucide-react';
 import { Button } from '@/components/ui/Button';
+import { DisabledReason } from '@/components/ui/Tooltip';
 import { MONO_NUM, TONE_TEXT } from '@/components/ui/variants';
 import { cn } from '@/lib/cn';
 import { APP_VERSION } from '@/lib/env';
@@ -50,6 +51,14 @@ export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
   const address = feed === undefined ? UPDATE_FEED_URL : feed;
   const sentence = statusSentence(status, address !== null);
   const busy = status.kind === 'checking' || status.kind === 'downloading';
+  // Outside the shell the button stays as it is: it does nothing, and the
+  // status already says updates need the desktop app.
+  const noFeed = address === null && status.kind !== 'unsupported';
+  const button = (
+    <Button variant="secondary" iconStart={RefreshCw} loading={busy} disabled={noFeed || !canCheck(status)} onClick={() => void onCheck()}>
+      {CHECK_FOR_UPDATES_LABEL}
+    </Button>
+  );
   return (
     <div className="flex flex-col gap-3">
       {/* The button drops under the lines rather than squeezing them into a column of single words. */}
@@ -66,15 +75,7 @@ export function UpdatesView({ status, onCheck, feed }: UpdatesViewProps) {
           <Line label="Last checked">{at === null ? 'Never' : houseTime(at)}</Line>
           <Line label="Feed">{feedHost(address)}</Line>
         </dl>
-        <Button
-          variant="secondary"
-          iconStart={RefreshCw}
-          loading={busy}
-          disabled={!canCheck(status)}
-          onClick={() => void onCheck()}
-        >
-          {CHECK_FOR_UPDATES_LABEL}
-        </Button>
+        {noFeed ? <DisabledReason reason={NO_FEED_STATUS}>{button}</DisabledReason> : button}
       </div>
       {status.kind === 'error' && sentence !== NO_FEED_STATUS ? (
         <p className={cn(MONO_NUM, 'text-sm text-fg-muted')}>

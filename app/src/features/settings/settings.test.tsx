@@ -95,22 +95,24 @@ describe('RepoPathPicker inside the shell', () => {
 });
 
 describe('UpdatesView and UpdateBanner', () => {
+  const FEED = 'https://abc.supabase.co/storage/v1/object/public/releases/latest.json';
+
   it('shows the failure with its code and detail, and disables the button while staged', () => {
     const onCheck = vi.fn();
     const { rerender } = render(
       <UpdatesView
-        feed={null}
+        feed={FEED}
         onCheck={onCheck}
         status={{ kind: 'error', failure: { code: 'offline', message: UPDATE_MESSAGES.offline, detail: 'dns down' }, checkedAt: 0 }}
       />,
     );
     expect(screen.getByText(UPDATE_MESSAGES.offline)).toBeTruthy();
     expect(screen.getByText('offline: dns down')).toBeTruthy();
-    expect(screen.getByText('—')).toBeTruthy();
+    expect(screen.getByText('abc.supabase.co')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
     expect(onCheck).toHaveBeenCalledTimes(1);
     rerender(
-      <UpdatesView feed={null} onCheck={onCheck} status={{ kind: 'ready', release: { version: '0.9.0', notes: null, date: null }, checkedAt: 0 }} />,
+      <UpdatesView feed={FEED} onCheck={onCheck} status={{ kind: 'ready', release: { version: '0.9.0', notes: null, date: null }, checkedAt: 0 }} />,
     );
     expect(screen.getByText('0.9.0 is downloaded and ready. It installs when you restart.')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Check for updates' }) as HTMLButtonElement).disabled).toBe(true);
@@ -124,12 +126,28 @@ describe('UpdatesView and UpdateBanner', () => {
   it.each([
     ['no feed, not checked', null, { kind: 'idle' } as UpdateStatus, NO_FEED_STATUS, null],
     ['no feed, nothing found', null, noRelease, NO_FEED_STATUS, null],
-    ['a feed with nothing published', 'https://abc.supabase.co/storage/v1/object/public/releases/latest.json', noRelease,
+    ['a feed with nothing published', FEED, noRelease,
       UPDATE_MESSAGES.no_release, 'no_release: Could not fetch a valid release JSON from the remote'],
   ])('%s: says what this build can check', (_case, feed, status, sentence, detail) => {
     render(<UpdatesView feed={feed} onCheck={vi.fn()} status={status} />);
     expect(screen.getByText(sentence)).toBeTruthy();
     expect(screen.queryByText(/^no_release:/)?.textContent ?? null).toBe(detail);
+  });
+
+  it.each([
+    ['inside the shell, no feed', null, { kind: 'idle' } as UpdateStatus, true],
+    ['inside the shell, a feed', FEED, { kind: 'idle' } as UpdateStatus, false],
+    ['outside the shell, no feed', null, { kind: 'unsupported' } as UpdateStatus, false],
+  ])('%s: the check button is disabled with its reason only where a check cannot happen', (_case, feed, status, refused) => {
+    const onCheck = vi.fn();
+    render(<UpdatesView feed={feed} onCheck={onCheck} status={status} />);
+    const button = screen.getByRole('button', { name: 'Check for updates' }) as HTMLButtonElement;
+    expect(button.disabled).toBe(refused);
+    expect(button.parentElement?.getAttribute('title') ?? null).toBe(refused ? NO_FEED_STATUS : null);
+    expect(screen.getByText('Never')).toBeTruthy();
+    expect(screen.getByText(feed === null ? '—' : 'abc.supabase.co')).toBeTruthy();
+    fireEvent.click(button);
+    expect(onCheck).toHaveBeenCalledTimes(refused ? 0 : 1);
   });
 
   it('shows notes as plain text and wires restart and dismiss', () => {

@@ -2,6 +2,7 @@
 // for a 10,000-character invoice number, and the backend bounds none of these,
 // so the data layer refuses an over-long value (both modes, before any write)
 // and every form caps typing at the same figure: `maxLength={textLimit(...)}`.
+// A capped control says so once it is full (components/ui/LengthLimit).
 import { DataRefusal } from './errors';
 
 const CODE = 64;

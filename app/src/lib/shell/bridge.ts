@@ -228,6 +228,20 @@ export const opener = {
   },
 };
 
+// ---- window ----
+
+export const appWindow = {
+  /**
+   * Closes the application's window, which ends the application as its close
+   * button does. The shell honours it only right after the person's own click
+   * or key press; true when the page is closing, false when it was refused.
+   */
+  close(): boolean {
+    window.close();
+    return window.closed;
+  },
+};
+
 // ---- process ----
 
 export const appProcess = {

@@ -13,6 +13,7 @@ export {
   pickFolder,
   rejectionMessage,
   appProcess,
+  appWindow,
   updater,
   updaterDownloadEvent,
 } from './bridge';

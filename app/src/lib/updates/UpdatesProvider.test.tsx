@@ -30,10 +30,11 @@ function pendingUpdate(version: string) {
   return { update, log };
 }
 
-function fakeAdapter(checks: (() => Promise<PendingUpdate | null>)[], inShell = true) {
+function fakeAdapter(checks: (() => Promise<PendingUpdate | null>)[], inShell = true, hasFeed = true) {
   const calls: string[] = [];
   const adapter: UpdaterAdapter = {
     updatesSupported: () => inShell,
+    hasFeed: () => hasFeed,
     checkForUpdate: vi.fn(() => {
       calls.push('check');
       const next = checks.shift();
@@ -90,6 +91,15 @@ describe('UpdatesProvider', () => {
     await act(() => seen.api.check());
     expect(calls).toEqual([]);
     expect(seen.api.status).toEqual({ kind: 'unsupported' });
+  });
+
+  it('in a build without a feed checks nothing, on its own or when asked, and stays not checked', async () => {
+    const { adapter, calls } = fakeAdapter([], true, false);
+    const { seen } = mount(adapter);
+    await act(async () => vi.advanceTimersByTime(SILENT_CHECK_DELAY_MS * 2));
+    await act(() => seen.api.check());
+    expect(calls).toEqual([]);
+    expect(seen.api.status).toEqual({ kind: 'idle' });
   });
 
   it('starts nothing when pressed during a running check', async () => {

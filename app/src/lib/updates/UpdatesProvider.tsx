@@ -1,6 +1,7 @@
 // The one stateful driver of updates: a silent check after start, the
 // download, and the restart that only a user's press begins.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { UPDATE_FEED_URL } from './feed';
 import { SILENT_CHECK_DELAY_MS, canCheck, classifyUpdateError, type UpdateStatus } from './status';
 import { checkForUpdate, installUpdate, restartApp, updatesSupported, type PendingUpdate } from './updater';
 
@@ -20,12 +21,20 @@ export interface UpdatesApi {
 /** The operations the driver uses; tests pass their own. */
 export interface UpdaterAdapter {
   updatesSupported(): boolean;
+  /** False for a build without a backend: it has no feed, so there is nothing to check. */
+  hasFeed(): boolean;
   checkForUpdate(): Promise<PendingUpdate | null>;
   installUpdate(update: PendingUpdate): Promise<void>;
   restartApp(): Promise<void>;
 }
 
-const shellAdapter: UpdaterAdapter = { updatesSupported, checkForUpdate, installUpdate, restartApp };
+const shellAdapter: UpdaterAdapter = {
+  updatesSupported,
+  hasFeed: () => UPDATE_FEED_URL !== null,
+  checkForUpdate,
+  installUpdate,
+  restartApp,
+};
 
 const NO_PROVIDER: UpdatesApi = {
   status: { kind: 'unsupported' },
@@ -79,6 +88,9 @@ export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, chil
       setStatus({ kind: 'unsupported' });
       return;
     }
+    // Without a feed the updater could only answer that nothing is published,
+    // and the time of that answer would be a check that never happened.
+    if (!adapter.hasFeed()) return;
     if (running.current) return;
     // A staged update is kept until a restart: asking the feed again could
     // only replace what the user was told is ready.
@@ -131,7 +143,7 @@ export function UpdatesProvider({ autoCheck = true, adapter = shellAdapter, chil
   useEffect(() => {
     mounted.current = true;
     const timer =
-      autoCheck && adapter.updatesSupported() ? setTimeout(() => void check(), SILENT_CHECK_DELAY_MS) : undefined;
+      autoCheck && adapter.updatesSupported() && adapter.hasFeed() ? setTimeout(() => void check(), SILENT_CHECK_DELAY_MS) : undefined;
     return () => {
       if (timer !== undefined) clearTimeout(timer);
       mounted.current = false;

@@ -4,7 +4,8 @@ import { useQuery } from '@tanstack/react-query';
 import { Link, useParams } from '@tanstack/react-router';
 import { FileText } from 'lucide-react';
 import { Button, EmptyState } from '@/components/ui';
-import { readGate } from '@/components/layout';
+import { PageHeader, RecordEyebrow, readGate } from '@/components/layout';
+import { PAGE_STACK } from '@/components/ui/variants';
 import { useRole, useSession } from '@/features/auth/session';
 import { BriefAssetProvider } from '@/features/brief/assets/BriefAssetProvider';
 import { BriefEditor } from '@/features/brief/editor/BriefEditor';
@@ -31,11 +32,32 @@ function ProjectBrief({ projectId }: { projectId: string }) {
   const { client } = useSession();
   const role = useRole();
   const versions = useQuery({ queryKey: dataKeys.briefs.versions(projectId), queryFn: () => getBriefVersions(client, projectId) });
+  // The same read the editor makes, so an opened brief finds it cached.
+  const project = useQuery({ queryKey: dataKeys.projects.detail(projectId), queryFn: () => client.db.getProject(projectId) });
   const gate = readGate([versions], 'Finding this project’s brief…');
   if (gate) return gate;
   const open = versionToOpen(versions.data ?? []);
-  if (!open) {
-    return (
+  if (open) return <Opened briefId={open.id} />;
+  const projectGate = readGate([project], 'Finding this project’s brief…');
+  if (projectGate) return projectGate;
+  const named = project.data ?? null;
+  return (
+    <div className={PAGE_STACK}>
+      {named && (
+        <PageHeader
+          eyebrow={
+            <RecordEyebrow
+              backTo="/briefs"
+              backLabel="Briefs"
+              clientName={named.client_name}
+              clientId={named.client_id}
+              projectName={named.name}
+              projectId={named.id}
+            />
+          }
+          title={named.name}
+        />
+      )}
       <EmptyState
         icon={FileText}
         title="This project has no brief yet"
@@ -48,9 +70,8 @@ function ProjectBrief({ projectId }: { projectId: string }) {
           ) : undefined
         }
       />
-    );
-  }
-  return <Opened briefId={open.id} />;
+    </div>
+  );
 }
 
 export function BriefRoute() {
