@@ -58,6 +58,11 @@ describe('command palette and shortcuts in the demo build', () => {
     try {
       const { page } = app;
       await settled(page);
+      // Opened and closed once first, so its script is in: a wrong combination
+      // would then draw the dialog within its own key press.
+      await openPalette(page);
+      await page.keyboard.press('Escape');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
       for (const combo of ['Meta+k', 'Control+Shift+k', 'Control+Alt+k']) {
         await page.keyboard.press(combo);
         await nextFrames(page);
