@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { launchBrowser, nextFrames, openApp } from './support.mjs';
 
 // The seeded project at QA review (stage 5).
 const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
@@ -58,9 +58,14 @@ describe('command palette and shortcuts in the demo build', () => {
     try {
       const { page } = app;
       await settled(page);
+      // Opened and closed once first, so its script is in: a wrong combination
+      // would then draw the dialog within its own key press.
+      await openPalette(page);
+      await page.keyboard.press('Escape');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
       for (const combo of ['Meta+k', 'Control+Shift+k', 'Control+Alt+k']) {
         await page.keyboard.press(combo);
-        await page.waitForTimeout(150);
+        await nextFrames(page);
         assert.equal(await paletteDialog(page).count(), 0, `${combo} opens nothing`);
       }
       await openPalette(page);
@@ -219,7 +224,10 @@ describe('command palette and shortcuts in the demo build', () => {
   });
 
   it('jumps on "g" chords, shows the list on "?", and types both into fields', async () => {
-    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    // The page's clock runs as usual; the test moves it on past the chord's
+    // 900 ms. On the wall clock, a busy page could take the next key before
+    // the expiry it already owes.
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: (page) => page.clock.install() });
     try {
       const { page } = app;
       await settled(page);
@@ -228,11 +236,11 @@ describe('command palette and shortcuts in the demo build', () => {
       await waitForHash(page, '#/home');
 
       await page.evaluate(() => (window.location.hash = '#/pipeline'));
-      await waitForHash(page, '#/pipeline');
+      await page.getByRole('heading', { level: 1, name: 'Pipeline' }).waitFor();
       await page.keyboard.press('g');
-      await page.waitForTimeout(1000);
+      await page.clock.fastForward(1000);
       await page.keyboard.press('h');
-      await page.waitForTimeout(200);
+      await nextFrames(page);
       assert.equal(await page.evaluate(() => window.location.hash), '#/pipeline');
 
       await page.keyboard.press('?');

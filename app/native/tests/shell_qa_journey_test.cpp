@@ -67,6 +67,8 @@ TEST(ShellQaJourney, AQaRunStreamsEndsAndItsFreshReportIsArchivedAsRunTwo) {
   ASSERT_TRUE(page.until("j.leaf('This will archive as QA run 2, verdict PASS, 0 open blockers.')")) << page.text();
   EXPECT_NE(test::read_file(scratch / "stdin"), "");
 
+  // The preview can stand before the archive's own read has landed; the button waits for it.
+  ASSERT_TRUE(page.until("j.button('Import to evidence') && !j.button('Import to evidence').disabled")) << page.text();
   page.run("j.button('Import to evidence').click();");
   ASSERT_TRUE(page.until("j.leaf('QA run 2 archived')")) << page.text();
   ASSERT_TRUE(page.until("j.leaf('Report imported')")) << page.text();

@@ -50,7 +50,9 @@ TEST(ShellSessionMetricsJourney, AnOwnerBindsSummarisesAndRecordsAWindowAndTheCa
       "j.fill(document.getElementById('signin-email'), 'owner@studio.test');"
       "j.fill(document.getElementById('signin-password'), 'owner-password');"
       "j.button('Sign in').click();");
-  ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
+  // The sign-in screen is a main region of its own: the frame's, by its id, is
+  // drawn once the session, and with it the owner's role, has arrived.
+  ASSERT_TRUE(page.until("document.getElementById('main')")) << page.text();
   page.run("window.location.hash = '#/economics';");
   const std::string card = "document.querySelector('main [aria-label=\"Harbour kiosk\"]')";
   const std::string scan = card + ".querySelector('p').textContent";

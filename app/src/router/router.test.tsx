@@ -4,7 +4,7 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { AppSession } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor, type FakeClient } from '@/test/fakeClient';
-import { mountApp } from '@/test/mountApp';
+import { mountApp, roleReached } from '@/test/mountApp';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
 import { ROUTE_PATHS, RoutedApp, createAppRouter } from './index';
@@ -75,6 +75,9 @@ describe('landing and confinement', () => {
     const { router, history } = mount('/guide', fake);
     const start = homeOrGuide(session);
     await waitFor(() => expect(router.state.location.pathname).toBe(start));
+    // The address is reached before the session answers; "/" is decided by
+    // the role the guards see when it is matched.
+    await roleReached(router, session.profile.role);
     const before = history.length;
     await act(async () => history.push(path));
     await waitFor(() => expect(router.state.location.pathname).toBe(want));
@@ -164,6 +167,7 @@ describe('search on the address', () => {
     const fake = fakeClient({ session: sessionFor('owner') });
     const { router, history } = mount('/guide', fake);
     await waitFor(() => expect(router.state.location.pathname).toBe('/guide'));
+    await roleReached(router, 'owner');
     const before = history.length;
     await act(async () => {
       if (via === 'history') history.push(path);

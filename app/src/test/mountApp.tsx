@@ -1,10 +1,10 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
-import { render } from '@testing-library/react';
-import { afterAll } from 'vitest';
+import { render, waitFor } from '@testing-library/react';
+import { afterAll, expect } from 'vitest';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
-import type { TolvaranClient } from '@/lib/supabase';
+import type { AppRoleName, TolvaranClient } from '@/lib/supabase';
 import { createAppRouter, RoutedApp, type AppRouter } from '@/router';
 
 type MountedApp = { queryClient: QueryClient; router: AppRouter };
@@ -46,4 +46,14 @@ export function mountApp(path: string, client: TolvaranClient, queryClient = new
     </QueryClientProvider>,
   );
   return { router, history };
+}
+
+/**
+ * Waits until the router's guards see `role`. A mounted app reaches its first
+ * address before the session has answered, so a step that the role decides
+ * (where "/" lands, whether an address is turned away) waits for this rather
+ * than for the address.
+ */
+export async function roleReached(router: AppRouter, role: AppRoleName | null) {
+  await waitFor(() => expect(router.options.context.role).toBe(role));
 }

@@ -1,10 +1,24 @@
 import { afterEach } from 'vitest';
-import { cleanup, configure } from '@testing-library/react';
+import { cleanup, configure, getConfig } from '@testing-library/react';
 import { WAIT_CEILING_MS } from './ceilings';
+import { reactIdle } from './reactIdle';
 
 // Every findBy and waitFor shares the one ceiling: on a loaded machine a
 // first render can take far more than the library's one second.
-configure({ asyncUtilTimeout: WAIT_CEILING_MS });
+// A wait (findBy, waitFor, and each user-event step) ends once its condition
+// holds and React has also run the effects of what it drew: the next step
+// may press a key or fire an event that only a listener installed in an
+// effect hears, and on a busy machine the wait can see the element first.
+const { asyncWrapper } = getConfig();
+configure({
+  asyncUtilTimeout: WAIT_CEILING_MS,
+  asyncWrapper: (work) =>
+    asyncWrapper(async () => {
+      const result = await work();
+      await reactIdle();
+      return result;
+    }),
+});
 
 afterEach(() => {
   cleanup();

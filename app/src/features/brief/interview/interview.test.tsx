@@ -14,7 +14,7 @@ import proposalLines from '../../../../native/tests/support/fake-claude.d/propos
 import { INTERVIEW_NOT_IN_SHELL, InterviewBridgeError, interviewStart, toInterviewError } from './bridge';
 import { DraftWithClaudeButton } from './DraftWithClaudeButton';
 import { InterviewDrawer } from './InterviewDrawer';
-import { InterviewsPanel, readTurns } from './InterviewsPanel';
+import { InterviewsPanel, interviewsKey, readTurns } from './InterviewsPanel';
 import { unavailableSentence, useInterviewAvailability } from './availability';
 
 const INIT = JSON.stringify({ type: 'system', subtype: 'init', session_id: 'fake-session', model: 'fake-model', tools: [], mcp_servers: [] });
@@ -349,7 +349,9 @@ describe('the interviews list', () => {
 
   it('shows nothing for a brief without interviews', async () => {
     const view = render(<InterviewsPanel briefId={brief.id} />, { wrapper: dataProviders(client, queryClient) });
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // Empty because the read answered with no rows, not because it is still out.
+    await waitFor(() => expect(queryClient.getQueryState(interviewsKey(brief.id))?.status).toBe('success'));
+    expect(queryClient.getQueryData(interviewsKey(brief.id))).toEqual([]);
     expect(view.container.textContent).toBe('');
   });
 
