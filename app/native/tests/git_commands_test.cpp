@@ -582,8 +582,8 @@ TEST_F(GitCommands, LookingAtAPartialCloneNeverFetchesWhatItLacks) {
 }
 
 // git enters every populated submodule however deep: the filter of one
-// nested eight levels down is switched off, and a repository with one
-// nested nine levels down is refused, with nothing run.
+// nested eight levels down is switched off, and a look at a repository
+// with one nested nine levels down is refused, with nothing run.
 TEST_F(GitCommands, SubmodulesNestedPastTheBoundAreRefusedNotLeftUnread) {
   ClockAt ahead(an_hour_ahead());
   plim::test::TempDir out;
@@ -621,6 +621,12 @@ TEST_F(GitCommands, SubmodulesNestedPastTheBoundAreRefusedNotLeftUnread) {
     auto status = plim::git_status(shell, repo.str());
     auto diff = plim::git_diff(shell, repo.str(), "l1", false);
     EXPECT_FALSE(fs::exists(ran));
+    // A commit enters no submodule: it goes ahead at either depth, and its
+    // answer is the commit it made.
+    repo.write("top.txt", "t\n");
+    auto commit = plim::git_commit(shell, repo.str(), "Top", {"top.txt"});
+    ASSERT_TRUE(commit) << commit.error().message;
+    EXPECT_EQ(commit->sha, plim::trim_whitespace(repo.run("git rev-parse HEAD")));
     if (!c.refused) {
       ASSERT_TRUE(status) << status.error().message;
       ASSERT_EQ(status->entries.size(), 1u);

@@ -395,9 +395,12 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   // A clone that arrived as a folder can bring a filter with it, which git
   // runs while it compares the work tree (diff, and status with stale stat
   // data). Calls that only look never run it. The user's own filters (in
-  // the global config: large-file storage and the like) stay.
+  // the global config: large-file storage and the like) stay. A commit's
+  // last step, naming the commit it has just made, reads no file and must
+  // not be refused for submodules a look would enter: the commit is made.
   if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys &&
-      op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries) {
+      op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries &&
+      op.kind != GitOp::Kind::Verify) {
     auto names = repository_filter_names(*folder);
     if (!names) return names.error();
     auto filters = filters_switched_off(*names);
