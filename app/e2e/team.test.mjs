@@ -1,12 +1,26 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { DEMO_PROJECT_REF } from './builds.mjs';
-import { launchBrowser, openApp, toast } from './support.mjs';
+import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
 const tile = (page, label) => main(page).locator('header').getByText(label, { exact: true }).first().locator('..');
+
+/** The drawn extent of a column's header word and of each of its cells' text, in px from the page's start. */
+function columnExtents(table, header) {
+  const extent = (node) => {
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const box = range.getBoundingClientRect();
+    return { start: box.left, end: box.right };
+  };
+  const th = [...table.querySelectorAll('thead th')].find((cell) => cell.textContent.trim() === header);
+  const column = [...th.parentElement.children].indexOf(th);
+  const word = [...th.querySelector('button').childNodes].find((node) => node.nodeType === Node.TEXT_NODE);
+  return { header: extent(word), cells: [...table.querySelectorAll('tbody tr')].map((row) => extent(row.children[column])) };
+}
 
 // A stand-in for the desktop shell's global that records every call and
 // answers the settings store as an empty file would.
@@ -107,4 +121,37 @@ describe('the team screen in the demo build', () => {
       await app.close();
     }
   });
+
+  for (const size of [
+    { width: 1024, height: 640 },
+    { width: 1280, height: 800 },
+  ]) {
+    it(`sets the Joined header over its dates at ${size.width}×${size.height}`, async () => {
+      const app = await openApp(browser, 'demo', {
+        hash: '#/team',
+        setup: async (page) => {
+          await freeze(page);
+          await page.setViewportSize(size);
+        },
+      });
+      try {
+        const { page } = app;
+        const table = page.getByRole('table', { name: 'Workspace members' });
+        await table.getByRole('cell', { name: '14 Jun 2026' }).waitFor();
+        await page.evaluate(() => document.fonts.ready);
+        await nextFrames(page);
+        const { header, cells } = await table.evaluate(columnExtents, 'Joined');
+        assert.equal(cells.length, 3);
+        const where = JSON.stringify({ header, cells });
+        // The dates' own run: where the first of them starts and the last of them ends.
+        const start = Math.min(...cells.map((c) => c.start));
+        const end = Math.max(...cells.map((c) => c.end));
+        assert.ok(Math.abs(header.start - start) <= 1, `the header starts where its dates start (${where})`);
+        assert.ok(header.end <= end + 1, `and ends within them (${where})`);
+        assert.deepEqual(app.errors, []);
+      } finally {
+        await app.close();
+      }
+    });
+  }
 });

@@ -107,7 +107,8 @@ export function TeamScreenView({ role, profiles, selfId, busyId, refusal, onSetR
       key: 'joined',
       header: 'Joined',
       width: '8rem',
-      align: 'end',
+      // At the start, as every other header here: end-aligned, the header hung
+      // past the start of dates wider than itself.
       mono: true,
       sortable: true,
       sortValue: (p) => p.created_at,
