@@ -112,6 +112,11 @@ describe('a QA report of three megabytes on the evidence screen', () => {
     await archived.getByText(`and ${grouped(findings - LIST_LIMIT)} more`, { exact: true }).waitFor();
     const notes = confirm.getByRole('region', { name: 'Parser notes' });
     assert.equal(await notes.getByText(/^SEVERITY_UNKNOWN/).count(), LIST_LIMIT);
+    // Thousands of notes, and every count beside them, print their digits grouped.
+    const notesHeading = await notes.getByRole('heading').first().textContent();
+    assert.match(notesHeading, /^Parser notes · \d{1,3}(,\d{3})+ notes$/);
+    const deltaLine = new RegExp(`^${grouped(findings)} new( · [\\d,]+ \\w+)* vs run 2$`);
+    assert.equal(await archived.getByText(deltaLine).count(), 1);
     await notes.getByText(/^and [\d,]+ more$/).waitFor();
     // Every finding is new against the archived run 2: the delta names the first ids only.
     const firstIds = Array.from({ length: JOINED_LIMIT }, (_, i) => findingId(i)).join(' · ');
@@ -126,6 +131,7 @@ describe('a QA report of three megabytes on the evidence screen', () => {
     await toast(page, 'QA report run 3 archived');
     const card = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').filter({ hasText: 'RUN 3' });
     await card.getByText(`New ${grouped(findings)}`).waitFor();
+    assert.equal(await card.getByText(new RegExp(`^${grouped(findings)} new( · [\\d,]+ \\w+)* vs run 2$`)).count(), 1);
     const ids = card.getByText(new RegExp(`^${findingId(0)} · `));
     assert.equal(await ids.innerText(), `${Array.from({ length: JOINED_LIMIT }, (_, i) => findingId(i)).join(' · ')} · and ${grouped(findings - JOINED_LIMIT)} more`);
     const height = await page.locator('main').evaluate((main) => main.scrollHeight);

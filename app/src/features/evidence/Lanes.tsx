@@ -16,7 +16,7 @@ import { blockerTone, HANDOFF_TONE, INTERNAL_TEST_TONE, shortDate, VERDICT_TONE 
 
 function Lane({ title, count, empty, children }: { title: string; count: number; empty: { title: string; text: string }; children: ReactNode }) {
   return (
-    <Panel title={title} meta={String(count)} aria-label={title}>
+    <Panel title={title} meta={formatCount(count)} aria-label={title}>
       {count === 0 ? (
         <EmptyState size="sm" title={empty.title} description={empty.text} />
       ) : (
