@@ -1,5 +1,6 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { cn } from '@/lib/cn';
+import { useRemeasure } from './useRemeasure';
 
 /** What a line shows of its text: `shown` on screen, `rest` only to assistive technology. */
 export interface WordFit {
@@ -59,10 +60,9 @@ export function WholeWords({ text, className }: { text: string; className?: stri
   const host = useRef<HTMLSpanElement>(null);
   const [fit, setFit] = useState<WordFit>({ shown: text, rest: '' });
 
-  useLayoutEffect(() => {
-    const el = host.current;
-    if (!el) return;
-    const measure = () => {
+  useRemeasure(
+    host,
+    (el) => {
       const room = el.clientWidth;
       // Nothing laid out (a test document, a hidden bar): nothing to cut for.
       if (room === 0 && el.getClientRects().length === 0) return setFit({ shown: text, rest: '' });
@@ -70,18 +70,9 @@ export function WholeWords({ text, className }: { text: string; className?: stri
       const next = fitWholeWords(text, room, widthTo, ellipsis);
       done();
       setFit((now) => (now.shown === next.shown && now.rest === next.rest ? now : next));
-    };
-    measure();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
-    observer?.observe(el);
-    // The house fonts may arrive after the first measure and draw wider.
-    const fonts = document.fonts;
-    fonts?.addEventListener?.('loadingdone', measure);
-    return () => {
-      observer?.disconnect();
-      fonts?.removeEventListener?.('loadingdone', measure);
-    };
-  }, [text]);
+    },
+    text,
+  );
 
   return (
     <span ref={host} className={cn('relative block overflow-hidden whitespace-nowrap', className)} title={text} dir="auto">

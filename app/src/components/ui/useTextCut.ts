@@ -1,4 +1,5 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
+import { useRemeasure } from './useRemeasure';
 
 /**
  * Whether the element's text is cut short (it lays out wider than its box),
@@ -8,20 +9,6 @@ import { useLayoutEffect, useRef, useState } from 'react';
 export function useTextCut<T extends HTMLElement>(text: string) {
   const ref = useRef<T>(null);
   const [cut, setCut] = useState(false);
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const check = () => setCut(el.scrollWidth > el.clientWidth);
-    check();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(check);
-    observer?.observe(el);
-    // The house fonts may arrive after the first check and draw wider.
-    const fonts = document.fonts;
-    fonts?.addEventListener?.('loadingdone', check);
-    return () => {
-      observer?.disconnect();
-      fonts?.removeEventListener?.('loadingdone', check);
-    };
-  }, [text]);
+  useRemeasure(ref, (el) => setCut(el.scrollWidth > el.clientWidth), text);
   return { ref, cut };
 }
