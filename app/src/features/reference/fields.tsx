@@ -1,5 +1,5 @@
 // Small labelled controls for the reference editors.
-import { useId, useState } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { Button } from '@/components/ui/Button';
 import { useLengthLimit } from '@/components/ui/LengthLimit';
@@ -7,7 +7,18 @@ import { refusalText } from './model';
 
 const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
-export function TextField({ label, value, onChange, maxLength }: { label: string; value: string; onChange: (v: string) => void; maxLength?: number }) {
+/** A label over one control, with the limit's line under it once the control is full. */
+function LabelledField({
+  label,
+  value,
+  maxLength,
+  control,
+}: {
+  label: string;
+  value: string;
+  maxLength?: number;
+  control: (props: { id: string; className: string; 'aria-describedby'?: string }) => ReactNode;
+}) {
   const id = useId();
   const limit = useLengthLimit(maxLength, value, undefined);
   return (
@@ -15,16 +26,20 @@ export function TextField({ label, value, onChange, maxLength }: { label: string
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      <input
-        id={id}
-        className={CONTROL}
-        value={value}
-        maxLength={maxLength}
-        aria-describedby={limit.describedBy}
-        onChange={(e) => onChange(e.target.value)}
-      />
+      {control({ id, className: CONTROL, 'aria-describedby': limit.describedBy })}
       {limit.note}
     </div>
+  );
+}
+
+export function TextField({ label, value, onChange, maxLength }: { label: string; value: string; onChange: (v: string) => void; maxLength?: number }) {
+  return (
+    <LabelledField
+      label={label}
+      value={value}
+      maxLength={maxLength}
+      control={(props) => <input {...props} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />}
+    />
   );
 }
 
@@ -41,24 +56,13 @@ export function AreaField({
   rows?: number;
   maxLength?: number;
 }) {
-  const id = useId();
-  const limit = useLengthLimit(maxLength, value, undefined);
   return (
-    <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-xs text-fg-muted">
-        {label}
-      </label>
-      <textarea
-        id={id}
-        rows={rows}
-        className={CONTROL}
-        value={value}
-        maxLength={maxLength}
-        aria-describedby={limit.describedBy}
-        onChange={(e) => onChange(e.target.value)}
-      />
-      {limit.note}
-    </div>
+    <LabelledField
+      label={label}
+      value={value}
+      maxLength={maxLength}
+      control={(props) => <textarea {...props} rows={rows} value={value} maxLength={maxLength} onChange={(e) => onChange(e.target.value)} />}
+    />
   );
 }
 
