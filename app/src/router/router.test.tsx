@@ -71,13 +71,17 @@ describe('landing and confinement', () => {
     ['/pipeline/nowhere', sessionFor('partner'), '/portal'],
     ['/economics', sessionFor('cm'), '/economics'],
   ])('%s lands a known role on the right screen, replacing the entry', async (path, session, want) => {
+    // The session answers only once the first address is reached, as it can on
+    // a busy machine: "/" is decided by the role the guards see when it is
+    // matched, so the step waits for that role, not for the address.
     const fake = fakeClient({ session });
+    const answer = deferred<AppSession | null>();
+    fake.auth.getSession.mockReturnValue(answer.promise);
     const { router, history } = mount('/guide', fake);
-    const start = homeOrGuide(session);
-    await waitFor(() => expect(router.state.location.pathname).toBe(start));
-    // The address is reached before the session answers; "/" is decided by
-    // the role the guards see when it is matched.
+    await waitFor(() => expect(router.state.location.pathname).toBe('/guide'));
+    answer.resolve(session);
     await roleReached(router, session.profile.role);
+    await waitFor(() => expect(router.state.location.pathname).toBe(homeOrGuide(session)));
     const before = history.length;
     await act(async () => history.push(path));
     await waitFor(() => expect(router.state.location.pathname).toBe(want));
