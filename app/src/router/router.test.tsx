@@ -107,6 +107,22 @@ describe('landing and confinement', () => {
     expect(painted).toEqual([]);
   });
 
+  // A cold start decides "/" before the session has answered; the staff member
+  // stays on the board, and from then on "/" lands on the role's own home.
+  it('keeps a cold start of a staff member on the board, and lands a later / on the role’s home', async () => {
+    const fake = fakeClient();
+    const first = deferred<AppSession | null>();
+    fake.auth.getSession.mockReturnValue(first.promise);
+    const { router, history } = mount('/', fake);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/pipeline'));
+    first.resolve(sessionFor('cm'));
+    await roleReached(router, 'cm');
+    await screen.findByText(/^The pipeline · /);
+    expect(router.state.location.pathname).toBe('/pipeline');
+    await act(async () => history.push('/'));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/home'));
+  });
+
   it('loads the first screen once when the session is known at mount, and still moves the screen on a later role change', async () => {
     const fake = fakeClient({ mode: 'demo', session: sessionFor('owner') });
     const router = createAppRouter({ history: createMemoryHistory({ initialEntries: ['/pipeline'] }) });
