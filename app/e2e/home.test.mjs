@@ -31,6 +31,25 @@ async function railCountSettles(page, expected, within = WAIT_CEILING_MS) {
   return count;
 }
 
+// The panel draws once its first reads are in; the paper, the rates and the
+// change orders land after it, each adding its rows. The titles are read once
+// they are the ones wanted, or once the wait gives up, so a miss still shows
+// what was there.
+async function rowTitlesSettle(page, want) {
+  await page
+    .waitForFunction(
+      (titles) => {
+        const panel = document.getElementById('home-needs');
+        const shown = [...(panel?.querySelectorAll('li a') ?? [])].map((a) => a.innerText);
+        return JSON.stringify(shown) === JSON.stringify(titles);
+      },
+      want,
+      { timeout: WAIT_CEILING_MS },
+    )
+    .catch(() => {});
+  return needsPanel(page).locator('li a').allInnerTexts();
+}
+
 describe('the home hub in the demo build', () => {
   let browser;
   before(async () => {
@@ -46,9 +65,7 @@ describe('the home hub in the demo build', () => {
       const { page } = app;
       await page.getByText('The studio · Tuesday 1 September').waitFor();
       assert.equal(await main(page).getByRole('heading', { level: 2 }).first().innerText(), 'Good morning, Maya.');
-      await needsPanel(page).getByText('USD, EUR, GBP rates are stale').waitFor();
-      const titles = await needsPanel(page).locator('li a').allInnerTexts();
-      assert.deepEqual(titles, [
+      const expected = [
         'Olive Row Bistro — ₪1,200 overdue',
         '2 invoices to raise',
         '1 contract awaiting your signature',
@@ -57,7 +74,8 @@ describe('the home hub in the demo build', () => {
         'Kettle & Crumb website has not moved in 18 days',
         'Saffron Street ordering has not moved in 16 days',
         'USD, EUR, GBP rates are stale',
-      ]);
+      ];
+      assert.deepEqual(await rowTitlesSettle(page, expected), expected);
       const labels = await needsPanel(page).locator('span', { hasText: / · \d+$/ }).allTextContents();
       assert.deepEqual(labels, ['Money · 2', 'Paper · 3', 'Work · 2', 'Housekeeping · 1']);
       await needsPanel(page).getByText('5 days past due — past the three-day line; work pauses.').waitFor();
@@ -112,8 +130,19 @@ describe('the home hub in the demo build', () => {
       await page.getByText(/^Your releases · /).waitFor();
       const row = needsPanel(page).getByRole('link', { name: 'Saffron Street ordering is at Release' });
       await row.waitFor();
-      const listed = await needsPanel(page).locator('li').count();
-      assert.equal(await railCountSettles(page, listed), listed);
+      // Rows land with their reads (a gate's verdict comes after the board's),
+      // on the panel and the rail alike: both are read in the one look.
+      const agreeing = () => {
+        const listed = document.getElementById('home-needs')?.querySelectorAll('li').length ?? 0;
+        const said = listed === 1 ? '1 thing needs you' : `${listed} things need you`;
+        const rail = document.querySelector('nav[aria-label="Main"]')?.textContent ?? '';
+        return listed > 0 && new RegExp(`(^|\\D)${said}`).test(rail);
+      };
+      const agreed = await page.waitForFunction(agreeing, null, { timeout: WAIT_CEILING_MS }).then(
+        () => true,
+        () => false,
+      );
+      assert.ok(agreed, `the rail reads ${await railCount(page)} while the panel lists ${await needsPanel(page).locator('li').count()}`);
       await row.click();
       await page.waitForFunction(() => window.location.hash === '#/evidence');
       assert.deepEqual(app.errors, []);

@@ -40,8 +40,13 @@ async function switchRole(page, role) {
   await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
 }
 
+// The frame is drawn a task before its key listeners are in: they are
+// installed after the frame is on the page, and a key pressed in between is
+// lost. The palette's own closed dialog joins the page only after that, once
+// the page is idle, so the frame takes keys once it is there.
 async function settled(page) {
   await page.getByRole('navigation', { name: 'Main' }).getByRole('link').first().waitFor();
+  await page.locator('dialog').filter({ has: page.locator('h2', { hasText: /^Command$/ }) }).waitFor({ state: 'attached' });
 }
 
 describe('command palette and shortcuts in the demo build', () => {

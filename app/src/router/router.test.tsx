@@ -71,13 +71,17 @@ describe('landing and confinement', () => {
     ['/pipeline/nowhere', sessionFor('partner'), '/portal'],
     ['/economics', sessionFor('cm'), '/economics'],
   ])('%s lands a known role on the right screen, replacing the entry', async (path, session, want) => {
+    // The session answers only once the first address is reached, as it can on
+    // a busy machine: "/" is decided by the role the guards see when it is
+    // matched, so the step waits for that role, not for the address.
     const fake = fakeClient({ session });
+    const answer = deferred<AppSession | null>();
+    fake.auth.getSession.mockReturnValue(answer.promise);
     const { router, history } = mount('/guide', fake);
-    const start = homeOrGuide(session);
-    await waitFor(() => expect(router.state.location.pathname).toBe(start));
-    // The address is reached before the session answers; "/" is decided by
-    // the role the guards see when it is matched.
+    await waitFor(() => expect(router.state.location.pathname).toBe('/guide'));
+    answer.resolve(session);
     await roleReached(router, session.profile.role);
+    await waitFor(() => expect(router.state.location.pathname).toBe(homeOrGuide(session)));
     const before = history.length;
     await act(async () => history.push(path));
     await waitFor(() => expect(router.state.location.pathname).toBe(want));
@@ -101,6 +105,22 @@ describe('landing and confinement', () => {
     await screen.findByText(/^This portal reads the state of the work you referred/);
     observer.disconnect();
     expect(painted).toEqual([]);
+  });
+
+  // A cold start decides "/" before the session has answered; the staff member
+  // stays on the board, and from then on "/" lands on the role's own home.
+  it('keeps a cold start of a staff member on the board, and lands a later / on the role’s home', async () => {
+    const fake = fakeClient();
+    const first = deferred<AppSession | null>();
+    fake.auth.getSession.mockReturnValue(first.promise);
+    const { router, history } = mount('/', fake);
+    await waitFor(() => expect(router.state.location.pathname).toBe('/pipeline'));
+    first.resolve(sessionFor('cm'));
+    await roleReached(router, 'cm');
+    await screen.findByText(/^The pipeline · /);
+    expect(router.state.location.pathname).toBe('/pipeline');
+    await act(async () => history.push('/'));
+    await waitFor(() => expect(router.state.location.pathname).toBe('/home'));
   });
 
   it('loads the first screen once when the session is known at mount, and still moves the screen on a later role change', async () => {

@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
-import type { ChangeOrderRow } from '@/lib/supabase';
+import type { BriefAmendmentRow, ChangeOrderRow } from '@/lib/supabase';
 import { dataProviders } from '@/test/dataProviders';
+import { ChangeOrdersPanel } from './ChangeOrdersPanel';
 import { ChangeOrdersSection } from './ChangeOrdersSection';
 
 beforeEach(() => resetDemoStore());
@@ -79,5 +80,44 @@ describe('the change-order section', () => {
     fireEvent.click(within(row).getByRole('button', { name: 'Decline' }));
     expect(await screen.findByText('That change order did not move')).toBeTruthy();
     expect(screen.getByText(/^A dev may not decline a change order/)).toBeTruthy();
+  });
+});
+
+describe('the amendment picker of an unamended order', () => {
+  const amendment = (to_version: string): BriefAmendmentRow => ({
+    id: `amendment-${to_version}`,
+    project_id: ID.projectPlanning,
+    brief_id: ID.briefPlanning,
+    from_version: '1.0',
+    to_version,
+    bump: 'minor',
+    changes: [],
+    reason: 'Gift cards added',
+    impact: 'none',
+    cm_initials: 'CM',
+    created_by: null,
+    created_at: '2026-08-21T09:00:00.000Z',
+  });
+
+  // A stored version prints as the briefs screens print it: its numbers, or
+  // the text as stored when it does not read as a version.
+  it('names each amendment by its version as the briefs screens print it', () => {
+    const order = demoState().changeOrders.find((o) => o.id === ID.changeOrderAccepted)!;
+    render(
+      <ChangeOrdersPanel
+        rows={[
+          {
+            order,
+            signature: { required: false, reason: null, ils: order.quoted_amount },
+            agreementStatus: null,
+            amendments: [amendment('1.01'), amendment('abc')],
+            invoiced: false,
+          },
+        ]}
+        onAttachAmendment={() => {}}
+      />,
+    );
+    const options = [...screen.getByRole('combobox', { name: 'Brief amendment' }).querySelectorAll('option')].map((o) => o.textContent);
+    expect(options).toEqual(['Link an amendment…', 'v1.1 — Gift cards added', 'abc — Gift cards added']);
   });
 });

@@ -147,9 +147,12 @@ describe('the hub screen on the demo store', () => {
     mountApp('/home', client);
     const panel = await screen.findByRole('region', { name: 'Needs attention' });
     await within(panel).findByText('Saffron Street ordering is at Release');
-    const count = within(panel).getAllByRole('listitem').length;
-    const home = screen.getByRole('link', { name: new RegExp(`^Home, ${count} thing`) });
-    expect(home).toBeTruthy();
+    // The rail's count comes from a script of its own, and a gate's verdict can
+    // add a row after the board's reads: panel and rail are read in one look.
+    await waitFor(() => {
+      const count = within(panel).getAllByRole('listitem').length;
+      expect(screen.getByRole('link', { name: new RegExp(`^Home, ${count} things? needs? you$`) })).toBeTruthy();
+    });
   });
 });
 

@@ -137,4 +137,26 @@ describe('a stored brief version the screens did not write', () => {
       expect(createButton).toHaveProperty('disabled', true);
     }
   });
+
+  // Every dialog of the editor is drawn with the version in its title, open or
+  // not, so one that printed it with the strict reader would take the editor down.
+  const dialogTitles = () => [...document.querySelectorAll('dialog h2')].map((h) => h.textContent);
+  it.each([
+    ['1.01', 'draft', 'v1.1', ['Sign the brief — v1.1', 'Amend v1.1', 'Delete draft v1.1']],
+    ['abc', 'draft', 'abc', ['Sign the brief — abc', 'Amend abc', 'Delete draft abc']],
+    ['1.01', 'signed', 'v1.1', ['Amend v1.1', 'Export pack — v1.1']],
+    ['abc', 'signed', 'abc', ['Amend abc', 'Export pack — abc']],
+  ] as const)('the editor of a %s %s titles its dialogs with %j', async (stored, status, shown, titles) => {
+    const s = storeVersion(stored);
+    s.briefs = s.briefs.map((b) => (b.id === ID.briefPlanning ? { ...b, status } : b));
+    mountApp(`/briefs/${ID.briefPlanning}`, client, new QueryClient());
+    await waitFor(() => expect(dialogTitles()).toEqual(expect.arrayContaining([...titles])));
+    if (status === 'signed') {
+      for (const button of await screen.findAllByRole('button', { name: 'Export pack' })) fireEvent.click(button);
+      expect(await screen.findByRole('dialog', { name: `Export pack — ${shown}` })).toBeTruthy();
+    } else {
+      for (const button of await screen.findAllByRole('button', { name: 'Delete draft…' })) fireEvent.click(button);
+      expect(await screen.findByRole('dialog', { name: `Delete draft ${shown}` })).toBeTruthy();
+    }
+  });
 });
