@@ -76,6 +76,24 @@ describe('parseInternalTest', () => {
     expect(unprovenFloorKeys({ items: toItemsPayload(v) })).toEqual(gateUnproven);
   });
 
+  // A detail section that only wins a key once its body is read in (pass two)
+  // still lends that body to the checklist line above it; a section that wins
+  // by its own heading does not.
+  const formsLine = '- [x] Every form exercised, including bad input';
+  const formsProof = 'Contact form submitted empty and with a 5,000-character name; both refused with the field message.';
+  const privateProof = 'Contact form submitted empty and with a 5,000-character name in a private window; both refused with the field message.';
+  it.each([
+    ['whose body also names a private window', `${formsLine}\n\n### Forms\n\n${privateProof}\n`, 'forms_exercised', privateProof, { claimed: true, evidence: privateProof, confidence: 'weak' }],
+    ['whose body names nothing else', `${formsLine}\n\n### Forms\n\n${formsProof}\n`, 'forms_exercised', formsProof, { claimed: false, evidence: '', confidence: null }],
+    ['that wins its own item by its heading', `- [x] build + tsc + preflight green\n\n### Lighthouse on the local build\n\nmobile 88\n`, 'build_green', '', { claimed: false, evidence: '', confidence: null }],
+  ])('a checklist line above a detail section %s', (_name, file, key, evidence, auth) => {
+    const v = value(parseInternalTest(file));
+    const byKey = Object.fromEntries(v.items.map((i) => [i.key, i]));
+    expect(byKey[key]).toMatchObject({ claimed: true, evidence, line: 1 });
+    expect(byKey.auth_incognito).toMatchObject(auth);
+    expect(unprovenFloorKeys({ items: toItemsPayload(v) }).includes(key as (typeof allKeys)[number])).toBe(evidence === '');
+  });
+
   it('derives the eighth item from five evidenced items, never from four', () => {
     const five = ['build green — ok', 'every form exercised — ok', 'unit tests on money — ok', 'consent banner both ways — ok', 'lighthouse run — 90'];
     const file = (lines: string[]) => lines.map((l) => `- [x] ${l}`).join('\n');
