@@ -51,12 +51,15 @@ export function TextArea({
     'aria-required': ariaRequired,
   });
   const elementRef = useRef<HTMLTextAreaElement | null>(null);
+  const limit = useLengthLimit(maxLength, value, defaultValue);
+  const { watch } = limit;
   const setRef = useCallback(
     (el: HTMLTextAreaElement | null) => {
       elementRef.current = el;
+      watch(el);
       assignRef(ref, el);
     },
-    [ref],
+    [ref, watch],
   );
 
   const grow = useCallback(() => {
@@ -78,8 +81,6 @@ export function TextArea({
       el.style.overflowY = '';
     }
   }, [value, autoGrow, grow]);
-
-  const limit = useLengthLimit(maxLength, value, defaultValue);
 
   const area = (
     <textarea
@@ -116,11 +117,11 @@ export function TextArea({
         {limit.note}
       </>
     );
-  // The full field's line carries the same figure, so it stands in for the counter.
+  // The limit's line carries the same figure, so it stands in for the counter.
   return (
     <div className="flex w-full flex-col">
       {area}
-      {limit.full ? (
+      {limit.shown ? (
         <div className="mt-1 self-end">{limit.note}</div>
       ) : (
         <div

@@ -136,12 +136,13 @@ describe('a capped field', () => {
       ? render(how.uncontrolled === 'input' ? <TextInput aria-label="Title" maxLength={8} /> : <TextArea aria-label="Title" maxLength={8} />)
       : render(<Controlled {...how} />);
 
-  it.each(fields)('%s says so once typing reaches the limit, in the same element, and stops saying it below', async (_name, how) => {
+  it.each(fields)('%s says so once the limit refuses a keystroke, in the same element, and stops saying it below', async (_name, how) => {
     mount(how);
     const box = screen.getByRole('textbox');
-    await userEvent.type(box, 'abcdefg');
+    // Typing up to the limit is typing a whole value: nothing was cut.
+    await userEvent.type(box, 'abcdefgh');
     expect(screen.queryByRole('status')).toBeNull();
-    await userEvent.type(box, 'hij');
+    await userEvent.type(box, 'ij');
     expect((box as HTMLInputElement).value).toBe('abcdefgh');
     expect(screen.getByRole('textbox')).toBe(box);
     expect(document.activeElement).toBe(box);
@@ -156,27 +157,45 @@ describe('a capped field', () => {
     expect(box.getAttribute('aria-describedby')).toBeNull();
   });
 
-  it.each(fields)('%s says so when a paste is cut at the limit', async (_name, how) => {
+  it.each(fields)('%s says so when a paste is cut at the limit, and not when it fits exactly', async (_name, how) => {
     mount(how);
     const box = screen.getByRole('textbox');
     await userEvent.click(box);
+    await userEvent.paste('eight ch');
+    expect((box as HTMLInputElement).value).toBe('eight ch');
+    expect(screen.queryByRole('status')).toBeNull();
+    await userEvent.clear(box);
     await userEvent.paste('a pasted sentence far past the limit');
     expect((box as HTMLInputElement).value).toBe('a pasted');
     expect(screen.getByRole('status').textContent).toBe(limitReachedText(8, 8));
   });
 
-  it.each([
-    ['full', 3, 'abc', '3 / 3 — the most this field takes.'],
-    ['over its cap', 3, 'abcde', '5 / 3 — more than this field takes.'],
-    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
-  ])('a field that opens %s says so at once, beside its hint', (_name, max, value, line) => {
-    render(
+  function Opened({ max, initial }: { max: number; initial: string }) {
+    const [value, setValue] = useState(initial);
+    return (
       <FieldRow id="t" label="Title" hint="Short.">
-        <TextInput maxLength={max} value={value} onChange={() => {}} />
-      </FieldRow>,
+        <TextInput maxLength={max} value={value} onChange={(e) => setValue(e.target.value)} />
+      </FieldRow>
     );
+  }
+
+  it.each([
+    ['with a code that fills it', 3, 'ILS', '3 / 3 — the most this field takes.'],
+    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
+  ])('a field that opens %s says nothing until a typed character is refused, then says so beside its hint', async (_name, max, value, line) => {
+    render(<Opened max={max} initial={value} />);
+    const box = screen.getByRole('textbox');
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(box.getAttribute('aria-describedby')).toBe('t-hint');
+    await userEvent.type(box, 'x');
+    expect((box as HTMLInputElement).value).toBe(value);
     expect(screen.getByRole('status').textContent).toBe(line);
-    expect(screen.getByRole('textbox').getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
+    expect(box.getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
+  });
+
+  it('a field that opens over its cap says so at once', () => {
+    render(<Opened max={3} initial="abcde" />);
+    expect(screen.getByRole('status').textContent).toBe('5 / 3 — more than this field takes.');
   });
 });
 
