@@ -1,5 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef } from 'react';
 import { cn } from '@/lib/cn';
+import { formatCount } from '@/lib/format';
 import { useFieldControl, resolveInvalid } from './field';
 import { useLengthLimit, withDescription } from './LengthLimit';
 import { assignRef } from './refs';
@@ -128,7 +129,7 @@ export function TextArea({
           aria-hidden="true"
           className={cn(MONO_NUM, 'mt-1 self-end text-xs', limit.length > 0.9 * maxLength ? 'text-warn-text' : 'text-fg-muted')}
         >
-          {limit.length} / {maxLength}
+          {formatCount(limit.length)} / {formatCount(maxLength)}
         </div>
       )}
     </div>

@@ -109,11 +109,13 @@ describe('TextArea', () => {
   });
 
   it.each([
-    [90, false],
-    [91, true],
-  ])('the counter at %i of 100 characters warns: %s', (length, warns) => {
-    render(<TextArea aria-label="Summary" showCount maxLength={100} value={'x'.repeat(length)} onChange={() => {}} />);
-    const counter = screen.getByText(`${length} / 100`);
+    [90, 100, '90 / 100', false],
+    [91, 100, '91 / 100', true],
+    [1234, 2000, '1,234 / 2,000', false],
+    [2000, 2000, '2,000 / 2,000', true],
+  ])('the counter at %i of %i characters reads %s and warns: %s', (length, max, text, warns) => {
+    render(<TextArea aria-label="Summary" showCount maxLength={max} value={'x'.repeat(length)} onChange={() => {}} />);
+    const counter = screen.getByText(text);
     expect(counter.className.includes('text-warn-text')).toBe(warns);
   });
 });
