@@ -48,7 +48,11 @@ export function editRunsPastCap(el: CappedElement, event: InputEvent): boolean |
   text = el instanceof HTMLInputElement ? text.replace(/[\r\n]/g, '') : text.replace(/\r\n?/g, '\n');
   const start = el.selectionStart ?? el.value.length;
   const end = el.selectionEnd ?? start;
-  return el.value.length - (end - start) + text.length > max;
+  const kept = el.value.length - (end - start);
+  // The desktop's web view announces a keystroke the cap refuses outright as
+  // an insertion of nothing; other engines announce the refused text itself.
+  if (text === '') return kept >= max;
+  return kept + text.length > max;
 }
 
 export interface LengthLimit {

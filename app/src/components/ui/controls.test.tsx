@@ -195,6 +195,23 @@ describe('a capped field', () => {
     expect(box.getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
   });
 
+  // What each engine announces before the cap applies: Chromium names the
+  // refused text and sends no input event; the desktop's web view announces
+  // an insertion of nothing and an input event that changes nothing.
+  it.each([
+    ['the browser’s', 'USD', 'X', true, null],
+    ['the desktop web view’s', 'USD', '', true, 'USD'],
+    ['the desktop web view’s', 'US', 'D', false, 'USD'],
+  ])('%s announcement of a keystroke into "%s" (%j) shows the line: %s', (_engine, initial, data, shown, after) => {
+    render(<Opened max={3} initial={initial} />);
+    const box = screen.getByRole('textbox') as HTMLInputElement;
+    box.setSelectionRange(initial.length, initial.length);
+    fireEvent(box, new InputEvent('beforeinput', { inputType: 'insertText', data, bubbles: true, cancelable: true }));
+    if (after !== null) fireEvent.input(box, { target: { value: after } });
+    expect(box.value).toBe(after ?? initial);
+    expect(screen.queryByRole('status')?.textContent ?? null).toBe(shown ? '3 / 3 — the most this field takes.' : null);
+  });
+
   it('a field that opens over its cap says so at once', () => {
     render(<Opened max={3} initial="abcde" />);
     expect(screen.getByRole('status').textContent).toBe('5 / 3 — more than this field takes.');
