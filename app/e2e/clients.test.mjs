@@ -137,6 +137,29 @@ describe('clients and money in the demo build', () => {
     }
   });
 
+  it('shows a project’s three-letter currency without the limit’s line, until the limit refuses a fourth letter', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/projects/dem00000-0000-4000-8000-0000000000b1', setup: freeze });
+    try {
+      const { page } = app;
+      await page.getByRole('tab', { name: 'Commercial' }).click();
+      const currency = main(page).getByRole('textbox', { name: 'Currency' });
+      await currency.waitFor();
+      const line = main(page).getByText('3 / 3 — the most this field takes.', { exact: true });
+      assert.equal((await currency.inputValue()).length, 3);
+      assert.equal(await line.count(), 0);
+      await currency.click();
+      await page.keyboard.press('End');
+      await page.keyboard.type('X');
+      await line.waitFor();
+      assert.equal((await currency.inputValue()).length, 3);
+      await page.keyboard.press('Backspace');
+      await line.waitFor({ state: 'detached' });
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('refreshes the rates, sets one by hand and adds a cost', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/costs', setup: freeze });
     try {

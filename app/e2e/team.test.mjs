@@ -143,11 +143,9 @@ describe('the team screen in the demo build', () => {
         const { header, cells } = await table.evaluate(columnExtents, 'Joined');
         assert.equal(cells.length, 3);
         const where = JSON.stringify({ header, cells });
-        // The dates' own run: where the first of them starts and the last of them ends.
-        const start = Math.min(...cells.map((c) => c.start));
-        const end = Math.max(...cells.map((c) => c.end));
-        assert.ok(Math.abs(header.start - start) <= 1, `the header starts where its dates start (${where})`);
-        assert.ok(header.end <= end + 1, `and ends within them (${where})`);
+        // End-aligned, every date ends at the column's edge, and so does the header's word.
+        for (const cell of cells) assert.ok(Math.abs(cell.end - header.end) <= 1, `the header ends where its dates end (${where})`);
+        assert.ok(header.start >= Math.min(...cells.map((c) => c.start)) - 1, `and starts within them (${where})`);
         assert.deepEqual(app.errors, []);
       } finally {
         await app.close();

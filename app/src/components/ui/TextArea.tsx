@@ -1,5 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, type ComponentPropsWithRef } from 'react';
 import { cn } from '@/lib/cn';
+import { formatCount } from '@/lib/format';
 import { useFieldControl, resolveInvalid } from './field';
 import { useLengthLimit, withDescription } from './LengthLimit';
 import { assignRef } from './refs';
@@ -51,12 +52,15 @@ export function TextArea({
     'aria-required': ariaRequired,
   });
   const elementRef = useRef<HTMLTextAreaElement | null>(null);
+  const limit = useLengthLimit(maxLength, value, defaultValue);
+  const { watch } = limit;
   const setRef = useCallback(
     (el: HTMLTextAreaElement | null) => {
       elementRef.current = el;
+      watch(el);
       assignRef(ref, el);
     },
-    [ref],
+    [ref, watch],
   );
 
   const grow = useCallback(() => {
@@ -78,8 +82,6 @@ export function TextArea({
       el.style.overflowY = '';
     }
   }, [value, autoGrow, grow]);
-
-  const limit = useLengthLimit(maxLength, value, defaultValue);
 
   const area = (
     <textarea
@@ -116,18 +118,18 @@ export function TextArea({
         {limit.note}
       </>
     );
-  // The full field's line carries the same figure, so it stands in for the counter.
+  // The limit's line carries the same figure, so it stands in for the counter.
   return (
     <div className="flex w-full flex-col">
       {area}
-      {limit.full ? (
+      {limit.shown ? (
         <div className="mt-1 self-end">{limit.note}</div>
       ) : (
         <div
           aria-hidden="true"
           className={cn(MONO_NUM, 'mt-1 self-end text-xs', limit.length > 0.9 * maxLength ? 'text-warn-text' : 'text-fg-muted')}
         >
-          {limit.length} / {maxLength}
+          {formatCount(limit.length)} / {formatCount(maxLength)}
         </div>
       )}
     </div>

@@ -1,7 +1,8 @@
-import type { ComponentPropsWithRef, ReactNode } from 'react';
+import { useCallback, type ComponentPropsWithRef, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 import { useFieldControl, resolveInvalid } from './field';
 import { useLengthLimit, withDescription } from './LengthLimit';
+import { assignRef } from './refs';
 import { renderIcon, type IconSource } from './icon';
 import { useTrailingPadding } from './trailingSlot';
 import { CONTROL_BASE, CONTROL_HEIGHT, CONTROL_INVALID, MONO_NUM, type Size } from './variants';
@@ -34,6 +35,7 @@ export function TextInput({
   'aria-invalid': ariaInvalid,
   'aria-required': ariaRequired,
   onInput,
+  ref,
   ...rest
 }: TextInputProps) {
   const wiring = useFieldControl({
@@ -45,11 +47,20 @@ export function TextInput({
   const hasTrailing = trailing !== undefined && trailing !== null && trailing !== false;
   const { slotRef, paddingInlineEnd } = useTrailingPadding(hasTrailing);
   const limit = useLengthLimit(rest.maxLength, rest.value, rest.defaultValue);
+  const { watch } = limit;
+  const setRef = useCallback(
+    (el: HTMLInputElement | null) => {
+      watch(el);
+      assignRef(ref, el);
+    },
+    [watch, ref],
+  );
 
   const input = (
     <input
       {...rest}
       {...wiring}
+      ref={setRef}
       aria-describedby={withDescription(wiring['aria-describedby'], limit.describedBy)}
       onInput={(event) => {
         onInput?.(event);

@@ -109,11 +109,13 @@ describe('TextArea', () => {
   });
 
   it.each([
-    [90, false],
-    [91, true],
-  ])('the counter at %i of 100 characters warns: %s', (length, warns) => {
-    render(<TextArea aria-label="Summary" showCount maxLength={100} value={'x'.repeat(length)} onChange={() => {}} />);
-    const counter = screen.getByText(`${length} / 100`);
+    [90, 100, '90 / 100', false],
+    [91, 100, '91 / 100', true],
+    [1234, 2000, '1,234 / 2,000', false],
+    [2000, 2000, '2,000 / 2,000', true],
+  ])('the counter at %i of %i characters reads %s and warns: %s', (length, max, text, warns) => {
+    render(<TextArea aria-label="Summary" showCount maxLength={max} value={'x'.repeat(length)} onChange={() => {}} />);
+    const counter = screen.getByText(text);
     expect(counter.className.includes('text-warn-text')).toBe(warns);
   });
 });
@@ -136,12 +138,13 @@ describe('a capped field', () => {
       ? render(how.uncontrolled === 'input' ? <TextInput aria-label="Title" maxLength={8} /> : <TextArea aria-label="Title" maxLength={8} />)
       : render(<Controlled {...how} />);
 
-  it.each(fields)('%s says so once typing reaches the limit, in the same element, and stops saying it below', async (_name, how) => {
+  it.each(fields)('%s says so once the limit refuses a keystroke, in the same element, and stops saying it below', async (_name, how) => {
     mount(how);
     const box = screen.getByRole('textbox');
-    await userEvent.type(box, 'abcdefg');
+    // Typing up to the limit is typing a whole value: nothing was cut.
+    await userEvent.type(box, 'abcdefgh');
     expect(screen.queryByRole('status')).toBeNull();
-    await userEvent.type(box, 'hij');
+    await userEvent.type(box, 'ij');
     expect((box as HTMLInputElement).value).toBe('abcdefgh');
     expect(screen.getByRole('textbox')).toBe(box);
     expect(document.activeElement).toBe(box);
@@ -156,27 +159,62 @@ describe('a capped field', () => {
     expect(box.getAttribute('aria-describedby')).toBeNull();
   });
 
-  it.each(fields)('%s says so when a paste is cut at the limit', async (_name, how) => {
+  it.each(fields)('%s says so when a paste is cut at the limit, and not when it fits exactly', async (_name, how) => {
     mount(how);
     const box = screen.getByRole('textbox');
     await userEvent.click(box);
+    await userEvent.paste('eight ch');
+    expect((box as HTMLInputElement).value).toBe('eight ch');
+    expect(screen.queryByRole('status')).toBeNull();
+    await userEvent.clear(box);
     await userEvent.paste('a pasted sentence far past the limit');
     expect((box as HTMLInputElement).value).toBe('a pasted');
     expect(screen.getByRole('status').textContent).toBe(limitReachedText(8, 8));
   });
 
-  it.each([
-    ['full', 3, 'abc', '3 / 3 — the most this field takes.'],
-    ['over its cap', 3, 'abcde', '5 / 3 — more than this field takes.'],
-    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
-  ])('a field that opens %s says so at once, beside its hint', (_name, max, value, line) => {
-    render(
+  function Opened({ max, initial }: { max: number; initial: string }) {
+    const [value, setValue] = useState(initial);
+    return (
       <FieldRow id="t" label="Title" hint="Short.">
-        <TextInput maxLength={max} value={value} onChange={() => {}} />
-      </FieldRow>,
+        <TextInput maxLength={max} value={value} onChange={(e) => setValue(e.target.value)} />
+      </FieldRow>
     );
+  }
+
+  it.each([
+    ['with a code that fills it', 3, 'ILS', '3 / 3 — the most this field takes.'],
+    ['full, in grouped figures', 5000, 'n'.repeat(5000), '5,000 / 5,000 — the most this field takes.'],
+  ])('a field that opens %s says nothing until a typed character is refused, then says so beside its hint', async (_name, max, value, line) => {
+    render(<Opened max={max} initial={value} />);
+    const box = screen.getByRole('textbox');
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(box.getAttribute('aria-describedby')).toBe('t-hint');
+    await userEvent.type(box, 'x');
+    expect((box as HTMLInputElement).value).toBe(value);
     expect(screen.getByRole('status').textContent).toBe(line);
-    expect(screen.getByRole('textbox').getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
+    expect(box.getAttribute('aria-describedby')).toBe(`t-hint ${screen.getByRole('status').id}`);
+  });
+
+  // What each engine announces before the cap applies: Chromium names the
+  // refused text and sends no input event; the desktop's web view announces
+  // an insertion of nothing and an input event that changes nothing.
+  it.each([
+    ['the browser’s', 'USD', 'X', true, null],
+    ['the desktop web view’s', 'USD', '', true, 'USD'],
+    ['the desktop web view’s', 'US', 'D', false, 'USD'],
+  ])('%s announcement of a keystroke into "%s" (%j) shows the line: %s', (_engine, initial, data, shown, after) => {
+    render(<Opened max={3} initial={initial} />);
+    const box = screen.getByRole('textbox') as HTMLInputElement;
+    box.setSelectionRange(initial.length, initial.length);
+    fireEvent(box, new InputEvent('beforeinput', { inputType: 'insertText', data, bubbles: true, cancelable: true }));
+    if (after !== null) fireEvent.input(box, { target: { value: after } });
+    expect(box.value).toBe(after ?? initial);
+    expect(screen.queryByRole('status')?.textContent ?? null).toBe(shown ? '3 / 3 — the most this field takes.' : null);
+  });
+
+  it('a field that opens over its cap says so at once', () => {
+    render(<Opened max={3} initial="abcde" />);
+    expect(screen.getByRole('status').textContent).toBe('5 / 3 — more than this field takes.');
   });
 });
 

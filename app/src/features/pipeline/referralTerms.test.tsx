@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { DataRefusal } from '@/lib/data/errors';
 import { BackendError } from '@/lib/data/internal';
@@ -76,6 +77,16 @@ describe('the referral and pricing card', () => {
     fireEvent.change(screen.getByLabelText('Commission rate'), { target: { value: '100.5' } });
     expect(save().disabled).toBe(true);
     expect(screen.getByText(/0 to 100, not 100.5/)).toBeTruthy();
+  });
+
+  it('shows its three-letter currency without the limit line, and says so once a fourth letter is refused', async () => {
+    renderCard(TERMS);
+    const currency = screen.getByLabelText('Currency') as HTMLInputElement;
+    expect(currency.value).toBe('USD');
+    expect(screen.queryByText(/this field takes/)).toBeNull();
+    await userEvent.type(currency, 'X');
+    expect(currency.value).toBe('USD');
+    expect(screen.getByRole('status').textContent).toBe('3 / 3 — the most this field takes.');
   });
 
   it('offers Clear only when a term is set, and nothing without the capability', () => {

@@ -1,5 +1,5 @@
 // Small labelled controls for the reference editors.
-import { useId, useState, type ReactNode } from 'react';
+import { useId, useState, type FormEvent, type ReactNode } from 'react';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
 import { Button } from '@/components/ui/Button';
 import { useLengthLimit } from '@/components/ui/LengthLimit';
@@ -7,7 +7,7 @@ import { refusalText } from './model';
 
 const CONTROL = 'w-full rounded-md border border-line-control bg-bg px-2.5 py-1.5 text-sm text-fg outline-none focus:border-focus-ring';
 
-/** A label over one control, with the limit's line under it once the control is full. */
+/** A label over one control, with the limit's line under it once the limit cuts what was typed or pasted. */
 function LabelledField({
   label,
   value,
@@ -17,7 +17,13 @@ function LabelledField({
   label: string;
   value: string;
   maxLength?: number;
-  control: (props: { id: string; className: string; 'aria-describedby'?: string }) => ReactNode;
+  control: (props: {
+    id: string;
+    className: string;
+    'aria-describedby'?: string;
+    ref: (el: HTMLInputElement | HTMLTextAreaElement | null) => void;
+    onInput: (event: FormEvent<HTMLInputElement | HTMLTextAreaElement>) => void;
+  }) => ReactNode;
 }) {
   const id = useId();
   const limit = useLengthLimit(maxLength, value, undefined);
@@ -26,7 +32,7 @@ function LabelledField({
       <label htmlFor={id} className="text-xs text-fg-muted">
         {label}
       </label>
-      {control({ id, className: CONTROL, 'aria-describedby': limit.describedBy })}
+      {control({ id, className: CONTROL, 'aria-describedby': limit.describedBy, ref: limit.watch, onInput: limit.track })}
       {limit.note}
     </div>
   );

@@ -107,8 +107,7 @@ export function TeamScreenView({ role, profiles, selfId, busyId, refusal, onSetR
       key: 'joined',
       header: 'Joined',
       width: '8rem',
-      // At the start, as every other header here: end-aligned, the header hung
-      // past the start of dates wider than itself.
+      align: 'end',
       mono: true,
       sortable: true,
       sortValue: (p) => p.created_at,

@@ -93,4 +93,12 @@ describe('declarations and files', () => {
     });
     expect(demoState().assetObjects).toEqual([]);
   });
+
+  it('names a signed version stored with leading zeros as the screens print it', async () => {
+    const s = demoState();
+    s.briefs = s.briefs.map((b) => (b.id === ID.briefPlanning ? { ...b, version: '01.00' } : b));
+    await expect(recordAsset(client, ID.briefPlanning, 'assets.logo', { status: 'build_without', cmInitials: 'MO' })).rejects.toMatchObject({
+      message: 'Brief v1.0 is signed, so its assets are frozen.',
+    });
+  });
 });

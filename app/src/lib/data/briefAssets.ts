@@ -9,6 +9,7 @@ import {
   BRIEF_ASSET_MIME_TYPES,
   isAllowedMime,
 } from '@/lib/brief/assetFiles';
+import { displayStoredVersion } from '@/lib/brief/version';
 import { demoState } from '@/lib/demo/state';
 import type { BriefAssetRow, BriefAssetStatus, BriefRow, TolvaranClient } from '@/lib/supabase';
 import { DataRefusal } from './errors';
@@ -80,7 +81,7 @@ async function draftBrief(client: TolvaranClient, briefId: string): Promise<Brie
   if (brief.status !== 'draft') {
     throw new DataRefusal(
       'NOT_A_DRAFT',
-      `Brief v${brief.version} is ${brief.status}, so its assets are frozen.`,
+      `Brief ${displayStoredVersion(brief.version)} is ${brief.status}, so its assets are frozen.`,
       'Amend the brief — the new version is a draft, and its asset folder is writable.',
     );
   }

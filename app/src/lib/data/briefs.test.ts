@@ -158,6 +158,27 @@ describe('signBrief and createAmendment', () => {
   });
 });
 
+// Every refusal names a version as the screens print it; one stored with
+// leading zeros reads as its number there too, as a plain one does.
+describe('the version a refusal names', () => {
+  const storeAs = (id: string, version: string) => {
+    const s = demoState();
+    s.briefs = s.briefs.map((b) => (b.id === id ? { ...b, version } : b));
+  };
+  const refusals: [string, () => Promise<unknown>, string][] = [
+    ['a second draft', () => createDraft(client, { projectId: EMPTY_PROJECT }), 'This project already has a draft brief (v{v}). One draft per project — briefs_one_draft_idx.'],
+    ['a draft on a signed project', () => createDraft(client, { projectId: ID.projectPlanning }), "This project's brief is signed at v{v}. A signed brief changes only through an amendment."],
+    ['a save of a signed row', () => saveDraft(client, ID.briefPlanning, EMPTY_BRIEF_DATA), 'Brief v{v} is signed; a signed brief is never edited in place (docs/12 §13).'],
+    ['a signature on a signed row', () => signBrief(client, ID.briefPlanning, { signedBy: ID.ownerProfile, cmName: 'Maya', initials: 'MO' }), 'Brief v{v} is already signed.'],
+  ];
+  it.each(['1.0', '01.00', 'v01.00'])('stored as %s, is printed v1.0', async (stored) => {
+    const draft = await createDraft(client, { projectId: EMPTY_PROJECT });
+    storeAs(draft.id, stored);
+    storeAs(ID.briefPlanning, stored);
+    for (const [what, refuse, sentence] of refusals) expect((await caughtRefusal(refuse())).message, what).toBe(sentence.replace('{v}', '1.0'));
+  });
+});
+
 describe('registerSpec', () => {
   it('answers the existing row for a registered digest and appends a new one', async () => {
     const existing = demoState().specRegistry[0];

@@ -170,7 +170,7 @@ export async function createDraft(client: TolvaranClient, target: DraftTarget): 
   if (draft) {
     throw new DataRefusal(
       'DRAFT_EXISTS',
-      `This project already has a draft brief (v${draft.version}). One draft per project — briefs_one_draft_idx.`,
+      `This project already has a draft brief (${displayStoredVersion(draft.version)}). One draft per project — briefs_one_draft_idx.`,
       'Open the existing draft, or sign it before starting another version.',
     );
   }
@@ -178,7 +178,7 @@ export async function createDraft(client: TolvaranClient, target: DraftTarget): 
   if (signed) {
     throw new DataRefusal(
       'AMENDMENT_REQUIRED',
-      `This project's brief is signed at v${signed.version}. A signed brief changes only through an amendment.`,
+      `This project's brief is signed at ${displayStoredVersion(signed.version)}. A signed brief changes only through an amendment.`,
       'Use createAmendment() — it writes the docs/12 §13 log entry a bare draft would skip.',
     );
   }
@@ -218,7 +218,7 @@ export async function saveDraft(
   if (current.status !== 'draft') {
     throw new DataRefusal(
       'NOT_A_DRAFT',
-      `Brief v${current.version} is ${current.status}; a ${current.status} brief is never edited in place (docs/12 §13).`,
+      `Brief ${displayStoredVersion(current.version)} is ${current.status}; a ${current.status} brief is never edited in place (docs/12 §13).`,
       'Amend it instead — that creates the next version.',
     );
   }
@@ -262,7 +262,7 @@ export async function signBrief(client: TolvaranClient, briefId: string, input: 
   }
   const current = await readBrief(client, briefId);
   if (current.status !== 'draft') {
-    throw new DataRefusal('NOT_A_DRAFT', `Brief v${current.version} is already ${current.status}.`);
+    throw new DataRefusal('NOT_A_DRAFT', `Brief ${displayStoredVersion(current.version)} is already ${current.status}.`);
   }
   const date = input.date ?? todayIso();
   const base = parseBriefData(current.data);

@@ -235,10 +235,12 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
   for (const d of second.displaced) displacedKey[d.source] = firstDisplaced[d.source] ?? d.key;
 
   const lowerTexts = plains.map(lowerCase);
-  // A candidate that won a key carries its own item's proof; lent to another
-  // item that its text merely names, it would make that claim look evidenced.
-  const winners = new Set<number>();
-  for (const win of won.values()) winners.add(win.source);
+  // A candidate that won a key by its own text carries that item's proof; lent
+  // to another item that its text merely names, it would make that claim look
+  // evidenced. One that won only with its evidence read in (pass two) is still
+  // the detail of the line that named it, and its proof joins that line's item.
+  const ownWinners = new Set<number>();
+  for (const win of first.assigned.values()) ownWinners.add(win.source);
   const notes: Problem[] = [];
   let items: InternalTestItem[] = FLOOR_ITEMS.map((floor) => {
     const win = won.get(floor.key);
@@ -247,7 +249,7 @@ function parseBody(markdown: string): ParseResult<InternalTestParse> {
     const c = list[win.source]!;
     const enrichment = new Set<string>();
     list.forEach((other, i) => {
-      if (winners.has(i) || other.evidence === '' || enrichment.has(other.evidence)) return;
+      if (i === win.source || ownWinners.has(i) || other.evidence === '' || enrichment.has(other.evidence)) return;
       const text = lowerTexts[i]!;
       if (!includesAny(text, floor.anchors)) return;
       if (c.evidence.includes(other.evidence)) return;

@@ -1,5 +1,6 @@
 // QA-REPORT.md: a stack of run blocks, newest on top. Blockers are counted
 // from the findings tables, never taken from a typed summary number.
+import { formatCount } from '@/lib/format';
 import { QA_VERDICTS, type InternalTestGrade, type QaVerdict } from '@/lib/supabase';
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './result';
 import {
@@ -426,7 +427,7 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
     problems.push(
       warn(
         'BLOCKER_COUNT_MISMATCH',
-        `The summary says ${blockersDeclared} open blocker(s); the findings tables carry ${open.length}. The findings win — they are the evidence — but one of the two is wrong.`,
+        `The summary says ${formatCount(blockersDeclared)} open blocker(s); the findings tables carry ${formatCount(open.length)}. The findings win — they are the evidence — but one of the two is wrong.`,
         block.line,
       ),
     );
@@ -434,7 +435,7 @@ function parseRun(block: MdSection, read: RunTables, problems: Problem[]): QaRun
     problems.push(
       err(
         'PASS_WITH_BLOCKERS',
-        `Run ${shown} says PASS with ${open.length} open blocker(s) (${open.map((f) => f.id).join(', ')}). A PASS with open blockers is not a PASS — the database CHECK pass_means_zero_blockers refuses this row.`,
+        `Run ${shown} says PASS with ${formatCount(open.length)} open blocker(s) (${open.map((f) => f.id).join(', ')}). A PASS with open blockers is not a PASS — the database CHECK pass_means_zero_blockers refuses this row.`,
         block.line,
       ),
     );
@@ -560,7 +561,7 @@ function parseBody(markdown: string): ParseResult<QaReportParse> {
     problems.push(
       note(
         'MULTI_RUN',
-        `${runs.length} runs in this file. Only run ${latest.runNumber ?? '?'} is offered for import — earlier runs already on file are returned unchanged, so re-importing is safe.`,
+        `${formatCount(runs.length)} runs in this file. Only run ${latest.runNumber ?? '?'} is offered for import — earlier runs already on file are returned unchanged, so re-importing is safe.`,
       ),
     );
   const counts = new Map<number, number>();

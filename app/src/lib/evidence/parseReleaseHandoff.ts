@@ -1,6 +1,7 @@
 // RELEASE-HANDOFF.md: the pack a developer hands the release manager. The
 // parser only reads; the one rule beyond transcription is that every
 // client-bundle variable must be confirmed non-sensitive.
+import { formatCount } from '@/lib/format';
 import { err, fail, guard, note, ok, warn, type ParseResult, type Problem } from './result';
 import {
   cellAt,
@@ -262,13 +263,13 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
         : nextPublicCheck === false
           ? 'The "NEXT_PUBLIC_ check" box is unticked.'
           : 'The "NEXT_PUBLIC_ check" box is ticked, but the table’s own confirmation column leaves these unconfirmed.';
-    const message = `${publicUnconfirmed.length} client-bundle variable(s) are not confirmed non-sensitive: ${publicUnconfirmed.map((r) => r.name).join(', ')}. Everything with a NEXT_PUBLIC_ or VITE_ prefix is compiled into the JavaScript every visitor downloads (docs/08, Secrets & env). ${boxSentence} The app does not edit the file — confirm each value in the repo, then re-import.`;
+    const message = `${formatCount(publicUnconfirmed.length)} client-bundle variable(s) are not confirmed non-sensitive: ${publicUnconfirmed.map((r) => r.name).join(', ')}. Everything with a NEXT_PUBLIC_ or VITE_ prefix is compiled into the JavaScript every visitor downloads (docs/08, Secrets & env). ${boxSentence} The app does not edit the file — confirm each value in the repo, then re-import.`;
     problems.push(warn('PUBLIC_ENV_UNCONFIRMED', message, publicUnconfirmed[0]!.line));
     warnings.push({ code: 'PUBLIC_ENV_UNCONFIRMED', message, rows: publicUnconfirmed });
   }
   const notBoth = envTable.filter((r) => !(r.preview && r.production));
   if (notBoth.length > 0) {
-    const message = `${notBoth.length} row(s) are not ticked in both Preview and Production: ${notBoth.map((r) => r.name).join(', ')}. The template requires both, or an explicit N/A with why.`;
+    const message = `${formatCount(notBoth.length)} row(s) are not ticked in both Preview and Production: ${notBoth.map((r) => r.name).join(', ')}. The template requires both, or an explicit N/A with why.`;
     problems.push(warn('ENV_NOT_SET_BOTH', message, notBoth[0]!.line));
     warnings.push({ code: 'ENV_NOT_SET_BOTH', message, rows: notBoth });
   }
@@ -277,7 +278,7 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
     problems.push(
       note(
         'ENV_ROTATE_AT_LAUNCH',
-        `${rotating.length} secret(s) rotate at launch: ${rotating.map((r) => r.name).join(', ')}. docs/08's sequence is wipe test data → rotate → deploy → test payment → go live.`,
+        `${formatCount(rotating.length)} secret(s) rotate at launch: ${rotating.map((r) => r.name).join(', ')}. docs/08's sequence is wipe test data → rotate → deploy → test payment → go live.`,
       ),
     );
   if (envTable.length === 0)
@@ -307,7 +308,7 @@ function parseBody(markdown: string): ParseResult<ReleaseHandoffParse> {
   const unticked = attachments.filter((a) => !a.checked);
   if (unticked.length > 0)
     problems.push(
-      note('ATTACHMENTS_UNTICKED', `${unticked.length} attachment box(es) unticked: ${unticked.map((a) => a.text.slice(0, 40)).join('; ')}.`),
+      note('ATTACHMENTS_UNTICKED', `${formatCount(unticked.length)} attachment box(es) unticked: ${unticked.map((a) => a.text.slice(0, 40)).join('; ')}.`),
     );
 
   return ok(

@@ -76,6 +76,24 @@ describe('parseInternalTest', () => {
     expect(unprovenFloorKeys({ items: toItemsPayload(v) })).toEqual(gateUnproven);
   });
 
+  // A detail section that only wins a key once its body is read in (pass two)
+  // still lends that body to the checklist line above it; a section that wins
+  // by its own heading does not.
+  const formsLine = '- [x] Every form exercised, including bad input';
+  const formsProof = 'Contact form submitted empty and with a 5,000-character name; both refused with the field message.';
+  const privateProof = 'Contact form submitted empty and with a 5,000-character name in a private window; both refused with the field message.';
+  it.each([
+    ['whose body also names a private window', `${formsLine}\n\n### Forms\n\n${privateProof}\n`, 'forms_exercised', privateProof, { claimed: true, evidence: privateProof, confidence: 'weak' }],
+    ['whose body names nothing else', `${formsLine}\n\n### Forms\n\n${formsProof}\n`, 'forms_exercised', formsProof, { claimed: false, evidence: '', confidence: null }],
+    ['that wins its own item by its heading', `- [x] build + tsc + preflight green\n\n### Lighthouse on the local build\n\nmobile 88\n`, 'build_green', '', { claimed: false, evidence: '', confidence: null }],
+  ])('a checklist line above a detail section %s', (_name, file, key, evidence, auth) => {
+    const v = value(parseInternalTest(file));
+    const byKey = Object.fromEntries(v.items.map((i) => [i.key, i]));
+    expect(byKey[key]).toMatchObject({ claimed: true, evidence, line: 1 });
+    expect(byKey.auth_incognito).toMatchObject(auth);
+    expect(unprovenFloorKeys({ items: toItemsPayload(v) }).includes(key as (typeof allKeys)[number])).toBe(evidence === '');
+  });
+
   it('derives the eighth item from five evidenced items, never from four', () => {
     const five = ['build green — ok', 'every form exercised — ok', 'unit tests on money — ok', 'consent banner both ways — ok', 'lighthouse run — 90'];
     const file = (lines: string[]) => lines.map((l) => `- [x] ${l}`).join('\n');
@@ -202,6 +220,28 @@ describe('parseQaReport', () => {
     );
   });
 
+  // Counts in the sentences print grouped, as every other figure on the confirm screen does.
+  const blockerRows = (n: number) => Array.from({ length: n }, (_, i) => `| B-${i + 1} | BLOCKER | Broken ${i + 1} | open | steps | log |`);
+  const runWith = (declared: string, blockers: number) =>
+    ['## Run 4 — 2026-12-02 — **BLOCKED**', '', '| Field | Value |', '|---|---|', `| Open blockers | ${declared} |`, '', '| ID | Severity | Title | Status | Reproduction | Evidence |', '|---|---|---|---|---|---|', ...blockerRows(blockers)].join('\n');
+  it.each([
+    ['a few', '3', 2, 'The summary says 3 open blocker(s); the findings tables carry 2.'],
+    ['thousands counted', '2', 1200, 'The summary says 2 open blocker(s); the findings tables carry 1,200.'],
+    ['thousands declared', '1,200', 0, 'The summary says 1,200 open blocker(s); the findings tables carry 0.'],
+  ])('says how many blockers the summary and the tables hold, grouped: %s', (_name, declared, blockers, sentence) => {
+    const mismatch = parseQaReport(runWith(declared, blockers)).problems.find((p) => p.code === 'BLOCKER_COUNT_MISMATCH')!;
+    expect(mismatch.message).toBe(`${sentence} The findings win — they are the evidence — but one of the two is wrong.`);
+  });
+
+  it('groups the open blockers of a PASS and the runs of a long file', () => {
+    const pass = parseQaReport(runWith('1,200', 1200).replace('**BLOCKED**', '**PASS**')).problems.find((p) => p.code === 'PASS_WITH_BLOCKERS')!;
+    expect(pass.message).toMatch(/^Run 4 says PASS with 1,200 open blocker\(s\) \(B-1, B-2, /);
+    const runs = Array.from({ length: 1000 }, (_, i) => `## Run ${1000 - i} — **BLOCKED**`).join('\n');
+    expect(parseQaReport(runs).problems.find((p) => p.code === 'MULTI_RUN')!.message).toBe(
+      '1,000 runs in this file. Only run 1000 is offered for import — earlier runs already on file are returned unchanged, so re-importing is safe.',
+    );
+  });
+
   it('takes the highest run as latest when blocks are out of order and keeps older errors as warnings', () => {
     const file = [
       '## Run 1 — **PASS**',
@@ -258,6 +298,19 @@ describe('parseReleaseHandoff', () => {
     );
     expect(v.warnings.map((w) => w.code)).toEqual(['PUBLIC_ENV_UNCONFIRMED', 'ENV_NOT_SET_BOTH']);
     expect(toEnvTablePayload(v)[1]).toMatchObject({ name: 'NEXT_PUBLIC_SITE_URL', is_public: true, confirmed_non_sensitive: false });
+  });
+
+  it('groups the counts of its notes about the env table', () => {
+    const rows = Array.from({ length: 1200 }, (_, i) => `| NEXT_PUBLIC_V${i} | ✓ | | yes |`);
+    const file = ['| NAME | Preview | Production | Rotate at launch |', '|---|---|---|---|', ...rows, '', '## Rollback', 'Instant rollback target: https://x'].join('\n');
+    const messages = parseReleaseHandoff(file).problems.map((p) => p.message.split(':')[0]);
+    expect(messages).toEqual(
+      expect.arrayContaining([
+        '1,200 client-bundle variable(s) are not confirmed non-sensitive',
+        '1,200 row(s) are not ticked in both Preview and Production',
+        '1,200 secret(s) rotate at launch',
+      ]),
+    );
   });
 
   it('confirms public rows by the box, unless the table has its own column', () => {
