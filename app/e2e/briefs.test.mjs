@@ -90,6 +90,77 @@ describe('briefs in the demo build', () => {
     }
   });
 
+  it('walks the answers with Tab, so typing after it stays in the next answer; F1 shows the help whole', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/briefs/new', setup: clock });
+    try {
+      const { page } = app;
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.getByText('A new project', { exact: true }).click();
+      await page.getByLabel(/^Client/).fill('Harbor Lane');
+      await page.getByLabel(/^Project/).fill('Ordering site');
+      await page.getByRole('button', { name: 'Start the brief' }).click();
+      await page.waitForFunction(() => /^#\/briefs\/[0-9a-f-]{36}$/.test(window.location.hash));
+      await page.getByRole('heading', { name: /^§1 · Client & business/ }).waitFor();
+      const brief = await page.evaluate(() => window.location.hash);
+
+      const trading = page.getByLabel(/^Trading name/);
+      await trading.fill('Harbor Lane');
+      await page.keyboard.press('Tab');
+      // "g" then "h" is the jump home anywhere but in a field.
+      await page.keyboard.type('neighbourhood');
+      await nextFrames(page);
+      assert.equal(await page.evaluate(() => window.location.hash), brief);
+      const business = page.getByRole('textbox', { name: /^What does this business actually do\?/ });
+      assert.equal(await business.inputValue(), 'neighbourhood');
+      assert.equal(await trading.inputValue(), 'Harbor Lane');
+
+      await page.keyboard.press('F1');
+      const whyBusiness = page.getByRole('button', { name: 'Why “What does this business actually do?” is asked' });
+      assert.equal(await whyBusiness.evaluate((b) => b === document.activeElement), true);
+      await page.getByRole('tooltip').waitFor();
+      await page.keyboard.press('Tab');
+      assert.equal(await business.evaluate((t) => t === document.activeElement), true);
+
+      // Every help bubble of the section shows whole: inside the window, and nothing of the
+      // page (the findings column beside the form) drawn over any of its corners.
+      const bubbleShown = () =>
+        page.evaluate(() => {
+          const tip = document.querySelector('[role="tooltip"]');
+          const box = tip.getBoundingClientRect();
+          const inside = box.left >= 0 && box.top >= 0 && box.right <= window.innerWidth && box.bottom <= window.innerHeight;
+          // The bubble lets the pointer through; for the probe it takes hits like anything drawn.
+          tip.style.pointerEvents = 'auto';
+          const inset = 8;
+          const corners = [
+            [box.left + inset, box.top + inset],
+            [box.right - inset, box.top + inset],
+            [box.left + inset, box.bottom - inset],
+            [box.right - inset, box.bottom - inset],
+          ];
+          const covered = corners.filter(([x, y]) => !tip.contains(document.elementFromPoint(x, y))).length;
+          tip.style.pointerEvents = '';
+          return { inside, covered };
+        });
+      for (const size of [{ width: 1280, height: 800 }, { width: 1024, height: 640 }]) {
+        await page.setViewportSize(size);
+        const helps = page.getByRole('button', { name: /^Why “.+” is asked$/ });
+        const count = await helps.count();
+        assert.ok(count >= 5);
+        for (let i = 0; i < count; i++) {
+          const help = helps.nth(i);
+          await help.scrollIntoViewIfNeeded();
+          await help.focus();
+          await page.getByRole('tooltip').waitFor();
+          const shown = await bubbleShown();
+          assert.deepEqual(shown, { inside: true, covered: 0 }, `${size.width}×${size.height}: ${await help.getAttribute('aria-label')}`);
+        }
+      }
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('amends the signed Kettle & Crumb brief to v1.1 and signs it', async () => {
     const app = await openApp(browser, 'demo', { hash: `#/briefs/${KETTLE_BRIEF}`, setup: clock });
     try {

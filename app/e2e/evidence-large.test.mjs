@@ -162,6 +162,52 @@ describe('a QA report of three megabytes on the evidence screen', () => {
   });
 });
 
+describe('typing while a long paste comes in', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('adds nothing typed before the paste is in, says so, and types again once it is', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    try {
+      const { page } = app;
+      await page.setViewportSize({ width: 1280, height: 800 });
+      const { text } = largeQaReport();
+      await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+      const area = dialog.getByLabel('or paste it');
+      await pasteThroughClipboard(page, area, text);
+      // Pressed at once, while the box is still taking the paste.
+      const typed = 'xyz';
+      await page.keyboard.type(typed);
+      // In once the footer counts the pasted text as ready.
+      await page.waitForFunction((least) => {
+        const ready = [...document.querySelectorAll('dialog span')].map((el) => /^([\d,]+) characters ready$/.exec(el.textContent)).find(Boolean);
+        return ready && Number(ready[1].replaceAll(',', '')) >= least;
+      }, text.length);
+      const line = await dialog.getByText(/^\d+ keys? typed while the paste came in (was|were) not added\.$/).textContent();
+      const refused = Number(line.split(' ')[0]);
+      assert.ok(refused >= 1 && refused <= typed.length, line);
+      // A key pressed after the paste was in is the box's own, at the caret after the paste.
+      const kept = typed.slice(refused);
+      const box = await area.evaluate((el, t) => ({ same: el.value === t, length: el.value.length, end: el.value.slice(-8) }), text + kept);
+      assert.deepEqual(box, { same: true, length: text.length + kept.length, end: (text + kept).slice(-8) });
+
+      await page.keyboard.type('Q');
+      await dialog.getByText(`${grouped(text.length + kept.length + 1)} characters ready`).waitFor();
+      assert.equal(await area.evaluate((el) => el.value.endsWith('Q')), true);
+      assert.equal(await dialog.getByText(/typed while the paste came in/).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('the plain-text fallback', () => {
   let browser;
   before(async () => {

@@ -301,6 +301,49 @@ describe('the pipeline in the demo build', () => {
       await app.close();
     }
   });
+
+  it('links a new build to a new client row from the header as the Client Manager, and unlinks it, staying on the page', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/clients', setup: freeze });
+    try {
+      const { page } = app;
+      await actAs(page, 'cm');
+      await main(page).getByRole('button', { name: 'New client' }).first().click();
+      const form = page.getByRole('dialog', { name: 'New client' });
+      await form.getByLabel(/Business name/).fill('Harbor Lane Bakery');
+      await form.getByRole('button', { name: 'Add client' }).click();
+      await main(page).getByRole('heading', { level: 2, name: 'Harbor Lane Bakery' }).waitFor();
+
+      await page.evaluate(() => (window.location.hash = '#/pipeline'));
+      await page.getByRole('button', { name: 'New project' }).click();
+      const dialog = page.getByRole('dialog', { name: 'New project' });
+      await dialog.getByRole('textbox', { name: 'Client' }).fill('Harbor Lane');
+      await dialog.getByRole('textbox', { name: 'Project' }).fill('Harbor Lane ordering site');
+      await dialog.getByRole('button', { name: 'Create project' }).click();
+      await waitForHash(page, /^#\/projects\/[0-9a-f-]{36}$/);
+      await main(page).getByRole('heading', { level: 2, name: 'Harbor Lane ordering site' }).waitFor();
+
+      // The header's client once the picker is free again (a pick holds it until the write's re-read has
+      // ended), or the read gate's failure.
+      const headerClient = () =>
+        page.waitForFunction(() => {
+          if (document.body.innerText.includes('That could not be read')) return 'failed';
+          const picker = document.querySelector('main header select');
+          if (!picker || picker.disabled) return null;
+          const eyebrow = document.querySelector('main header p');
+          const link = [...eyebrow.querySelectorAll('a')].find((a) => a.getAttribute('href')?.startsWith('#/clients/'));
+          return link ? `link ${link.textContent}` : `text ${eyebrow.lastElementChild.lastElementChild.textContent}`;
+        }).then((handle) => handle.jsonValue());
+      const picker = main(page).locator('header select');
+      assert.equal(await headerClient(), 'text Harbor Lane');
+      await picker.selectOption({ label: 'Harbor Lane Bakery' });
+      assert.equal(await headerClient(), 'link Harbor Lane Bakery');
+      await picker.selectOption({ label: 'No client row — use the typed name' });
+      assert.equal(await headerClient(), 'text Harbor Lane');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
 });
 
 describe('the pipeline in a live build', () => {

@@ -1,4 +1,3 @@
-import { skipToken, useQuery } from '@tanstack/react-query';
 import { Outlet, rootRouteId, useRouterState } from '@tanstack/react-router';
 import { createContext, useContext, type ReactNode } from 'react';
 import { AppFrame } from '@/frame/AppFrame';
@@ -6,6 +5,7 @@ import { RouteConfinement } from '@/frame/RouteConfinement';
 import { AuthGate } from '@/features/auth/AuthGate';
 import { useRole } from '@/features/auth/session';
 import { dataKeys } from '@/lib/data/keys';
+import { useCachedData } from '@/lib/query/useCachedData';
 import type { ClientRow, ProjectRow } from '@/lib/supabase';
 import { DEFAULT_TITLE, NOT_FOUND_TITLE } from './context';
 import { NotFoundScreen } from './NotFoundScreen';
@@ -19,16 +19,16 @@ export function recordIdAfter(pathname: string, prefix: string): string {
 
 /**
  * The name of the record the address names, read from the query cache and
- * never fetched: the screen below puts the row there. Both observers are
- * always registered so their order never changes between routes.
+ * never fetched: the screen below puts the row there. Both are always read
+ * so the hooks' order never changes between routes.
  */
 export function useRecordSubtitle(pathname: string): string | undefined {
   const projectId = recordIdAfter(pathname, '/projects/');
   const clientId = recordIdAfter(pathname, '/clients/');
-  const project = useQuery<ProjectRow | null>({ queryKey: dataKeys.projects.detail(projectId), queryFn: skipToken });
-  const client = useQuery<ClientRow | null>({ queryKey: dataKeys.clients.detail(clientId), queryFn: skipToken });
-  if (projectId) return project.data?.name || undefined;
-  if (clientId) return client.data?.business_name || undefined;
+  const project = useCachedData<ProjectRow | null>(dataKeys.projects.detail(projectId));
+  const client = useCachedData<ClientRow | null>(dataKeys.clients.detail(clientId));
+  if (projectId) return project?.name || undefined;
+  if (clientId) return client?.business_name || undefined;
   return undefined;
 }
 

@@ -3,6 +3,7 @@ import {
   useCallback,
   useEffect,
   useId,
+  useLayoutEffect,
   useRef,
   useState,
   type ReactElement,
@@ -21,7 +22,8 @@ export interface TooltipProps {
   className?: string;
   /**
    * Placed on the viewport from the trigger's box when it opens, so a
-   * scrolling ancestor (the rail's column) cannot clip it.
+   * scrolling ancestor (the rail's column) cannot clip it nor a later column
+   * cover it, and kept inside the viewport.
    */
   floating?: boolean;
   /** The trigger fills its line, as a row of a list does, instead of sitting inline. */
@@ -35,6 +37,8 @@ const PLACEMENT = {
   end: 'start-full top-1/2 ms-2 -translate-y-1/2',
 } as const;
 
+type Placement = keyof typeof PLACEMENT;
+
 // Floating bubbles carry only the centring shift; the offset is computed.
 const FLOATING_SHIFT = {
   top: '-translate-x-1/2 -translate-y-full',
@@ -44,9 +48,11 @@ const FLOATING_SHIFT = {
 } as const;
 
 const GAP_PX = 8;
+/** The least room a floating bubble keeps from the viewport's edges. */
+const EDGE_PX = 8;
 
 /** Where a floating bubble's anchor point sits, from the trigger's box on the viewport. */
-export function floatingAnchor(box: DOMRect, placement: keyof typeof PLACEMENT): { top: number; left: number } {
+export function floatingAnchor(box: DOMRect, placement: Placement): { top: number; left: number } {
   const midX = box.left + box.width / 2;
   const midY = box.top + box.height / 2;
   switch (placement) {
@@ -59,6 +65,38 @@ export function floatingAnchor(box: DOMRect, placement: keyof typeof PLACEMENT):
     case 'end':
       return { top: midY, left: box.right + GAP_PX };
   }
+}
+
+export interface FloatingFit {
+  placement: Placement;
+  top: number;
+  left: number;
+}
+
+/**
+ * Where a floating bubble of this size goes so it shows whole: above or
+ * below flips to the other side when its own side has no room and the other
+ * has, and the bubble then slides along its side to stay inside the viewport.
+ */
+export function fitFloating(
+  size: { width: number; height: number },
+  box: DOMRect,
+  placement: Placement,
+  viewport: { width: number; height: number },
+): FloatingFit {
+  let side = placement;
+  const above = box.top - GAP_PX - size.height >= EDGE_PX;
+  const below = box.bottom + GAP_PX + size.height <= viewport.height - EDGE_PX;
+  if (side === 'top' && !above && below) side = 'bottom';
+  else if (side === 'bottom' && !below && above) side = 'top';
+  const anchor = floatingAnchor(box, side);
+  // How far a span starting at `start` moves to lie inside [EDGE, room − EDGE]; its start wins when it cannot.
+  const slide = (start: number, length: number, room: number) =>
+    Math.max(EDGE_PX - start, Math.min(0, room - EDGE_PX - (start + length)));
+  if (side === 'top' || side === 'bottom') {
+    return { placement: side, top: anchor.top, left: anchor.left + slide(anchor.left - size.width / 2, size.width, viewport.width) };
+  }
+  return { placement: side, top: anchor.top + slide(anchor.top - size.height / 2, size.height, viewport.height), left: anchor.left };
 }
 
 /**
@@ -89,8 +127,9 @@ export function Tooltip({
 }: TooltipProps) {
   const bubbleId = useId();
   const [open, setOpen] = useState(false);
-  const [anchor, setAnchor] = useState<{ top: number; left: number } | null>(null);
+  const [anchor, setAnchor] = useState<FloatingFit | null>(null);
   const wrapper = useRef<HTMLSpanElement>(null);
+  const bubble = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const cancelPending = useCallback(() => {
@@ -117,9 +156,22 @@ export function Tooltip({
   }, [open, close]);
 
   const show = () => {
-    if (floating && wrapper.current) setAnchor(floatingAnchor(wrapper.current.getBoundingClientRect(), placement));
+    if (floating && wrapper.current) setAnchor({ placement, ...floatingAnchor(wrapper.current.getBoundingClientRect(), placement) });
     setOpen(true);
   };
+
+  // Once the bubble is drawn its size is known: fit it before it is painted.
+  useLayoutEffect(() => {
+    if (!open || !floating || !wrapper.current || !bubble.current) return;
+    const { width, height } = bubble.current.getBoundingClientRect();
+    // Not laid out (no size yet, or no layout at all): nothing to fit.
+    if (width === 0 && height === 0) return;
+    const fit = fitFloating({ width, height }, wrapper.current.getBoundingClientRect(), placement, {
+      width: document.documentElement.clientWidth || window.innerWidth,
+      height: document.documentElement.clientHeight || window.innerHeight,
+    });
+    setAnchor((was) => (was && was.placement === fit.placement && was.top === fit.top && was.left === fit.left ? was : fit));
+  }, [open, floating, placement]);
   const openAfterDelay = () => {
     cancelPending();
     if (disabled) return;
@@ -151,14 +203,15 @@ export function Tooltip({
       {child}
       {open && (
         <span
+          ref={bubble}
           id={bubbleId}
           role="tooltip"
           className={cn(
             'ui-pop pointer-events-none z-(--z-tooltip) w-max max-w-56 rounded-md border border-line-strong bg-bg-panel px-2 py-1 text-sm leading-snug text-fg shadow-lg',
-            floating ? ['fixed', FLOATING_SHIFT[placement]] : ['absolute', PLACEMENT[placement]],
+            floating ? ['fixed', FLOATING_SHIFT[anchor?.placement ?? placement]] : ['absolute', PLACEMENT[placement]],
             className,
           )}
-          style={floating && anchor ? anchor : undefined}
+          style={floating && anchor ? { top: anchor.top, left: anchor.left } : undefined}
         >
           {content}
         </span>

@@ -4,7 +4,7 @@ import { StrictMode, useState } from 'react';
 import { Dialog, Drawer } from './Dialog';
 import { focusOnArrival } from './nativeDialog';
 import { ToastProvider, useToast, type ToastApi } from './Toast';
-import { Tooltip, floatingAnchor } from './Tooltip';
+import { Tooltip, fitFloating, floatingAnchor } from './Tooltip';
 import { Tabs, TabPanel, type TabItem } from './Tabs';
 
 function raiseCancel(el: HTMLElement) {
@@ -456,6 +456,46 @@ describe('Tooltip', () => {
     expect(bubble.className).not.toContain('absolute');
     expect(bubble.style.top).toBe('316px');
     expect(bubble.style.left).toBe('56px');
+  });
+
+  it('a floating bubble that would leave the viewport is moved inside it before it shows', () => {
+    render(
+      <Tooltip content="Why this question is asked" floating>
+        <button>Why</button>
+      </Tooltip>,
+    );
+    const button = screen.getByText('Why');
+    const wrapper = button.parentElement as HTMLElement;
+    wrapper.getBoundingClientRect = () => new DOMRect(window.innerWidth - 20, 300, 16, 16);
+    const measured = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      return this.getAttribute('role') === 'tooltip' ? new DOMRect(0, 0, 224, 110) : new DOMRect();
+    });
+    fireEvent.focus(button);
+    measured.mockRestore();
+    const bubble = screen.getByRole('tooltip');
+    expect(bubble.style.left).toBe(`${window.innerWidth - 8 - 112}px`);
+    expect(bubble.style.top).toBe('292px');
+  });
+});
+
+describe('fitFloating', () => {
+  const viewport = { width: 1024, height: 640 };
+  const bubble = { width: 224, height: 110 };
+  // A trigger 16 px square; its top-placed bubble centres over it 8 px above.
+  const at = (left: number, top: number) => new DOMRect(left, top, 16, 16);
+  it.each([
+    ['fits above as asked', at(500, 300), 'top', { placement: 'top', top: 292, left: 508 }],
+    ['slides in from the right edge', at(1000, 300), 'top', { placement: 'top', top: 292, left: 1024 - 8 - 112 }],
+    ['slides in from the left edge', at(4, 300), 'top', { placement: 'top', top: 292, left: 8 + 112 }],
+    ['goes below when there is no room above', at(500, 40), 'top', { placement: 'bottom', top: 64, left: 508 }],
+    ['goes above when there is no room below', at(500, 600), 'bottom', { placement: 'top', top: 592, left: 508 }],
+    ['slides an end bubble up from the bottom edge', at(40, 620), 'end', { placement: 'end', top: 640 - 8 - 55, left: 64 }],
+  ] as const)('%s', (_, box, placement, expected) => {
+    expect(fitFloating(bubble, box, placement, viewport)).toEqual(expected);
+  });
+
+  it('keeps the start edge in view when the bubble is wider than the viewport', () => {
+    expect(fitFloating({ width: 400, height: 20 }, at(150, 300), 'top', { width: 300, height: 640 }).left).toBe(8 + 200);
   });
 });
 

@@ -2,7 +2,7 @@
 // a confirm screen, and only then a write. A parse that fails never blocks
 // archiving: four hand-entered fields take over, and the file is stored
 // verbatim on every path.
-import { useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from 'react';
 import { FileUp, Upload } from 'lucide-react';
 import { Button } from '@/components/ui/Button';
 import { Dialog } from '@/components/ui/Dialog';
@@ -32,6 +32,7 @@ import { consequenceSentence, internalTestPayload, qaReportPayload, refusalText,
 import { ConfirmPanel } from './ConfirmPanel';
 import { afterPaint, GUESS_PAUSE_MS, LARGE_TEXT_CHARS, PASTE_CHARS, readEvidenceText } from './largeText';
 import { EMPTY_MANUAL, ManualFallback, manualIsComplete, type ManualFields } from './ManualFallback';
+import { editsText, refusedKeysLine, TYPING_WAITS } from './pasteGate';
 import { pickerNote, pickEvidenceFile, EVIDENCE_FILE_HINT } from './pickEvidenceFile';
 import { useImportInternalTest, useImportQaReport, useImportReleaseHandoff, type EvidenceLanes } from './useEvidence';
 
@@ -54,7 +55,12 @@ interface SourceTextProps {
   onText: (next: string) => void;
   /** A long paste of `chars` characters in all: `write` puts it into the box. */
   onLongPaste: (chars: number, write: () => void) => void;
+  /** A key that would have changed the text was refused while a long paste came in. */
+  onRefused: () => void;
+  /** The person changed the text in the box. */
+  onEdited: () => void;
   readOnly: boolean;
+  /** A long paste is on its way in, until the box has been drawn with it. */
   busy: boolean;
 }
 
@@ -62,12 +68,39 @@ interface SourceTextProps {
 // text of megabytes back into the element on every change copies it twice
 // per keystroke, so the box is written only when the text comes from
 // elsewhere (a picked file, Back, a reset) and the dialog follows the box.
-function SourceText({ text, onText, onLongPaste, readOnly, busy }: SourceTextProps) {
+function SourceText({ text, onText, onLongPaste, onRefused, onEdited, readOnly, busy }: SourceTextProps) {
   const ref = useRef<HTMLTextAreaElement | null>(null);
   useLayoutEffect(() => {
     const el = ref.current;
     if (el && el.value !== text) el.value = text;
   }, [text]);
+  // A long paste holds the box from its paste event, before any render, until
+  // the dialog says it is in. Laying the text out holds the page, and keys
+  // pressed meanwhile are delivered only after it: their time stamps (when
+  // they were pressed) tell them apart from keys pressed once it was in.
+  const held = useRef(false);
+  const inAt = useRef(Number.NEGATIVE_INFINITY);
+  useLayoutEffect(() => {
+    if (busy || !held.current) return;
+    held.current = false;
+    inAt.current = performance.now();
+  }, [busy]);
+  const refusing = (event: { timeStamp: number }) => held.current || event.timeStamp < inAt.current;
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    // Whatever else would put text in (a composition, a drop, a dictation) waits too.
+    const hold = (event: Event) => {
+      if (held.current) event.preventDefault();
+    };
+    el.addEventListener('beforeinput', hold);
+    return () => el.removeEventListener('beforeinput', hold);
+  }, []);
+  const refuseKey = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (!refusing(event) || !editsText(event)) return;
+    event.preventDefault();
+    onRefused();
+  };
   // A long paste goes straight into the box's value: the web view's own paste
   // edits it in line by line, which took WebKit over twenty seconds for three
   // megabytes. Such a paste is then not one of the box's undo steps; a short
@@ -75,9 +108,15 @@ function SourceText({ text, onText, onLongPaste, readOnly, busy }: SourceTextPro
   // while, so the dialog draws that it is working before the box is written.
   const pasteLong = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     const el = event.currentTarget;
+    if (refusing(event)) {
+      event.preventDefault();
+      onRefused();
+      return;
+    }
     const pasted = event.clipboardData.getData('text/plain');
     if (el.readOnly || pasted.length < LARGE_TEXT_CHARS) return;
     event.preventDefault();
+    held.current = true;
     const { selectionStart: from, selectionEnd: to, value } = el;
     const next = value.slice(0, from) + pasted + value.slice(to);
     onLongPaste(next.length, () => {
@@ -94,8 +133,12 @@ function SourceText({ text, onText, onLongPaste, readOnly, busy }: SourceTextPro
       placeholder={SAMPLE_HEADING}
       readOnly={readOnly}
       aria-busy={busy || undefined}
+      onKeyDown={refuseKey}
       onPaste={pasteLong}
-      onChange={(e) => onText(e.target.value)}
+      onChange={(e) => {
+        onEdited();
+        onText(e.target.value);
+      }}
       // A file's source is not prose to check, and the mono face's ligatures
       // multiply the cost of laying out a long text.
       spellCheck={false}
@@ -145,8 +188,9 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
   const [manual, setManual] = useState<ManualFields>(EMPTY_MANUAL);
   const [writing, setWriting] = useState(false);
   const [parsing, setParsing] = useState(false);
-  // The characters of a long paste not yet written into the box.
+  // The characters of a long paste not yet in the box, and the keys refused meanwhile.
   const [pasting, setPasting] = useState<number | null>(null);
+  const [refusedKeys, setRefusedKeys] = useState(0);
   // The text the type was last guessed for, and a count that moves on every
   // reset so a parse that finishes after the dialog closed is dropped.
   const guessedFor = useRef('');
@@ -167,6 +211,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     setManual(EMPTY_MANUAL);
     setParsing(false);
     setPasting(null);
+    setRefusedKeys(0);
     guessedFor.current = '';
     generation.current += 1;
   };
@@ -207,14 +252,18 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
     };
   }, [text, sourceName, parsing, kindChosen]);
 
-  // The frame that says the paste is being taken is drawn before the box takes it.
+  // The frame that says the paste is being taken is drawn before the box
+  // takes it, and the paste is in once the box has been drawn holding it.
   const takeLongPaste = (chars: number, write: () => void) => {
     const started = generation.current;
     setPasting(chars);
+    setRefusedKeys(0);
     afterPaint(() => {
       if (generation.current !== started) return;
-      setPasting(null);
       write();
+      afterPaint(() => {
+        if (generation.current === started) setPasting(null);
+      });
     });
   };
 
@@ -353,9 +402,16 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
             text={text}
             onText={(next) => takeText(next, null)}
             onLongPaste={takeLongPaste}
+            onRefused={() => setRefusedKeys((n) => n + 1)}
+            onEdited={() => setRefusedKeys(0)}
             readOnly={parsing || pasting !== null}
             busy={pasting !== null}
           />
+          {(pasting !== null || refusedKeys > 0) && (
+            <p aria-live="polite" className="text-sm text-warn-text">
+              {pasting !== null ? TYPING_WAITS : refusedKeysLine(refusedKeys)}
+            </p>
+          )}
         </FieldRow>
       </div>
     );

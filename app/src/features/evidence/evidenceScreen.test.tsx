@@ -215,6 +215,30 @@ describe('ImportDialog', () => {
     expect(button('Parse and preview').disabled).toBe(true);
     expect(await screen.findByText(`${total} characters ready`)).toBeTruthy();
     expect([area.value, area.selectionStart, area.readOnly]).toEqual([`Notes: ${long}`, 7 + long.length, false]);
+    expect(screen.queryByText(/typed while the paste came in/)).toBeNull();
+  });
+
+  it('refuses the keys typed while a long paste comes in, says so, and takes typing again once it is in', async () => {
+    await openDialog(planning);
+    const area = screen.getByLabelText('or paste it') as HTMLTextAreaElement;
+    const long = `${qaReport(1, 'PASS', '')}\n${'| QA-1 | ADVISORY | Wrong total | open |\n'.repeat(3_000)}`;
+    area.focus();
+    fireEvent.paste(area, { clipboardData: { getData: (type: string) => (type === 'text/plain' ? long : '') } });
+    expect(screen.getByText('Typing waits until the paste is in.')).toBeTruthy();
+    // Each would change the text; moving the caret and copying stay free.
+    const keys = [{ key: 'n' }, { key: 'Enter' }, { key: 'Backspace' }, { key: 'v', ctrlKey: true }, { key: 'ArrowLeft' }, { key: 'c', ctrlKey: true }];
+    expect(keys.map((k) => fireEvent.keyDown(area, k))).toEqual([false, false, false, false, true, true]);
+    const total = long.length.toLocaleString('en');
+    expect(await screen.findByText(`${total} characters ready`)).toBeTruthy();
+    expect(area.value).toBe(long);
+    expect(screen.getByText('4 keys typed while the paste came in were not added.')).toBeTruthy();
+    expect(screen.queryByText('Typing waits until the paste is in.')).toBeNull();
+
+    // Once it is in, typing is the box's own again, and the line has said its piece.
+    expect(fireEvent.keyDown(area, { key: 'n' })).toBe(true);
+    fireEvent.change(area, { target: { value: `${long}n` } });
+    expect(await screen.findByText(`${(long.length + 1).toLocaleString('en')} characters ready`)).toBeTruthy();
+    expect(screen.queryByText(/typed while the paste came in/)).toBeNull();
   });
 
   it('archives an internal test from its parse, stored with its items', async () => {

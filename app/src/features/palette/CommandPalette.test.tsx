@@ -1,6 +1,7 @@
 import { QueryClient } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dataKeys, invalidateBrief } from '@/lib/data';
 import { createDemoClient, demoState, DEMO_IDS, resetDemoStore } from '@/lib/demo';
 import type { AppRoleName, ProjectRow, TolvaranClient } from '@/lib/supabase';
 import { fakeClient, profileRow, sessionFor } from '@/test/fakeClient';
@@ -215,6 +216,27 @@ describe('on the demo store', () => {
     });
     expect(demoState().auditLog.length).toBe(before.audit);
     expect(demoState().projects.find((p) => p.id === id)!.stage).toBe(5);
+  });
+});
+
+describe('the palette beside a screen’s reads', () => {
+  it('leaves the brief editor its reader: after the palette opens and closes, a write’s re-read of the brief still works', async () => {
+    resetDemoStore();
+    const client = createDemoClient();
+    const read = vi.spyOn(client.db, 'getBrief');
+    const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false, staleTime: 30_000 } } });
+    mountApp(`/briefs/${DEMO_IDS.briefPlanning}`, client, queryClient);
+    await waitFor(() => expect(queryClient.getQueryData(dataKeys.briefs.detail(DEMO_IDS.briefPlanning))).toBeTruthy());
+    await screen.findByRole('button', { name: /Command/ });
+    pressCtrlK();
+    await waitFor(() => expect(paletteOpen()).toBe(true));
+    fireEvent.keyDown(field(), { key: 'Escape' });
+    await waitFor(() => expect(paletteOpen()).toBe(false));
+    const before = read.mock.calls.length;
+    await act(() => invalidateBrief(queryClient, { projectId: DEMO_IDS.projectPlanning, briefId: DEMO_IDS.briefPlanning }));
+    expect(read.mock.calls.length).toBe(before + 1);
+    expect(queryClient.getQueryState(dataKeys.briefs.detail(DEMO_IDS.briefPlanning))?.status).toBe('success');
+    expect(screen.queryByText('That could not be read')).toBeNull();
   });
 });
 

@@ -1,10 +1,11 @@
-import { skipToken, useQuery, type QueryKey } from '@tanstack/react-query';
+import { useQuery, type QueryKey } from '@tanstack/react-query';
 import { useRouterState } from '@tanstack/react-router';
 import { useMemo } from 'react';
 import { useSession } from '@/features/auth/session';
 import { loadBriefIndex, briefIndexKey } from '@/features/brief/register/briefIndex';
 import { dataKeys, listClients, listContracts, listCosts, listDocs, listProjects } from '@/lib/data';
 import { LIBRARY_QUERY_KEY, loadLibrary } from '@/lib/library';
+import { useCachedData } from '@/lib/query/useCachedData';
 import type { DocRow } from '@/lib/supabase';
 import { can, mayVisit } from '@/lib/roles';
 import type { BriefRow } from '@/lib/supabase';
@@ -82,10 +83,10 @@ export function usePaletteScope(open: boolean): PaletteScope {
   const playbook = library.data?.status === 'ready' ? library.data.search : null;
 
   // The focus is read from the route every time, never remembered; the
-  // brief row is the one the editor cached, observed and never fetched.
+  // brief row is the one the editor cached, read from the cache and never fetched.
   const route = useRouteFocusFacts();
-  const brief = useQuery<BriefRow | null>({ queryKey: dataKeys.briefs.detail(route.briefId ?? ''), queryFn: skipToken, subscribed: open });
-  const cachedBrief = route.briefId ? brief.data : null;
+  const brief = useCachedData<BriefRow | null>(dataKeys.briefs.detail(route.briefId ?? ''), { listen: open });
+  const cachedBrief = route.briefId ? brief : null;
 
   return useMemo<PaletteScope>(() => {
     if (!open) return { ...EMPTY_SCOPE, role };

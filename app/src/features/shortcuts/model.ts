@@ -101,7 +101,10 @@ export const SHORTCUT_GROUPS: readonly ShortcutGroup[] = [
   },
   {
     title: 'In the brief editor',
-    rows: [{ combos: [['alt', 'left'], ['alt', 'right']], join: 'or', label: 'Previous / next section' }],
+    rows: [
+      { combos: [['alt', 'left'], ['alt', 'right']], join: 'or', label: 'Previous / next section' },
+      { combos: [['f1']], label: 'Why the question in focus is asked' },
+    ],
   },
 ];
 

@@ -19,6 +19,9 @@ export interface RevealProps {
 /**
  * A row entering fades and rises over 150 ms; a row leaving fades out, and
  * while it does it takes no focus and is hidden from assistive technology.
+ * A row at rest carries no translation at all: even a zero one would make it
+ * a stacking context and the box its fixed descendants are placed in, so a
+ * row's tooltip would sit beneath the findings column and off its anchor.
  */
 export function Reveal({ show, animate, children }: RevealProps) {
   const motion = animate && !prefersReducedMotion();
@@ -56,7 +59,7 @@ export function Reveal({ show, animate, children }: RevealProps) {
       inert={leaving || undefined}
       className={cn(
         motion && 'transition-[opacity,transform] duration-150 ease-out',
-        entered && !leaving ? 'translate-y-0 opacity-100' : 'translate-y-1 opacity-0',
+        entered && !leaving ? 'translate-none opacity-100' : 'translate-y-1 opacity-0',
       )}
     >
       {children}

@@ -1,6 +1,6 @@
 // One section of the brief form, drawn from the specification: each row by
 // its kind, shown or hidden by its trigger, and the section's flag switches.
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { Info } from 'lucide-react';
 import { Badge, Button, Divider, FieldRow, Kbd, Switch, Tooltip } from '@/components/ui';
 import { fieldDomId, getSection, type BriefData, type BriefField, type BriefFlagName, type BriefValue, type SectionId } from '@/lib/brief';
@@ -21,6 +21,17 @@ export interface SectionPaneProps {
   onShapeBlur: (field: BriefField, value: string, valid: boolean) => void;
   onGoto: (section: SectionId) => void;
   renderAsset: (field: BriefField) => ReactNode;
+}
+
+/** The key that takes focus from a row's answer to its "Why … is asked" help. */
+export const ROW_HELP_KEY = 'F1';
+
+function openRowHelp(event: KeyboardEvent<HTMLDivElement>) {
+  if (event.key !== ROW_HELP_KEY || event.metaKey || event.ctrlKey || event.altKey || event.shiftKey) return;
+  const help = event.currentTarget.querySelector<HTMLButtonElement>('[data-row-help]');
+  if (!help || help === event.target) return;
+  event.preventDefault();
+  help.focus();
 }
 
 const GROUP_KINDS = new Set(['toggle', 'choice', 'multichoice', 'contact', 'composite', 'list', 'color', 'table', 'assetRow']);
@@ -84,7 +95,15 @@ export function SectionPane(props: SectionPaneProps) {
           <span className="flex items-center gap-1.5">
             {field.req === 'O' && <Badge>Optional</Badge>}
             {state.litBecause !== null && <Badge tone="warn">Conditional</Badge>}
+            {/*
+              Out of the Tab order, so Tab goes from answer to answer and a
+              letter typed after it lands in the next answer, never on a
+              button where it would be taken for a shortcut. ROW_HELP_KEY in
+              the row reaches it, and Tab from it goes back to the answer.
+              Placed on the viewport, so the findings column cannot cover it.
+            */}
             <Tooltip
+              floating
               content={
                 <span className="flex flex-col gap-1">
                   <span>{field.why}</span>
@@ -92,7 +111,13 @@ export function SectionPane(props: SectionPaneProps) {
                 </span>
               }
             >
-              <button type="button" aria-label={`Why “${field.label}” is asked`} className="text-fg-faint hover:text-fg">
+              <button
+                type="button"
+                tabIndex={-1}
+                data-row-help=""
+                aria-label={`Why “${field.label}” is asked`}
+                className="text-fg-faint hover:text-fg"
+              >
                 <Info size={13} aria-hidden="true" />
               </button>
             </Tooltip>
@@ -100,7 +125,7 @@ export function SectionPane(props: SectionPaneProps) {
         );
         return (
           <Reveal key={field.id} show={state.visible} animate={animate}>
-            <div className="flex flex-col gap-1" data-field={field.id}>
+            <div className="flex flex-col gap-1" data-field={field.id} onKeyDown={openRowHelp}>
               {state.litBecause !== null && <p className="text-xs text-warn-text">↳ {state.litBecause}</p>}
               <FieldRow
                 id={fieldDomId(field.id)}
