@@ -383,14 +383,17 @@ TEST(ShellEndToEnd, TheWindowAndTheFolderDialogOpenInsideTheWorkArea) {
 
 // The page's window.close() ends the application only after the person's
 // own click, the way the window's close button does; page script alone
-// cannot. Without the test's quit (stay=1) only the close ends the run.
+// cannot, and the page hears of the refusal. Without the test's quit
+// (stay=1) only the close ends the run.
 TEST(ShellEndToEnd, ThePageClosesTheWindowOnlyAfterTheUsersOwnInput) {
   {
     SCOPED_TRACE("unprompted");
     TempDir home;
     AppRun r = run_app(home.path(), "/index.html?case=close");
     ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
-    EXPECT_TRUE(report_with(r, "stayedOpen").is_object()) << diagnostics(r);
+    const Json stayed = report_with(r, "stayedOpen");
+    ASSERT_TRUE(stayed.is_object()) << diagnostics(r);
+    EXPECT_EQ(stayed.value("refused", false), true) << "the shell told the page it refused";
   }
   {
     SCOPED_TRACE("after a click");

@@ -1,6 +1,7 @@
 // A stand-in for the desktop shell's global: records every call, keeps a
 // settings file in memory, and lets a test answer or fail any operation.
-import { SHELL_GLOBAL, type ShellEnvelope, type ShellGlobal } from '@/lib/shell';
+import { vi } from 'vitest';
+import { CLOSE_REFUSED_EVENT, SHELL_GLOBAL, type ShellEnvelope, type ShellGlobal } from '@/lib/shell';
 
 export interface ShellCall {
   command: string;
@@ -68,4 +69,27 @@ export function installFakeShell(answer?: ShellAnswer, stored: Record<string, un
 
 export function removeFakeShell(): void {
   delete (window as unknown as Record<string, unknown>)[SHELL_GLOBAL];
+}
+
+/** What becomes of the page's `window.close()` in the desktop web view. */
+export type WindowCloseOutcome = 'closes' | 'refused by the shell' | 'kept by the web view';
+
+/**
+ * Stands in for the web view's `window.close()`. Unless the web view keeps
+ * the window itself, it reports the window closed at once, as the desktop
+ * web view does, and hands the request to the shell, which closes the
+ * window or refuses and says so with its event. `removeWindowClose` undoes it.
+ */
+export function fakeWindowClose(shell: FakeShell, outcome: WindowCloseOutcome) {
+  let closed = false;
+  Object.defineProperty(window, 'closed', { configurable: true, get: () => closed });
+  return vi.spyOn(window, 'close').mockImplementation(() => {
+    if (outcome === 'kept by the web view') return;
+    closed = true;
+    if (outcome === 'refused by the shell') queueMicrotask(() => shell.emit(CLOSE_REFUSED_EVENT, null));
+  });
+}
+
+export function removeWindowClose(): void {
+  delete (window as unknown as Record<string, unknown>).closed;
 }

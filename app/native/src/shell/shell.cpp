@@ -725,9 +725,13 @@ GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 // The page's window.close(). Page script may call it at any moment; like the
 // window's own close button it needs the person, so it closes the window
 // (and with it the application) only right after their click or key press.
+// A refusal is told to the page, which has no other way to learn it.
 void Shell::on_view_close(WebKitWebView*, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  if (!shell->window_ || !shell->activation_.consume()) return;
+  if (!shell->window_ || !shell->activation_.consume()) {
+    shell->emit(CLOSE_REFUSED_EVENT, nullptr);
+    return;
+  }
   gtk_widget_destroy(GTK_WIDGET(shell->window_));
 }
 

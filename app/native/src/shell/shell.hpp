@@ -32,6 +32,9 @@ inline constexpr const char* APP_HOST = "localhost";
 inline constexpr const char* APP_ORIGIN = "app://localhost";
 // The bridge's global on the page's window.
 inline constexpr const char* BRIDGE_GLOBAL = "__PLIM_SHELL__";
+// The event that tells the page its window.close() was refused: the web
+// view already reports the window closed by then, so only the shell knows.
+inline constexpr const char* CLOSE_REFUSED_EVENT = "window:close-refused";
 
 class Shell;
 

@@ -163,7 +163,9 @@ async function windowFitCase() {
 }
 
 // The page asks to close its window, first on its own, then after the
-// person's click: only the second ends the application.
+// person's click: only the second ends the application. A refusal reaches
+// the page as the shell's event, while the web view already calls the
+// window closed.
 async function closeCase() {
   if (params.get('click') === '1') {
     await shell.invoke('test_input', { kind: 'button' });
@@ -171,9 +173,13 @@ async function closeCase() {
     window.close();
     return;
   }
+  let refused = false;
+  const unlisten = shell.listen('window:close-refused', () => (refused = true));
   window.close();
-  await settled();
-  report({ stayedOpen: true });
+  const closedFlag = window.closed;
+  await until(() => refused);
+  unlisten();
+  report({ stayedOpen: true, refused, closedFlag });
 }
 
 // Checks the feed, downloads with its progress events and installs; with

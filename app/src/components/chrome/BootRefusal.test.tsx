@@ -1,9 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { BootFailed, BootRefusal, QUIT_REFUSED_SENTENCE } from './BootRefusal';
 import type { RefusedEnv } from '@/lib/env';
-import { appWindow } from '@/lib/shell';
-import { installFakeShell, removeFakeShell } from '@/test/fakeShell';
+import { fakeWindowClose, installFakeShell, removeFakeShell, removeWindowClose, type WindowCloseOutcome } from '@/test/fakeShell';
 
 function factsOf(container: HTMLElement): Record<string, string> {
   const labels = [...container.querySelectorAll('dt')];
@@ -40,6 +39,7 @@ describe('BootRefusal', () => {
 describe('BootFailed', () => {
   afterEach(() => {
     removeFakeShell();
+    removeWindowClose();
     vi.restoreAllMocks();
   });
 
@@ -49,16 +49,26 @@ describe('BootFailed', () => {
     expect(screen.queryByRole('button')).toBeNull();
   });
 
-  it.each([
-    ['closes the window', true, false],
-    ['says so when the window stays', false, true],
-  ])('in the desktop app, Quit %s', (_name, closing, told) => {
-    installFakeShell();
-    const close = vi.spyOn(appWindow, 'close').mockReturnValue(closing);
+  // The desktop web view reads the window closed as soon as it passes the
+  // request on, so only the shell's answer tells a refusal from a close.
+  it.each<[string, WindowCloseOutcome, boolean]>([
+    ['the shell closes the window, says nothing', 'closes', false],
+    ['the shell refuses, says the window stayed', 'refused by the shell', true],
+    ['the web view keeps the window, says so too', 'kept by the web view', true],
+  ])('in the desktop app, Quit when %s', async (_name, outcome, told) => {
+    const shell = installFakeShell();
+    const close = fakeWindowClose(shell, outcome);
     render(<BootFailed step="loading the backend client" reason="gone" />);
     expect(screen.queryByRole('alert')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Quit' }));
-    expect(close).toHaveBeenCalledTimes(1);
-    expect(screen.queryByText(QUIT_REFUSED_SENTENCE) !== null).toBe(told);
+    await waitFor(() => expect(close).toHaveBeenCalledTimes(1));
+    if (told) expect((await screen.findByRole('alert')).textContent).toBe(QUIT_REFUSED_SENTENCE);
+    else {
+      // Every answer the page could still get has come in.
+      await act(async () => {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+      expect(screen.queryByRole('alert')).toBeNull();
+    }
   });
 });

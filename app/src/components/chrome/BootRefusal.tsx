@@ -103,9 +103,11 @@ export const QUIT_REFUSED_SENTENCE = 'The window did not close by itself: close 
 function QuitButton() {
   const [refused, setRefused] = useState(false);
   if (!isDesktopShell()) return null;
+  // The close settles only when the window stays open.
+  const stayed = () => setRefused(true);
   return (
     <div className="flex flex-col items-start gap-2">
-      <Button variant="primary" onClick={() => setRefused(!appWindow.close())}>
+      <Button variant="primary" onClick={() => void appWindow.close().then(stayed, stayed)}>
         {QUIT_LABEL}
       </Button>
       {refused && (

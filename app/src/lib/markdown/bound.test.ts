@@ -1,4 +1,9 @@
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import ReactMarkdown from 'react-markdown';
+import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
+import { bundledEntries } from '@/lib/library';
 import {
   excessNote,
   markdownExcess,
@@ -44,6 +49,17 @@ function findingsTable(chars: number) {
   }
   return rows.join('\n');
 }
+
+/** What the renderer lays out for `text`, as a screen draws it. */
+const rendered = (text: string) => renderToStaticMarkup(createElement(ReactMarkdown, { remarkPlugins: [remarkGfm] }, text));
+const count = (html: string, pattern: RegExp) => html.match(pattern)?.length ?? 0;
+const drawnCells = (text: string) => count(rendered(text), /<t[dh][ >]/g);
+
+const pipeRow = (columns: number) => `|${' a |'.repeat(columns)}`;
+const delimiterRow = (columns: number) => `|${'---|'.repeat(columns)}`;
+/** `rows` rows of one cell each, which a table of many columns still lays out in full. */
+const shortRows = (rows: number, prefix = '') => Array.from({ length: rows }, () => `${prefix}| a |`);
+const narrowTable = ['| a |', '|---|', '| a |'];
 
 describe('the markdown bound', () => {
   it.each([
@@ -149,5 +165,57 @@ describe('the markdown bound', () => {
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',
     );
+  });
+
+  // A table ends at the first line of another block, and the next table
+  // lays out as many cells per row as its own columns, however short its rows.
+  it.each([
+    ['ended by a heading', [...narrowTable, '# Next', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by a rule of stars', [...narrowTable, '***', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by a rule of dashes', [...narrowTable, '---', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by a fenced code block', [...narrowTable, '```', 'x', '```', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by a one-line HTML comment', [...narrowTable, '<!-- next -->', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by an indented code line', [...narrowTable, '    x', pipeRow(60), delimiterRow(60), ...shortRows(120)]],
+    ['ended by a list item holding the next', [...narrowTable, `- ${pipeRow(60)}`, `  ${delimiterRow(60)}`, ...shortRows(120, '  ')]],
+    ['ended by a quote holding the next', [...narrowTable, `> ${pipeRow(60)}`, `> ${delimiterRow(60)}`, ...shortRows(120, '> ')]],
+    ['headed by a line that continues a quote lazily', ['> a', pipeRow(60), `> ${delimiterRow(60)}`, ...shortRows(120, '> ')]],
+    ['of one column marked by a colon, with no pipe', ['Status', ':--', ...Array.from({ length: 5_100 }, () => 'ok')]],
+  ])('counts the cells of the table %s', (_name, lines) => {
+    const text = lines.join('\n');
+    expect(drawnCells(text)).toBeGreaterThan(MARKDOWN_MAX_TABLE_CELLS);
+    expect(markdownExcess(text)).toMatchObject({ kind: 'cells' });
+  });
+
+  it.each([
+    ['a 40-column table of 100 rows', [pipeRow(40), delimiterRow(40), ...shortRows(100)], 4_040],
+    ['a wide table, a heading, then a long narrow one', [pipeRow(30), delimiterRow(30), ...shortRows(20), '## Detail', 'a | b', '-|-', ...Array.from({ length: 2_000 }, () => '1 | 2')], 4_632],
+  ])('lays out %s, cell for cell', (_name, lines, cells) => {
+    const text = lines.join('\n');
+    expect(drawnCells(text)).toBe(cells);
+    expect(markdownExcess(text)).toBeNull();
+  });
+
+  it('lays out every document of the bundled handbook', () => {
+    expect(bundledEntries.length).toBeGreaterThan(0);
+    for (const entry of bundledEntries) expect(markdownExcess(entry.text), entry.path).toBeNull();
+  });
+
+  // The renderer ends a line at a line feed, a carriage return or both.
+  it('reads line ends as the renderer does', () => {
+    const html = rendered('# One\r# Two\r\n> quoted\r\r| a | b |\r|---|---|\r| 1 | 2 |');
+    expect([count(html, /<h1>/g), count(html, /<blockquote>/g), count(html, /<t[dh]>/g)]).toEqual([2, 1, 4]);
+  });
+
+  const crLines = (text: string) => text.replaceAll('\n', '\r');
+  const crlfLines = (text: string) => text.replaceAll('\n', '\r\n');
+  it.each([
+    ['a 300-column table, lines ended by CR', crLines(table(300, 30_000)), { kind: 'cells', line: 18 }],
+    ['a 300-column table, lines ended by CR LF', crlfLines(table(300, 30_000)), { kind: 'cells', line: 18 }],
+    ['200 nested quotes, lines ended by CR', Array.from({ length: 200 }, (_, i) => `${'>'.repeat(i + 1)} q`).join('\r'), { kind: 'depth', line: MARKDOWN_MAX_DEPTH + 1 }],
+    ['1,500 underlined headings, lines ended by CR', crLines(underlined(1_500, '=')), { kind: 'underlines', line: 2 * (MARKDOWN_MAX_UNDERLINES + 1) }],
+    ['an ordinary report, lines ended by CR LF', crlfLines(section.repeat(40)), null],
+  ])('%s', (_name, text, excess) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    expect(markdownExcess(text)).toEqual(excess);
   });
 });

@@ -8,6 +8,7 @@
 // come from repositories anybody on a build can commit to: a text past
 // these bounds is shown as plain text instead. One linear pass.
 import { formatCount } from '@/lib/format';
+import { listMarkerEnd } from './blockStarts';
 import { ContainerCost } from './containerCost';
 import { TableCells } from './tableCells';
 import { unclosedHtmlOn } from './unclosedHtml';
@@ -46,7 +47,6 @@ export type MarkdownExcess =
   | { readonly kind: 'cells'; readonly line: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
-const isDigit = (c: number) => c >= 48 && c <= 57;
 
 // The nesting a line opens: its quote marks and list markers, and for an
 // indented marker the levels its indentation can stand for (two spaces each).
@@ -64,17 +64,12 @@ function depthAt(text: string, from: number, to: number): number {
     if (c === 62) {
       depth += 1;
       i += 1;
-    } else if ((c === 45 || c === 42 || c === 43) && (i + 1 >= to || isBlankChar(text.charCodeAt(i + 1)))) {
+    } else {
+      const end = listMarkerEnd(text, i, to);
+      if (end < 0) break;
       depth += 1;
-      i += 1;
-    } else if (isDigit(c)) {
-      let j = i;
-      while (j < to && j - i < 9 && isDigit(text.charCodeAt(j))) j += 1;
-      const m = text.charCodeAt(j);
-      if ((m !== 46 && m !== 41) || !(j + 1 >= to || isBlankChar(text.charCodeAt(j + 1)))) break;
-      depth += 1;
-      i = j + 1;
-    } else break;
+      i = end;
+    }
     while (i < to && isBlankChar(text.charCodeAt(i))) i += 1;
   }
   return depth === 0 ? 0 : depth + (indent >> 1);
@@ -93,6 +88,18 @@ function isUnderline(text: string, from: number, to: number): boolean {
   return i >= to;
 }
 
+// Where the line that begins at `from` ends: at a line feed, a carriage
+// return or both, as the renderer ends lines, or at the end of the text.
+function lineEnd(text: string, from: number): number {
+  let to = from;
+  while (to < text.length) {
+    const c = text.charCodeAt(to);
+    if (c === 10 || c === 13) break;
+    to += 1;
+  }
+  return to;
+}
+
 const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c === 91 || c === 93;
 
 /** Why a text is past what a screen lays out as markdown, or null when it is within. */
@@ -108,8 +115,7 @@ export function markdownExcess(text: string): MarkdownExcess | null {
   let paragraphLine = 1;
   let line = 1;
   for (let from = 0; from <= text.length; line += 1) {
-    let to = text.indexOf('\n', from);
-    if (to < 0) to = text.length;
+    const to = lineEnd(text, from);
     let blank = true;
     for (let i = from; i < to; i += 1) {
       const c = text.charCodeAt(i);
@@ -132,7 +138,7 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     // Levels opened on earlier lines and continued by indentation after quote marks nest as deep.
     if (containers.depth > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
     afterText = !blank;
-    from = to + 1;
+    from = to + (text.charCodeAt(to) === 13 && text.charCodeAt(to + 1) === 10 ? 2 : 1);
   }
   return null;
 }

@@ -14,6 +14,8 @@
 // that was read before it. Where a line can be read two ways, the reading
 // that costs more is taken.
 
+import { listMarkerEnd, opensHeadingFenceOrRule } from './blockStarts';
+
 const QUOTE = 1;
 const LIST = 2;
 /** The width of an item that no longer takes indented lines. */
@@ -128,17 +130,10 @@ export class ContainerCost {
         continue;
       }
       if (this.endsParagraph(text, to)) break;
-      let end = this.i;
-      let one = true;
-      if (c === 45 || c === 42 || c === 43) end += 1;
-      else if (isDigit(c)) {
-        while (end < to && end - this.i < 9 && isDigit(text.charCodeAt(end))) end += 1;
-        const m = text.charCodeAt(end);
-        if (m !== 46 && m !== 41) break;
-        one = end - this.i === 1 && c === 49;
-        end += 1;
-      } else break;
-      if (end < to && !isBlankChar(text.charCodeAt(end))) break;
+      const end = listMarkerEnd(text, this.i, to);
+      if (end < 0) break;
+      // Only a bullet or the number 1 opens an item that may interrupt a paragraph.
+      const one = !isDigit(c) || (end - this.i === 2 && c === 49);
       const markerAt = this.i;
       const markerCol = this.col;
       const markerEnd = this.col + (end - this.i);
@@ -197,26 +192,7 @@ export class ContainerCost {
 
   /** A heading, a fence or a rule at the reading position: each ends a paragraph and never continues one. */
   private endsParagraph(text: string, to: number): boolean {
-    const c = text.charCodeAt(this.i);
-    if (c === 35) {
-      const run = this.runOf(text, to, 35);
-      return run <= 6 && (this.i + run >= to || isBlankChar(text.charCodeAt(this.i + run)));
-    }
-    if (c === 96 || c === 126) {
-      const run = this.runOf(text, to, c);
-      if (run < 3) return false;
-      // A backtick fence's info string holds no backtick.
-      if (c === 96) for (let k = this.i + run; k < to; k += 1) if (text.charCodeAt(k) === 96) return false;
-      return true;
-    }
-    if (c !== 45 && c !== 42 && c !== 95) return false;
-    let count = 0;
-    for (let k = this.i; k < to; k += 1) {
-      const d = text.charCodeAt(k);
-      if (d === c) count += 1;
-      else if (!isBlankChar(d)) return false;
-    }
-    return count >= 3;
+    return opensHeadingFenceOrRule(text, this.i, to);
   }
 
   private openFence(text: string, to: number): void {

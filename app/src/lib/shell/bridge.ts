@@ -230,15 +230,30 @@ export const opener = {
 
 // ---- window ----
 
+/** The event by which the shell tells the page that it kept the window open after the page's `window.close()`. */
+export const CLOSE_REFUSED_EVENT = 'window:close-refused';
+
 export const appWindow = {
   /**
    * Closes the application's window, which ends the application as its close
    * button does. The shell honours it only right after the person's own click
-   * or key press; true when the page is closing, false when it was refused.
+   * or key press. Resolves once the window has stayed open: the web view kept
+   * it, or the shell answered that it refused. While the window closes it
+   * never settles, since the page ends with it.
    */
-  close(): boolean {
-    window.close();
-    return window.closed;
+  async close(): Promise<void> {
+    let refused!: () => void;
+    const answer = new Promise<void>((resolve) => (refused = resolve));
+    const unlisten = await listen(CLOSE_REFUSED_EVENT, () => refused());
+    try {
+      window.close();
+      // The desktop web view reports the window closed as soon as it hands
+      // the request to the shell, whatever the shell then decides; only a
+      // window it kept itself still reads open.
+      if (window.closed) await answer;
+    } finally {
+      unlisten();
+    }
   },
 };
 

@@ -1,4 +1,5 @@
 export {
+  CLOSE_REFUSED_EVENT,
   SHELL_GLOBAL,
   NotInShellError,
   dialog,
