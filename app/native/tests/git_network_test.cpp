@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -144,6 +145,25 @@ fs::path transport_driver(const fs::path& folder, const std::string& name, const
                           commands.string() + "'\n");
   return script;
 }
+
+// An environment variable set for a scope, as it was again afterwards.
+class Setting {
+ public:
+  Setting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~Setting() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // The user's own ssh, which a script stands in for: named in their
 // ~/.gitconfig, it runs on this machine the command git asks of the host,
@@ -1172,7 +1192,8 @@ TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) 
       ReachingGithubThrough github_setup(base / "home", github, users_ssh(base, ssh_log));
       return plim::git_pull(shell, tokens, (base / "work").string(), "transports");
     }();
-    ASSERT_TRUE(pull) << pull.error().message;
+    EXPECT_TRUE(pull) << pull.error().message;
+    if (!pull) continue;
     EXPECT_EQ(sh(base / "work", "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse HEAD"));
     EXPECT_NO_THROW(sh(base / "work/sub", "git cat-file -e " + moved_to)) << "the submodule's new commit was fetched";
     EXPECT_EQ(fs::exists(ssh_log), std::string(c.name) == "ssh");
@@ -1227,10 +1248,8 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
                                "echo \"$*\" >> '" + log.string() + "'\n"
                                "case \"$*\" in *\" $PLIM_TEST_HOLD \"*) echo $$ > '" + held.string() + "'; exec sleep 30;; esac\n"
                                "exec /usr/bin/git \"$@\"\n");
-  const std::string old_path = std::getenv("PATH");
-  const std::string old_tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
-  setenv("TMPDIR", tmp.c_str(), 1);
+  const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  const Setting temporary("TMPDIR", tmp.string());
   for (const char* step : {"fetch", "pull"}) {
     SCOPED_TRACE(step);
     const fs::path base = top / step;
@@ -1238,7 +1257,7 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     serve_site(base, "echo 3 > a && git commit -qam 3");
     fs::remove(log);
     fs::remove(held);
-    setenv("PLIM_TEST_HOLD", step, 1);
+    const Setting hold("PLIM_TEST_HOLD", step);
     plim::test::InterceptingProxy github((base / "served").string());
     ReachingGithubThrough github_setup(base / "home", github);
     auto pull = std::async(std::launch::async, [&] { return plim::git_pull(shell, tokens, (base / "work").string(), "held"); });
@@ -1258,10 +1277,6 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     EXPECT_FALSE(plim::git_cancel("held").value());
     EXPECT_TRUE(fs::is_empty(tmp));
   }
-  unsetenv("PLIM_TEST_HOLD");
-  setenv("PATH", old_path.c_str(), 1);
-  if (old_tmp.empty()) unsetenv("TMPDIR");
-  else setenv("TMPDIR", old_tmp.c_str(), 1);
 }
 
 // A push with the token enters no submodule, whatever the repository's
@@ -1295,7 +1310,7 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
     // Up to date with GitHub, then a commit that moves the submodule to a
     // commit of its own that no remote has.
     sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" + (base / "served/acme/site.git").string() +
-                          "' main && git merge -q --ff-only FETCH_HEAD && "
+                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
                           "(cd sub && echo 3 > s && git add s && git commit -qm s3) && git commit -qam site3");
     std::string config = c.config;
     if (auto at = config.find("{served}"); at != std::string::npos) config.replace(at, 8, (base / "served").string());
@@ -1308,9 +1323,10 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
       ReachingGithubThrough github_setup(base / "home", github, users_ssh(base, ssh_log));
       return plim::git_push(shell, tokens, (base / "work").string(), "push-sub");
     }();
-    ASSERT_TRUE(push) << push.error().message;
-    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
     EXPECT_EQ(proxy.received(), "") << "the submodule was pushed";
+    EXPECT_TRUE(push) << push.error().message;
+    if (!push) continue;
+    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
     EXPECT_FALSE(holds_token(github.received(), token));
     ASSERT_TRUE(fs::exists(base / "pre-push.env"));
     EXPECT_EQ(fs::exists(ssh_log), c.over_ssh);
