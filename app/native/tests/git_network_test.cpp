@@ -1085,6 +1085,11 @@ TEST_F(GitNetwork, ARepositorysProgramsNeverRunWithTheTokenAtHand) {
       {"a long-running filter", "git config filter.drive.process {program}", true},
       {"a post-merge hook", "cp {program} .git/hooks/post-merge", true},
       {"a reference-transaction hook", "cp {program} .git/hooks/reference-transaction", true},
+      {"a pre-auto-gc hook, in a repository of more packs than its config allows",
+       kCommitter + "git repack -q && git switch -qc side && git commit -q --allow-empty -m side && "
+                    "git switch -q main && git repack -q && git config gc.autoPackLimit 1 && "
+                    "cp {program} .git/hooks/pre-auto-gc",
+       true},
       {"the program that lists the alternates' refs",
        "echo {served}/acme/site.git/objects > .git/objects/info/alternates && "
        "git config core.alternateRefsCommand {program}",
@@ -1158,7 +1163,8 @@ TEST_F(GitNetwork, ASubmoduleWhoseGitFolderIsTheRootGetsNoToken) {
 
 // An https origin on GitHub whose pulled commit moves a submodule, on each
 // transport a user has: GitHub over https, ssh through the user's own ssh
-// command, a local path. A pull with the token fetches it as one without
+// command, a local path (also when origin's config fetches every tag, and
+// the new commit has one). A pull with the token fetches it as one without
 // does: the submodule holds its new commit afterwards, and the page saw one
 // run, its lines numbered on over both steps.
 TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) {
@@ -1166,11 +1172,14 @@ TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) 
   struct Case {
     const char* name;
     std::string sub_url;  // the submodule's origin; {served} is GitHub's folder
+    std::string config = "true";  // run in the work clone
   };
   const Case cases[] = {
       {"https on GitHub", "https://github.com/acme/sub.git"},
       {"ssh", "git@example.test:{served}/acme/sub.git"},
       {"a local path", "{served}/acme/sub.git"},
+      {"a local path, every tag fetched", "{served}/acme/sub.git",
+       "git config remote.origin.tagOpt --tags && (cd ../site-up && git tag v2 && git push -q origin v2)"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -1181,6 +1190,7 @@ TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) 
     std::string url = c.sub_url;
     if (auto at = url.find("{served}"); at != std::string::npos) url.replace(at, 8, (base / "served").string());
     sh(base / "work/sub", "git remote set-url origin '" + url + "'");
+    sh(base / "work", c.config);
     const std::string moved_to = sh(base / "sub-up", "git rev-parse HEAD");
     const fs::path ssh_log = base / "ssh.log";
     plim::test::InterceptingProxy github((base / "served").string());

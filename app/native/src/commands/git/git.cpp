@@ -298,10 +298,11 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::Pull: a = {"pull", "--ff-only", "--end-of-options", op.first, op.second}; break;
     case K::Fetch:
       // A repository's alternates make a fetch run the program its config
-      // names for listing theirs; empty, it runs none.
+      // names for listing theirs; empty, it runs none. Housekeeping waits
+      // for the pull's next step, where the hook that may veto it runs.
       a = {"-c", "fetch.recurseSubmodules=false", "-c", "submodule.recurse=false",
            "-c", "core.alternateRefsCommand=", "fetch", "--no-recurse-submodules", "--no-tags", "--refmap=",
-           "--end-of-options", op.first, op.second};
+           "--no-auto-maintenance", "--end-of-options", op.first, op.second};
       break;
     case K::Push:
       a = {"push"};

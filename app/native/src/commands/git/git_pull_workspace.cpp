@@ -38,7 +38,7 @@ bool write_workspace_file(const std::string& path, const std::string& text) {
 std::unique_ptr<PullWorkspace> PullWorkspace::make(std::string& failure) {
   std::string folder = workspace_base() + "/tolvaran-pull-XXXXXX";
   if (!::mkdtemp(folder.data())) {
-    failure = "the pull's working folder could not be made (" + os_error(errno) + ")";
+    failure = "its working folder could not be made: " + os_error(errno);
     return nullptr;
   }
   std::unique_ptr<PullWorkspace> workspace(new PullWorkspace());
@@ -48,7 +48,7 @@ std::unique_ptr<PullWorkspace> PullWorkspace::make(std::string& failure) {
   for (const std::string& inner : {workspace->hooks_, workspace->offered_, workspace->offered_ + "/objects",
                                    workspace->offered_ + "/objects/info", workspace->offered_ + "/refs"})
     if (::mkdir(inner.c_str(), 0700) != 0) {
-      failure = "the pull's working folder could not be made (" + os_error(errno) + ")";
+      failure = "its working folder could not be made: " + os_error(errno);
       return nullptr;
     }
   return workspace;
@@ -65,7 +65,7 @@ bool PullWorkspace::offer(const std::string& branch, const std::string& commit, 
   std::error_code ec;
   fs::create_directories(ref.parent_path(), ec);
   if (ec) {
-    failure = "the fetched commit could not be offered (" + ec.message() + ")";
+    failure = "the fetched commit could not be offered: " + ec.message();
     return false;
   }
   // An object id of 64 digits is the newer hash, which a repository says it uses.
@@ -80,7 +80,7 @@ bool PullWorkspace::offer(const std::string& branch, const std::string& commit, 
   };
   for (const auto& [path, text] : files)
     if (!write_workspace_file(path, text)) {
-      failure = "the fetched commit could not be offered (" + os_error(errno) + ")";
+      failure = "the fetched commit could not be offered: " + os_error(errno);
       return false;
     }
   return true;

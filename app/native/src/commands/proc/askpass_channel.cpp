@@ -27,8 +27,8 @@ namespace plim {
 
 namespace {
 
-// Processes between git's https transport and the run's git: for a pull,
-// "git remote-https" and "git fetch".
+// Most processes between git's https transport and the run's git (git's
+// own, as "git remote-https" and a "git fetch" it starts).
 constexpr int MAX_GIT_HOPS = 4;
 // Longest a connection may take to send its prompt or take its answer.
 constexpr int CONNECTION_WAIT_SECONDS = 2;
