@@ -1017,7 +1017,8 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
     bool submodule_fetched;   // over plain http, from the server below
     bool program_runs;        // the program named runs, without the token
   };
-  const std::string thief = "git config protocol.thief.allow always && git config alias.remote-thief \"!env > '$RAN'; exit 1\"";
+  const std::string thief =
+      "git config protocol.thief.allow always && git config alias.remote-thief \"!env > '$RAN'; exit 1\"";
   const Case cases[] = {
       {"a transport the repository names for origin", "git config remote.origin.vcs thief && " + thief, "true", false,
        false},
@@ -1037,7 +1038,8 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
     });
     const fs::path ran = base / "ran";
     auto with_ran = [&](std::string config) {
-      for (auto at = config.find("$RAN"); at != std::string::npos; at = config.find("$RAN")) config.replace(at, 4, ran.string());
+      for (auto at = config.find("$RAN"); at != std::string::npos; at = config.find("$RAN"))
+        config.replace(at, 4, ran.string());
       return config;
     };
     sh(base / "work", with_ran(c.work_config));
@@ -1237,7 +1239,8 @@ TEST_F(GitNetwork, APullThatCannotFastForwardIsAMergeConflictWithOrWithoutTheTok
     }();
     ASSERT_FALSE(pull);
     EXPECT_EQ(code_of(pull.error()), "MERGE_CONFLICT");
-    EXPECT_EQ(pull.error().message, "git ended with exit code 128. It said: fatal: Not possible to fast-forward, aborting.");
+    EXPECT_EQ(pull.error().message,
+              "git ended with exit code 128. It said: fatal: Not possible to fast-forward, aborting.");
     EXPECT_EQ(pull.error().exit_code, 128);
   }
 }
@@ -1256,7 +1259,9 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
   fs::create_directories(tmp);
   make_executable(bin / "git", "#!/bin/sh\n"
                                "echo \"$*\" >> '" + log.string() + "'\n"
-                               "case \"$*\" in *\" $PLIM_TEST_HOLD \"*) echo $$ > '" + held.string() + "'; exec sleep 30;; esac\n"
+                               "case \"$*\" in *\" $PLIM_TEST_HOLD \"*)\n"
+                               "  echo $$ > '" + held.string() + "'; exec sleep 30;;\n"
+                               "esac\n"
                                "exec /usr/bin/git \"$@\"\n");
   const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));
   const Setting temporary("TMPDIR", tmp.string());
@@ -1270,7 +1275,8 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     const Setting hold("PLIM_TEST_HOLD", step);
     plim::test::InterceptingProxy github((base / "served").string());
     ReachingGithubThrough github_setup(base / "home", github);
-    auto pull = std::async(std::launch::async, [&] { return plim::git_pull(shell, tokens, (base / "work").string(), "held"); });
+    auto pull = std::async(std::launch::async,
+                           [&] { return plim::git_pull(shell, tokens, (base / "work").string(), "held"); });
     const bool holding = plim::test::eventually([&] {
       return fs::exists(held) && plim::test::read_file(held).find('\n') != std::string::npos;
     });

@@ -343,7 +343,9 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
     case K::ExecPath: a = {"--exec-path"}; break;
     case K::IndexEntries: a = {"ls-files", "-z", "--stage"}; break;
-    case K::GitFolders: a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects"}; break;
+    case K::GitFolders:
+      a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects"};
+      break;
     case K::ConfigValues: a = {"config", "-z", "--get-all", op.first}; break;
   }
   // A repository's own configuration can name a program git runs while it

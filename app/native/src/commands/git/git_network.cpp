@@ -117,7 +117,8 @@ constexpr const char* OFFERED_REMOTE = "tolvaran-fetched";
 
 bool is_object_id(const std::string& text) {
   return (text.size() == 40 || text.size() == 64) &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The values of one of our own config keys the repository's git reads.
@@ -151,7 +152,8 @@ GitResult<GitFolders> git_folders(const std::string& folder) {
   const std::string text = listed->value_or("");
   const auto newline = text.find('\n');
   GitFolders found;
-  if (newline != std::string::npos) found = {trim_whitespace(text.substr(0, newline)), trim_whitespace(text.substr(newline + 1))};
+  if (newline != std::string::npos)
+    found = {trim_whitespace(text.substr(0, newline)), trim_whitespace(text.substr(newline + 1))};
   if (!found.git_dir.starts_with("/") || !found.objects.starts_with("/"))
     return GitError::make(GitErrorCode::NOT_A_REPO, folder + " is not a git repository — it has no .git. Bind the "
                                                              "project's repository root.");
