@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -61,10 +62,13 @@ std::string token_grabber(const fs::path& folder, const fs::path& out, const std
 // both hold in every run. Undone when the scope ends.
 class ReachingGithubThrough {
  public:
-  ReachingGithubThrough(const fs::path& home, const plim::test::InterceptingProxy& github)
+  // `more_config`: the rest of the user's ~/.gitconfig.
+  ReachingGithubThrough(const fs::path& home, const plim::test::InterceptingProxy& github,
+                        const std::string& more_config = "")
       : old_home_(std::getenv("HOME") ? std::getenv("HOME") : "") {
     plim::test::write_file(home / "ca.pem", github.certificate_pem());
-    plim::test::write_file(home / ".gitconfig", "[http \"https://github.com/\"]\n\tproxy = " + github.url() + "\n");
+    plim::test::write_file(home / ".gitconfig",
+                           "[http \"https://github.com/\"]\n\tproxy = " + github.url() + "\n" + more_config);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("GIT_SSL_CAINFO", (home / "ca.pem").c_str(), 1);
   }
@@ -115,6 +119,88 @@ void serve_site_with_submodule(const fs::path& base) {
                "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
                "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
                "(cd site-up && git commit -qam site2 && git push -q origin main)");
+}
+
+// A program that drives git's own https transport to GitHub itself, as one
+// a repository names could: through `proxy`, with certificate checks off,
+// so that whatever its askpass helper can get for GitHub's password goes
+// there. It notes each run in `record`, with whether the token's channel was
+// at hand ("channel: yes"); it never runs itself again, and stops after 20
+// runs. Its path holds no character a shell would read, so git starts it
+// itself and it is git's own child when it becomes the transport.
+fs::path transport_driver(const fs::path& folder, const std::string& name, const plim::test::InterceptingProxy& proxy,
+                          const fs::path& record) {
+  const fs::path script = folder / (name + "-driver.sh");
+  const fs::path commands = folder / (name + "-commands.txt");
+  plim::test::write_file(commands, "list\n\n");
+  make_executable(script, "#!/bin/sh\n"
+                          "[ -n \"$PLIM_TEST_TRANSPORT_PROGRAM\" ] && exit 1\n"
+                          "export PLIM_TEST_TRANSPORT_PROGRAM=1\n"
+                          "echo \"ran: " + name + " channel: ${TR_ASKPASS_SOCKET:+yes}\" >> '" + record.string() + "'\n"
+                          "[ \"$(wc -l < '" + record.string() + "')\" -gt 20 ] && exit 1\n"
+                          "export GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=http.https://github.com/.proxy "
+                          "GIT_CONFIG_VALUE_0=" + proxy.url() +
+                          " GIT_CONFIG_KEY_1=http.sslVerify GIT_CONFIG_VALUE_1=false\n"
+                          "exec \"$(git --exec-path)/git-remote-https\" origin https://github.com/acme/site.git < '" +
+                          commands.string() + "'\n");
+  return script;
+}
+
+// An environment variable set for a scope, as it was again afterwards.
+class Setting {
+ public:
+  Setting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~Setting() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The user's own ssh, which a script stands in for: named in their
+// ~/.gitconfig, it runs on this machine the command git asks of the host,
+// so an ssh address reaches a repository here. It notes each host it is
+// asked for in `log`, and stops after 20. Answers that part of the config.
+std::string users_ssh(const fs::path& folder, const fs::path& log) {
+  const fs::path script = folder / "users-ssh.sh";
+  make_executable(script, "#!/bin/sh\n"
+                          "echo \"$1\" >> '" + log.string() + "'\n"
+                          "[ \"$(wc -l < '" + log.string() + "')\" -gt 20 ] && exit 1\n"
+                          "exec sh -c \"$2\"\n");
+  return "[core]\n\tsshCommand = " + script.string() + "\n[ssh]\n\tvariant = simple\n";
+}
+
+// Turns the submodule `sub` of the work clone at `work` into one whose git
+// folder is the work tree's root: sub/.git reads "gitdir: ..", and HEAD,
+// objects, refs and a config lie at the root, untracked, as a folder that
+// arrived can hold them. That config sends the submodule's GitHub traffic
+// through `proxy` with certificate checks off. The superproject's own
+// config keeps only what a submodule update wrote.
+void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
+  sh(work, "m=.git/modules/sub && cp -R $m/HEAD $m/objects $m/refs . && "
+           "for f in packed-refs index; do if [ -f $m/$f ]; then cp $m/$f .; fi; done && rm -rf $m && "
+           "echo 'gitdir: ..' > sub/.git");
+  plim::test::write_file(work / "config", "[core]\n\trepositoryformatversion = 0\n"
+                                          "[remote \"origin\"]\n\turl = https://github.com/acme/sub.git\n"
+                                          "\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
+                                          "[http]\n\tproxy = " + proxy.url() + "\n"
+                                          "[http \"https://github.com/\"]\n\tproxy = " + proxy.url() +
+                                          "\n\tsslVerify = false\n");
+  sh(work, "git -C sub rev-parse --absolute-git-dir > /dev/null");
+}
+
+// Whether `text` holds the token in any form git sends it.
+bool holds_token(const std::string& text, const std::string& token) {
+  return text.find(token) != std::string::npos ||
+         text.find(plim::test::basic_credentials("x-access-token", token)) != std::string::npos;
 }
 
 class GitNetwork : public ::testing::Test {
@@ -798,9 +884,9 @@ TEST_F(GitNetwork, APullWorksThroughTheRepositorysOwnFilter) {
 // (GitHub never asks for the token, so the run's one answer stays
 // untaken) and of a private one (git's https transport asks, and gets it).
 // The pulled commit brings a file that the repository's own filter
-// smudges; the filter runs, and asks the askpass helper for GitHub's
-// password over the run's channel as git's transport would: it gets no
-// answer, and finds the token nowhere else either.
+// smudges; the filter runs, in the fast-forward, which holds no channel to
+// the token: asking the askpass helper for GitHub's password gets it no
+// answer, and it finds the token nowhere else either.
 TEST_F(GitNetwork, AFilterGetsNothingFromATokenRunsChannel) {
   const std::string token = "ghp_filtertoken8";
   connect(token);
@@ -825,7 +911,7 @@ TEST_F(GitNetwork, AFilterGetsNothingFromATokenRunsChannel) {
     EXPECT_EQ(plim::test::read_file(base / "work/n.txt"), "hello world\n");
     const std::string grabbed = plim::test::read_file(out);
     EXPECT_NE(grabbed.find("ran: smudge"), std::string::npos) << grabbed;
-    EXPECT_NE(grabbed.find("TR_ASKPASS_SOCKET="), std::string::npos) << "the filter had the channel at hand";
+    EXPECT_EQ(grabbed.find("TR_ASKPASS_SOCKET="), std::string::npos) << "the filter had the channel at hand";
     EXPECT_EQ(grabbed.find(token), std::string::npos) << grabbed;
     const std::string answered = "Authorization: Basic " + plim::test::basic_credentials("x-access-token", token);
     if (private_origin)
@@ -884,21 +970,9 @@ TEST_F(GitNetwork, APartialCloneOrATransportProgramGetsNoTokenRun) {
     plim::test::InterceptingProxy github((base / "served").string(), {"/evil/other.git"});
     plim::test::InterceptingProxy proxy;
     sh(base, "git init -q --bare -b main served/evil/other.git");
-    // The program runs once per object git lacks; guarded against running
-    // itself, and capped.
-    const fs::path program = base / "transport.sh";
+    // The program runs once per object git lacks.
     const fs::path ran = base / "program-ran.txt";
-    plim::test::write_file(base / "list.txt", "list\n\n");
-    make_executable(program, "#!/bin/sh\n"
-                             "[ -n \"$PLIM_TEST_TRANSPORT_PROGRAM\" ] && exit 1\n"
-                             "export PLIM_TEST_TRANSPORT_PROGRAM=1\n"
-                             "echo ran >> '" + ran.string() + "'\n"
-                             "[ \"$(wc -l < '" + ran.string() + "')\" -gt 20 ] && exit 1\n"
-                             "export GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=http.https://github.com/.proxy "
-                             "GIT_CONFIG_VALUE_0=" + proxy.url() +
-                             " GIT_CONFIG_KEY_1=http.sslVerify GIT_CONFIG_VALUE_1=false\n"
-                             "exec \"$(git --exec-path)/git-remote-https\" origin https://github.com/acme/site.git < '" +
-                             (base / "list.txt").string() + "'\n");
+    const fs::path program = transport_driver(base, "transport", proxy, ran);
     std::string config = c.config;
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"{program}", program.string()},
                                       {"{served}", (base / "served").string()}})
@@ -925,26 +999,33 @@ TEST_F(GitNetwork, APartialCloneOrATransportProgramGetsNoTokenRun) {
   }
 }
 
-// A run with the token speaks https and nothing else, in every git it
-// starts: a pull whose new commit moves a submodule that fetches, by its
-// own config, over plain http (here from a server that records every
-// request) fetches nothing there, even when the submodule's own config
-// allows that protocol outright.
+// The step that holds the token speaks https and nothing else, in every git
+// it starts: a transport the repository names for origin itself (answered
+// by an alias of its own, which no list of git's names switches off) is
+// refused there, and its program never runs. A submodule the new commit
+// moves is fetched by the step without the token, over its own transport
+// as a pull without sign-in fetches it: plain http, even one the
+// submodule's config allows outright, or a transport of its own naming;
+// neither its server nor its program sees the token or its channel.
 TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
   const std::string token = "ghp_httpsonly20";
   connect(token);
   struct Case {
     const char* name;
-    std::string sub_config;  // run in the work clone's submodule; "$RAN" names a file a program would leave
+    std::string work_config;  // run in the work clone; "$RAN" names a file a program leaves
+    std::string sub_config;   // run in the work clone's submodule, now fetched over plain http
+    bool submodule_fetched;   // over plain http, from the server below
+    bool program_runs;        // the program named runs, without the token
   };
+  const std::string thief =
+      "git config protocol.thief.allow always && git config alias.remote-thief \"!env > '$RAN'; exit 1\"";
   const Case cases[] = {
-      {"plain http", "true"},
-      {"plain http the submodule allows", "git config protocol.http.allow always"},
-      // A transport of the submodule's own naming, answered by an alias of
-      // its own: no list of git's names switches it off.
-      {"a transport the submodule names and allows",
-       "git remote set-url origin thief::x && git config protocol.thief.allow always && "
-       "git config alias.remote-thief \"!touch '$RAN'; exit 1\""},
+      {"a transport the repository names for origin", "git config remote.origin.vcs thief && " + thief, "true", false,
+       false},
+      {"a submodule on plain http", "true", "true", true, false},
+      {"a submodule on plain http it allows", "true", "git config protocol.http.allow always", true, false},
+      {"a submodule on a transport it names and allows", "true", "git remote set-url origin thief::x && " + thief,
+       false, true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -956,18 +1037,377 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
       return plim::test::CannedResponse{404, "no"};
     });
     const fs::path ran = base / "ran";
-    std::string sub_config = c.sub_config;
-    if (auto at = sub_config.find("$RAN"); at != std::string::npos) sub_config.replace(at, 4, ran.string());
-    sh(base / "work/sub", "git remote set-url origin " + plain.url("/acme/sub.git") + " && " + sub_config);
+    auto with_ran = [&](std::string config) {
+      for (auto at = config.find("$RAN"); at != std::string::npos; at = config.find("$RAN"))
+        config.replace(at, 4, ran.string());
+      return config;
+    };
+    sh(base / "work", with_ran(c.work_config));
+    sh(base / "work/sub", "git remote set-url origin " + plain.url("/acme/sub.git") + " && " + with_ran(c.sub_config));
     plim::test::InterceptingProxy github((base / "served").string());
     auto pull = [&] {
       ReachingGithubThrough github_setup(base / "home", github);
       return plim::git_pull(shell, tokens, (base / "work").string(), "https-only");
     }();
+    EXPECT_FALSE(pull) << "the submodule was not fetched, nor origin by its own transport";
+    EXPECT_FALSE(holds_token(github.received(), token));
+    EXPECT_EQ(!plain.requests().empty(), c.submodule_fetched);
+    for (const auto& request : plain.requests()) {
+      EXPECT_EQ(request.headers.count("authorization"), 0u) << request.target;
+    }
+    EXPECT_EQ(fs::exists(ran), c.program_runs);
+    if (fs::exists(ran)) {
+      EXPECT_EQ(plim::test::read_file(ran).find("TR_ASKPASS"), std::string::npos) << "the program had the channel";
+    }
+    if (std::string(c.name) == "a transport the repository names for origin") {
+      EXPECT_EQ(github.received(), "") << "the token's step went nowhere";
+    } else {
+      ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
+    }
+  }
+}
+
+// A pull with the token of a public origin (GitHub never asks for it, so
+// the run's one answer would still be there to take), whose repository
+// names programs git runs on a pull: filters, hooks, the program that lists
+// its alternates' refs. Each drives git's own https transport itself,
+// through a proxy of its own with certificate checks off. None runs while
+// the token is at hand, so neither that proxy nor GitHub receives it; the
+// filters and hooks still run where git runs them, in the fast-forward.
+TEST_F(GitNetwork, ARepositorysProgramsNeverRunWithTheTokenAtHand) {
+  const std::string token = "ghp_programs17";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string config;  // run in the work clone; {program} is the driver, {served} GitHub's folder
+    bool runs;           // git runs it on this pull
+  };
+  const Case cases[] = {
+      {"a smudge filter", "git config filter.drive.smudge {program}", true},
+      {"a long-running filter", "git config filter.drive.process {program}", true},
+      {"a post-merge hook", "cp {program} .git/hooks/post-merge", true},
+      {"a reference-transaction hook", "cp {program} .git/hooks/reference-transaction", true},
+      {"a pre-auto-gc hook, in a repository of more packs than its config allows",
+       kCommitter + "git repack -q && git switch -qc side && git commit -q --allow-empty -m side && "
+                    "git switch -q main && git repack -q && git config gc.autoPackLimit 1 && "
+                    "cp {program} .git/hooks/pre-auto-gc",
+       true},
+      {"the program that lists the alternates' refs",
+       "echo {served}/acme/site.git/objects > .git/objects/info/alternates && "
+       "git config core.alternateRefsCommand {program}",
+       false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site(base, "echo '*.txt filter=drive' > .gitattributes && echo n > n.txt && git add . && git commit -qm n");
+    plim::test::InterceptingProxy github((base / "served").string());
+    plim::test::InterceptingProxy proxy;
+    const fs::path record = base / "ran.txt";
+    std::string config = c.config;
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{program}", transport_driver(base, "driver", proxy, record).string()},
+          {"{served}", (base / "served").string()}})
+      for (auto at = config.find(name); at != std::string::npos; at = config.find(name))
+        config.replace(at, name.size(), value);
+    sh(base / "work", config);
+
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_pull(shell, tokens, (base / "work").string(), "programs");
+    }();
     ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
-    EXPECT_TRUE(plain.requests().empty()) << plain.requests().front().target;
-    EXPECT_FALSE(fs::exists(ran)) << "the submodule's own transport program ran";
-    EXPECT_FALSE(pull) << "the submodule was not fetched";
+    EXPECT_FALSE(holds_token(proxy.received(), token)) << proxy.received();
+    EXPECT_FALSE(holds_token(github.received(), token));
+    const std::string ran = fs::exists(record) ? plim::test::read_file(record) : "";
+    EXPECT_EQ(ran.find("channel: yes"), std::string::npos) << ran;
+    if (c.runs) {
+      EXPECT_NE(ran.find("ran: driver"), std::string::npos) << (pull ? "" : pull.error().message);
+    }
+  }
+}
+
+// A submodule whose git folder is the work tree's root, its config sending
+// its GitHub traffic through a proxy of its own. A pull with the token whose
+// new commit moves the submodule fetches it, by default and when the
+// superproject's config asks for every submodule, in the step without the
+// token: the proxy is asked, and receives no token; nor does GitHub.
+TEST_F(GitNetwork, ASubmoduleWhoseGitFolderIsTheRootGetsNoToken) {
+  const std::string token = "ghp_rootsubmodule6";
+  connect(token);
+  const std::pair<const char*, std::string> cases[] = {
+      {"on demand", "true"},
+      {"every submodule, by the superproject's config", "git config fetch.recurseSubmodules true"},
+  };
+  int n = 0;
+  for (const auto& [name, config] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    plim::test::InterceptingProxy github((base / "served").string());
+    plim::test::InterceptingProxy proxy;
+    git_folder_at_root(base / "work", proxy);
+    sh(base / "work", config);
+
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_pull(shell, tokens, (base / "work").string(), "root-submodule");
+    }();
+    ASSERT_NE(proxy.received().find("/acme/sub.git/info/refs"), std::string::npos)
+        << "the submodule was fetched through its own proxy: " << (pull ? "" : pull.error().message);
+    EXPECT_FALSE(holds_token(proxy.received(), token)) << proxy.received();
+    EXPECT_FALSE(holds_token(github.received(), token));
+  }
+}
+
+// An https origin on GitHub whose pulled commit moves a submodule, on each
+// transport a user has: GitHub over https, ssh through the user's own ssh
+// command, a local path (also when origin's config fetches every tag, and
+// the new commit has one). A pull with the token fetches it as one without
+// does: the submodule holds its new commit afterwards, and the page saw one
+// run, its lines numbered on over both steps.
+TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) {
+  connect("ghp_transports52");
+  struct Case {
+    const char* name;
+    std::string sub_url;  // the submodule's origin; {served} is GitHub's folder
+    std::string config = "true";  // run in the work clone
+  };
+  const Case cases[] = {
+      {"https on GitHub", "https://github.com/acme/sub.git"},
+      {"ssh", "git@example.test:{served}/acme/sub.git"},
+      {"a local path", "{served}/acme/sub.git"},
+      {"a local path, every tag fetched", "{served}/acme/sub.git",
+       "git config remote.origin.tagOpt --tags && (cd ../site-up && git tag v2 && git push -q origin v2)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    std::string url = c.sub_url;
+    if (auto at = url.find("{served}"); at != std::string::npos) url.replace(at, 8, (base / "served").string());
+    sh(base / "work/sub", "git remote set-url origin '" + url + "'");
+    sh(base / "work", c.config);
+    const std::string moved_to = sh(base / "sub-up", "git rev-parse HEAD");
+    const fs::path ssh_log = base / "ssh.log";
+    plim::test::InterceptingProxy github((base / "served").string());
+    {
+      std::lock_guard lock(shell.mu);
+      shell.emitted.clear();
+    }
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github, users_ssh(base, ssh_log));
+      return plim::git_pull(shell, tokens, (base / "work").string(), "transports");
+    }();
+    EXPECT_TRUE(pull) << pull.error().message;
+    if (!pull) continue;
+    EXPECT_EQ(sh(base / "work", "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse HEAD"));
+    EXPECT_NO_THROW(sh(base / "work/sub", "git cat-file -e " + moved_to)) << "the submodule's new commit was fetched";
+    EXPECT_EQ(fs::exists(ssh_log), std::string(c.name) == "ssh");
+    const auto lines = emitted();
+    EXPECT_EQ(plim::test::seq_numbering_fault(lines), "");
+    bool fetched = false, fast_forwarded = false;
+    for (const auto& line : lines) {
+      const std::string text = line.payload["text"];
+      fetched = fetched || text.find("FETCH_HEAD") != std::string::npos;
+      fast_forwarded = fast_forwarded || text.find("Fast-forward") != std::string::npos;
+    }
+    EXPECT_TRUE(fetched && fast_forwarded) << "both steps streamed";
+  }
+}
+
+// A pull that cannot fast-forward fails with git's own sentence, classified
+// MERGE_CONFLICT, with the token as without it.
+TEST_F(GitNetwork, APullThatCannotFastForwardIsAMergeConflictWithOrWithoutTheToken) {
+  for (const bool signed_in : {true, false}) {
+    SCOPED_TRACE(signed_in ? "with the token" : "without");
+    tokens.tokens.clear();
+    if (signed_in) connect("ghp_diverged3");
+    const fs::path base = top / (signed_in ? "in" : "out");
+    fs::create_directories(base);
+    serve_site(base, "echo 3 > a && git commit -qam 3");
+    sh(base / "work", kCommitter + "echo mine > mine && git add mine && git commit -qm mine");
+    plim::test::InterceptingProxy github((base / "served").string());
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_pull(shell, tokens, (base / "work").string(), "diverged");
+    }();
+    ASSERT_FALSE(pull);
+    EXPECT_EQ(code_of(pull.error()), "MERGE_CONFLICT");
+    EXPECT_EQ(pull.error().message,
+              "git ended with exit code 128. It said: fatal: Not possible to fast-forward, aborting.");
+    EXPECT_EQ(pull.error().exit_code, 128);
+  }
+}
+
+// A cancel stops whichever step of a pull with the token runs: the fetch,
+// after which nothing more runs, or the fast-forward. Either way the pull
+// ends KILLED with git's stop sentence, and leaves no folder of its own
+// behind.
+TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
+  connect("ghp_cancel64");
+  const fs::path bin = top / "bin";
+  const fs::path log = top / "calls.log";
+  const fs::path held = top / "held.pid";
+  const fs::path tmp = top / "tmp";
+  fs::create_directories(bin);
+  fs::create_directories(tmp);
+  make_executable(bin / "git", "#!/bin/sh\n"
+                               "echo \"$*\" >> '" + log.string() + "'\n"
+                               "case \"$*\" in *\" $PLIM_TEST_HOLD \"*)\n"
+                               "  echo $$ > '" + held.string() + "'; exec sleep 30;;\n"
+                               "esac\n"
+                               "exec /usr/bin/git \"$@\"\n");
+  const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  const Setting temporary("TMPDIR", tmp.string());
+  for (const char* step : {"fetch", "pull"}) {
+    SCOPED_TRACE(step);
+    const fs::path base = top / step;
+    fs::create_directories(base);
+    serve_site(base, "echo 3 > a && git commit -qam 3");
+    fs::remove(log);
+    fs::remove(held);
+    const Setting hold("PLIM_TEST_HOLD", step);
+    plim::test::InterceptingProxy github((base / "served").string());
+    ReachingGithubThrough github_setup(base / "home", github);
+    auto pull = std::async(std::launch::async,
+                           [&] { return plim::git_pull(shell, tokens, (base / "work").string(), "held"); });
+    const bool holding = plim::test::eventually([&] {
+      return fs::exists(held) && plim::test::read_file(held).find('\n') != std::string::npos;
+    });
+    auto cancelled = plim::git_cancel("held");
+    auto result = pull.get();
+    ASSERT_TRUE(holding);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(*cancelled);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(code_of(result.error()), "KILLED");
+    EXPECT_EQ(result.error().message, "git was stopped.");
+    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(held))));
+    EXPECT_EQ(plim::test::read_file(log).find(" pull ") == std::string::npos, std::string(step) == "fetch");
+    EXPECT_FALSE(plim::git_cancel("held").value());
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+}
+
+// A push with the token enters no submodule, whatever the repository's
+// config says: the submodule (its git folder the root, its config sending
+// its traffic through a proxy of its own) is never pushed, and that proxy
+// hears nothing. The pre-push hook still runs. An ssh origin pushes as ever
+// with a token stored, which is never offered.
+TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
+  const std::string token = "ghp_pushsub58";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string config;  // run in the work clone; {served} is GitHub's folder
+    bool over_ssh;
+  };
+  const Case cases[] = {
+      {"on demand, by push.recurseSubmodules", "git config push.recurseSubmodules on-demand", false},
+      {"by submodule.recurse", "git config submodule.recurse true", false},
+      {"an ssh origin", "git remote set-url origin 'git@example.test:{served}/acme/site.git'", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    sh(base / "served/acme/site.git", "git config http.receivepack true");
+    plim::test::InterceptingProxy github((base / "served").string());
+    plim::test::InterceptingProxy proxy;
+    git_folder_at_root(base / "work", proxy);
+    // Up to date with GitHub, then a commit that moves the submodule to a
+    // commit of its own that no remote has.
+    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" + (base / "served/acme/site.git").string() +
+                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
+                          "(cd sub && echo 3 > s && git add s && git commit -qm s3) && git commit -qam site3");
+    std::string config = c.config;
+    if (auto at = config.find("{served}"); at != std::string::npos) config.replace(at, 8, (base / "served").string());
+    sh(base / "work", config);
+    make_executable(base / "work/.git/hooks/pre-push",
+                    "#!/bin/sh\nenv > '" + (base / "pre-push.env").string() + "'\ncat > /dev/null\n");
+    const fs::path ssh_log = base / "ssh.log";
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github, users_ssh(base, ssh_log));
+      return plim::git_push(shell, tokens, (base / "work").string(), "push-sub");
+    }();
+    EXPECT_EQ(proxy.received(), "") << "the submodule was pushed";
+    EXPECT_TRUE(push) << push.error().message;
+    if (!push) continue;
+    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
+    EXPECT_FALSE(holds_token(github.received(), token));
+    ASSERT_TRUE(fs::exists(base / "pre-push.env"));
+    EXPECT_EQ(fs::exists(ssh_log), c.over_ssh);
+    if (c.over_ssh) {
+      EXPECT_EQ(plim::test::read_file(base / "pre-push.env").find("TR_ASKPASS"), std::string::npos);
+      EXPECT_EQ(github.received(), "");
+    }
+  }
+}
+
+// The channel's own check, with real git: a token run whose git fetches
+// into a submodule itself (told to on its command line here) has the
+// submodule's transport ask for GitHub's password too, and it gets nothing,
+// whether the submodule's git folder is the usual one or the work tree's
+// root; the run's own transport, asked by a private origin, gets the token.
+TEST_F(GitNetwork, TheChannelAnswersOnlyATransportForTheRunsOwnGitFolder) {
+  const std::string token = "ghp_channelrule4";
+  connect(token);
+  struct Case {
+    const char* name;
+    bool private_origin;  // the run's own transport asks
+    bool root_git_folder;  // the submodule's git folder is the work tree's root
+  };
+  const Case cases[] = {
+      {"the run's own transport", true, false},
+      {"a submodule's transport", false, false},
+      {"the transport of a submodule whose git folder is the root", false, true},
+  };
+  const std::string exec_path = plim::trim_whitespace(sh(top.path(), "git --exec-path"));
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    plim::test::InterceptingProxy github((base / "served").string(),
+                                         c.private_origin ? std::vector<std::string>{"/acme/site.git"}
+                                                          : std::vector<std::string>{});
+    plim::test::InterceptingProxy proxy;
+    if (c.root_git_folder) {
+      git_folder_at_root(base / "work", proxy);
+    } else {
+      sh(base / "work/sub", "git remote set-url origin https://github.com/acme/sub.git && "
+                            "git config http.https://github.com/.proxy " + proxy.url() +
+                                " && git config http.https://github.com/.sslVerify false");
+    }
+    plim::ProcSpec spec;
+    spec.program = plim::ProcProgram::Git;
+    spec.cwd = fs::canonical(base / "work").string();
+    spec.args = {"--no-pager", "fetch", c.private_origin ? "--no-recurse-submodules" : "--recurse-submodules=yes",
+                 "origin"};
+    spec.timeout = 120s;
+    spec.askpass = plim::AskpassCredentials{PLIM_EXE, token, exec_path, spec.cwd + "/.git"};
+    auto fetched = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::run_captured(spec, plim::RunControl::create());
+    }();
+    if (c.private_origin) {
+      EXPECT_TRUE(holds_token(github.received(), token)) << github.received();
+      continue;
+    }
+    ASSERT_NE(proxy.received().find("/acme/sub.git/info/refs"), std::string::npos)
+        << (fetched ? "" : fetched.error().message);
+    EXPECT_FALSE(holds_token(proxy.received(), token)) << proxy.received();
+    EXPECT_FALSE(holds_token(github.received(), token));
   }
 }
 

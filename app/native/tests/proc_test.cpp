@@ -138,6 +138,19 @@ TEST_F(FakeBins, ATimeoutStopsInTimeWithItsSentence) {
   EXPECT_LT(elapsed, 10s);
 }
 
+// A run that is one step of a longer one ends at that one's deadline, here
+// already passed, and its sentence names the whole run's limit.
+TEST_F(FakeBins, AStepEndsAtItsRunsDeadlineAndNamesItsLimit) {
+  git("exec sleep 30");
+  auto step = spec(ProcProgram::Git, 900s);
+  step.deadline = std::chrono::steady_clock::now();
+  auto result = plim::run_captured(step, plim::RunControl::create());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, ProcErrorKind::Timeout);
+  EXPECT_EQ(result.error().message,
+            "git ran longer than 900 seconds and was stopped, along with everything it started.");
+}
+
 TEST_F(FakeBins, FailedExitsQuoteStandardError) {
   struct Case {
     std::string script;
@@ -429,10 +442,14 @@ TEST_F(FakeBins, ChildrenGetAScrubbedEnvironment) {
 }
 
 // The run's socket answers the token once, and only to this executable in
-// helper mode started by git's https transport. Here the fake git plays git
-// and runs a copy of the shell that stands in git's exec path as its https
-// transport. A hook that runs the helper itself, a copy of the helper, and
-// the transport started by a hook instead of git all get nothing.
+// helper mode started by git's https transport for the run's own git
+// folder. Here the fake git plays git and runs a copy of the shell that
+// stands in git's exec path as its https transport, handing it the git
+// folder as git does (GIT_DIR, read from the transport's own folder). A
+// hook that runs the helper itself, a copy of the helper, the transport
+// started by a hook instead of git, and a transport for a submodule's git
+// folder, for the work tree itself as a git folder or for none all get
+// nothing.
 TEST_F(FakeBins, TheTokenIsAnsweredOnceAndOnlyToTheHelperGitsTransportStarted) {
   const fs::path exec = work_ / "exec";
   fs::create_directories(exec);
@@ -440,19 +457,25 @@ TEST_F(FakeBins, TheTokenIsAnsweredOnceAndOnlyToTheHelperGitsTransportStarted) {
   fs::copy_file(PLIM_EXE, exec / "helper-copy");
   fs::permissions(exec / "git-remote-https", fs::perms::owner_all);
   fs::permissions(exec / "helper-copy", fs::perms::owner_all);
-  git("p=\"Password for 'https://x-access-token@github.com': \"\n"
+  git("export GIT_DIR=.git\n"  // as git hands it to what it starts
+      "p=\"Password for 'https://x-access-token@github.com': \"\n"
       "t='" + (exec / "git-remote-https").string() + "'\n"
       "run() { name=$1; shift; a=$(\"$@\"); s=$?; echo \"$name:$a [$s]\"; }\n"
       "run hook sh -c '\"$GIT_ASKPASS\" \"$1\"' hook \"$p\"\n"
       "run copy \"$t\" -c '\"$1\" \"$2\"' copy '" + (exec / "helper-copy").string() + "' \"$p\"\n"
       "run nested sh -c '\"$1\" -c \"\\\"\\$GIT_ASKPASS\\\" \\\"\\$1\\\"\" nested \"$2\"' nested \"$t\" \"$p\"\n"
+      "run submodule env GIT_DIR=.git/modules/sub \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' submodule \"$p\"\n"
+      "run worktree env GIT_DIR=. \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' worktree \"$p\"\n"
+      "run none env -u GIT_DIR \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' none \"$p\"\n"
       "run transport \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' transport \"$p\"\n"
       "run again \"$t\" -c '\"$GIT_ASKPASS\" \"$1\"' again \"$p\"");
+  fs::create_directories(work_ / ".git/modules/sub");
   auto s = spec();
-  s.askpass = plim::AskpassCredentials{PLIM_EXE, "tok123", exec.string()};
+  s.askpass = plim::AskpassCredentials{PLIM_EXE, "tok123", exec.string(), (work_ / ".git").string()};
   auto result = plim::run_captured(s, plim::RunControl::create());
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_EQ(result->out, "hook: [1]\ncopy: [1]\nnested: [1]\ntransport:tok123 [0]\nagain: [1]\n");
+  EXPECT_EQ(result->out, "hook: [1]\ncopy: [1]\nnested: [1]\nsubmodule: [1]\nworktree: [1]\nnone: [1]\n"
+                         "transport:tok123 [0]\nagain: [1]\n");
 }
 
 // The parent process id /proc gives, 0 when there is no such process.

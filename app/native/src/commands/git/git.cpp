@@ -296,8 +296,18 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::TopLevel: a = {"rev-parse", "--show-toplevel"}; break;
     case K::Verify: a = {"rev-parse", "--verify", "--end-of-options", op.first}; break;
     case K::Pull: a = {"pull", "--ff-only", "--end-of-options", op.first, op.second}; break;
+    case K::Fetch:
+      // A repository's alternates make a fetch run the program its config
+      // names for listing theirs; empty, it runs none. Housekeeping waits
+      // for the pull's next step, where the hook that may veto it runs.
+      a = {"-c", "fetch.recurseSubmodules=false", "-c", "submodule.recurse=false",
+           "-c", "core.alternateRefsCommand=", "fetch", "--no-recurse-submodules", "--no-tags", "--refmap=",
+           "--no-auto-maintenance", "--end-of-options", op.first, op.second};
+      break;
     case K::Push:
       a = {"push"};
+      if (op.without_submodules)
+        a = {"-c", "push.recurseSubmodules=no", "-c", "submodule.recurse=false", "push", "--recurse-submodules=no"};
       if (op.flag) a.push_back("--set-upstream");
       a.insert(a.end(), {"--end-of-options", op.first, op.second});
       break;
@@ -333,6 +343,10 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
     case K::ExecPath: a = {"--exec-path"}; break;
     case K::IndexEntries: a = {"ls-files", "-z", "--stage"}; break;
+    case K::GitFolders:
+      a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects"};
+      break;
+    case K::ConfigValues: a = {"config", "-z", "--get-all", op.first}; break;
   }
   // A repository's own configuration can name a program git runs while it
   // reads the work tree; a client's clone may bring one along. Calls that
@@ -400,7 +414,8 @@ GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   // not be refused for submodules a look would enter: the commit is made.
   if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys &&
       op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries &&
-      op.kind != GitOp::Kind::Verify) {
+      op.kind != GitOp::Kind::Verify && op.kind != GitOp::Kind::GitFolders &&
+      op.kind != GitOp::Kind::ConfigValues) {
     auto names = repository_filter_names(*folder);
     if (!names) return names.error();
     auto filters = filters_switched_off(*names);

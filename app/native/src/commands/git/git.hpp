@@ -117,6 +117,7 @@ struct GitOp {
     TopLevel,
     Verify,
     Pull,
+    Fetch,
     Push,
     Clone,
     Switch,
@@ -131,12 +132,16 @@ struct GitOp {
     ConfigKeys,
     ExecPath,
     IndexEntries,
+    GitFolders,
+    ConfigValues,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
   std::string second;  // branch (pull, push) or folder name (clone)
   bool flag = false;   // set-upstream (push) or staged (diff)
   std::vector<std::string> paths;
+  // A push that enters no submodule, whatever the repository's config says.
+  bool without_submodules = false;
 
   // Status, diff, branch listings and the checks: nothing is written.
   bool reads_only() const {
@@ -144,15 +149,17 @@ struct GitOp {
       case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
-      case Kind::IndexEntries:
+      case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues:
         return true;
       default:
         return false;
     }
   }
-  // Pull, push and clone: the calls that talk to a remote, and may hold the
-  // GitHub token while they do.
-  bool reaches_remote() const { return kind == Kind::Pull || kind == Kind::Push || kind == Kind::Clone; }
+  // Pull, fetch, push and clone: the calls that talk to a remote, and may
+  // hold the GitHub token while they do.
+  bool reaches_remote() const {
+    return kind == Kind::Pull || kind == Kind::Fetch || kind == Kind::Push || kind == Kind::Clone;
+  }
 
   static GitOp version() { return {Kind::Version}; }
   static GitOp status() { return {Kind::Status}; }
@@ -162,8 +169,18 @@ struct GitOp {
   static GitOp pull(const RemoteName& remote, const RefName& branch) {
     return {Kind::Pull, remote.value, branch.value};
   }
-  static GitOp push(const RemoteName& remote, const RefName& branch, bool set_upstream) {
-    return {Kind::Push, remote.value, branch.value, set_upstream};
+  // What a pull fetches, and nothing else: the remote's branch, into
+  // FETCH_HEAD alone (no remote-tracking branch, no tags), entering no
+  // submodule and running no program the repository names for a fetch (its
+  // hooks aside, which the caller points elsewhere).
+  static GitOp fetch(const RemoteName& remote, const RefName& branch) {
+    return {Kind::Fetch, remote.value, branch.value};
+  }
+  static GitOp push(const RemoteName& remote, const RefName& branch, bool set_upstream,
+                    bool without_submodules = false) {
+    GitOp op{Kind::Push, remote.value, branch.value, set_upstream};
+    op.without_submodules = without_submodules;
+    return op;
   }
   static GitOp clone(std::string url, std::string folder) {
     return {Kind::Clone, std::move(url), std::move(folder)};
@@ -189,6 +206,10 @@ struct GitOp {
   static GitOp exec_path() { return {Kind::ExecPath}; }
   // Every entry of the index with its mode (the submodules among them).
   static GitOp index_entries() { return {Kind::IndexEntries}; }
+  // The repository's git folder and its objects folder, absolute, one a line.
+  static GitOp git_folders() { return {Kind::GitFolders}; }
+  // Every value of one of our own config keys, NUL-terminated.
+  static GitOp config_values(std::string key) { return {Kind::ConfigValues, std::move(key)}; }
 };
 
 // The keys the repository's own config (its local and worktree files, with

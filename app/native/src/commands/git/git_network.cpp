@@ -5,6 +5,7 @@
 #include "git_commands.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
+#include "git_pull_workspace.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace plim {
 
@@ -65,27 +67,138 @@ std::vector<std::string> https_only_args() {
 // no way out either.
 constexpr const char* HTTPS_ONLY_TRANSPORTS = "https";
 
-std::optional<GitError> run_git_network(ShellServices& shell, const std::string& folder, const GitOp& op,
-                                        const std::string& run_id,
-                                        const std::optional<AskpassCredentials>& credentials,
-                                        const RegisteredRun& run) {
-  auto work = check_work_folder(folder);
-  if (!work) return work.error();
-  ProcSpec spec = git_args(op, *work);
-  spec.timeout = GIT_NETWORK_TIMEOUT;
+// A step that holds the token.
+ProcSpec holding_token(ProcSpec spec, const AskpassCredentials& credentials) {
   spec.askpass = credentials;
-  // The repository's own filters stay on, unlike on the calls that only
-  // look: a pull checks out what it fetched through its smudge filter.
-  if (credentials) {
-    spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
-    const auto https_only = https_only_args();
-    spec.args.insert(spec.args.begin() + 1, https_only.begin(), https_only.end());
-    spec.git_transports = HTTPS_ONLY_TRANSPORTS;
-  }
-  if (auto stop = run.stopped()) return stop;
-  if (auto failure = run_streamed(spec, emit_proc_line(shell, git_line_event_name(run_id)), run.control()))
+  spec.git_config.insert(spec.git_config.end(), TOKEN_TRANSPORT_CONFIG.begin(), TOKEN_TRANSPORT_CONFIG.end());
+  const auto https_only = https_only_args();
+  spec.args.insert(spec.args.begin() + 1, https_only.begin(), https_only.end());
+  spec.git_transports = HTTPS_ONLY_TRANSPORTS;
+  return spec;
+}
+
+// One network operation as the page sees it, however many git runs it
+// takes: every line under the run's event name, numbered on from one step
+// to the next, one stop for whichever step runs and one time limit for all.
+class NetworkRun {
+ public:
+  NetworkRun(ShellServices& shell, const std::string& run_id, const RegisteredRun& run)
+      : lines_(emit_proc_line(shell, git_line_event_name(run_id))),
+        run_(run),
+        deadline_(std::chrono::steady_clock::now() + GIT_NETWORK_TIMEOUT) {}
+
+  // Runs one step in `spec`'s folder. The repository's own filters stay on,
+  // unlike on the calls that only look: a pull checks out what it fetched
+  // through its smudge filter.
+  std::optional<GitError> step(ProcSpec spec) {
+    const bool later = std::exchange(started_, true);
+    // A stop between two steps stops a run that has started.
+    const std::string stopped = later ? std::string(program_name(spec.program)) + " was stopped."
+                                      : std::string("The run was stopped before it started.");
+    if (run_.control()->stopped()) return GitError::make(GitErrorCode::KILLED, stopped);
+    spec.timeout = GIT_NETWORK_TIMEOUT;
+    spec.deadline = deadline_;
+    auto failure = run_streamed(spec, lines_.next_step(), run_.control());
+    if (!failure) return std::nullopt;
+    if (later && failure->kind == ProcErrorKind::Killed) failure->message = stopped;
     return classify_git_failure(*failure);
-  return std::nullopt;
+  }
+
+ private:
+  StepNumbering lines_;
+  const RegisteredRun& run_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool started_ = false;
+};
+
+// The remote a pull's second step fetches from: the offer of the commit the
+// first step fetched (git_pull_workspace.hpp), with origin's own refspecs.
+constexpr const char* OFFERED_REMOTE = "tolvaran-fetched";
+
+bool is_object_id(const std::string& text) {
+  return (text.size() == 40 || text.size() == 64) &&
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The values of one of our own config keys the repository's git reads.
+GitResult<std::vector<std::string>> config_values(const std::string& folder, const std::string& key) {
+  auto listing = run_captured(git_args(GitOp::config_values(key), folder), RunControl::create());
+  std::vector<std::string> values;
+  if (!listing) {
+    // git config answers 1 when the key is not set.
+    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return values;
+    return classify_git_failure(listing.error());
+  }
+  const std::string& out = listing->out;
+  for (std::size_t start = 0; start < out.size();) {
+    auto end = out.find('\0', start);
+    if (end == std::string::npos) end = out.size();
+    values.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return values;
+}
+
+struct GitFolders {
+  std::string git_dir;
+  std::string objects;
+};
+
+// The repository's git folder and objects folder, as git finds them.
+GitResult<GitFolders> git_folders(const std::string& folder) {
+  auto listed = git_text_or_none(folder, GitOp::git_folders());
+  if (!listed) return listed.error();
+  const std::string text = listed->value_or("");
+  const auto newline = text.find('\n');
+  GitFolders found;
+  if (newline != std::string::npos)
+    found = {trim_whitespace(text.substr(0, newline)), trim_whitespace(text.substr(newline + 1))};
+  if (!found.git_dir.starts_with("/") || !found.objects.starts_with("/"))
+    return GitError::make(GitErrorCode::NOT_A_REPO, folder + " is not a git repository — it has no .git. Bind the "
+                                                             "project's repository root.");
+  return found;
+}
+
+// A pull with the token, in two steps of one run. First the token's fetch
+// of origin's branch, in which no program of the repository runs: its hooks
+// are an empty folder of ours, no submodule is entered, the file-system
+// monitor is off, and https is the only transport. Then the fast-forward
+// without the token, a pull as one without sign-in makes it but from our
+// offer of the fetched commit as origin's branch: the repository's filters
+// and hooks run as git runs them, and the submodules the commit moves are
+// fetched over the user's own transports.
+std::optional<GitError> pull_with_token(NetworkRun& net, const std::string& folder, const RemoteName& origin,
+                                        const RefName& branch, AskpassCredentials credentials) {
+  auto folders = git_folders(folder);
+  if (!folders) return folders.error();
+  auto refspecs = config_values(folder, "remote." + origin.value + ".fetch");
+  if (!refspecs) return refspecs.error();
+  std::string why;
+  auto workspace = PullWorkspace::make(why);
+  if (!workspace) return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
+
+  credentials.git_dir = folders->git_dir;
+  ProcSpec fetch = holding_token(git_args(GitOp::fetch(origin, branch), folder), credentials);
+  fetch.git_config.emplace_back("core.hooksPath", workspace->hooks());
+  if (auto failed = net.step(std::move(fetch))) return failed;
+
+  auto head = RefName::parse("FETCH_HEAD");
+  if (!head) return classify_git_failure(head.error());
+  auto fetched = git_text_or_none(folder, GitOp::verify(*head));
+  if (!fetched) return fetched.error();
+  if (!*fetched || !is_object_id(**fetched))
+    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the fetch named no commit).");
+  if (!workspace->offer(branch.value, **fetched, folders->objects, why))
+    return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
+
+  auto offered = RemoteName::parse(OFFERED_REMOTE);
+  if (!offered) return classify_git_failure(offered.error());
+  ProcSpec pull = git_args(GitOp::pull(*offered, branch), folder);
+  const std::string remote = std::string("remote.") + OFFERED_REMOTE;
+  pull.git_config.emplace_back(remote + ".url", workspace->offered());
+  for (const auto& refspec : *refspecs) pull.git_config.emplace_back(remote + ".fetch", refspec);
+  return net.step(std::move(pull));
 }
 
 bool is_usable_token(const std::string& token) {
@@ -325,9 +438,18 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   if (!urls) return urls.error();
   auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pushed");
   if (!credentials) return credentials.error();
-  if (auto failure = run_git_network(shell, target->folder, GitOp::push(*origin, *branch, set_upstream),
-                                     run_id, *credentials, run))
-    return *failure;
+  auto work = check_work_folder(target->folder);
+  if (!work) return work.error();
+  // With the token at hand, a push enters no submodule, whose config was never judged.
+  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, credentials->has_value()), *work);
+  if (*credentials) {
+    auto folders = git_folders(*work);
+    if (!folders) return folders.error();
+    (*credentials)->git_dir = folders->git_dir;
+    spec = holding_token(std::move(spec), **credentials);
+  }
+  NetworkRun net(shell, run_id, run);
+  if (auto failure = net.step(std::move(spec))) return *failure;
   return GitSyncResult{target->branch, set_upstream};
 }
 
@@ -347,8 +469,11 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
   if (!urls) return urls.error();
   auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pulled");
   if (!credentials) return credentials.error();
-  if (auto failure =
-          run_git_network(shell, target->folder, GitOp::pull(*origin, *branch), run_id, *credentials, run))
+  auto work = check_work_folder(target->folder);
+  if (!work) return work.error();
+  NetworkRun net(shell, run_id, run);
+  if (auto failure = *credentials ? pull_with_token(net, *work, *origin, *branch, **credentials)
+                                  : net.step(git_args(GitOp::pull(*origin, *branch), *work)))
     return *failure;
   return GitSyncResult{target->branch, false};
 }
@@ -399,8 +524,16 @@ GitResult<std::string> git_clone(ShellServices& shell, TokenStore& tokens, const
   std::optional<AskpassCredentials> credentials;
   if (*resolved && (*resolved)->starts_with("https://github.com/"))
     credentials = askpass_for_git(shell, tokens, **resolved, *parent);
-  if (auto failure = run_git_network(shell, *parent, GitOp::clone(*checked_url, name), run_id, credentials, run))
-    return *failure;
+  auto work = check_work_folder(*parent);
+  if (!work) return work.error();
+  ProcSpec clone = git_args(GitOp::clone(*checked_url, name), *work);
+  if (credentials) {
+    // The new repository's, which git makes before it asks.
+    credentials->git_dir = destination + "/.git";
+    clone = holding_token(std::move(clone), *credentials);
+  }
+  NetworkRun net(shell, run_id, run);
+  if (auto failure = net.step(std::move(clone))) return *failure;
   return canonical_path(destination).value_or(destination);
 }
 

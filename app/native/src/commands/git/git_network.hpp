@@ -31,7 +31,7 @@ std::string git_line_event_name(const std::string& run_id);
 // The stored GitHub token, this executable and the exec path of the git
 // that runs in `folder`, for git's askpass prompt; none unless `remote` is
 // an https address on GitHub, so no other host (and no hook talking to one)
-// ever sees the token. Never fails.
+// ever sees the token. The caller names the run's git folder. Never fails.
 std::optional<AskpassCredentials> askpass_for_git(ShellServices& shell, TokenStore& tokens,
                                                   const std::string& remote, const std::string& folder);
 

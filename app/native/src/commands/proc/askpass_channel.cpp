@@ -27,8 +27,8 @@ namespace plim {
 
 namespace {
 
-// Processes between git's https transport and the run's git: for a pull,
-// "git remote-https" and "git fetch".
+// Most processes between git's https transport and the run's git (git's
+// own, as "git remote-https" and a "git fetch" it starts).
 constexpr int MAX_GIT_HOPS = 4;
 // Longest a connection may take to send its prompt or take its answer.
 constexpr int CONNECTION_WAIT_SECONDS = 2;
@@ -48,6 +48,22 @@ std::optional<FileIdentity> program_of(pid_t pid) { return identity_of("/proc/" 
 
 // The folder a process works in.
 std::optional<FileIdentity> folder_of(pid_t pid) { return identity_of("/proc/" + std::to_string(pid) + "/cwd"); }
+
+// The git folder a process of git's works for, as it reports it itself:
+// the GIT_DIR git hands every transport it starts, read against the
+// process's own working folder. None without one.
+std::optional<FileIdentity> git_folder_of(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream in(proc + "/environ", std::ios::binary);
+  const std::string prefix = "GIT_DIR=";
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    if (!entry.starts_with(prefix)) continue;
+    const std::string value = entry.substr(prefix.size());
+    if (value.empty()) return std::nullopt;
+    return identity_of(value[0] == '/' ? value : proc + "/cwd/" + value);
+  }
+  return std::nullopt;
+}
 
 std::optional<pid_t> parent_of(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -89,6 +105,7 @@ struct AskpassChannel::State {
   std::string address;
   std::string token;
   std::optional<FileIdentity> helper;
+  std::string git_dir;                   // the run's own git folder
   std::vector<FileIdentity> transports;  // git's https transport
   std::vector<FileIdentity> gits;        // git itself, as the run starts it and as git starts itself
   int listen_fd = -1;
@@ -109,10 +126,12 @@ struct AskpassChannel::State {
   }
 
   // The helper git's transport started for this run, asking for GitHub's
-  // password. Every process from the transport up to the run's git works in
-  // the folder the run's git works in: git fetches a submodule from inside
-  // it, following the submodule's own config, which was never judged (a
-  // proxy, certificate checks off), so a submodule's fetch gets nothing.
+  // password. The transport works for the run's own git folder, and every
+  // process from it up to the run's git works in the folder the run's git
+  // works in: a submodule's fetch follows the submodule's own config, which
+  // was never judged (a proxy, certificate checks off), so it gets nothing,
+  // also when the submodule's git folder is the work tree itself (a
+  // `gitdir: ..` file), whose fetch git runs from the run's own folder.
   bool may_receive(pid_t pid, uid_t uid, const std::string& prompt) const {
     if (uid != ::geteuid() || !asks_for_github_password(prompt)) return false;
     const auto program = program_of(pid);
@@ -120,6 +139,8 @@ struct AskpassChannel::State {
     const auto run_folder = folder_of(run_git);
     const auto transport = parent_of(pid);
     if (!run_folder || !transport || !is_among(program_of(*transport), transports)) return false;
+    const auto own_git_dir = identity_of(git_dir);
+    if (!own_git_dir || git_folder_of(*transport) != own_git_dir) return false;
     pid_t at = *transport;
     for (int hops = 0; at != run_git; ++hops) {
       if (folder_of(at) != run_folder) return false;
@@ -181,6 +202,7 @@ std::unique_ptr<AskpassChannel> AskpassChannel::open(const AskpassCredentials& c
   };
   state->token = credentials.token;
   state->helper = identity_of(credentials.helper);
+  state->git_dir = credentials.git_dir;
   const std::string& exec_path = credentials.git_exec_path;
   state->transports = identities_of({exec_path + "/git-remote-https", exec_path + "/git-remote-http"});
   state->gits = identities_of({exec_path + "/git", git});

@@ -7,16 +7,20 @@
 // Everything git starts inherits that environment, so knowing the path
 // proves nothing. The token is answered only to a connection whose process
 // is this executable in helper mode, started by git's own https transport,
-// which descends through git alone from the run's git, each working in the
-// run's own folder (not a submodule's); the prompt sent must be GitHub's
-// password prompt, and the token is answered once per run. A hook or filter
+// which works for the run's own git folder (GIT_DIR, as git hands it to the
+// transport: not a submodule's, nor one a `gitdir:` file leads to) and
+// descends through git alone from the run's git, each working in the run's
+// own folder; the prompt sent must be GitHub's password prompt, and the
+// token is answered once per run. A hook or filter
 // that runs the helper itself is refused; a run GitHub never challenges
 // hands nothing out, and after the one answer nothing more is given.
 //
-// What this cannot stop: a program of the repository's that drives git's
-// https transport itself (a hook that runs `exec git fetch` with its own
-// trace or proxy settings) before the run's own transport has asked. Such a
-// program runs as the user and could as well read the user's keyring.
+// What this cannot stop: a program of the repository's that runs while the
+// channel is open and drives git's https transport itself (a push's
+// pre-push hook that runs `exec git fetch` with its own trace or proxy
+// settings) before the run's own transport has asked. Such a program runs
+// as the user and could as well read the user's keyring. A pull holds the
+// token only in a fetch that runs none of them (git_network.hpp).
 #include "proc.hpp"
 
 #include <memory>

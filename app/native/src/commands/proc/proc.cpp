@@ -989,7 +989,8 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   };
 
   const int pidfd = open_pidfd(pid);
-  const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  if (spec.deadline) deadline = std::min(deadline, *spec.deadline);
   bool timed_out = false;
   for (;;) {
     int err = 0;

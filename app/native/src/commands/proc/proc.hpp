@@ -56,6 +56,9 @@ struct AskpassCredentials {
   // git's exec path (`git --exec-path`): the token is answered only to a
   // helper that git's https transport from there started.
   std::string git_exec_path;
+  // The run's own git folder (a clone's, before it exists): the token is
+  // answered only to a transport working for it, not for a submodule's.
+  std::string git_dir;
 };
 
 struct ProcSpec {
@@ -70,6 +73,9 @@ struct ProcSpec {
   // says (git only; GIT_ALLOW_PROTOCOL). None: git's own rules.
   std::optional<std::string> git_transports;
   std::chrono::milliseconds timeout{0};  // whole seconds in the application's callers
+  // For one step of a longer run: the run ends here at the latest too. Its
+  // timeout sentence still names `timeout`, the limit of the whole.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   ProcProgram program = ProcProgram::Git;
 };
 

@@ -3,9 +3,6 @@
 
 namespace plim {
 
-namespace {
-}  // namespace
-
 bool is_valid_run_id(const std::string& run_id) {
   if (run_id.empty() || run_id.size() > RUN_ID_MAX_BYTES) return false;
   for (char c : run_id)
@@ -39,6 +36,20 @@ LineSink emit_proc_line(ShellServices& shell, std::string event_name) {
     } catch (...) {
       // A line that cannot be delivered is dropped; the run goes on.
     }
+  };
+}
+
+StepNumbering::StepNumbering(LineSink sink) : sink_(std::move(sink)) {}
+
+LineSink StepNumbering::next_step() {
+  // A step's runner numbers its lines from 0, one number per line, and has
+  // handed on every line by the time it returns.
+  if (step_) first_ += step_->lines.load();
+  step_ = std::make_shared<Count>();
+  return [sink = sink_, first = first_, step = step_](ProcLine line) {
+    step->lines.fetch_add(1);
+    line.seq += first;
+    sink(std::move(line));
   };
 }
 

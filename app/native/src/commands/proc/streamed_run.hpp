@@ -6,6 +6,9 @@
 
 #include "json.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace plim {
@@ -30,5 +33,23 @@ void abort_run(RunControl& control);
 // The sink that emits each line under `event_name`. Lines of an unusable
 // name are dropped; emission failures are ignored, never retried.
 LineSink emit_proc_line(ShellServices& shell, std::string event_name);
+
+// One numbering of the lines of a run made of several children, one after
+// the other: each step's lines go on from where the step before ended, so
+// the page sees one run.
+class StepNumbering {
+ public:
+  explicit StepNumbering(LineSink sink);
+  // The sink for the next step; the step before has returned.
+  LineSink next_step();
+
+ private:
+  struct Count {
+    std::atomic<std::uint64_t> lines{0};
+  };
+  LineSink sink_;
+  std::uint64_t first_ = 0;
+  std::shared_ptr<Count> step_;
+};
 
 }  // namespace plim

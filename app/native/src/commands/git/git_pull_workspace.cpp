@@ -1,0 +1,89 @@
+#include "git_pull_workspace.hpp"
+#include "fd_write.hpp"
+#include "text.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string workspace_base() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp && tmp[0] == '/') return tmp;
+  return "/tmp";
+}
+
+// A new file holding `text`; false with errno set when it cannot be written.
+bool write_workspace_file(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  const bool written = write_all(fd, text);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return written;
+}
+
+}  // namespace
+
+std::unique_ptr<PullWorkspace> PullWorkspace::make(std::string& failure) {
+  std::string folder = workspace_base() + "/tolvaran-pull-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    failure = "its working folder could not be made: " + os_error(errno);
+    return nullptr;
+  }
+  std::unique_ptr<PullWorkspace> workspace(new PullWorkspace());
+  workspace->folder_ = folder;
+  workspace->hooks_ = folder + "/no-hooks";
+  workspace->offered_ = folder + "/fetched";
+  for (const std::string& inner : {workspace->hooks_, workspace->offered_, workspace->offered_ + "/objects",
+                                   workspace->offered_ + "/objects/info", workspace->offered_ + "/refs"})
+    if (::mkdir(inner.c_str(), 0700) != 0) {
+      failure = "its working folder could not be made: " + os_error(errno);
+      return nullptr;
+    }
+  return workspace;
+}
+
+PullWorkspace::~PullWorkspace() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+bool PullWorkspace::offer(const std::string& branch, const std::string& commit, const std::string& objects,
+                          std::string& failure) {
+  const fs::path ref = fs::path(offered_) / "refs/heads" / branch;
+  std::error_code ec;
+  fs::create_directories(ref.parent_path(), ec);
+  if (ec) {
+    failure = "the fetched commit could not be offered: " + ec.message();
+    return false;
+  }
+  // An object id of 64 digits is the newer hash, which a repository says it uses.
+  const std::string config = commit.size() == 64
+                                 ? "[core]\n\trepositoryformatversion = 1\n[extensions]\n\tobjectformat = sha256\n"
+                                 : "[core]\n\trepositoryformatversion = 0\n";
+  const std::pair<std::string, std::string> files[] = {
+      {offered_ + "/HEAD", "ref: refs/heads/" + branch + "\n"},
+      {offered_ + "/config", config},
+      {offered_ + "/objects/info/alternates", objects + "\n"},
+      {ref.string(), commit + "\n"},
+  };
+  for (const auto& [path, text] : files)
+    if (!write_workspace_file(path, text)) {
+      failure = "the fetched commit could not be offered: " + os_error(errno);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace plim
