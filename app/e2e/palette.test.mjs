@@ -213,6 +213,39 @@ describe('command palette and shortcuts in the demo build', () => {
     }
   });
 
+  it('hands focus to the screen it opened, not to the rail row clicked before, and back to that row when closed with nothing run', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
+    try {
+      const { page } = app;
+      await settled(page);
+      const rail = page.getByRole('navigation', { name: 'Main' });
+      const focused = () =>
+        page.evaluate(() => {
+          const el = document.activeElement;
+          return { id: el?.id ?? '', inRail: Boolean(el?.closest('nav[aria-label="Main"]')), text: el?.textContent?.trim() ?? '' };
+        });
+
+      await rail.getByRole('link', { name: 'Briefs' }).click();
+      await waitForHash(page, '#/briefs');
+      await openPalette(page);
+      await page.keyboard.press('Escape');
+      await paletteDialog(page).waitFor({ state: 'hidden' });
+      assert.deepEqual(await focused(), { id: '', inRail: true, text: 'Briefs' }, 'closed with nothing run, focus goes back');
+
+      await openPalette(page);
+      await page.keyboard.type('Olive Row Bistro website');
+      await paletteDialog(page).getByRole('option', { name: /Olive Row Bistro website/ }).first().waitFor();
+      await page.keyboard.press('Enter');
+      await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
+      await page.waitForFunction(() => document.querySelector('dialog[open]') === null);
+      const landed = await focused();
+      assert.deepEqual({ id: landed.id, inRail: landed.inRail }, { id: 'main', inRail: false });
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('leaves a partner only the portal', async () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, nextFrames, openApp } from './support.mjs';
+import { brokenRuns, launchBrowser, nextFrames, openApp } from './support.mjs';
 
 // The smallest window the shell allows.
 const MIN_WINDOW = { width: 1024, height: 640 };
@@ -43,23 +43,6 @@ async function tabIntoRail(rail) {
     if (focused.inRail && focused.tag === 'A') return focused;
   }
   throw new Error('Shift+Tab never reached a rail row');
-}
-
-/** Each run of `pattern` in the element's text that the layout has spread over more than one line. */
-function brokenRuns(el, source) {
-  const pattern = new RegExp(source, 'gu');
-  const broken = [];
-  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    for (const match of node.data.matchAll(pattern)) {
-      const range = document.createRange();
-      range.setStart(node, match.index);
-      range.setEnd(node, match.index + match[0].length);
-      const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
-      if (lines.size > 1) broken.push(match[0]);
-    }
-  }
-  return broken;
 }
 
 /** Waits until the screen has drawn: a heading in the main region and nothing spinning. */

@@ -264,3 +264,24 @@ export async function followInAppLink(page, hash) {
   }, hash);
   await page.locator('[data-e2e-link]').click();
 }
+
+/**
+ * Each run of `pattern` (a regular expression's source) in the element's
+ * text that the layout has spread over more than one line. Runs in the page:
+ * pass it to `locator.evaluate` with the source.
+ */
+export function brokenRuns(el, source) {
+  const pattern = new RegExp(source, 'gu');
+  const broken = [];
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const match of node.data.matchAll(pattern)) {
+      const range = document.createRange();
+      range.setStart(node, match.index);
+      range.setEnd(node, match.index + match[0].length);
+      const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+      if (lines.size > 1) broken.push(match[0]);
+    }
+  }
+  return broken;
+}

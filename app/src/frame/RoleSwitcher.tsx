@@ -16,8 +16,8 @@ export function RoleSwitcher() {
   if (!setActingRole || demoRoles.length === 0 || !session) return null;
   return (
     <div className="flex shrink-0 items-center gap-2">
-      {/* Steps out of the line with the top bar's narrowest width; the select keeps it as its name. */}
-      <label htmlFor={id} className={cn(MONO_LABEL, 'relative whitespace-nowrap text-warn-text @max-[58rem]:sr-only')}>
+      {/* Steps out of the line with the top bar's last step; the select keeps it as its name. */}
+      <label htmlFor={id} className={cn(MONO_LABEL, 'relative whitespace-nowrap text-warn-text group-data-tight/bar:sr-only')}>
         Demo role
       </label>
       <Select

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useRef } from 'react';
 import { LogOut, Search } from 'lucide-react';
 import { DemoChip } from '@/components/chrome/DemoChip';
 import { ThemeToggle } from '@/components/chrome/ThemeToggle';
@@ -11,6 +11,7 @@ import { MONO_LABEL } from '@/components/ui/variants';
 import { useSession } from '@/features/auth/session';
 import { cn } from '@/lib/cn';
 import { ROLE_LABELS } from '@/lib/roles';
+import { useBarFit } from './barFit';
 import { RoleSwitcher } from './RoleSwitcher';
 import { useCommandShortcut } from './useCommandShortcut';
 
@@ -23,13 +24,13 @@ export interface TopBarProps {
 /**
  * The bar over every signed-in screen. The whole bar is a window drag region.
  *
- * It is a size container so that it steps down by its own width, which the
- * rail's collapse changes as much as the window does. The title never gives
- * way; the subtitle beneath it is cut first, between words. Under 62rem the
- * palette pill keeps its glyph and key hint and the name and role move into
- * the avatar's tooltip; under 58rem the demo role's label does too and the
- * gaps close up. The words that leave the line stay in the accessibility
- * tree, in their order, so every control keeps the name it had.
+ * The title never gives way; the subtitle beneath it is cut first, between
+ * words. When the controls do not fit beside the title, the bar steps down
+ * (`useBarFit`): the palette pill's word goes first, then the name and role
+ * move into the avatar's tooltip, then the demo role's label goes and the
+ * gaps close up. What is on the line is whole; the words that leave it stay
+ * in the accessibility tree, in their order, so every control keeps the name
+ * it had.
  */
 // Memoised: the frame is drawn again for every screen, the bar only when its title changes.
 export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
@@ -39,17 +40,21 @@ export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
   const onSignOut = () => {
     signOut().catch(() => toast({ title: 'Could not sign out', tone: 'danger' }));
   };
+  const bar = useRef<HTMLElement>(null);
+  const person = session ? `${session.profile.display_name}|${session.profile.role}` : '';
+  useBarFit(bar, `${title}|${subtitle ?? ''}|${person}`);
   return (
     <header
+      ref={bar}
       data-drag-region
-      className="@container flex h-12 shrink-0 items-center gap-3 border-b border-line bg-bg px-4 @max-[58rem]:gap-2"
+      className="group/bar flex h-12 shrink-0 items-center gap-3 border-b border-line bg-bg px-4 data-tight:gap-2"
     >
       {/*
         Grows into what the controls leave, and no further. The subtitle sits
         under the title, at least as wide as the title, and shows whole words
         or none: what the controls leave can be a few letters' room.
       */}
-      <div className="flex min-w-auto flex-1 flex-col items-stretch gap-0.5">
+      <div data-bar-title={subtitle ? 'with-subtitle' : ''} className="flex min-w-auto flex-1 flex-col items-stretch gap-0.5">
         <h1 className={cn(MONO_LABEL, 'shrink-0 whitespace-nowrap text-fg-muted')}>{title}</h1>
         {subtitle ? <WholeWords text={subtitle} className="w-0 min-w-full text-sm leading-tight text-fg-muted" /> : null}
       </div>
@@ -59,20 +64,25 @@ export const TopBar = memo(function TopBar({ title, subtitle }: TopBarProps) {
         className="relative flex h-8 shrink-0 items-center gap-2 rounded-full border border-line bg-bg-sunken ps-3 pe-1.5 text-fg-muted hover:bg-bg-hover hover:text-fg"
       >
         <Search size={14} strokeWidth={1.75} aria-hidden="true" />
-        <span className={cn(MONO_LABEL, '@max-[62rem]:sr-only')}>Command</span>
+        <span className={cn(MONO_LABEL, 'group-data-drop-command/bar:sr-only')}>Command</span>
         <Kbd keys="mod+k" />
       </button>
       <ThemeToggle />
-      <div className="flex min-w-0 items-center gap-3 @max-[58rem]:gap-2">
+      <div className="flex shrink-0 items-center gap-3 group-data-tight/bar:gap-2">
         <DemoChip />
         <RoleSwitcher />
       </div>
       {session ? (
-        <div className="flex min-w-0 items-center gap-3 @max-[58rem]:gap-2">
+        <div className="flex shrink-0 items-center gap-3 group-data-tight/bar:gap-2">
           <span aria-hidden className="h-6 w-px shrink-0 bg-line" />
-          <div className="relative flex min-w-0 flex-col items-end leading-tight @max-[62rem]:sr-only">
-            <span className="max-w-full truncate text-base text-fg">{session.profile.display_name}</span>
-            <span className={cn(MONO_LABEL, 'max-w-full truncate text-fg-muted')}>{ROLE_LABELS[session.profile.role]}</span>
+          {/*
+            Whole or off the line: never a stub of a name or a role. On the
+            line the column is as wide as its words; off it, they are clipped
+            to its one-pixel box like any visually hidden text.
+          */}
+          <div className="relative flex shrink-0 flex-col items-end whitespace-nowrap leading-tight group-data-drop-person/bar:sr-only">
+            <span className="max-w-full overflow-hidden text-base text-fg">{session.profile.display_name}</span>
+            <span className={cn(MONO_LABEL, 'max-w-full overflow-hidden text-fg-muted')}>{ROLE_LABELS[session.profile.role]}</span>
           </div>
           <Avatar
             name={session.profile.display_name}

@@ -12,6 +12,12 @@ export interface PageHeaderProps {
   description?: ReactNode;
   /** Screen-level controls. */
   actions?: ReactNode;
+  /**
+   * The controls take a line of their own under the title, however much
+   * room is beside it: for controls too wide to sit beside most titles,
+   * so the header keeps one shape whatever the title and its context hold.
+   */
+  actionsBelow?: boolean;
   /** Chips, badges or a stage marker that belong to the title. */
   facts?: ReactNode;
   /** A StatRow. */
@@ -20,11 +26,11 @@ export interface PageHeaderProps {
 }
 
 /** Every screen starts the same way: context, title, description, facts, actions, a rule. */
-export function PageHeader({ title, eyebrow, level = 2, description, actions, facts, stats, className }: PageHeaderProps) {
+export function PageHeader({ title, eyebrow, level = 2, description, actions, actionsBelow = false, facts, stats, className }: PageHeaderProps) {
   const Heading = level === 2 ? 'h2' : 'h3';
   return (
     <header className={cn('flex flex-col gap-4', className)}>
-      <div className="flex flex-wrap items-start justify-between gap-x-6 gap-y-3">
+      <div className={cn('flex flex-wrap items-start justify-between gap-x-6 gap-y-3', actionsBelow && 'flex-col')}>
         <div className="flex min-w-0 flex-col gap-1.5">
           {eyebrow !== undefined && eyebrow !== null && <p className={cn(MONO_LABEL, 'text-fg-muted')}>{eyebrow}</p>}
           {/*

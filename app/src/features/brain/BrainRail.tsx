@@ -50,10 +50,14 @@ export function BrainRail({ categories, docs, archived, activeSlug, canEdit, onS
   return (
     <nav aria-label="Knowledge base" className="flex h-full flex-col gap-3 p-4">
       <div className="flex items-center justify-between gap-2">
-        {/* Beside the button; too narrow for one line, each count takes a line of its own, never cut. */}
-        <p className="flex min-w-0 flex-wrap gap-x-1 text-xs text-fg-faint">
-          <span className="whitespace-nowrap">{counted(docs.length, 'document', 'documents')} ·</span>
-          <span className="whitespace-nowrap">{counted(categories.length, 'category', 'categories')}</span>
+        {/*
+          Beside the button; too narrow for one line, each count takes a line
+          of its own, never cut, and the separator starts the second line
+          rather than ending the first.
+        */}
+        <p className="min-w-0 text-xs text-fg-faint">
+          <span className="whitespace-nowrap">{counted(docs.length, 'document', 'documents')}</span>{' '}
+          <span className="whitespace-nowrap">· {counted(categories.length, 'category', 'categories')}</span>
         </p>
         {canEdit && (
           <Button size="sm" variant="ghost" className="shrink-0" onClick={onNewCategory}>

@@ -96,7 +96,20 @@ export function NewDocDialog({ open, categories, defaultCategory, onClose }: New
       }
     >
       <div className="flex flex-col gap-3">
-        <FieldRow id={titleId} label="Title" hint={trimmed === '' ? 'What the document is about.' : `Slug: ${docSlug(trimmed)}`}>
+        <FieldRow
+          id={titleId}
+          label="Title"
+          hint={
+            trimmed === '' ? (
+              'What the document is about.'
+            ) : (
+              // A slug is one word to the line breaker: it breaks at its hyphens, and anywhere when one run is wider than the line.
+              <>
+                Slug: <span className="[overflow-wrap:anywhere]">{docSlug(trimmed)}</span>
+              </>
+            )
+          }
+        >
           <TextInput data-autofocus="" value={title} maxLength={textLimit('docs', 'title')} onChange={(e) => setTitle(e.target.value)} />
         </FieldRow>
         <FieldRow id={categoryId} label="Category">

@@ -103,8 +103,9 @@ export function ChangeOrdersPanel(props: ChangeOrdersPanelProps) {
       header: 'Quoted',
       align: 'end',
       mono: true,
+      // A figure reads as one value, its sign and unit with it: never over two lines.
       cell: ({ order: o }) => (
-        <span className="flex flex-col items-end">
+        <span className="flex flex-col items-end whitespace-nowrap">
           <span>{formatMoney(o.quoted_amount, o.currency)}</span>
           {o.monthly_delta != null && o.monthly_delta !== 0 && (
             <span className="text-xs text-fg-muted">
@@ -118,8 +119,9 @@ export function ChangeOrdersPanel(props: ChangeOrdersPanelProps) {
     {
       key: 'status',
       header: 'Status',
+      // A date and a short status phrase each read as one value: never over two lines.
       cell: (view) => (
-        <span className="flex flex-col gap-1 text-xs">
+        <span className="flex flex-col gap-1 whitespace-nowrap text-xs">
           <span className={`w-fit rounded px-1.5 py-0.5 ${CHANGE_ORDER_STATUS_CHIP[view.order.status]}`}>{CHANGE_ORDER_STATUS_LABEL[view.order.status]}</span>
           {view.order.accepted_at && <span className="text-fg-muted">{houseDate(view.order.accepted_at)}</span>}
           {view.agreementStatus && <span className="text-fg-muted">contract {view.agreementStatus}</span>}

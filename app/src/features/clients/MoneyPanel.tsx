@@ -7,6 +7,7 @@ import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
+import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, longest, widest } from './moneyWidths';
 
 export interface MoneyPanelProps {
   payments: readonly PaymentRow[];
@@ -91,6 +92,18 @@ export function MoneyPanel({
 }: MoneyPanelProps) {
   const [invoicing, setInvoicing] = useState<PaymentRow | null>(null);
   const rows = ledgerOrder(payments);
+  // Every column but the label's gets the room of its header and its widest entry.
+  const flags = rows.flatMap((p) => {
+    const f = overdueFlag(p, now);
+    return f === 'none' ? [] : [FLAG_LABEL[f]];
+  });
+  const widestFlag = longest(flags);
+  const room = {
+    due: widest(headerRoom('Due · flags'), DATE_ROOM, ...(widestFlag ? [badgeRoom(widestFlag)] : [])),
+    ref: headerRoom('Invoice ref'),
+    amount: widest(headerRoom('Amount'), amountRoom(longest(rows.map((p) => formatMoney(p.amount, p.currency))) ?? '')),
+    status: widest(headerRoom('Status'), badgeRoom(longest(rows.map((p) => MONEY_STATUS_LABEL[p.status])) ?? '')),
+  };
   const columns: TableColumn<PaymentRow>[] = [
     {
       key: 'what',
@@ -98,19 +111,20 @@ export function MoneyPanel({
       cell: (p) => (
         <span className="flex min-w-0 flex-col">
           <TruncatedText className="text-fg" text={paymentLabel(p)} />
-          <span className="text-xs text-fg-muted">{spaced(p.kind)}</span>
+          <TruncatedText className="text-xs text-fg-muted" text={spaced(p.kind)} />
         </span>
       ),
     },
     {
       key: 'due',
       header: 'Due · flags',
+      width: room.due,
       cell: (p) => {
         const days = daysOverdue(p, now) ?? 0;
         const flag = overdueFlag(p, now);
         return (
           <span className="flex flex-wrap items-center gap-2">
-            <span>{p.due_date ? houseDate(p.due_date) : NO_VALUE}</span>
+            <span className="whitespace-nowrap">{p.due_date ? houseDate(p.due_date) : NO_VALUE}</span>
             {flag !== 'none' ? (
               <Tooltip content={FLAG_SENTENCE[flag]}>
                 <span tabIndex={0} title={FLAG_SENTENCE[flag]}>
@@ -124,15 +138,32 @@ export function MoneyPanel({
         );
       },
     },
-    { key: 'ref', header: 'Invoice ref', mono: true, cell: (p) => (p.invoice_ref ? <TruncatedText text={p.invoice_ref} /> : NO_VALUE) },
-    { key: 'amount', header: 'Amount', align: 'end', mono: true, cell: (p) => formatMoney(p.amount, p.currency) },
-    { key: 'status', header: 'Status', cell: (p) => <Badge tone={STATUS_TONE[p.status]}>{MONEY_STATUS_LABEL[p.status]}</Badge> },
+    {
+      key: 'ref',
+      header: 'Invoice ref',
+      mono: true,
+      width: room.ref,
+      cell: (p) => (p.invoice_ref ? <TruncatedText text={p.invoice_ref} /> : NO_VALUE),
+    },
+    {
+      key: 'amount',
+      header: 'Amount',
+      align: 'end',
+      mono: true,
+      width: room.amount,
+      cell: (p) => <span className="whitespace-nowrap">{formatMoney(p.amount, p.currency)}</span>,
+    },
+    {
+      key: 'status',
+      header: 'Status',
+      width: room.status,
+      cell: (p) => <Badge tone={STATUS_TONE[p.status]}>{MONEY_STATUS_LABEL[p.status]}</Badge>,
+    },
     {
       key: 'verbs',
       header: '',
       align: 'end',
-      // A fixed table shares its width evenly; two verbs need more than a share, and wrap when even that runs out.
-      width: '12rem',
+      width: VERBS_ROOM,
       cell: (p) => {
         const busy = busyPaymentId === p.id;
         const open = p.status === 'planned' || p.status === 'invoiced';

@@ -2,7 +2,7 @@ import { Badge } from '@/components/ui/Badge';
 import type { Tone } from '@/components/ui/variants';
 import type { DeltaFinding, RunDelta } from '@/lib/evidence';
 import { counted, formatCount } from '@/lib/format';
-import { joinBounded } from './bounded';
+import { andMore, bounded, JOINED_LIMIT } from './bounded';
 
 type Bucket = 'reopened' | 'introduced' | 'resolved' | 'dropped' | 'unchanged';
 
@@ -14,7 +14,30 @@ const BUCKETS: readonly { key: Bucket; label: string; tone: Tone }[] = [
   { key: 'unchanged', label: 'Unchanged', tone: 'neutral' },
 ];
 
-const ids = (list: readonly DeltaFinding[]) => joinBounded(list.map((f) => f.id), ' · ');
+/**
+ * A bucket's first ids joined with " · ", then how many more: each id whole
+ * on its line, the lines breaking only between ids, each separator starting
+ * the line after it. The spaces before the separators are the only places
+ * the line may break.
+ */
+function Ids({ list }: { list: readonly DeltaFinding[] }) {
+  const { shown, more } = bounded(
+    list.map((f) => f.id),
+    JOINED_LIMIT,
+  );
+  const [first, ...rest] = more === 0 ? shown : [...shown, andMore(more)];
+  return (
+    <span className="whitespace-nowrap font-mono text-xs text-fg-muted">
+      {first}
+      {rest.map((part, i) => (
+        <span key={i} className="whitespace-normal">
+          {' '}
+          <span className="whitespace-nowrap">· {part}</span>
+        </span>
+      ))}
+    </span>
+  );
+}
 
 /**
  * One badge per non-empty bucket with its count and first ids, then the blocker
@@ -29,11 +52,12 @@ export function DeltaBadges({ delta, variant }: { delta: RunDelta; variant: 'lan
       {shown.length > 0 && (
         <ul className="flex flex-wrap gap-2">
           {shown.map((b) => (
-            <li key={b.key} className="inline-flex items-center gap-1.5">
+            // The ids go under their badge when there is no room for them beside it.
+            <li key={b.key} className="flex flex-wrap items-center gap-x-1.5 gap-y-1">
               <Badge tone={b.tone}>
                 {b.label} {formatCount(delta[b.key].length)}
               </Badge>
-              <span className="font-mono text-xs text-fg-muted">{ids(delta[b.key])}</span>
+              <Ids list={delta[b.key]} />
             </li>
           ))}
         </ul>

@@ -167,6 +167,8 @@ function ProjectArchive({ project, picker }: { project: ProjectRow; picker: Reac
           </span>
         }
         title="Evidence archive"
+        // The picker and the import button are wider than the room beside most project names.
+        actionsBelow
         actions={
           <span className="inline-flex flex-wrap items-center gap-2">
             {picker}

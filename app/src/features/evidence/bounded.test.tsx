@@ -26,6 +26,10 @@ const report = (run: number, count: number) =>
     ...Array.from({ length: count }, (_, i) => `| ${id(i)} | ${i % 4 === 0 ? 'MAJOR' : 'ADVISORY'} | Wrong total ${i} | open |`),
   ].join('\n');
 
+/** The innermost element whose text, across the pieces it is drawn in, matches `pattern`. */
+const joinedText = (root: HTMLElement, pattern: RegExp) =>
+  within(root).getByText((_, el) => el !== null && pattern.test(el.textContent ?? '') && ![...el.children].some((c) => pattern.test(c.textContent ?? '')));
+
 function parsedQa(run: number, count: number) {
   const result = parseEvidence('qa_report', report(run, count));
   if (!result.ok || result.value.kind !== 'qa_report') throw new Error('the report did not parse');
@@ -45,7 +49,7 @@ describe('long lists are drawn bounded and counted', () => {
     expect(within(notes).getAllByText('SEVERITY_UNKNOWN', { exact: false })).toHaveLength(LIST_LIMIT);
     expect(within(notes).getByText(`and ${problems.length - LIST_LIMIT} more`)).toBeTruthy();
     // The delta's ids against the archived run: the first few, then the count of the rest.
-    expect(within(archived).getByText(new RegExp(`^${id(0)} · ${id(1)} · .* · ${id(JOINED_LIMIT - 1)} · and ${FINDINGS - JOINED_LIMIT} more$`))).toBeTruthy();
+    expect(joinedText(archived, new RegExp(`^${id(0)} · ${id(1)} · .* · ${id(JOINED_LIMIT - 1)} · and ${FINDINGS - JOINED_LIMIT} more$`))).toBeTruthy();
   });
 
   it('a QA card lists the first ids of each delta bucket, then how many more', () => {
@@ -65,7 +69,7 @@ describe('long lists are drawn bounded and counted', () => {
       }) as unknown as QaReportRow;
     const newer = row(2, run.findings.map((f) => ({ id: f.id, severity: f.severity, title: f.title, status: f.status })));
     const { container } = render(<QaLane rows={[newer, row(1, [])]} />);
-    const ids = within(container).getByText(new RegExp(`^${id(0)} · `));
+    const ids = joinedText(container, new RegExp(`^${id(0)} · `));
     expect(ids.textContent).toBe(`${Array.from({ length: JOINED_LIMIT }, (_, i) => id(i)).join(' · ')} · and ${FINDINGS - JOINED_LIMIT} more`);
   });
 });

@@ -2,6 +2,7 @@ import { useNavigate } from '@tanstack/react-router';
 import { CornerDownLeft, Search } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Dialog } from '@/components/ui/Dialog';
+import { focusOnArrival } from '@/components/ui/nativeDialog';
 import { Kbd } from '@/components/ui/Kbd';
 import { TextInput } from '@/components/ui/TextInput';
 import { MONO_LABEL } from '@/components/ui/variants';
@@ -135,6 +136,11 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
 
   const run = (command: Command) => {
     rememberCommand(command.id);
+    // A navigation lands in the screen's region, not back on whatever opened
+    // the palette (a rail row clicked before it); a screen that focuses a
+    // control of its own on arrival still wins.
+    const main = document.getElementById('main');
+    if (main) focusOnArrival(main);
     onClose();
     void navigate({ to: command.target.to, params: command.target.params ?? {}, search: command.target.search ?? {} } as never);
   };
