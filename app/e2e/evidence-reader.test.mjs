@@ -10,12 +10,23 @@ import { largeQaReport, pasteThroughClipboard } from './large-evidence.mjs';
 const RELEASE = 'dem00000-0000-4000-8000-0000000000b3';
 const grouped = (n) => n.toLocaleString('en');
 
-// A report past the markdown bound whose notes end in one line far longer
-// than a block of the plain-text view, so the view cuts it twice.
+// A report past the markdown bound whose notes hold lines far longer than a
+// block of the plain-text view, so the view cuts them: one of words, one
+// word of 9,000 characters (a digest, an inlined image), and last one of
+// words after a label, on which a cut every 4,000 characters would fall
+// inside a word and whose wrapping the room kept for an undrawn block
+// underestimates.
 function longReport() {
   const { text } = largeQaReport({ chars: 150_000 });
   const line = Array.from({ length: 900 }, (_, i) => String(i).padStart(9, '.')).join(' ');
-  return { text: `${text}\nNotes from the sweep:\n\n${line}\n\nSigned off by QA.\n`, lastLine: 'Signed off by QA.' };
+  const words = `Coupons tested again: ${Array.from({ length: 900 }, (_, i) => `word${String(i).padStart(5, '0')}`).join(' ')}`;
+  const word = '0123456789abcdef'.repeat(563);
+  return {
+    text: `${text}\nNotes from the sweep:\n\n${line}\n\n${word}\n\n${words}\n\nSigned off by QA.\n`,
+    lastLine: 'Signed off by QA.',
+    words,
+    word,
+  };
 }
 
 // Records, for the first frame after the next paste, what it shows: the
@@ -53,16 +64,69 @@ function lineInView(el, line) {
   return !!rect && rect.top >= Math.max(view.top, 0) && rect.bottom <= Math.min(view.bottom, innerHeight) + 1;
 }
 
+// The archived file's text and where a stretch of it is drawn, from the
+// blocks' text nodes (run in the page): `rows` of a stretch are the tops of
+// the rows it is drawn on, with the width it takes on each.
+function drawnText(el) {
+  const nodes = [...el.querySelector('pre').children].map((block) => block.firstChild);
+  const text = nodes.map((node) => node.data).join('');
+  const point = (offset, end) => {
+    let at = 0;
+    for (const node of nodes) {
+      if (offset < at + node.data.length || (end && offset === at + node.data.length)) return [node, offset - at];
+      at += node.data.length;
+    }
+    throw new Error(`no character at ${offset}`);
+  };
+  const rows = (from, to) => {
+    const range = document.createRange();
+    range.setStart(...point(from, false));
+    range.setEnd(...point(to, true));
+    const byTop = new Map();
+    for (const rect of range.getClientRects()) {
+      if (rect.width > 0) byTop.set(Math.round(rect.top), (byTop.get(Math.round(rect.top)) ?? 0) + rect.width);
+    }
+    return [...byTop.entries()].sort((a, b) => a[0] - b[0]).map(([top, width]) => ({ top, width: Math.round(width) }));
+  };
+  return { text, rows };
+}
+
+// The words of `line` that are drawn across more than one row (run in the page).
+function wordsBrokenAcrossRows(el, line) {
+  const { text, rows } = window.drawnText(el);
+  const from = text.indexOf(line);
+  return [...line.matchAll(/\S+/g)].filter((m) => rows(from + m.index, from + m.index + m[0].length).length > 1).map((m) => m[0]);
+}
+
+// The widths of the rows `word` is drawn on (run in the page).
+function wordRowWidths(el, word) {
+  const { text, rows } = window.drawnText(el);
+  const from = text.indexOf(word);
+  return rows(from, from + word.length).map((row) => row.width);
+}
+
+// From now on, `window.lastBlockDrawn` turns true once the last block of the
+// file in `el` is drawn, that is, once the view has come near it and it holds
+// its own height (run in the page).
+function watchLastBlock(el) {
+  window.lastBlockDrawn = false;
+  el.querySelector('pre').lastElementChild.addEventListener('contentvisibilityautostatechange', (event) => {
+    if (!event.skipped) window.lastBlockDrawn = true;
+  });
+}
+
 describe('a long archived QA report, read and copied', () => {
   let browser;
   let app;
-  const { text, lastLine } = longReport();
+  const { text, lastLine, words, word } = longReport();
   const card = () => app.page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').filter({ hasText: 'RUN 3' });
   before(async () => {
     browser = await launchBrowser();
     app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
     await app.page.setViewportSize({ width: 1280, height: 800 });
-    await app.page.evaluate(`window.lineInView = ${lineInView}`);
+    for (const helper of [lineInView, drawnText, wordsBrokenAcrossRows, wordRowWidths, watchLastBlock]) {
+      await app.page.evaluate(`window.${helper.name} = ${helper}`);
+    }
   });
   after(async () => {
     await app?.close();
@@ -87,6 +151,30 @@ describe('a long archived QA report, read and copied', () => {
     await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
     await toast(page, 'QA report run 3 archived');
     assert.deepEqual(app.errors, []);
+  });
+
+  it('goes to the last line on the first Ctrl+End, and draws no break inside a word where a long line is cut', async () => {
+    const { page } = app;
+    await card().getByText('The archived file').click();
+    const pane = card().getByRole('region', { name: 'The archived file' });
+    await pane.getByRole('note').filter({ hasText: 'Nothing in the file is changed or left out.' }).waitFor();
+    await pane.focus();
+    // The blocks near the end take their own height only once the view comes near them.
+    await pane.evaluate((el) => window.watchLastBlock(el));
+    await page.keyboard.press('Control+End');
+    await page.waitForFunction(() => window.lastBlockDrawn);
+    await nextFrames(page);
+    assert.equal(await pane.evaluate((el, line) => window.lineInView(el, line), lastLine), true);
+    await page.keyboard.press('Control+Home');
+
+    assert.deepEqual(await pane.evaluate((el, line) => window.wordsBrokenAcrossRows(el, line), words), []);
+    const widths = await pane.evaluate((el, w) => window.wordRowWidths(el, w), word);
+    assert.ok(widths.length > 2, `the word takes ${widths.length} rows`);
+    // Every row but the last is full: none ends short where a block ends.
+    assert.deepEqual(widths.slice(0, -1).filter((width) => width < widths[0] - 1), [], `row widths ${widths.join(', ')}`);
+    // Closed again: the next test opens the file afresh.
+    await card().getByText('The archived file').click();
+    await pane.waitFor({ state: 'detached' });
   });
 
   it('copies the archived file as its text, with no break inside a line cut across blocks', async () => {

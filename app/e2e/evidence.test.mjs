@@ -1,6 +1,7 @@
+import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp, toast } from './support.mjs';
+import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 
 const demoId = (suffix) => `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
 const PLANNING = demoId('b2');
@@ -149,6 +150,38 @@ describe('the evidence archive in the demo build', () => {
       await toast(page, 'Pack v1 accepted');
       await packs.getByText('ACCEPTED', { exact: true }).waitFor();
       assert.equal(await packs.getByRole('button', { name: 'Accept the pack' }).count(), 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('opens the confirm screen at its top in a short window, whatever the source step was scrolled to', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    try {
+      const { page } = app;
+      await page.setViewportSize({ width: 1024, height: 640 });
+      await main(page).getByRole('button', { name: 'Import evidence' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+      const body = dialog.locator('.overflow-y-auto');
+      await dialog.getByLabel('or paste it').fill(readFileSync(new URL('../src/lib/evidence/fixtures/internal-test.md', import.meta.url), 'utf8'));
+      // The source step is taller than the window: its body is read down to the text box's end.
+      await body.evaluate((el) => (el.scrollTop = el.scrollHeight));
+      assert.ok((await body.evaluate((el) => el.scrollTop)) > 0, 'the source step does not scroll here');
+
+      await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+      const confirm = page.getByRole('dialog', { name: 'Confirm before archiving' });
+      const sentence = confirm.getByText('This will archive as internal test run 2.');
+      await sentence.waitFor();
+      await nextFrames(page);
+      const [view, line] = [await confirm.locator('.overflow-y-auto').boundingBox(), await sentence.boundingBox()];
+      assert.equal(await confirm.locator('.overflow-y-auto').evaluate((el) => el.scrollTop), 0);
+      assert.ok(line.y >= view.y && line.y + line.height <= view.y + view.height, `the sentence is at ${line.y}, the body ${view.y} to ${view.y + view.height}`);
+      // The button pressed to move on is drawn again as Archive: it does not keep the focus.
+      assert.equal(await confirm.evaluate((el) => document.activeElement === el), true);
+
+      await confirm.getByRole('button', { name: 'Archive' }).click();
+      await toast(page, 'Internal test run 2 archived');
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

@@ -344,6 +344,41 @@ describe('the pipeline in the demo build', () => {
       await app.close();
     }
   });
+
+  it('holds Record it still while a refused plan link is typed right, then records the plan', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      await openProject(page, 'Kettle & Crumb website');
+      const plan = page.locator('#attestation-plan');
+      await plan.getByRole('button', { name: 'Record' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Plan approved' });
+      const field = dialog.getByLabel(/Plan link/);
+      const recordIt = dialog.getByRole('button', { name: 'Record it' });
+      await field.fill('plans.example/kettle');
+      await field.blur();
+      const refusal = dialog.getByText('A plan link is a web address that starts with http:// or https://, names a host and holds no spaces.');
+      await refusal.waitFor();
+      // Measured once the dialog has finished coming in.
+      await dialog.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished)));
+      const before = await recordIt.boundingBox();
+
+      await field.focus();
+      await field.fill('https://plans.example/kettle');
+      await refusal.waitFor({ state: 'detached' });
+      await nextFrames(page);
+      const after = await recordIt.boundingBox();
+      // Within a pixel: the room kept is the line's height as laid out, to a fraction of a pixel.
+      assert.ok(Math.abs(after.x - before.x) < 1 && Math.abs(after.y - before.y) < 1, `Record it moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+
+      await recordIt.click();
+      await toast(page, 'Plan approved recorded');
+      await plan.getByText('https://plans.example/kettle').waitFor();
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
 });
 
 describe('the pipeline in a live build', () => {

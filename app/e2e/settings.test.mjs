@@ -164,6 +164,41 @@ describe('updates inside a fake shell of a build without a feed', () => {
       await app.close();
     }
   });
+
+  it('gives the reason of the disabled button in one tooltip: the web view finds no title under the pointer while the bubble shows', async () => {
+    const app = await openApp(browser, 'demo', {
+      hash: '#/settings',
+      setup: async (page) => {
+        await installPausedClock(page, '2026-09-01T10:00:00Z');
+        await installFakeShell(page);
+      },
+    });
+    try {
+      const { page } = app;
+      const reason = 'This build has no update feed, so it cannot check for updates.';
+      const region = page.locator('#settings-updates');
+      const button = region.getByRole('button', { name: 'Check for updates' });
+      await region.getByText(reason, { exact: true }).waitFor();
+      // The title the web view would show for what is under the pointer: the nearest one up the tree.
+      const titleUnderPointer = () => button.evaluate((el) => el.closest('[title]')?.getAttribute('title') ?? null);
+      assert.equal(await titleUnderPointer(), reason);
+
+      await button.scrollIntoViewIfNeeded();
+      const box = await button.boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.clock.runFor(500);
+      await page.getByRole('tooltip').filter({ hasText: reason }).waitFor();
+      assert.equal(await titleUnderPointer(), null);
+
+      // Away from it, the static page carries the reason again.
+      await page.mouse.move(box.x + box.width / 2, box.y - 200);
+      await page.getByRole('tooltip').waitFor({ state: 'detached' });
+      assert.equal(await titleUnderPointer(), reason);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
 });
 
 // A build with a backend has a feed: the live build, whose feed the fake shell answers.

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { BLOCK_MAX_CHARS } from '@/lib/markdown/textBlocks';
+import { BLOCK_MAX_CHARS, BLOCK_MAX_RUN_CHARS } from '@/lib/markdown/textBlocks';
 import { MarkdownBound } from './MarkdownBound';
 import { PlainText } from './PlainText';
 
@@ -16,7 +16,9 @@ describe('a text past the markdown bound', () => {
     const blocks = [...pre.children] as HTMLElement[];
     expect(blocks.length).toBeGreaterThan(60);
     for (const block of blocks) {
-      expect(block.textContent!.length).toBeLessThanOrEqual(BLOCK_MAX_CHARS + 1);
+      // The run of ">" is one word, kept whole in a block of its own.
+      const word = !/\s/.test(block.textContent!.trimEnd());
+      expect(block.textContent!.length).toBeLessThanOrEqual(word ? BLOCK_MAX_RUN_CHARS + 1 : BLOCK_MAX_CHARS + 1);
       expect(block.className).toContain('[content-visibility:auto]');
       expect(block.style.containIntrinsicHeight).toMatch(/^auto \d+px$/);
     }

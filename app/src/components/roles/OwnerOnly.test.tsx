@@ -20,6 +20,20 @@ describe('OwnerOnly', () => {
     expect((await screen.findByRole('tooltip')).textContent).toBe(SENTENCE);
   });
 
+  it('shows the reason once under the pointer: the bubble, with the title lifted until the pointer leaves', async () => {
+    render(
+      <OwnerOnly allowed={false} what="Editing a cost">
+        <button disabled>Edit</button>
+      </OwnerOnly>,
+    );
+    const wrapper = screen.getByRole('button', { name: 'Edit' }).parentElement!;
+    await userEvent.hover(wrapper);
+    expect((await screen.findByRole('tooltip')).textContent).toBe(SENTENCE);
+    expect(wrapper.closest('[title]')).toBeNull();
+    await userEvent.unhover(wrapper);
+    expect(wrapper.getAttribute('title')).toBe(SENTENCE);
+  });
+
   it('adds nothing when allowed', () => {
     const { container } = render(
       <OwnerOnly allowed what="Editing a cost">

@@ -1,4 +1,4 @@
-import { useId, useRef, type MouseEvent, type ReactNode } from 'react';
+import { useId, useLayoutEffect, useRef, type MouseEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { IconButton } from './Button';
@@ -16,6 +16,14 @@ export interface DialogProps {
   footer?: ReactNode;
   /** False for a destructive confirm or a sign-off: no close button, Escape and the backdrop do nothing. */
   dismissible?: boolean;
+  /**
+   * For a dialog that moves through steps, the step its body shows. A new step
+   * opens at the top of the body, and focus moves to the box as it does on
+   * opening, without scrolling: the body would otherwise keep the last step's
+   * scroll, and the button pressed to move on, drawn again as the next step's,
+   * would keep the focus.
+   */
+  step?: string;
   className?: string;
   children?: ReactNode;
 }
@@ -76,6 +84,7 @@ interface OverlaySurfaceProps {
   columnClassName: string;
   toolbar?: ReactNode;
   footer?: ReactNode;
+  step?: string;
   children?: ReactNode;
 }
 
@@ -92,12 +101,23 @@ function OverlaySurface({
   columnClassName,
   toolbar,
   footer,
+  step,
   children,
 }: OverlaySurfaceProps) {
   const ref = useRef<HTMLDialogElement>(null);
+  const body = useRef<HTMLDivElement>(null);
+  const shownStep = useRef(step);
   const titleId = useId();
   const descriptionId = useId();
   useNativeDialog(ref, open, onClose, dismissible);
+  useLayoutEffect(() => {
+    if (shownStep.current === step) return;
+    shownStep.current = step;
+    const el = ref.current;
+    if (!open || !el?.open) return;
+    if (body.current) body.current.scrollTop = 0;
+    (el.querySelector<HTMLElement>('[data-autofocus]') ?? el).focus({ preventScroll: true });
+  }, [step, open]);
   return (
     <dialog
       ref={ref}
@@ -117,7 +137,9 @@ function OverlaySurface({
           onClose={onClose}
         />
         {toolbar !== undefined && <div className="shrink-0 border-b border-line px-5 py-3">{toolbar}</div>}
-        <div className="selectable min-h-0 flex-auto overflow-y-auto px-5 py-4">{children}</div>
+        <div ref={body} className="selectable min-h-0 flex-auto overflow-y-auto px-5 py-4">
+          {children}
+        </div>
         {footer !== undefined && <OverlayFooter>{footer}</OverlayFooter>}
       </div>
     </dialog>
@@ -134,6 +156,7 @@ export function Dialog({
   toolbar,
   footer,
   dismissible = true,
+  step,
   className,
   children,
 }: DialogProps) {
@@ -146,6 +169,7 @@ export function Dialog({
       dismissible={dismissible}
       toolbar={toolbar}
       footer={footer}
+      step={step}
       columnClassName="flex min-h-0 flex-auto flex-col"
       surfaceClassName={cn(
         'ui-dialog fixed inset-0 m-auto max-h-[calc(100dvh-6rem)] w-[calc(100vw-4rem)] overflow-hidden p-0',

@@ -102,12 +102,21 @@ export function fitFloating(
 /**
  * A disabled control with the sentence saying why. The wrapper exists because
  * a disabled control receives no pointer events, so a tooltip bound to it
- * would never open; its title keeps the reason in a static render too.
+ * would never open; its title keeps the reason in a static render too. While
+ * the pointer is over it the title is lifted, so the web view's own tooltip
+ * never opens beside the bubble; it reads the title after the pointer's
+ * events have run.
  */
 export function DisabledReason({ reason, children }: { reason: string; children: ReactElement }) {
   return (
     <Tooltip content={reason}>
-      <span className="inline-flex" title={reason} tabIndex={0}>
+      <span
+        className="inline-flex"
+        title={reason}
+        tabIndex={0}
+        onPointerEnter={(event) => event.currentTarget.removeAttribute('title')}
+        onPointerLeave={(event) => event.currentTarget.setAttribute('title', reason)}
+      >
         {children}
       </span>
     </Tooltip>

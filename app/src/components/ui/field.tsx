@@ -1,4 +1,4 @@
-import { createContext, useContext, type AriaAttributes, type ReactNode } from 'react';
+import { createContext, useContext, useLayoutEffect, useRef, useState, type AriaAttributes, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 import { MONO_LABEL } from './variants';
 
@@ -96,6 +96,12 @@ export interface FieldRowProps {
   /** "group" for a composite control named by aria-labelledby. */
   kind?: 'control' | 'group';
   layout?: 'stacked' | 'inline';
+  /**
+   * Once an error has shown, the room it took stays after it clears, so what
+   * sits below the row (a dialog's buttons) holds still while the person
+   * types the value right.
+   */
+  holdErrorRoom?: boolean;
   className?: string;
 }
 
@@ -111,6 +117,7 @@ export function FieldRow({
   badge,
   kind = 'control',
   layout = 'stacked',
+  holdErrorRoom = false,
   className,
 }: FieldRowProps) {
   const labelId = `${id}-label`;
@@ -118,6 +125,11 @@ export function FieldRow({
   const errorId = `${id}-error`;
   const hasHint = hint !== undefined && hint !== null && hint !== false && hint !== '';
   const hasError = error !== undefined && error !== '';
+  const errorLine = useRef<HTMLParagraphElement>(null);
+  const [errorRoom, setErrorRoom] = useState(0);
+  useLayoutEffect(() => {
+    if (holdErrorRoom && hasError && errorLine.current) setErrorRoom(errorLine.current.getBoundingClientRect().height);
+  });
   const wiring: FieldWiring = {
     controlId: id,
     labelId,
@@ -166,10 +178,12 @@ export function FieldRow({
           {hintPlacement === 'above' && hintNode}
           {children}
           {hintPlacement === 'below' && hintNode}
-          {hasError && (
-            <p id={errorId} className="text-danger-text">
+          {hasError ? (
+            <p ref={errorLine} id={errorId} className="text-danger-text">
               {error}
             </p>
+          ) : (
+            holdErrorRoom && errorRoom > 0 && <div aria-hidden="true" style={{ height: errorRoom }} />
           )}
         </div>
       </div>

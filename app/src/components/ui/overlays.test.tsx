@@ -56,6 +56,43 @@ describe('Dialog on the native element', () => {
     expect(document.activeElement).toBe(screen.getByLabelText('Slug'));
   });
 
+  it('opens a new step at the top of its body with the focus on the box; the same step keeps both', () => {
+    function Steps() {
+      const [step, setStep] = useState<'source' | 'confirm'>('source');
+      const [, redraw] = useState(0);
+      return (
+        <Dialog
+          open
+          onClose={() => {}}
+          title={step === 'source' ? 'Import evidence' : 'Confirm before archiving'}
+          step={step}
+          footer={
+            <>
+              <button onClick={() => redraw((n) => n + 1)}>Redraw</button>
+              <button onClick={() => setStep('confirm')}>{step === 'source' ? 'Parse and preview' : 'Archive'}</button>
+            </>
+          }
+        >
+          <p>{step}</p>
+        </Dialog>
+      );
+    }
+    render(<Steps />);
+    const body = screen.getByText('source').parentElement!;
+    const redraw = screen.getByText('Redraw');
+    redraw.focus();
+    body.scrollTop = 125;
+    fireEvent.click(redraw);
+    expect([document.activeElement, body.scrollTop]).toEqual([redraw, 125]);
+
+    const next = screen.getByText('Parse and preview');
+    next.focus();
+    body.scrollTop = 125;
+    fireEvent.click(next);
+    expect(screen.getByText('Archive')).toBe(next);
+    expect([document.activeElement, body.scrollTop]).toEqual([dialogEl(), 0]);
+  });
+
   it('closes through its exit animation and hands focus back to the opener', () => {
     render(<DialogHarness />);
     const opener = screen.getByText('Open');

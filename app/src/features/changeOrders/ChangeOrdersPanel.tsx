@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { displayStoredVersion } from '@/lib/brief/version';
 import { hashHref } from '@/features/pipeline/model';
 import { Panel } from '@/components/layout';
-import { Button, EmptyState, Select, Table, Tooltip, type TableColumn } from '@/components/ui';
+import { Button, DisabledReason, EmptyState, Select, Table, Tooltip, type TableColumn } from '@/components/ui';
 import { signatureReasonSentence, type SignatureVerdict } from '@/lib/data';
 import { houseDate } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
@@ -136,9 +136,9 @@ export function ChangeOrdersPanel(props: ChangeOrdersPanelProps) {
       cell: (view) => {
         const o = view.order;
         const busy = busyOrderId === o.id;
-        const b = (label: string, verb: Verb | undefined, variant: 'primary' | 'secondary' | 'ghost' = 'ghost', extra?: { disabled?: boolean; title?: string }) =>
+        const b = (label: string, verb: Verb | undefined, variant: 'primary' | 'secondary' | 'ghost' = 'ghost', disabled = false) =>
           verb && (
-            <Button key={label} size="sm" variant={variant} disabled={busy || extra?.disabled} title={extra?.title} onClick={() => verb(o)}>
+            <Button key={label} size="sm" variant={variant} disabled={busy || disabled} onClick={() => verb(o)}>
               {label}
             </Button>
           );
@@ -147,16 +147,14 @@ export function ChangeOrdersPanel(props: ChangeOrdersPanelProps) {
         else if (o.status === 'quoted' && o.agreement_id && view.agreementStatus === 'signed') {
           verbs = [b('Record the signature', props.onAcceptBySignature, 'primary')];
         } else if (o.status === 'quoted') {
-          const reason = signatureReasonSentence(view.signature) ?? undefined;
-          const record = b('Record acceptance…', props.onRecordAcceptance, 'ghost', { disabled: view.signature.required, title: view.signature.required ? reason : undefined });
+          const reason = signatureReasonSentence(view.signature);
+          const record = b('Record acceptance…', props.onRecordAcceptance, 'ghost', view.signature.required);
           verbs = [
             !o.agreement_id && b('Send for signature', props.onSendForSignature, view.signature.required ? 'primary' : 'secondary'),
-            view.signature.required && record ? (
-              <Tooltip key="record" content={reason}>
-                <span tabIndex={0} title={reason} className="inline-flex">
-                  {record}
-                </span>
-              </Tooltip>
+            view.signature.required && record && reason !== null ? (
+              <DisabledReason key="record" reason={reason}>
+                {record}
+              </DisabledReason>
             ) : (
               record
             ),

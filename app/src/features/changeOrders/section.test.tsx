@@ -64,7 +64,8 @@ describe('the change-order section', () => {
     const row = (await screen.findByText('Allergen icons')).closest('tr') as HTMLElement;
     const record = within(row).getByRole('button', { name: 'Record acceptance…' }) as HTMLButtonElement;
     expect(record.disabled).toBe(true);
-    expect(record.getAttribute('title')).toBe('This is at or above the 1500 ₪ threshold, so it is signed rather than recorded.');
+    expect(record.getAttribute('title')).toBeNull();
+    expect(record.parentElement?.getAttribute('title')).toBe('This is at or above the 1500 ₪ threshold, so it is signed rather than recorded.');
     expect(within(row).getByRole('button', { name: 'Send for signature' })).toBeTruthy();
   });
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, NumberField, Select, TextArea, TextInput } from '@/components/ui';
-import { TEXT_LIMITS, type ClientInput } from '@/lib/data';
+import { TEXT_LIMITS, validateClientInput, type ClientInput } from '@/lib/data';
 import { STUDIO_CURRENCIES, type ClientRow } from '@/lib/supabase';
 import { CLIENT_STAGE_LABELS, CLIENT_STAGE_ORDER, CURRENCY_LABELS } from './model';
 
@@ -52,14 +52,32 @@ export function clientInputOf(draft: Draft, mode: 'create' | 'edit'): ClientInpu
   return out as ClientInput;
 }
 
+/** What the data layer's own checks say of a draft before any write: the sentence of its refusal, or null. */
+function draftRefusal(draft: Draft, mode: 'create' | 'edit'): string | null {
+  try {
+    validateClientInput(clientInputOf(draft, mode));
+    return null;
+  } catch (refusal) {
+    return refusal instanceof Error ? refusal.message : null;
+  }
+}
+
 export function ClientForm({ open, mode, client, busy, error, onClose, onSubmit }: ClientFormProps) {
   const [draft, setDraft] = useState<Draft>(() => draftOf(client));
+  // The draft the caller's error answers.
+  const [submitted, setSubmitted] = useState<Draft | null>(null);
   useEffect(() => {
     if (open) setDraft(draftOf(mode === 'edit' ? client : null));
   }, [open, client, mode]);
   const set = (key: keyof Draft) => (value: string) => setDraft((d) => ({ ...d, [key]: value }));
   const ready = draft.business_name.trim() !== '' && !busy;
-  const submit = () => ready && onSubmit(clientInputOf(draft, mode));
+  const submit = () => {
+    if (!ready) return;
+    setSubmitted(draft);
+    onSubmit(clientInputOf(draft, mode));
+  };
+  // Once the draft is edited, the error stays only while the edited draft is refused for the same reason.
+  const shownError = error !== null && (draft === submitted || draftRefusal(draft, mode) === error) ? error : null;
   const text = (key: (typeof TEXT_FIELDS)[number], label: string, required = false) => (
     <FieldRow id={`client-${key}`} label={label} required={required}>
       <TextInput value={draft[key]} maxLength={clientLimit(key)} onChange={(e) => set(key)(e.target.value)} />
@@ -90,9 +108,9 @@ export function ClientForm({ open, mode, client, busy, error, onClose, onSubmit 
           submit();
         }}
       >
-        {error && (
+        {shownError && (
           <p role="alert" className="text-sm text-danger-text md:col-span-2">
-            {error}
+            {shownError}
           </p>
         )}
         {text('business_name', 'Business name', true)}

@@ -32,6 +32,26 @@ describe('the clients list', () => {
     await waitFor(() => expect(router.state.location.pathname).toBe(`/clients/${created.id}`));
   });
 
+  it('keeps the refusal of an estimate typed as text at the top of the form while it stands, and drops it once the value is a number', async () => {
+    mountApp('/clients', createDemoClient());
+    await userEvent.click((await screen.findAllByRole('button', { name: 'New client' }))[0]!);
+    const dialog = screen.getByRole('dialog');
+    const estimate = within(dialog).getByLabelText('Estimated value');
+    fireEvent.change(within(dialog).getByLabelText(/Business name/), { target: { value: 'Fig & Vine' } });
+    fireEvent.change(estimate, { target: { value: 'ten' } });
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
+    const refusal = 'An estimated value has to be a number.';
+    expect((await within(dialog).findByRole('alert')).textContent).toBe(refusal);
+    // Still not a number, and a field that has nothing to do with it: the refusal stands.
+    fireEvent.change(estimate, { target: { value: 'ten k' } });
+    fireEvent.change(within(dialog).getByLabelText('Location'), { target: { value: 'Haifa' } });
+    expect(within(dialog).getByRole('alert').textContent).toBe(refusal);
+    fireEvent.change(estimate, { target: { value: '10000' } });
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Add client' }));
+    await waitFor(() => expect(demoState().clients.find((c) => c.business_name === 'Fig & Vine')?.estimated_value).toBe(10000));
+  });
+
   it('dates a triggered instalment on the Payments tab as the Billing queue does', async () => {
     // The planning build reached Release forty days ago, so its planned launch instalment is owed from then.
     releasePlanningBuild('b8a1c2d3-0000-4000-8000-000000000040', 40);

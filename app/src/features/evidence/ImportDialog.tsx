@@ -487,7 +487,7 @@ export function ImportDialog({ open, onClose, projectId, projectLabel, lanes }: 
   }
 
   return (
-    <Dialog open={open} onClose={close} title={title} description={description} size="lg" dismissible={!writing} footer={footer}>
+    <Dialog open={open} onClose={close} title={title} description={description} size="lg" dismissible={!writing} footer={footer} step={step.at}>
       {body}
     </Dialog>
   );

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ReaderPane } from './ReaderPane';
 
 // jsdom lays nothing out: the pane is given the geometry of a long text.
@@ -31,5 +31,67 @@ describe('ReaderPane', () => {
   it('leaves Shift with Home or End, and every other key, to the page', () => {
     const el = pane(89_642, 500);
     expect([fireEvent.keyDown(el, { key: 'End', shiftKey: true }), fireEvent.keyDown(el, { key: 'PageDown' }), el.scrollTop]).toEqual([true, true, 500]);
+  });
+});
+
+// Stands in for the layout's resize notices, delivered when a test says so.
+class FakeResizeObserver {
+  static live = new Set<FakeResizeObserver>();
+  constructor(private readonly notice: () => void) {}
+  observe() {
+    FakeResizeObserver.live.add(this);
+  }
+  disconnect() {
+    FakeResizeObserver.live.delete(this);
+  }
+  static resize() {
+    for (const observer of [...FakeResizeObserver.live]) observer.notice();
+  }
+}
+
+describe('ReaderPane at the end of a text still being drawn', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    FakeResizeObserver.live.clear();
+  });
+
+  // Blocks near the end take their own height only after the view reaches them.
+  function growingPane() {
+    vi.stubGlobal('ResizeObserver', FakeResizeObserver);
+    render(
+      <ReaderPane label="The archived file">
+        <pre>text</pre>
+      </ReaderPane>,
+    );
+    const el = screen.getByRole('region', { name: 'The archived file' });
+    let height = 50_000;
+    let top = 0;
+    Object.defineProperty(el, 'scrollHeight', { get: () => height });
+    Object.defineProperty(el, 'scrollTop', { get: () => top, set: (value: number) => (top = Math.min(value, height - 400)) });
+    const grow = () => {
+      height += 1_000;
+      FakeResizeObserver.resize();
+    };
+    return { el, grow, fromEnd: () => height - 400 - top };
+  }
+
+  it('stays at the end as the text grows under it', () => {
+    const { el, grow, fromEnd } = growingPane();
+    fireEvent.keyDown(el, { key: 'End', ctrlKey: true });
+    grow();
+    grow();
+    expect(fromEnd()).toBe(0);
+  });
+
+  it.each([
+    ['the wheel', (el: HTMLElement) => fireEvent.wheel(el)],
+    ['a press', (el: HTMLElement) => fireEvent.pointerDown(el)],
+    ['a key', (el: HTMLElement) => fireEvent.keyDown(el, { key: 'ArrowUp' })],
+  ])('lets the end go once the reader moves on with %s', (_name, move) => {
+    const { el, grow, fromEnd } = growingPane();
+    fireEvent.keyDown(el, { key: 'End' });
+    move(el);
+    grow();
+    expect(fromEnd()).toBe(1_000);
   });
 });

@@ -4,7 +4,7 @@
 // not do for a box; the arrows and the page keys scroll it as they scroll
 // any focused box. The wheel scrolls it and stops at its ends instead of
 // moving the page behind.
-import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 
 export interface ReaderPaneProps {
@@ -16,32 +16,31 @@ export interface ReaderPaneProps {
   children: ReactNode;
 }
 
-/** Frames the end is followed for: each draws the blocks it reaches, which moves the end. */
-const END_FRAMES = 30;
-
 export function ReaderPane({ label, autoFocus = false, className, children }: ReaderPaneProps) {
-  // Moves on every key, wheel and press, so a trip to the end stops once the reader moves on.
-  const moves = useRef(0);
+  // Holds the view at the end while the text grows under it; let go on the reader's next key, wheel or press.
+  const endHold = useRef<ResizeObserver | null>(null);
+  const letGo = () => {
+    endHold.current?.disconnect();
+    endHold.current = null;
+  };
+  useEffect(() => letGo, []);
 
   // A long plain text is drawn in blocks that take their real height only
-  // once they come near the view: the end is followed, frame by frame, until
-  // it holds still.
+  // once they come near the view, which is a frame or two after the view
+  // reaches them (and a late font lays the text out again): the end is held
+  // while the text grows or shrinks, so the first trip there ends at the last line.
   const toEnd = (el: HTMLElement) => {
-    const trip = moves.current;
-    let frames = 0;
-    let height = -1;
-    const step = () => {
-      if (moves.current !== trip || !el.isConnected) return;
+    el.scrollTop = el.scrollHeight;
+    if (typeof ResizeObserver === 'undefined') return;
+    const hold = new ResizeObserver(() => {
       el.scrollTop = el.scrollHeight;
-      if (el.scrollHeight === height || (frames += 1) > END_FRAMES) return;
-      height = el.scrollHeight;
-      requestAnimationFrame(step);
-    };
-    step();
+    });
+    for (const child of el.children) hold.observe(child);
+    endHold.current = hold;
   };
 
   const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    moves.current += 1;
+    letGo();
     if (event.altKey || event.metaKey || event.shiftKey) return;
     const el = event.currentTarget;
     if (event.key === 'Home') {
@@ -52,9 +51,6 @@ export function ReaderPane({ label, autoFocus = false, className, children }: Re
       toEnd(el);
     }
   };
-  const moved = () => {
-    moves.current += 1;
-  };
 
   return (
     <div
@@ -63,8 +59,8 @@ export function ReaderPane({ label, autoFocus = false, className, children }: Re
       tabIndex={0}
       data-autofocus={autoFocus ? '' : undefined}
       onKeyDown={keyDown}
-      onWheel={moved}
-      onPointerDown={moved}
+      onWheel={letGo}
+      onPointerDown={letGo}
       className={cn('min-h-0 overflow-y-auto overscroll-contain rounded-md', className)}
     >
       {children}

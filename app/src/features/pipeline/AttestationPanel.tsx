@@ -203,6 +203,7 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
             required
             hint="Where the approved plan lives — the gate reads this column and refuses a blank one."
             error={linkTouched && linkProblem !== null ? linkProblem : undefined}
+            holdErrorRoom
           >
             <TextInput
               mono

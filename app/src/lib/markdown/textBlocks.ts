@@ -8,6 +8,13 @@
 export const BLOCK_MAX_LINES = 50;
 /** Characters in one block; a longer line is cut across blocks. */
 export const BLOCK_MAX_CHARS = 4_000;
+/**
+ * Characters of one word (a run without white space) a block may hold. Each
+ * block starts a new row, so a cut inside a word would be drawn as a line
+ * break in the middle of it: a long line is cut after white space, and a
+ * word longer than a block runs on in one block up to this length.
+ */
+export const BLOCK_MAX_RUN_CHARS = 100_000;
 
 export interface TextBlock {
   /** The slice of the text, line feeds included. */
@@ -17,8 +24,28 @@ export interface TextBlock {
 }
 
 const isHighSurrogate = (c: number) => c >= 0xd800 && c <= 0xdbff;
+const isWhiteSpace = (c: number) => c === 32 || c === 9;
 
-/** The text as consecutive blocks of at most `BLOCK_MAX_LINES` lines and about `BLOCK_MAX_CHARS` characters. */
+/**
+ * Where a line running from `at` to `end` is cut when it does not fit in
+ * `room`: after the last white space within the room, so the next block
+ * opens on a word; failing that, after the word that fills the room, or at
+ * the line's end, within `BLOCK_MAX_RUN_CHARS`.
+ */
+function cutInLine(text: string, at: number, end: number, room: number): number {
+  if (end - at <= room) return end;
+  for (let i = at + room - 1; i >= at; i -= 1) if (isWhiteSpace(text.charCodeAt(i))) return i + 1;
+  const limit = Math.min(end, at + BLOCK_MAX_RUN_CHARS);
+  for (let i = at + room; i < limit; i += 1) if (isWhiteSpace(text.charCodeAt(i))) return i + 1;
+  // A character outside the basic plane is two code units: never split it.
+  return limit < end && isHighSurrogate(text.charCodeAt(limit - 1)) ? limit - 1 : limit;
+}
+
+/**
+ * The text as consecutive blocks of at most `BLOCK_MAX_LINES` lines and about
+ * `BLOCK_MAX_CHARS` characters; a longer line is cut between words, and a
+ * longer word is one block of its own up to `BLOCK_MAX_RUN_CHARS`.
+ */
 export function textBlocks(text: string): TextBlock[] {
   const blocks: TextBlock[] = [];
   let start = 0;
@@ -36,9 +63,7 @@ export function textBlocks(text: string): TextBlock[] {
       }
       // Only a line that alone fills a block is cut; any other starts the next block.
       if (lineLengths.length > 0) break;
-      let cut = at + room;
-      // A character outside the basic plane is two code units: never split it.
-      if (isHighSurrogate(text.charCodeAt(cut - 1))) cut -= 1;
+      const cut = cutInLine(text, at, end, room);
       lineLengths.push(cut - at);
       // A line that exactly fills the block takes its line feed along, so no block opens on an empty row.
       at = cut === end && feed >= 0 ? cut + 1 : cut;

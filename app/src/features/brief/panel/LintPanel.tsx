@@ -2,7 +2,7 @@
 // the answer groups that click through to their rows, and the actions.
 import type { ReactNode } from 'react';
 import { Check } from 'lucide-react';
-import { Button, StatusDot, Tooltip } from '@/components/ui';
+import { Button, DisabledReason, StatusDot, Tooltip } from '@/components/ui';
 import { cn } from '@/lib/cn';
 import {
   focusFinding,
@@ -91,13 +91,11 @@ function ExportAction({ readiness, onExport, onRetry }: { readiness: ExportReadi
   const reason = EXPORT_WAIT_TEXT[readiness];
   // A disabled button takes no pointer events: the reason sits on a focusable wrapper.
   return (
-    <Tooltip content={reason}>
-      <span tabIndex={0} className="inline-flex" title={reason}>
-        <Button variant="secondary" disabled loading={readiness !== 'unbuildable'}>
-          Export pack
-        </Button>
-      </span>
-    </Tooltip>
+    <DisabledReason reason={reason}>
+      <Button variant="secondary" disabled loading={readiness !== 'unbuildable'}>
+        Export pack
+      </Button>
+    </DisabledReason>
   );
 }
 
