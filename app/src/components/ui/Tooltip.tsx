@@ -102,25 +102,32 @@ export function fitFloating(
 /**
  * A disabled control with the sentence saying why. The wrapper exists because
  * a disabled control receives no pointer events, so a tooltip bound to it
- * would never open; its title keeps the reason in a static render too. While
- * the pointer is over it the title is lifted, so the web view's own tooltip
- * never opens beside the bubble; it reads the title after the pointer's
- * events have run.
+ * would never open; its title keeps the reason in a static render too.
  */
 export function DisabledReason({ reason, children }: { reason: string; children: ReactElement }) {
   return (
     <Tooltip content={reason}>
-      <span
-        className="inline-flex"
-        title={reason}
-        tabIndex={0}
-        onPointerEnter={(event) => event.currentTarget.removeAttribute('title')}
-        onPointerLeave={(event) => event.currentTarget.setAttribute('title', reason)}
-      >
+      <span className="inline-flex" title={reason} tabIndex={0}>
         {children}
       </span>
     </Tooltip>
   );
+}
+
+/**
+ * Takes the titles off everything inside `root` and answers how to put them
+ * back. While the pointer is over a trigger its title is lifted, so the web
+ * view's own tooltip never opens beside the bubble: it reads the title after
+ * the pointer's events have run.
+ */
+function liftTitles(root: HTMLElement): () => void {
+  const lifted = [root, ...root.querySelectorAll<HTMLElement>('[title]')]
+    .filter((el) => el.hasAttribute('title'))
+    .map((el) => [el, el.getAttribute('title')!] as const);
+  for (const [el] of lifted) el.removeAttribute('title');
+  return () => {
+    for (const [el, title] of lifted) if (!el.hasAttribute('title')) el.setAttribute('title', title);
+  };
 }
 
 /** A supplement to a control's name, on hover after a delay or at once on focus. */
@@ -140,6 +147,7 @@ export function Tooltip({
   const wrapper = useRef<HTMLSpanElement>(null);
   const bubble = useRef<HTMLSpanElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const restoreTitles = useRef<(() => void) | null>(null);
 
   const cancelPending = useCallback(() => {
     if (timer.current !== undefined) clearTimeout(timer.current);
@@ -150,7 +158,13 @@ export function Tooltip({
     setOpen(false);
   }, [cancelPending]);
 
-  useEffect(() => cancelPending, [cancelPending]);
+  useEffect(
+    () => () => {
+      cancelPending();
+      restoreTitles.current?.();
+    },
+    [cancelPending],
+  );
   useEffect(() => {
     if (disabled) close();
   }, [disabled, close]);
@@ -203,8 +217,17 @@ export function Tooltip({
     <span
       ref={wrapper}
       className={fill ? 'relative flex w-full min-w-0' : 'relative inline-flex'}
-      onPointerEnter={openAfterDelay}
-      onPointerLeave={close}
+      onPointerEnter={(event) => {
+        // A tooltip switched off leaves the title as the one way to the text.
+        restoreTitles.current?.();
+        restoreTitles.current = disabled ? null : liftTitles(event.currentTarget);
+        openAfterDelay();
+      }}
+      onPointerLeave={() => {
+        restoreTitles.current?.();
+        restoreTitles.current = null;
+        close();
+      }}
       onPointerDown={close}
       onFocus={openNow}
       onBlur={close}

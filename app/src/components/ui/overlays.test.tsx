@@ -478,6 +478,32 @@ describe('Tooltip', () => {
     expect(screen.queryByRole('tooltip')).toBeNull();
   });
 
+  it('lifts the titles of what it wraps while the pointer is over it, so only the bubble shows; a switched-off tooltip leaves them', () => {
+    const badge = (disabled: boolean) => (
+      <Tooltip content="Work is paused until the invoice is paid." disabled={disabled}>
+        <span tabIndex={0} title="Work is paused until the invoice is paid.">
+          <b title="paused">WORK PAUSED</b>
+        </span>
+      </Tooltip>
+    );
+    const { rerender } = render(badge(false));
+    const trigger = screen.getByText('WORK PAUSED').parentElement as HTMLElement;
+    const wrapper = trigger.parentElement as HTMLElement;
+    fireEvent.pointerEnter(wrapper);
+    act(() => vi.advanceTimersByTime(400));
+    expect(screen.getByRole('tooltip').textContent).toBe('Work is paused until the invoice is paid.');
+    expect(wrapper.querySelector('[title]')).toBeNull();
+    fireEvent.pointerLeave(wrapper);
+    expect(trigger.getAttribute('title')).toBe('Work is paused until the invoice is paid.');
+    expect(screen.getByText('WORK PAUSED').getAttribute('title')).toBe('paused');
+
+    rerender(badge(true));
+    fireEvent.pointerEnter(wrapper);
+    act(() => vi.advanceTimersByTime(400));
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    expect(trigger.getAttribute('title')).toBe('Work is paused until the invoice is paid.');
+  });
+
   it('a floating bubble is fixed beside the trigger box it opened from', () => {
     render(
       <Tooltip content="Pipeline — every project" placement="end" floating>
