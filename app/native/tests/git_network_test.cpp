@@ -1240,8 +1240,9 @@ std::vector<std::string> lines_in(const std::string& text) {
 // origin's by default, though one points at the pulled commit; every one of
 // them when origin's config asks for every tag, in the repository's config
 // or the user's (annotated or not, on the pulled history or on another
-// branch). A tag held here at another commit than origin's is refused as
-// git refuses it, and the pull fails alike. A private origin, which asks
+// branch), and a tag of this copy's own stays, also where the config asks
+// for pruning. A tag held here at another commit than origin's is refused
+// as git refuses it, and the pull fails alike. A private origin, which asks
 // for the token, brings them too.
 TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
   struct Case {
@@ -1259,6 +1260,9 @@ TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
       {"every tag, by the repository's config", every, "", all},
       {"every tag, by the user's config", "true", "[remote \"origin\"]\n\ttagOpt = --tags\n", all},
       {"every tag, then none", every + " && git config --add remote.origin.tagOpt --no-tags", "", {}},
+      {"every tag, pruning asked, a tag of this copy's own", every + " && git config fetch.prune true && "
+                                                              "git config fetch.pruneTags true && git tag mine",
+       "", {"mine", "side-1", "v3", "v3-notes"}},
       {"every tag, one of them here at another commit", every + " && git tag v3", "", all, false},
       {"every tag, a private origin", every, "", all, true, true},
   };
@@ -1290,6 +1294,7 @@ TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
         EXPECT_EQ(sh(base / "work", "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse main"));
         if (tags == c.tags) {
           for (const auto& tag : c.tags) {
+            if (tag == "mine") continue;  // this copy's own
             EXPECT_EQ(sh(base / "work", "git rev-parse " + tag), sh(base / "site-up", "git rev-parse " + tag)) << tag;
           }
         }
