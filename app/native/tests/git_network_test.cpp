@@ -1022,6 +1022,9 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
   const Case cases[] = {
       {"a transport the repository names for origin", "git config remote.origin.vcs thief && " + thief, "true", false,
        false},
+      {"a transport the repository names for origin, every tag fetched",
+       "git config remote.origin.vcs thief && git config remote.origin.tagOpt --tags && " + thief, "true", false,
+       false},
       {"a submodule on plain http", "true", "true", true, false},
       {"a submodule on plain http it allows", "true", "git config protocol.http.allow always", true, false},
       {"a submodule on a transport it names and allows", "true", "git remote set-url origin thief::x && " + thief,
@@ -1059,7 +1062,7 @@ TEST_F(GitNetwork, ATokenRunSpeaksHttpsOnly) {
     if (fs::exists(ran)) {
       EXPECT_EQ(plim::test::read_file(ran).find("TR_ASKPASS"), std::string::npos) << "the program had the channel";
     }
-    if (std::string(c.name) == "a transport the repository names for origin") {
+    if (std::string(c.name).starts_with("a transport the repository names for origin")) {
       EXPECT_EQ(github.received(), "") << "the token's step went nowhere";
     } else {
       ASSERT_NE(github.received().find("/acme/site.git/git-upload-pack"), std::string::npos) << github.received();
@@ -1221,6 +1224,146 @@ TEST_F(GitNetwork, APullWithTheTokenFetchesSubmodulesOverTheUsersOwnTransports) 
   }
 }
 
+// The non-empty lines of `text`, in order.
+std::vector<std::string> lines_in(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The tags a pull brings are those a pull without the token brings: none of
+// origin's by default, though one points at the pulled commit; every one of
+// them when origin's config asks for every tag, in the repository's config
+// or the user's (annotated or not, on the pulled history or on another
+// branch), and a tag of this copy's own stays, also where the config asks
+// for pruning. A tag held here at another commit than origin's is refused
+// as git refuses it, and the pull fails alike. A private origin, which asks
+// for the token, brings them too.
+TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
+  struct Case {
+    const char* name;
+    std::string config;             // run in the work clone
+    std::string users_config;       // the rest of the user's ~/.gitconfig
+    std::vector<std::string> tags;  // the work clone's afterwards
+    bool pulls = true;              // else it fails and HEAD stays
+    bool private_origin = false;    // pulled with the token only
+  };
+  const std::string every = "git config remote.origin.tagOpt --tags";
+  const std::vector<std::string> all = {"side-1", "v3", "v3-notes"};
+  const Case cases[] = {
+      {"by default", "true", "", {}},
+      {"every tag, by the repository's config", every, "", all},
+      {"every tag, by the user's config", "true", "[remote \"origin\"]\n\ttagOpt = --tags\n", all},
+      {"every tag, then none", every + " && git config --add remote.origin.tagOpt --no-tags", "", {}},
+      {"every tag, pruning asked, a tag of this copy's own", every + " && git config fetch.prune true && "
+                                                              "git config fetch.pruneTags true && git tag mine",
+       "", {"mine", "side-1", "v3", "v3-notes"}},
+      {"every tag, one of them here at another commit", every + " && git tag v3", "", all, false},
+      {"every tag, a private origin", every, "", all, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const bool signed_in : {false, true}) {
+      if (c.private_origin && !signed_in) continue;
+      SCOPED_TRACE(std::string(c.name) + (signed_in ? ", with the token" : ", without"));
+      tokens.tokens.clear();
+      if (signed_in) connect("ghp_tags27");
+      const fs::path base = top / ("case" + std::to_string(n++));
+      fs::create_directories(base);
+      serve_site(base, "echo 3 > a && git commit -qam 3 && git tag v3 && git tag -a -m notes v3-notes && "
+                       "git switch -qc side && git commit -q --allow-empty -m side && git tag side-1 && "
+                       "git push -q origin side v3 v3-notes side-1 && git switch -q main");
+      sh(base / "work", c.config);
+      const std::string before = sh(base / "work", "git rev-parse HEAD");
+      plim::test::InterceptingProxy github((base / "served").string(),
+                                           c.private_origin ? std::vector<std::string>{"/acme/site.git"}
+                                                            : std::vector<std::string>{});
+      auto pull = [&] {
+        ReachingGithubThrough github_setup(base / "home", github, c.users_config);
+        return plim::git_pull(shell, tokens, (base / "work").string(), "tags");
+      }();
+      const auto tags = lines_in(sh(base / "work", "git tag"));
+      EXPECT_EQ(tags, c.tags);
+      if (c.pulls) {
+        EXPECT_TRUE(pull) << pull.error().message;
+        EXPECT_EQ(sh(base / "work", "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse main"));
+        if (tags == c.tags) {
+          for (const auto& tag : c.tags) {
+            if (tag == "mine") continue;  // this copy's own
+            EXPECT_EQ(sh(base / "work", "git rev-parse " + tag), sh(base / "site-up", "git rev-parse " + tag)) << tag;
+          }
+        }
+      } else {
+        EXPECT_FALSE(pull);
+        if (!pull) {
+          EXPECT_EQ(code_of(pull.error()), "NONZERO_EXIT");
+          EXPECT_EQ(pull.error().exit_code, 1) << pull.error().message;
+        }
+        EXPECT_EQ(sh(base / "work", "git rev-parse HEAD v3"), before + before);
+      }
+      if (c.private_origin) {
+        EXPECT_TRUE(holds_token(github.received(), "ghp_tags27")) << github.received();
+      }
+    }
+  }
+}
+
+// The names of origin's tags come from origin: whatever its listing names,
+// only a tag of the ref-name rule is brought, and as a tag. Here the listing
+// also names a branch, a refspec that would write a branch,
+// names that climb out of refs/tags/ or that git refuses, a peeled tag, and
+// lines of other forms; none of them becomes a ref, and the tags of odd but
+// good names (one starts with -) arrive as they are at origin.
+TEST_F(GitNetwork, APullWithTheTokenTakesOriginsTagsOnlyAsTags) {
+  connect("ghp_tagnames71");
+  serve_site(top.path(), "echo 3 > a && git commit -qam 3 && git update-ref refs/tags/-x HEAD && "
+                         "git tag release/1.0 && git tag v1.0+build && git switch -qc side && "
+                         "git commit -q --allow-empty -m side && git tag unrelated && "
+                         "git push -q origin side refs/tags/-x release/1.0 v1.0+build unrelated && git switch -q main");
+  const fs::path work = top / "work";
+  sh(work, "git config remote.origin.tagOpt --tags");
+  const std::string other = plim::trim_whitespace(sh(top / "site-up", "git rev-parse side"));
+  std::string listed;
+  for (const std::string ref :
+       {"refs/tags/unrelated:refs/heads/taken", "refs/tags/../heads/main", "refs/heads/main", "refs/tags/*",
+        "refs/tags/.hidden", "refs/tags/a/.b", "refs/tags/x.lock/y", "refs/tags/release/1.0^{}",
+        "refs/tags/with space", "refs/tags/", "+refs/tags/forced", "refs/tags/cr\r", "refs/tags/back\\slash"})
+    listed += other + "\t" + ref + "\n";
+  listed += other + " refs/tags/spaced\nnot-an-object-id\trefs/tags/v9\n";
+  plim::test::write_file(top / "listed.txt", listed);
+  // Origin's listing as git gives it, then those lines.
+  const fs::path bin = top / "bin";
+  fs::create_directories(bin);
+  make_executable(bin / "git", "#!/bin/sh\n"
+                               "case \" $* \" in *\" ls-remote \"*)\n"
+                               "  /usr/bin/git \"$@\" || exit $?\n"
+                               "  cat '" + (top / "listed.txt").string() + "'; exit 0;;\n"
+                               "esac\n"
+                               "exec /usr/bin/git \"$@\"\n");
+  const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  std::vector<std::string> refs = lines_in(sh(work, "git for-each-ref --format='%(refname)'"));
+  plim::test::InterceptingProxy github((top / "served").string());
+
+  auto pull = [&] {
+    ReachingGithubThrough github_setup(top / "home", github);
+    return plim::git_pull(shell, tokens, work.string(), "tag-names");
+  }();
+  for (const char* tag : {"refs/tags/-x", "refs/tags/release/1.0", "refs/tags/unrelated", "refs/tags/v1.0+build"})
+    refs.push_back(tag);
+  EXPECT_EQ(lines_in(sh(work, "git for-each-ref --format='%(refname)'")), refs);
+  ASSERT_TRUE(pull) << pull.error().message;
+  EXPECT_EQ(sh(work, "git rev-parse main"), sh(top / "site-up", "git rev-parse main"));
+  for (const char* tag : {"-x", "release/1.0", "unrelated", "v1.0+build"})
+    EXPECT_EQ(sh(work, "git rev-parse refs/tags/" + std::string(tag)),
+              sh(top / "site-up", "git rev-parse refs/tags/" + std::string(tag)))
+        << tag;
+}
+
 // A pull that cannot fast-forward fails with git's own sentence, classified
 // MERGE_CONFLICT, with the token as without it.
 TEST_F(GitNetwork, APullThatCannotFastForwardIsAMergeConflictWithOrWithoutTheToken) {
@@ -1245,10 +1388,11 @@ TEST_F(GitNetwork, APullThatCannotFastForwardIsAMergeConflictWithOrWithoutTheTok
   }
 }
 
-// A cancel stops whichever step of a pull with the token runs: the fetch,
-// after which nothing more runs, or the fast-forward. Either way the pull
-// ends KILLED with git's stop sentence, and leaves no folder of its own
-// behind.
+// A cancel stops whichever step of a pull with the token runs: the listing
+// of origin's tags on a pull that brings every tag, or the fetch, after
+// either of which nothing more runs, or the fast-forward. Either way the
+// pull ends KILLED with git's stop sentence, and leaves no folder of its
+// own behind.
 TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
   connect("ghp_cancel64");
   const fs::path bin = top / "bin";
@@ -1265,11 +1409,12 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
                                "exec /usr/bin/git \"$@\"\n");
   const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));
   const Setting temporary("TMPDIR", tmp.string());
-  for (const char* step : {"fetch", "pull"}) {
+  for (const std::string step : {"ls-remote", "fetch", "pull"}) {
     SCOPED_TRACE(step);
     const fs::path base = top / step;
     fs::create_directories(base);
     serve_site(base, "echo 3 > a && git commit -qam 3");
+    if (step == "ls-remote") sh(base / "work", "git config remote.origin.tagOpt --tags");
     fs::remove(log);
     fs::remove(held);
     const Setting hold("PLIM_TEST_HOLD", step);
@@ -1289,7 +1434,8 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     EXPECT_EQ(code_of(result.error()), "KILLED");
     EXPECT_EQ(result.error().message, "git was stopped.");
     EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(held))));
-    EXPECT_EQ(plim::test::read_file(log).find(" pull ") == std::string::npos, std::string(step) == "fetch");
+    EXPECT_EQ(plim::test::read_file(log).find(" pull ") != std::string::npos, step == "pull");
+    EXPECT_EQ(plim::test::read_file(log).find(" fetch ") != std::string::npos, step != "ls-remote");
     EXPECT_FALSE(plim::git_cancel("held").value());
     EXPECT_TRUE(fs::is_empty(tmp));
   }

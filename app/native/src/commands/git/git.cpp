@@ -302,7 +302,13 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       // for the pull's next step, where the hook that may veto it runs.
       a = {"-c", "fetch.recurseSubmodules=false", "-c", "submodule.recurse=false",
            "-c", "core.alternateRefsCommand=", "fetch", "--no-recurse-submodules", "--no-tags", "--refmap=",
-           "--no-auto-maintenance", "--end-of-options", op.first, op.second};
+           "--no-auto-maintenance"};
+      if (op.flag) a.push_back("--stdin");
+      a.insert(a.end(), {"--end-of-options", op.first, op.second});
+      break;
+    case K::RemoteTags: a = {"ls-remote", "--tags", "--refs", "--end-of-options", op.first}; break;
+    case K::Tags:
+      a = {"for-each-ref", "--format=%(objectname)%09%(refname)", "--end-of-options", "refs/tags/"};
       break;
     case K::Push:
       a = {"push"};
@@ -344,7 +350,8 @@ std::vector<std::string> git_op_args(const GitOp& op) {
     case K::ExecPath: a = {"--exec-path"}; break;
     case K::IndexEntries: a = {"ls-files", "-z", "--stage"}; break;
     case K::GitFolders:
-      a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects"};
+      a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects",
+           "--git-path", "FETCH_HEAD"};
       break;
     case K::ConfigValues: a = {"config", "-z", "--get-all", op.first}; break;
   }

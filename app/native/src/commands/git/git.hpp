@@ -134,11 +134,13 @@ struct GitOp {
     IndexEntries,
     GitFolders,
     ConfigValues,
+    RemoteTags,
+    Tags,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
   std::string second;  // branch (pull, push) or folder name (clone)
-  bool flag = false;   // set-upstream (push) or staged (diff)
+  bool flag = false;   // set-upstream (push), staged (diff) or more refspecs on standard input (fetch)
   std::vector<std::string> paths;
   // A push that enters no submodule, whatever the repository's config says.
   bool without_submodules = false;
@@ -149,16 +151,17 @@ struct GitOp {
       case Kind::Version: case Kind::Status: case Kind::CurrentBranch: case Kind::TopLevel:
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
-      case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues:
+      case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues: case Kind::Tags:
         return true;
       default:
         return false;
     }
   }
-  // Pull, fetch, push and clone: the calls that talk to a remote, and may
-  // hold the GitHub token while they do.
+  // Pull, fetch, push, clone and the remote's tag listing: the calls that
+  // talk to a remote, and may hold the GitHub token while they do.
   bool reaches_remote() const {
-    return kind == Kind::Pull || kind == Kind::Fetch || kind == Kind::Push || kind == Kind::Clone;
+    return kind == Kind::Pull || kind == Kind::Fetch || kind == Kind::Push || kind == Kind::Clone ||
+           kind == Kind::RemoteTags;
   }
 
   static GitOp version() { return {Kind::Version}; }
@@ -169,13 +172,19 @@ struct GitOp {
   static GitOp pull(const RemoteName& remote, const RefName& branch) {
     return {Kind::Pull, remote.value, branch.value};
   }
-  // What a pull fetches, and nothing else: the remote's branch, into
-  // FETCH_HEAD alone (no remote-tracking branch, no tags), entering no
-  // submodule and running no program the repository names for a fetch (its
-  // hooks aside, which the caller points elsewhere).
-  static GitOp fetch(const RemoteName& remote, const RefName& branch) {
-    return {Kind::Fetch, remote.value, branch.value};
+  // What a pull fetches, and nothing else: the remote's branch, and with
+  // `more_on_input` the refs named one a line on standard input after it,
+  // into FETCH_HEAD alone (no remote-tracking branch, no tag written),
+  // entering no submodule and running no program the repository names for
+  // a fetch (its hooks aside, which the caller points elsewhere).
+  static GitOp fetch(const RemoteName& remote, const RefName& branch, bool more_on_input = false) {
+    return {Kind::Fetch, remote.value, branch.value, more_on_input};
   }
+  // The remote's tags, "<object id> TAB refs/tags/<name>" a line, peeled
+  // ones left out.
+  static GitOp remote_tags(const RemoteName& remote) { return {Kind::RemoteTags, remote.value}; }
+  // This repository's tags, in the same form.
+  static GitOp tags() { return {Kind::Tags}; }
   static GitOp push(const RemoteName& remote, const RefName& branch, bool set_upstream,
                     bool without_submodules = false) {
     GitOp op{Kind::Push, remote.value, branch.value, set_upstream};
@@ -206,7 +215,8 @@ struct GitOp {
   static GitOp exec_path() { return {Kind::ExecPath}; }
   // Every entry of the index with its mode (the submodules among them).
   static GitOp index_entries() { return {Kind::IndexEntries}; }
-  // The repository's git folder and its objects folder, absolute, one a line.
+  // The repository's git folder, its objects folder and its FETCH_HEAD file,
+  // absolute, one a line.
   static GitOp git_folders() { return {Kind::GitFolders}; }
   // Every value of one of our own config keys, NUL-terminated.
   static GitOp config_values(std::string key) { return {Kind::ConfigValues, std::move(key)}; }

@@ -5,13 +5,16 @@
 #include "git_commands.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
+#include "git_pull_tags.hpp"
 #include "git_pull_workspace.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
 #include <utility>
 
@@ -87,10 +90,20 @@ class NetworkRun {
         run_(run),
         deadline_(std::chrono::steady_clock::now() + GIT_NETWORK_TIMEOUT) {}
 
-  // Runs one step in `spec`'s folder. The repository's own filters stay on,
-  // unlike on the calls that only look: a pull checks out what it fetched
-  // through its smudge filter.
+  // Runs one step in `spec`'s folder, its lines on to the page. The
+  // repository's own filters stay on, unlike on the calls that only look:
+  // a pull checks out what it fetched through its smudge filter.
   std::optional<GitError> step(ProcSpec spec) {
+    auto ran = run(std::move(spec), true);
+    if (!ran) return ran.error();
+    return std::nullopt;
+  }
+  // Runs one step whose output is what a later step works from, kept from
+  // the page.
+  GitResult<ProcOutput> captured(ProcSpec spec) { return run(std::move(spec), false); }
+
+ private:
+  GitResult<ProcOutput> run(ProcSpec spec, bool to_page) {
     const bool later = std::exchange(started_, true);
     // A stop between two steps stops a run that has started.
     const std::string stopped = later ? std::string(program_name(spec.program)) + " was stopped."
@@ -98,13 +111,14 @@ class NetworkRun {
     if (run_.control()->stopped()) return GitError::make(GitErrorCode::KILLED, stopped);
     spec.timeout = GIT_NETWORK_TIMEOUT;
     spec.deadline = deadline_;
-    auto failure = run_streamed(spec, lines_.next_step(), run_.control());
-    if (!failure) return std::nullopt;
-    if (later && failure->kind == ProcErrorKind::Killed) failure->message = stopped;
-    return classify_git_failure(*failure);
+    auto ran = to_page ? run_process(spec, lines_.next_step(), run_.control(), nullptr)
+                       : run_captured(spec, run_.control());
+    if (ran) return std::move(*ran);
+    ProcError failure = ran.error();
+    if (later && failure.kind == ProcErrorKind::Killed) failure.message = stopped;
+    return classify_git_failure(failure);
   }
 
- private:
   StepNumbering lines_;
   const RegisteredRun& run_;
   std::chrono::steady_clock::time_point deadline_;
@@ -114,12 +128,6 @@ class NetworkRun {
 // The remote a pull's second step fetches from: the offer of the commit the
 // first step fetched (git_pull_workspace.hpp), with origin's own refspecs.
 constexpr const char* OFFERED_REMOTE = "tolvaran-fetched";
-
-bool is_object_id(const std::string& text) {
-  return (text.size() == 40 || text.size() == 64) &&
-         std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 // The values of one of our own config keys the repository's git reads.
 GitResult<std::vector<std::string>> config_values(const std::string& folder, const std::string& key) {
@@ -143,53 +151,118 @@ GitResult<std::vector<std::string>> config_values(const std::string& folder, con
 struct GitFolders {
   std::string git_dir;
   std::string objects;
+  std::string fetch_head;
 };
 
-// The repository's git folder and objects folder, as git finds them.
+// The repository's git folder, objects folder and FETCH_HEAD, as git finds them.
 GitResult<GitFolders> git_folders(const std::string& folder) {
   auto listed = git_text_or_none(folder, GitOp::git_folders());
   if (!listed) return listed.error();
+  std::vector<std::string> paths;
   const std::string text = listed->value_or("");
-  const auto newline = text.find('\n');
+  for (std::size_t start = 0; start <= text.size();) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    paths.push_back(trim_whitespace(text.substr(start, end - start)));
+    start = end + 1;
+  }
   GitFolders found;
-  if (newline != std::string::npos)
-    found = {trim_whitespace(text.substr(0, newline)), trim_whitespace(text.substr(newline + 1))};
-  if (!found.git_dir.starts_with("/") || !found.objects.starts_with("/"))
+  if (paths.size() == 3) found = {paths[0], paths[1], paths[2]};
+  if (!found.git_dir.starts_with("/") || !found.objects.starts_with("/") || !found.fetch_head.starts_with("/"))
     return GitError::make(GitErrorCode::NOT_A_REPO, folder + " is not a git repository — it has no .git. Bind the "
                                                              "project's repository root.");
   return found;
 }
 
-// A pull with the token, in two steps of one run. First the token's fetch
+// FETCH_HEAD as the fetch just left it; none when it cannot be read.
+std::optional<std::string> read_fetch_head(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The names of origin's tags to fetch on a pull that brings every tag:
+// those this repository lacks or holds at another object, from origin's
+// listing, a step with the token like the fetch.
+GitResult<std::vector<std::string>> tags_to_bring(NetworkRun& net, ProcSpec listing, const std::string& folder) {
+  auto listed = net.captured(std::move(listing));
+  if (!listed) return listed.error();
+  if (listed->truncated)
+    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the list of origin's tags was "
+                                                  "too long to read).");
+  auto here = run_git(folder, GitOp::tags());
+  if (!here) return here.error();
+  return tags_to_fetch(parse_tag_listing(listed->out), parse_tag_listing(here->out));
+}
+
+// A pull with the token, in two steps of one run (three on a pull that
+// brings every tag). First the token's fetch
 // of origin's branch, in which no program of the repository runs: its hooks
 // are an empty folder of ours, no submodule is entered, the file-system
 // monitor is off, and https is the only transport. Then the fast-forward
 // without the token, a pull as one without sign-in makes it but from our
 // offer of the fetched commit as origin's branch: the repository's filters
 // and hooks run as git runs them, and the submodules the commit moves are
-// fetched over the user's own transports.
+// fetched over the user's own transports. When origin's config asks for
+// every tag, the token's fetch also brings those of origin's tags this
+// repository lacks or holds elsewhere, listed by a step before it, into
+// FETCH_HEAD alone (a tag written there would make the commits it reaches
+// old news to the fast-forward's submodule fetch), and the fast-forward
+// writes them, from the offer, as it would write them from origin.
 std::optional<GitError> pull_with_token(NetworkRun& net, const std::string& folder, const RemoteName& origin,
                                         const RefName& branch, AskpassCredentials credentials) {
   auto folders = git_folders(folder);
   if (!folders) return folders.error();
   auto refspecs = config_values(folder, "remote." + origin.value + ".fetch");
   if (!refspecs) return refspecs.error();
+  auto tag_opts = config_values(folder, "remote." + origin.value + ".tagopt");
+  if (!tag_opts) return tag_opts.error();
+  const bool every_tag = fetches_every_tag(*tag_opts);
   std::string why;
   auto workspace = PullWorkspace::make(why);
   if (!workspace) return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
 
   credentials.git_dir = folders->git_dir;
-  ProcSpec fetch = holding_token(git_args(GitOp::fetch(origin, branch), folder), credentials);
-  fetch.git_config.emplace_back("core.hooksPath", workspace->hooks());
+  auto with_token = [&](const GitOp& op) {
+    ProcSpec spec = holding_token(git_args(op, folder), credentials);
+    spec.git_config.emplace_back("core.hooksPath", workspace->hooks());
+    return spec;
+  };
+  std::vector<std::string> tags;
+  if (every_tag) {
+    auto wanted = tags_to_bring(net, with_token(GitOp::remote_tags(origin)), folder);
+    if (!wanted) return wanted.error();
+    tags = std::move(*wanted);
+  }
+  ProcSpec fetch = with_token(GitOp::fetch(origin, branch, !tags.empty()));
+  if (!tags.empty()) {
+    std::string names;
+    for (const auto& name : tags) names += "refs/tags/" + name + "\n";
+    fetch.input = std::move(names);
+  }
   if (auto failed = net.step(std::move(fetch))) return failed;
 
+  // FETCH_HEAD's first line is the branch's: git lists the refs it fetched
+  // in the order they were asked for, the one on the command line before
+  // the tags on standard input.
   auto head = RefName::parse("FETCH_HEAD");
   if (!head) return classify_git_failure(head.error());
   auto fetched = git_text_or_none(folder, GitOp::verify(*head));
   if (!fetched) return fetched.error();
   if (!*fetched || !is_object_id(**fetched))
     return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the fetch named no commit).");
-  if (!workspace->offer(branch.value, **fetched, folders->objects, why))
+  TagList fetched_tag_ids;
+  if (!tags.empty()) {
+    auto fetch_head = read_fetch_head(folders->fetch_head);
+    auto found = fetch_head ? fetched_tags(*fetch_head, tags) : std::nullopt;
+    if (!found)
+      return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the fetch named no object for "
+                                                    "one of origin's tags).");
+    fetched_tag_ids = std::move(*found);
+  }
+  if (!workspace->offer(branch.value, **fetched, fetched_tag_ids, folders->objects, why))
     return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
 
   auto offered = RemoteName::parse(OFFERED_REMOTE);
@@ -198,6 +271,7 @@ std::optional<GitError> pull_with_token(NetworkRun& net, const std::string& fold
   const std::string remote = std::string("remote.") + OFFERED_REMOTE;
   pull.git_config.emplace_back(remote + ".url", workspace->offered());
   for (const auto& refspec : *refspecs) pull.git_config.emplace_back(remote + ".fetch", refspec);
+  if (every_tag) pull.git_config.emplace_back(remote + ".tagOpt", "--tags");
   return net.step(std::move(pull));
 }
 

@@ -258,6 +258,13 @@ std::string escape_branch_for_url(std::string_view branch) {
   return out;
 }
 
+bool is_object_id(std::string_view text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 std::optional<std::string> version_word(std::string_view banner) {
   std::size_t i = 0;
   while (i < banner.size()) {

@@ -69,6 +69,9 @@ std::string_view cut_at_char_boundary(std::string_view text, std::size_t max);
 // A branch name as a path segment of a web address: "%", "#", "+" and "?" escaped.
 std::string escape_branch_for_url(std::string_view branch);
 
+// A full object id: 40 or 64 lower-case hexadecimal digits.
+bool is_object_id(std::string_view text);
+
 // The first white-space-separated word starting with an ASCII digit.
 std::optional<std::string> version_word(std::string_view banner);
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,8 +61,8 @@ PullWorkspace::~PullWorkspace() {
   fs::remove_all(folder_, ec);
 }
 
-bool PullWorkspace::offer(const std::string& branch, const std::string& commit, const std::string& objects,
-                          std::string& failure) {
+bool PullWorkspace::offer(const std::string& branch, const std::string& commit, const TagList& tags,
+                          const std::string& objects, std::string& failure) {
   const fs::path ref = fs::path(offered_) / "refs/heads" / branch;
   std::error_code ec;
   fs::create_directories(ref.parent_path(), ec);
@@ -72,12 +74,17 @@ bool PullWorkspace::offer(const std::string& branch, const std::string& commit, 
   const std::string config = commit.size() == 64
                                  ? "[core]\n\trepositoryformatversion = 1\n[extensions]\n\tobjectformat = sha256\n"
                                  : "[core]\n\trepositoryformatversion = 0\n";
-  const std::pair<std::string, std::string> files[] = {
+  // The tags as text, one "<object id> <ref name>" a line: a name is never
+  // a path here.
+  std::string packed;
+  for (const auto& [name, id] : tags) packed += id + " refs/tags/" + name + "\n";
+  std::vector<std::pair<std::string, std::string>> files = {
       {offered_ + "/HEAD", "ref: refs/heads/" + branch + "\n"},
       {offered_ + "/config", config},
       {offered_ + "/objects/info/alternates", objects + "\n"},
       {ref.string(), commit + "\n"},
   };
+  if (!packed.empty()) files.emplace_back(offered_ + "/packed-refs", packed);
   for (const auto& [path, text] : files)
     if (!write_workspace_file(path, text)) {
       failure = "the fetched commit could not be offered: " + os_error(errno);
