@@ -3,10 +3,15 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import ReactMarkdown from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { describe, expect, it } from 'vitest';
+import internalTestFile from '@/lib/evidence/fixtures/internal-test.md?raw';
+import qaReportFile from '@/lib/evidence/fixtures/qa-report.md?raw';
+import releaseHandoffFile from '@/lib/evidence/fixtures/release-handoff.md?raw';
 import { bundledEntries } from '@/lib/library';
 import {
   excessNote,
+  levelsAllowed,
   markdownExcess,
+  marksAllowed,
   MARKDOWN_MAX_CHARS,
   MARKDOWN_MAX_DEPTH,
   MARKDOWN_MAX_MARKS,
@@ -54,6 +59,21 @@ function findingsTable(chars: number) {
 const rendered = (text: string) => renderToStaticMarkup(createElement(ReactMarkdown, { remarkPlugins: [remarkGfm] }, text));
 const count = (html: string, pattern: RegExp) => html.match(pattern)?.length ?? 0;
 const drawnCells = (text: string) => count(rendered(text), /<t[dh][ >]/g);
+
+/** `units` copies of `unit` in paragraphs of `perParagraph` copies, one line each. */
+const paragraphs = (unit: string, units: number, perParagraph: number) =>
+  Array.from({ length: Math.ceil(units / perParagraph) }, (_, i) => unit.repeat(Math.min(perParagraph, units - i * perParagraph))).join('\n\n');
+
+/** A changelog with code and a link on every line, in sections of 20 entries, within `chars`. */
+function changelog(chars: number) {
+  const lines: string[] = [];
+  for (let i = 0, length = 0; length < chars - 200; i += 1) {
+    const line = i % 20 === 0 ? `\n## 1.${i / 20}.0\n` : `- Fix \`parse${i}\` in \`lib/read\` ([#${i}](https://example.dev/pull/${i}))`;
+    lines.push(line);
+    length += line.length + 1;
+  }
+  return lines.join('\n');
+}
 
 const pipeRow = (columns: number) => `|${' a |'.repeat(columns)}`;
 const delimiterRow = (columns: number) => `|${'---|'.repeat(columns)}`;
@@ -138,6 +158,41 @@ describe('the markdown bound', () => {
     expect(markdownExcess(text)).toEqual(excess);
   });
 
+  // A mark, a quote or a list item costs the renderer far more than the same
+  // characters of prose: a text holds a floor of them and a share of its length.
+  it.each([
+    ['strike marks in paragraphs of 4,000, to the size bound', paragraphs('~a', 48_000, 4_000), 'allMarks', 7],
+    ['one paragraph of 4,000 emphasis marks', '*_'.repeat(2_000), 'allMarks', 1],
+    ['a list of one-letter items, to the size bound', '- a\n'.repeat(25_000), 'levels', 14_536],
+    [`lists ${MARKDOWN_MAX_DEPTH} deep on each of 100 lines`, `${'- '.repeat(MARKDOWN_MAX_DEPTH)}x\n`.repeat(100), 'levels', 41],
+    [`quotes ${MARKDOWN_MAX_DEPTH} deep, 100 times, each ended by a blank line`, `${'>'.repeat(MARKDOWN_MAX_DEPTH)} x\n\n`.repeat(100), 'levels', 55],
+  ])('shows as plain text, for its length, %s', (_name, text, kind, line) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    const allowed = kind === 'levels' ? levelsAllowed(text.length) : marksAllowed(text.length);
+    expect(markdownExcess(text)).toEqual({ kind, line, allowed });
+  });
+
+  it.each([
+    ['lists', '- a\n'.repeat(3_000)],
+    ['nested lists', `${'- '.repeat(MARKDOWN_MAX_DEPTH)}x\n`.repeat(100)],
+    ['nested quotes', `${'>'.repeat(MARKDOWN_MAX_DEPTH)} x\n\n`.repeat(100)],
+  ])('counts no more quotes and list items in %s than the renderer draws', (_name, text) => {
+    expect(count(rendered(text), /<(li|blockquote)[ >]/g)).toBeGreaterThan(levelsAllowed(text.length));
+  });
+
+  it.each([
+    ['a changelog with code and a link on every line, at the size bound', changelog(MARKDOWN_MAX_CHARS)],
+    ['a list of one-word items, to the size bound', '- item\n'.repeat(Math.floor(MARKDOWN_MAX_CHARS / 7))],
+    ['words joined by underscores, paragraph after paragraph', `${'call_the_next_step '.repeat(10)}\n\n`.repeat(500)],
+  ])('lays out %s', (_name, text) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    expect(markdownExcess(text)).toBeNull();
+  });
+
+  it('lays out every evidence fixture', () => {
+    for (const file of [internalTestFile, qaReportFile, releaseHandoffFile]) expect(markdownExcess(file)).toBeNull();
+  });
+
   it('resets the mark count at each blank line', () => {
     const paragraph = '*'.repeat(MARKDOWN_MAX_MARKS);
     expect(markdownExcess(`${paragraph}\n\n${paragraph}\n \n${paragraph}`)).toBeNull();
@@ -161,6 +216,12 @@ describe('the markdown bound', () => {
     );
     expect(excessNote({ kind: 'cells', line: 18 })).toBe(
       'Shown as plain text: by line 18 its tables hold more than 5,000 cells, more than can be laid out in time. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'allMarks', line: 7, allowed: 13_002 })).toBe(
+      'Shown as plain text: by the paragraph at line 7 it carries more than 13,002 emphasis, code and link marks, more than a text of its length can lay out in time. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'levels', line: 41, allowed: 964 })).toBe(
+      'Shown as plain text: by line 41 it begins more than 964 quotes and list items, more than a text of its length can lay out in time. Nothing in the file is changed or left out.',
     );
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',

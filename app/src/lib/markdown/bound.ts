@@ -4,9 +4,10 @@
 // with the square of their number, whatever the text's size), rereads the
 // rest of a paragraph for each HTML comment left open in it, recopies what
 // it has read for every quote or list it ends (`ContainerCost`), and spends
-// far more on a table cell than on prose (`TableCells`); the documents
-// come from repositories anybody on a build can commit to: a text past
-// these bounds is shown as plain text instead. One linear pass.
+// far more on a table cell (`TableCells`), a quote, a list item or a mark
+// than on the same characters of prose; the documents come from
+// repositories anybody on a build can commit to: a text past these bounds is
+// shown as plain text instead. One linear pass.
 import { formatCount } from '@/lib/format';
 import { listMarkerEnd } from './blockStarts';
 import { ContainerCost } from './containerCost';
@@ -36,6 +37,28 @@ export const MARKDOWN_MAX_REWORK = 4_000_000;
  * seconds to lay out.
  */
 export const MARKDOWN_MAX_TABLE_CELLS = 5_000;
+/**
+ * Emphasis, strike, code and link marks in the whole text, a run of one mark
+ * counting once, each bracket alone and an underscore inside a word not at
+ * all: a floor, and one for every `MARKDOWN_CHARS_PER_MARK` characters. A
+ * mark costs the renderer what some forty characters of prose do; a long
+ * changelog with code and a link on every line holds one in about ten.
+ */
+export const MARKDOWN_MARKS_FLOOR = 1_000;
+export const MARKDOWN_CHARS_PER_MARK = 8;
+/**
+ * Quotes and list items begun in the whole text: a floor, and one for every
+ * `MARKDOWN_CHARS_PER_LEVEL` characters. Each costs the renderer what some
+ * hundred characters of prose do; a list of one-word items begins one every
+ * seven characters.
+ */
+export const MARKDOWN_LEVELS_FLOOR = 250;
+export const MARKDOWN_CHARS_PER_LEVEL = 7;
+
+/** The marks a text of `length` characters may hold in all (see `MARKDOWN_MARKS_FLOOR`). */
+export const marksAllowed = (length: number) => MARKDOWN_MARKS_FLOOR + Math.floor(length / MARKDOWN_CHARS_PER_MARK);
+/** The quotes and list items a text of `length` characters may begin (see `MARKDOWN_LEVELS_FLOOR`). */
+export const levelsAllowed = (length: number) => MARKDOWN_LEVELS_FLOOR + Math.floor(length / MARKDOWN_CHARS_PER_LEVEL);
 
 export type MarkdownExcess =
   | { readonly kind: 'size'; readonly chars: number }
@@ -44,7 +67,9 @@ export type MarkdownExcess =
   | { readonly kind: 'underlines'; readonly line: number }
   | { readonly kind: 'html'; readonly line: number }
   | { readonly kind: 'containers'; readonly line: number }
-  | { readonly kind: 'cells'; readonly line: number };
+  | { readonly kind: 'cells'; readonly line: number }
+  | { readonly kind: 'allMarks'; readonly line: number; readonly allowed: number }
+  | { readonly kind: 'levels'; readonly line: number; readonly allowed: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
 
@@ -101,11 +126,34 @@ function lineEnd(text: string, from: number): number {
 }
 
 const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c === 91 || c === 93;
+const isAsciiWordChar = (c: number) => (c >= 48 && c <= 57) || ((c | 32) >= 97 && (c | 32) <= 122);
+
+// Whether the mark at `i` of the line text[from, to) begins a run the
+// renderer weighs as one mark: every bracket does; a run of "*", "_", "~" or
+// "`" once, at its first character; a run of "_" between two letters or
+// digits not at all, as it can neither open nor close emphasis.
+function beginsMark(text: string, i: number, from: number, to: number): boolean {
+  const c = text.charCodeAt(i);
+  if (c === 91 || c === 93) return true;
+  if (i > from && text.charCodeAt(i - 1) === c) return false;
+  if (c !== 95 || i === from || !isAsciiWordChar(text.charCodeAt(i - 1))) return true;
+  let end = i;
+  while (end < to && text.charCodeAt(end) === 95) end += 1;
+  return end >= to || !isAsciiWordChar(text.charCodeAt(end));
+}
 
 /** Why a text is past what a screen lays out as markdown, or null when it is within. */
 export function markdownExcess(text: string): MarkdownExcess | null {
   if (text.length > MARKDOWN_MAX_CHARS) return { kind: 'size', chars: text.length };
   let marks = 0;
+  let allMarks = 0;
+  const marksInText = marksAllowed(text.length);
+  const levelsInText = levelsAllowed(text.length);
+  // Where the text's marks, and the quotes and list items it begins, first
+  // go past what its length allows. Told only once the whole text is read:
+  // a bound on a line or a paragraph it also passes says more.
+  let marksPastAt = 0;
+  let levelsPastAt = 0;
   let openHtml = 0;
   let underlines = 0;
   const containers = new ContainerCost();
@@ -119,9 +167,14 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     let blank = true;
     for (let i = from; i < to; i += 1) {
       const c = text.charCodeAt(i);
-      if (isMark(c)) marks += 1;
+      if (isMark(c)) {
+        marks += 1;
+        if (beginsMark(text, i, from, to)) allMarks += 1;
+      }
       if (blank && !isBlankChar(c)) blank = false;
     }
+    // Weighed as each paragraph ends: the paragraph bound goes first.
+    if (marksPastAt === 0 && (blank || to >= text.length) && allMarks > marksInText) marksPastAt = paragraphLine;
     if (blank) {
       marks = 0;
       openHtml = 0;
@@ -133,6 +186,7 @@ export function markdownExcess(text: string): MarkdownExcess | null {
       if ((openHtml += unclosedHtmlOn(text, from, to)) > MARKDOWN_MAX_OPEN_HTML) return { kind: 'html', line: paragraphLine };
     }
     if ((rework += containers.line(text, from, to)) > MARKDOWN_MAX_REWORK) return { kind: 'containers', line };
+    if (levelsPastAt === 0 && containers.begun > levelsInText) levelsPastAt = line;
     tables.line(text, from, to);
     if (tables.cells > MARKDOWN_MAX_TABLE_CELLS) return { kind: 'cells', line };
     // Levels opened on earlier lines and continued by indentation after quote marks nest as deep.
@@ -140,6 +194,8 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     afterText = !blank;
     from = to + (text.charCodeAt(to) === 13 && text.charCodeAt(to + 1) === 10 ? 2 : 1);
   }
+  if (marksPastAt > 0 && (levelsPastAt === 0 || marksPastAt <= levelsPastAt)) return { kind: 'allMarks', line: marksPastAt, allowed: marksInText };
+  if (levelsPastAt > 0) return { kind: 'levels', line: levelsPastAt, allowed: levelsInText };
   return null;
 }
 
@@ -158,6 +214,10 @@ export function excessNote(excess: MarkdownExcess): string {
               ? `the paragraph at line ${excess.line} leaves more than ${MARKDOWN_MAX_OPEN_HTML} HTML comments, declarations or processing instructions unclosed`
               : excess.kind === 'containers'
                 ? `by line ${excess.line} its quotes and lists have ended and started again more often than can be laid out in time`
-                : `by line ${excess.line} its tables hold more than ${formatCount(MARKDOWN_MAX_TABLE_CELLS)} cells, more than can be laid out in time`;
+                : excess.kind === 'cells'
+                  ? `by line ${excess.line} its tables hold more than ${formatCount(MARKDOWN_MAX_TABLE_CELLS)} cells, more than can be laid out in time`
+                  : excess.kind === 'allMarks'
+                    ? `by the paragraph at line ${excess.line} it carries more than ${formatCount(excess.allowed)} emphasis, code and link marks, more than a text of its length can lay out in time`
+                    : `by line ${excess.line} it begins more than ${formatCount(excess.allowed)} quotes and list items, more than a text of its length can lay out in time`;
   return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
 }

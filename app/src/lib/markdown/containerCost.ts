@@ -41,6 +41,8 @@ export class ContainerCost {
   /** An item whose first line was empty: a blank line then ends it for indented lines. */
   private readonly emptyStart = new Uint8Array(CAPACITY);
   private size = 0;
+  /** The quotes and list items begun so far. */
+  begun = 0;
   /** An estimate of how long the renderer's list is after the lines read so far. */
   private events = 0;
   private paragraph = NO_PARAGRAPH;
@@ -72,6 +74,7 @@ export class ContainerCost {
     const ends = !blank && indent <= 3 && this.endsParagraph(text, to);
     // Where every level goes on and a paragraph is open, the line's items must be able to interrupt it.
     const opened = blank || indent > 3 || ends ? 0 : this.readMarkers(text, to, continued && this.paragraph === PARAGRAPH);
+    this.begun += opened;
     let cost = 0;
     let lazy = false;
     if (!continued) {
