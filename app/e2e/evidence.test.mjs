@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
+import { qaReport } from './large-evidence.mjs';
 
 const demoId = (suffix) => `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
 const PLANNING = demoId('b2');
@@ -18,22 +19,6 @@ async function actAs(page, role) {
 async function tile(page, label) {
   return main(page).locator('header').getByText(label, { exact: true }).first().locator('..').innerText();
 }
-
-const qaReport = (run, verdict, rows) =>
-  [
-    '# QA report',
-    '',
-    `## Run ${run} — 2026-12-02 — **${verdict}**`,
-    '',
-    `Verdict in one line: **${verdict.toLowerCase()} after the booking fixes**`,
-    '',
-    '### Findings',
-    '',
-    '| ID | Severity | Title | Status |',
-    '|---|---|---|---|',
-    ...rows,
-    '',
-  ].join('\n');
 
 async function pasteAndPreview(page, text) {
   await main(page).getByRole('button', { name: 'Import evidence' }).click();

@@ -1,5 +1,22 @@
-// Evidence files of a few megabytes, and a paste the way a person makes one:
-// shared by the browser tests and the evidence screen's benchmark.
+// Evidence files for the browser tests and the evidence screen's benchmark:
+// a short report, files of a few megabytes, and a paste the way a person makes one.
+
+/** A short QA-REPORT.md: run `run` with its verdict and these findings rows. */
+export const qaReport = (run, verdict, rows) =>
+  [
+    '# QA report',
+    '',
+    `## Run ${run} — 2026-12-02 — **${verdict}**`,
+    '',
+    `Verdict in one line: **${verdict.toLowerCase()} after the booking fixes**`,
+    '',
+    '### Findings',
+    '',
+    '| ID | Severity | Title | Status |',
+    '|---|---|---|---|',
+    ...rows,
+    '',
+  ].join('\n');
 
 const SEVERITIES = ['BLOCKER', 'ADVISORY', 'MAJOR', 'ADVISORY'];
 const STATUSES = ['fixed', 'open', "won't fix", 'fixed'];

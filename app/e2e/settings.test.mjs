@@ -128,14 +128,18 @@ describe('updates inside a fake shell of a build without a feed', () => {
     await browser?.close();
   });
 
-  it('checks nothing: the button is disabled with its reason, Last checked stays Never and the block stays put', async () => {
-    const app = await openApp(browser, 'demo', {
+  // Settings inside the fake shell of a build without a feed, its clock paused.
+  const openSettingsInShell = () =>
+    openApp(browser, 'demo', {
       hash: '#/settings',
       setup: async (page) => {
         await installPausedClock(page, '2026-09-01T10:00:00Z');
         await installFakeShell(page);
       },
     });
+
+  it('checks nothing: the button is disabled with its reason, Last checked stays Never and the block stays put', async () => {
+    const app = await openSettingsInShell();
     try {
       const { page } = app;
       const region = page.locator('#settings-updates');
@@ -166,13 +170,7 @@ describe('updates inside a fake shell of a build without a feed', () => {
   });
 
   it('gives the reason of the disabled button in one tooltip: the web view finds no title under the pointer while the bubble shows', async () => {
-    const app = await openApp(browser, 'demo', {
-      hash: '#/settings',
-      setup: async (page) => {
-        await installPausedClock(page, '2026-09-01T10:00:00Z');
-        await installFakeShell(page);
-      },
-    });
+    const app = await openSettingsInShell();
     try {
       const { page } = app;
       const reason = 'This build has no update feed, so it cannot check for updates.';

@@ -6,6 +6,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { brokenRuns, launchBrowser, openApp, toast } from './support.mjs';
+import { qaReport } from './large-evidence.mjs';
 
 const WINDOWS = [
   { width: 1024, height: 640 },
@@ -41,22 +42,6 @@ async function atNarrowest(locator) {
     for (const box of [el, ...el.querySelectorAll('*')]) box.style.width = 'min-content';
   });
 }
-
-const qaReport = (run, verdict, rows) =>
-  [
-    '# QA report',
-    '',
-    `## Run ${run} — 2026-12-02 — **${verdict}**`,
-    '',
-    `Verdict in one line: **${verdict.toLowerCase()} after the booking fixes**`,
-    '',
-    '### Findings',
-    '',
-    '| ID | Severity | Title | Status |',
-    '|---|---|---|---|',
-    ...rows,
-    '',
-  ].join('\n');
 
 async function archive(page, text, run) {
   await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
