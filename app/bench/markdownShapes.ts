@@ -6,6 +6,7 @@
 // is compared with.
 import { bundledEntries } from '@/lib/library';
 import { MARKDOWN_MAX_CHARS, MARKDOWN_MAX_DEPTH, markdownExcess } from '@/lib/markdown/bound';
+import { findingsTable } from '@/test/findingsTable';
 
 export interface Shape {
   readonly name: string;
@@ -64,18 +65,6 @@ export const SHAPES: readonly Shape[] = [
 const pipeRow = (columns: number) => `|${' a |'.repeat(columns)}`;
 const delimiterRow = (columns: number) => `|${'---|'.repeat(columns)}`;
 const section = `## Run 3\n\n> Verdict: pass\n> with notes\n\n- [x] build green\n  - npm run build\n- [x] forms\n\nText after the list.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n`;
-
-function findingsTable(chars: number): string {
-  const rows = ['| ID | Severity | Title | Status | Reproduction | Evidence |', '|---|---|---|---|---|---|'];
-  for (let i = 0, length = 120; length < chars - 300; i += 1) {
-    const row =
-      `| QA-${i} | ADVISORY | Checkout step ${i % 97} shows the wrong total after coupon ${i} | open | ` +
-      `Open the cart, apply coupon ${i}, reload twice and compare the totals | screenshot-${i}.png, console log ${i} |`;
-    rows.push(row);
-    length += row.length + 1;
-  }
-  return rows.join('\n');
-}
 
 const longestHandbookDocument = () => bundledEntries.reduce((a, b) => (b.text.length > a.text.length ? b : a));
 

@@ -19,6 +19,7 @@ import {
   MARKDOWN_MAX_TABLE_CELLS,
   MARKDOWN_MAX_UNDERLINES,
 } from './bound';
+import { findingsTable } from '@/test/findingsTable';
 
 /** `count` headings underlined with `underline`, each line prefixed with `prefix`. */
 const underlined = (count: number, underline: string, prefix = '') => Array.from({ length: count }, (_, i) => `${prefix}Section ${i}\n${prefix}${underline}`).join('\n');
@@ -40,19 +41,6 @@ function table(columns: number, chars: number, cell = 'a', prefix = '') {
     length += row(cell).length + 1;
   }
   return `${lines.join('\n')}\n`;
-}
-
-/** A findings table of words, as a long QA report holds one, within `chars`. */
-function findingsTable(chars: number) {
-  const rows = ['| ID | Severity | Title | Status | Reproduction | Evidence |', '|---|---|---|---|---|---|'];
-  for (let i = 0, length = 120; length < chars - 300; i += 1) {
-    const row =
-      `| QA-${i} | ADVISORY | Checkout step ${i % 97} shows the wrong total after coupon ${i} | open | ` +
-      `Open the cart, apply coupon ${i}, reload twice and compare the totals | screenshot-${i}.png, console log ${i} |`;
-    rows.push(row);
-    length += row.length + 1;
-  }
-  return rows.join('\n');
 }
 
 /** What the renderer lays out for `text`, as a screen draws it. */
