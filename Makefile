@@ -80,7 +80,7 @@ test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
-	cd $(APP) && npm run --silent typecheck && npx vitest run --maxWorkers=$(JOBS)
+	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$(JOBS)
 
 test-browser:
 	@if [[ -f $(APP)/e2e/run.mjs ]]; then cd $(APP) && node e2e/run.mjs; else echo "No browser tests yet."; fi
