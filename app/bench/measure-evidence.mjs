@@ -187,7 +187,7 @@ async function main() {
   line('  once the type is guessed', sample.guessedPreviews);
   line('paste to preview drawn', sample.pastes.map((p, i) => p + sample.previews[i]), GOAL_MS);
   line('archived file opened', sample.opens, GOAL_MS);
-  line('a run of 20,000 ">" opened', sample.longRunOpens, GOAL_MS);
+  line('a run of ">" opened', sample.longRunOpens, GOAL_MS);
 }
 
 main().catch((error) => {
