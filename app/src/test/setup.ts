@@ -1,4 +1,3 @@
-import { webcrypto } from 'node:crypto';
 import { afterEach } from 'vitest';
 import { cleanup, configure, getConfig } from '@testing-library/react';
 import { WAIT_CEILING_MS } from './ceilings';
@@ -41,11 +40,4 @@ if (typeof HTMLDialogElement !== 'undefined' && typeof HTMLDialogElement.prototy
     this.removeAttribute('open');
     this.dispatchEvent(new Event('close'));
   };
-}
-
-// The page's SHA-256 digest is the platform's crypto.subtle. A test file's
-// own context (the runner gives each one a fresh page) takes jsdom's crypto,
-// which has none: the tests use node's implementation of the same interface.
-if (typeof globalThis.crypto?.subtle === 'undefined') {
-  Object.defineProperty(globalThis, 'crypto', { value: webcrypto, configurable: true });
 }

@@ -51,6 +51,15 @@ describe('isDesktopShell', () => {
     delete (window as unknown as Record<string, unknown>)[SHELL_GLOBAL];
     expect(isDesktopShell()).toBe(false);
   });
+
+  it('is false where there is no window', () => {
+    vi.stubGlobal('window', undefined);
+    try {
+      expect(isDesktopShell()).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe('invoke', () => {
