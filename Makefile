@@ -60,14 +60,15 @@ run: frontend
 	@$(ROOT)/scripts/run.sh $(EXE)
 
 # ---- tests ------------------------------------------------------------------
-# Built once, then the three suites: side by side where there are cores
-# for it (each sizing its workers from its share), one after the other on a
-# smaller machine. Every suite runs even when one fails.
+# Built once, then the three suites: side by side wherever there are two
+# cores or more (each sizing its workers from its share), so that one
+# suite's waits leave room for another's work; one after the other on a
+# single core. Every suite runs even when one fails.
 test: native
 	@$(MAKE) --no-print-directory test-suites
 
 test-suites:
-	@if (( $(JOBS) >= 4 )); then \
+	@if (( $(JOBS) >= 2 )); then \
 	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
 	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
@@ -80,7 +81,7 @@ test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
-	cd $(APP) && npm run --silent typecheck && npx vitest run --maxWorkers=$(JOBS)
+	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$(JOBS)
 
 test-browser:
 	@if [[ -f $(APP)/e2e/run.mjs ]]; then cd $(APP) && node e2e/run.mjs; else echo "No browser tests yet."; fi

@@ -10,6 +10,11 @@ export default defineConfig({
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },
   test: {
+    // A worker of its own for each file. The vm pools, which keep one worker
+    // for many files, hand the next file to a worker whose start timed out,
+    // and the run then ends in a crash rather than a report; src/test/run.mjs
+    // can run again only what a clean start failure names.
+    pool: 'forks',
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'vite/**/*.test.ts'],
     setupFiles: ['src/test/setup.ts'],

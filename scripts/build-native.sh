@@ -32,12 +32,13 @@ fi
 # changed. It runs first, on its own, so the count below can be read from a
 # dry run of a copy of the build file without the step that regenerates it
 # (a dry run cannot know whether the check would have found a change, and
-# stops there). The build settings are read again first too, and the copy
-# takes their file as it now is, so a setting that did not change counts
-# nothing to compile.
+# stops there). The build settings are read again first too, in the same
+# ninja run (which brings its build file up to date before anything else),
+# and the copy takes their file as it now is, so a setting that did not
+# change counts nothing to compile.
 quiet_log="$(mktemp)"
 trap 'rm -f "$quiet_log" "$build/.plim-count.ninja"' EXIT
-if ! ninja -C "$build" build.ninja > "$quiet_log" 2>&1 || ! ninja -C "$build" plim_build_settings > "$quiet_log" 2>&1; then
+if ! ninja -C "$build" build.ninja plim_build_settings > "$quiet_log" 2>&1; then
   cat "$quiet_log" >&2
   exit 1
 fi

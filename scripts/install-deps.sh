@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is missing: Debian packages
-# (only when absent, so a second run is quick) and the front end's npm
-# packages from the committed lock file.
+# (apt is touched only when one is absent) and the front end's npm packages
+# from the committed lock file.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -18,32 +18,110 @@ quietly() {
   return "$status"
 }
 
-missing=()
+# ---- Debian packages ---------------------------------------------------------
+list="$here/debian-packages.txt"
+dpkg_status=/var/lib/dpkg/status
+# The list as it was when every package on it was last found installed. It
+# holds while dpkg's status file, which every install and removal rewrites,
+# is no newer than the stamp (which takes the status file's time from before
+# that check).
+stamp="$root/build/debian-packages-checked"
+
+wanted=()
 while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
-done < "$here/debian-packages.txt"
+  [[ -z "$pkg" || "$pkg" == \#* ]] || wanted+=("$pkg")
+done < "$list"
+
+missing=()
+if [[ -f "$stamp" && ! "$dpkg_status" -nt "$stamp" && "$(<"$stamp")" == "$(<"$list")" ]]; then
+  : # all in place, as last time
+else
+  mkdir -p "$(dirname "$stamp")"
+  next="$stamp.$$"
+  cp "$list" "$next"
+  touch -r "$dpkg_status" "$next" 2>/dev/null || touch -d @0 "$next"
+  # One query for the whole list; a name dpkg has never heard of is simply
+  # not in its answer.
+  declare -A installed=()
+  while read -r pkg state; do
+    [[ "$state" == installed ]] && installed["$pkg"]=1
+  done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null || true)
+  for pkg in "${wanted[@]}"; do
+    [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
+  done
+  if ((${#missing[@]} == 0)); then mv "$next" "$stamp"; else rm -f "$next"; fi
+fi
 
 # The machine's Node.js ships npm; Debian's nodejs and npm only where none is there.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
 
+# Another package manager (a fresh machine's daily update job, a second
+# `make` started beside this one) may hold apt's locks. apt-get can wait for
+# dpkg's own lock, but gives up at once on the package lists' lock (during an
+# update) and the download cache's, so every apt-get here fails fast on a
+# held lock and is tried again, the step's line saying what it waits for,
+# until LOCK_WAIT_SECONDS have passed.
+LOCK_WAIT_SECONDS=300
+
+# The holder apt names when it cannot get a lock ("process 123 (apt-get)").
+lock_holder() {
+  local line
+  line="$(grep -m1 'Could not get lock' "$1")" || return 1
+  if [[ "$line" =~ held\ by\ process\ ([0-9]+)\ \(([^\)]*)\) ]]; then
+    echo "process ${BASH_REMATCH[1]} (${BASH_REMATCH[2]})"
+  else
+    echo "another package manager"
+  fi
+}
+
+# Runs apt-get with these arguments (as root), waiting while a lock is held;
+# its output is kept back unless it fails (or VERBOSE=1).
+apt_waiting() {
+  local log status holder waiting="" deadline=$((SECONDS + LOCK_WAIT_SECONDS))
+  local command=(env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@")
+  [[ $(id -u) -eq 0 ]] || command=(sudo "${command[@]}")
+  log="$(mktemp)"
+  while :; do
+    status=0
+    if [[ -n "${VERBOSE:-}" ]]; then
+      "${command[@]}" 2>&1 | tee "$log" || status=$?
+    else
+      "${command[@]}" > "$log" 2>&1 || status=$?
+    fi
+    ((status != 0)) && holder="$(lock_holder "$log")" || break
+    if ((SECONDS >= deadline)); then
+      echo
+      echo "Gave up waiting for Debian's package lock: $holder still held it after $((LOCK_WAIT_SECONDS / 60)) minutes. Run this again once it has finished." >&2
+      rm -f "$log"
+      return 1
+    fi
+    if [[ -z "$waiting" ]]; then
+      printf ' (waiting for %s, which holds the package lock)' "$holder"
+      waiting=1
+    fi
+    sleep 3
+  done
+  if ((status != 0)) && [[ -z "${VERBOSE:-}" ]]; then echo; cat "$log" >&2; fi
+  rm -f "$log"
+  return "$status"
+}
+
 if ((${#missing[@]})); then
-  echo "Installing Debian packages: ${missing[*]}"
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  quietly "${sudo_cmd[@]}" apt-get update -qq
-  quietly env DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  printf 'Installing Debian packages: %s' "${missing[*]}"
+  [[ -z "${VERBOSE:-}" ]] || echo
+  apt_waiting update -qq
+  apt_waiting install -y -qq --no-install-recommends "${missing[@]}"
+  [[ -n "${VERBOSE:-}" ]] || echo
 fi
 
+# ---- npm packages ------------------------------------------------------------
 # npm ci only when the installed tree does not match the lock file.
 cd "$root/app"
-stamp=node_modules/.plim-lock-stamp
-if [[ ! -f "$stamp" ]] || ! cmp -s package-lock.json "$stamp"; then
+npm_stamp=node_modules/.plim-lock-stamp
+if [[ ! -f "$npm_stamp" ]] || ! cmp -s package-lock.json "$npm_stamp"; then
   echo "Installing npm packages"
   quietly npm ci --no-audit --no-fund --no-progress
-  cp package-lock.json "$stamp"
+  cp package-lock.json "$npm_stamp"
 fi

@@ -13,6 +13,8 @@
 //                left out);
 //   archived file  the press of "The archived file" on the archived report's
 //                card until the frame that draws its text;
+//   a run of ">" the same for a small report holding a run of 20,000 ">",
+//                which the face's ligatures once took seconds to lay out;
 // beside the paste's baseline: the same paste into a plain text box with the
 // same type on the same page, with no script of ours. A frame is counted once
 // it is drawn: a task posted from its animation callback runs only after that
@@ -31,6 +33,7 @@ const OUT = path.join(APP_DIR, 'e2e', '.out', 'bench-evidence');
 const RUNS = Number(process.env.RUNS ?? 5);
 const GOAL_MS = 1000;
 const PROJECT = 'dem00000-0000-4000-8000-0000000000b3';
+const LONG_RUN_PROJECT = 'dem00000-0000-4000-8000-0000000000b2';
 
 // Waits, frame by frame, until `ready()` holds, then for that frame to be drawn;
 // answers the time from `start` (a performance.now() reading or an event's time stamp).
@@ -125,6 +128,32 @@ async function measureOnce(browser, url, report, sample, archive) {
   await context.close();
 }
 
+// A small report whose one line is a run of 20,000 ">", archived on another
+// project, then its card opened RUNS times.
+async function measureLongRun(browser, url, sample) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.addInitScript(frameProbe);
+  await page.addInitScript(drawnProbe);
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.goto(`${url}#/evidence/${LONG_RUN_PROJECT}`, { waitUntil: 'load' });
+  const report = `# QA report\n\n## Run 1 — 2026-12-02 — **PASS**\n\nVerdict in one line: **clean**\n\n${'>'.repeat(20_000)}\n`;
+  await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+  await dialog.getByLabel('or paste it').fill(report);
+  await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+  await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
+  const summary = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').first().locator('summary');
+  await summary.waitFor();
+  const textDrawn = `() => { const pre = document.querySelector('main details[open] pre'); return !!pre && pre.firstElementChild?.getBoundingClientRect().height > 0; }`;
+  for (let run = 0; run < RUNS; run += 1) {
+    sample.longRunOpens.push(await clickMeasure(page, summary, textDrawn));
+    await summary.click();
+    await page.waitForFunction(() => !document.querySelector('main details[open]'));
+  }
+  await context.close();
+}
+
 async function main() {
   const started = Date.now();
   const loadBefore = loadavg()[0];
@@ -132,9 +161,10 @@ async function main() {
   const server = await serveBuild(OUT, { csp: pageCsp() });
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS, headless: true });
   const { text, findings } = largeQaReport();
-  const sample = { pastes: [], pastings: [], plainPastes: [], previews: [], guessedPreviews: [], opens: [] };
+  const sample = { pastes: [], pastings: [], plainPastes: [], previews: [], guessedPreviews: [], opens: [], longRunOpens: [] };
   try {
     for (let run = 0; run < RUNS; run += 1) await measureOnce(browser, server.url, text, sample, run === RUNS - 1);
+    await measureLongRun(browser, server.url, sample);
   } finally {
     await browser.close();
     await server.close();
@@ -157,6 +187,7 @@ async function main() {
   line('  once the type is guessed', sample.guessedPreviews);
   line('paste to preview drawn', sample.pastes.map((p, i) => p + sample.previews[i]), GOAL_MS);
   line('archived file opened', sample.opens, GOAL_MS);
+  line('a run of ">" opened', sample.longRunOpens, GOAL_MS);
 }
 
 main().catch((error) => {

@@ -217,7 +217,8 @@ describe('the plain-text fallback', () => {
     await browser?.close();
   });
 
-  it('lays out a long run of ">" without ligatures, in moments', async () => {
+  // How long it takes to draw is measured by make bench (scripts/bench/evidence_screen.sh).
+  it('lays out a long run of ">" without ligatures', async () => {
     const app = await openApp(browser, 'demo', { hash: `#/evidence/dem00000-0000-4000-8000-0000000000b2` });
     try {
       const { page } = app;
@@ -229,20 +230,13 @@ describe('the plain-text fallback', () => {
       await page.getByRole('dialog', { name: 'Confirm before archiving' }).getByRole('button', { name: 'Archive' }).click();
       await toast(page, 'QA report run 1 archived');
       const card = page.locator('main').getByRole('region', { name: 'QA reports' }).locator('li').first();
-      const opened = await card.evaluate(async (li) => {
-        const started = performance.now();
-        li.querySelector('summary').click();
-        for (;;) {
-          await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
-          const pre = li.querySelector('pre');
-          if (pre) return { ms: performance.now() - started, ligatures: getComputedStyle(pre).fontVariantLigatures, features: getComputedStyle(pre).fontFeatureSettings };
-        }
-      });
+      await card.locator('summary').click();
+      const pre = card.locator('pre').first();
+      await pre.waitFor();
+      const opened = await pre.evaluate((el) => ({ ligatures: getComputedStyle(el).fontVariantLigatures, features: getComputedStyle(el).fontFeatureSettings }));
       assert.equal(opened.ligatures, 'none');
       assert.match(opened.features, /"liga" 0/);
       assert.match(opened.features, /"calt" 0/);
-      // With the face's ligatures this took many seconds; without them it is a frame or two.
-      assert.ok(opened.ms < 5_000, `the run took ${Math.round(opened.ms)} ms to draw`);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

@@ -28,6 +28,7 @@ app="$build/tests/tolvaran-plim-test"
 real="$build/tolvaran-plim-bench"
 bare="$build/plim-bare-webview"
 runs="${RUNS:-5}"
+cmake --build "$build" --target tolvaran-plim-bench plim-bare-webview -j"${JOBS:-3}" > /dev/null
 for exe in "$app" "$real" "$bare"; do
   [[ -x "$exe" ]] || { echo "missing $exe: build with 'make native' (tests on)"; exit 1; }
 done

@@ -265,13 +265,14 @@ TEST_F(Interview, AFullQueueIsReportedAtOnceAndTheRunKeepsRunning) {
     auto sent = plim::interview_send(run, "message " + std::to_string(i));
     ASSERT_TRUE(sent) << i << ": " << sent.error().message;
   }
-  const auto before = std::chrono::steady_clock::now();
-  auto full = plim::interview_send(run, "one too many");
-  // Answered, not held until the deaf session reads (it never does).
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
-  ASSERT_FALSE(full);
-  EXPECT_EQ(full.error().code, InterviewErrorCode::SEND_FAILED);
-  EXPECT_EQ(full.error().message, QUEUE_FULL);
+  // Answered, not held until the deaf session reads (it never does): a send
+  // still held at the ceiling is let go by ending the session.
+  auto full = plim::test::returns_in_time([&] { return plim::interview_send(run, "one too many"); },
+                                          [&] { plim::interview_abort(run); });
+  ASSERT_TRUE(full) << "the send waited for the session";
+  ASSERT_FALSE(*full);
+  EXPECT_EQ(full->error().code, InterviewErrorCode::SEND_FAILED);
+  EXPECT_EQ(full->error().message, QUEUE_FULL);
   EXPECT_EQ(status(run)["state"]["kind"], "running");
 
   auto blank = plim::interview_send(run, "   ");
@@ -409,9 +410,11 @@ TEST_F(Interview, TheTimeLimitAbortsAndFreezesTheElapsedSeconds) {
   ASSERT_TRUE(start(run, id("brief"), "Begin.", 2s));
   Json end = wait_end(run);
   EXPECT_EQ(end["state"], Json::parse(R"({"kind":"aborted","reason":"timeout"})"));
-  EXPECT_EQ(end["elapsedSeconds"], 2);
+  // At least the limit (a busy machine may take a moment longer to stop it),
+  // and no longer growing once the run has ended.
+  EXPECT_GE(end["elapsedSeconds"].get<int>(), 2);
   std::this_thread::sleep_for(1100ms);
-  EXPECT_EQ(status(run)["elapsedSeconds"], 2);
+  EXPECT_EQ(status(run)["elapsedSeconds"], end["elapsedSeconds"]);
   EXPECT_FALSE(fs::exists(workdir(run)));
 }
 

@@ -2,8 +2,11 @@
 #include "commands/fx.hpp"
 #include "fake_shell.hpp"
 #include "local_http_server.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -128,16 +131,16 @@ TEST(FxRates, TransportFailuresAreNetwork) {
   EXPECT_NE(message.find("), so the rates were not refreshed. The existing rates keep working — this is a normal offline day."),
             std::string::npos);
 
-  LocalHttpServer silent([](const RecordedRequest&) {
+  // A server that holds the request until it is closed: only the timeout ends the call in time.
+  std::optional<LocalHttpServer> silent(std::in_place, [](const RecordedRequest&) {
     CannedResponse r;
     r.hang = true;
     return r;
   });
-  auto start = std::chrono::steady_clock::now();
-  auto timed_out = fetch(silent, 300ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  ASSERT_TRUE(std::holds_alternative<FxError>(timed_out));
-  EXPECT_EQ(std::get<FxError>(timed_out).code, "NETWORK");
+  auto timed_out = plim::test::returns_in_time([&] { return fetch(*silent, 300ms); }, [&] { silent.reset(); });
+  ASSERT_TRUE(timed_out) << "the call outlived its timeout";
+  ASSERT_TRUE(std::holds_alternative<FxError>(*timed_out));
+  EXPECT_EQ(std::get<FxError>(*timed_out).code, "NETWORK");
 }
 
 TEST(FxRates, PlainHttpIsRefusedAwayFromLoopback) {

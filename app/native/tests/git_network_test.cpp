@@ -19,6 +19,8 @@
 #include <optional>
 #include <thread>
 
+#include <signal.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -330,7 +332,7 @@ TEST_F(GitNetwork, UnreachableAndRefusingRemotes) {
 TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
   const fs::path pid_file = top / "hook.pid";
   make_executable(top / "remote.git/hooks/pre-receive",
-                  "#!/bin/sh\necho $$ > " + pid_file.string() + "\nexec sleep 30\n");
+                  "#!/bin/sh\necho $$ > " + pid_file.string() + "\nexec sleep 100000\n");
   auto push = std::async(std::launch::async, [&] { return plim::git_push(shell, tokens, repo.str(), "run-hold"); });
   // The hook's shell writes its id and a newline; the file can exist empty first.
   ASSERT_TRUE(plim::test::eventually([&] {
@@ -338,13 +340,13 @@ TEST_F(GitNetwork, CancelStopsARunningPushAndEverythingItStarted) {
   }));
   const pid_t hook = std::stoi(plim::test::read_file(pid_file));
 
-  auto started = std::chrono::steady_clock::now();
   auto cancelled = plim::git_cancel("run-hold");
   ASSERT_TRUE(cancelled);
   EXPECT_TRUE(*cancelled);
-  // Well short of the hook's 30 s, however busy the machine.
-  ASSERT_EQ(push.wait_for(plim::test::ceiling()), std::future_status::ready);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  // The hook outlasts every wait: only the cancel can end the push in time.
+  const bool ended = push.wait_for(plim::test::ceiling()) == std::future_status::ready;
+  if (!ended) ::kill(hook, SIGKILL);  // lets the push go, so the failure shows
+  ASSERT_TRUE(ended);
   auto result = push.get();
   ASSERT_FALSE(result);
   EXPECT_EQ(code_of(result.error()), "KILLED");

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -163,12 +164,13 @@ TEST_F(Github, UnreachableAndStalledHostsAreNetworkFailures) {
   EXPECT_TRUE(start.error().message.starts_with("Could not reach GitHub ("));
   EXPECT_TRUE(start.error().message.ends_with("). Check the connection and try again."));
 
-  LocalHttpServer stalled([](const RecordedRequest&) { return CannedResponse{200, "", {}, true}; });
-  auto started = std::chrono::steady_clock::now();
-  auto user = plim::fetch_github_user(endpoints(stalled, 500ms), "t");
-  ASSERT_FALSE(user);
-  EXPECT_EQ(code_of(user.error()), "NETWORK");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  // A server that holds the request until it is closed: only the timeout ends the call in time.
+  std::optional<LocalHttpServer> stalled(std::in_place, [](const RecordedRequest&) { return CannedResponse{200, "", {}, true}; });
+  const auto at = endpoints(*stalled, 500ms);
+  auto user = plim::test::returns_in_time([&] { return plim::fetch_github_user(at, "t"); }, [&] { stalled.reset(); });
+  ASSERT_TRUE(user) << "the call outlived its timeout";
+  ASSERT_FALSE(*user);
+  EXPECT_EQ(code_of(user->error()), "NETWORK");
 }
 
 TEST_F(Github, PollAnswersByGithubsWordsAndConnects) {

@@ -1,9 +1,12 @@
 #include "http_client.hpp"
 #include "local_http_server.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -48,20 +51,22 @@ TEST(HttpClient, PostsTheBodyWithItsHeaders) {
 }
 
 TEST(HttpClient, AServerThatNeverAnswersIsATransportFailureAfterTheTimeout) {
-  LocalHttpServer server([](const RecordedRequest&) {
+  // The server holds the request until it is closed: only the timeout ends the call in time.
+  std::optional<LocalHttpServer> server(std::in_place, [](const RecordedRequest&) {
     CannedResponse r;
     r.hang = true;
     return r;
   });
   auto settings = local(plim::HttpClientSettings::no_redirects());
   settings.timeout = 300ms;
+  const std::string url = server->url("/");
   auto start = std::chrono::steady_clock::now();
-  auto result = plim::http_send({"GET", server.url("/"), {}, {}}, settings);
-  auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(std::holds_alternative<plim::HttpTransportError>(result));
-  EXPECT_TRUE(std::get<plim::HttpTransportError>(result).timed_out);
-  EXPECT_GE(took, 290ms);
-  EXPECT_LT(took, 5s);
+  auto result = plim::test::returns_in_time([&] { return plim::http_send({"GET", url, {}, {}}, settings); },
+                                            [&] { server.reset(); });
+  ASSERT_TRUE(result) << "the call outlived its timeout";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);  // and did not give up before it
+  ASSERT_TRUE(std::holds_alternative<plim::HttpTransportError>(*result));
+  EXPECT_TRUE(std::get<plim::HttpTransportError>(*result).timed_out);
 }
 
 TEST(HttpClient, RedirectsAreNotFollowedWhereTheyAreOff) {

@@ -96,16 +96,22 @@ TEST_F(FakeBins, AStoppedControlStartsNothing) {
 
 TEST_F(FakeBins, AStopKillsTheWholeGroupGrandchildrenToo) {
   const auto pid_file = work_ / "grandchild.pid";
-  git("sleep 30 &\necho $! > " + pid_file.string() + "\nwait");
+  // The grandchild outlasts every wait: only the stop can end the run in time.
+  git("sleep 100000 &\necho $! > " + pid_file.string() + "\nwait");
   auto control = plim::RunControl::create();
+  std::atomic<bool> ended{false};
   std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
-  auto started = std::chrono::steady_clock::now();
-  std::thread run([&] { result.emplace(plim::run_captured(spec(), control)); });
-  plim::test::eventually([&] { return !plim::test::read_file(pid_file).empty(); });
+  std::thread run([&] {
+    result.emplace(plim::run_captured(spec(), control));
+    ended = true;
+  });
+  ASSERT_TRUE(plim::test::eventually([&] { return plim::test::read_file(pid_file).find('\n') != std::string::npos; }));
   const pid_t grandchild = std::stoi(plim::test::read_file(pid_file));
   plim::abort_run(*control);
+  const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
+  if (!ended_in_time) ::kill(grandchild, SIGKILL);  // lets the run go, so the failure shows
   run.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_TRUE(ended_in_time);
   ASSERT_FALSE(*result);
   EXPECT_EQ(result->error().kind, ProcErrorKind::Killed);
   EXPECT_EQ(result->error().message, "git was stopped.");
@@ -125,17 +131,19 @@ TEST_F(FakeBins, AStopAfterTheChildEndedStillReportsStopped) {
 }
 
 TEST_F(FakeBins, ATimeoutStopsInTimeWithItsSentence) {
-  git("sleep 30 &\nsleep 30");
+  // Both sleeps outlast every wait: only the time limit can end the run in time.
+  const auto pid_file = work_ / "group.pid";
+  git("echo $$ > " + pid_file.string() + "\nsleep 100000 &\nsleep 100000");
   auto started = std::chrono::steady_clock::now();
-  auto result = plim::run_captured(spec(ProcProgram::Git, 1s), plim::RunControl::create());
-  auto elapsed = std::chrono::steady_clock::now() - started;
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, ProcErrorKind::Timeout);
-  EXPECT_EQ(result.error().message,
+  auto result = plim::test::returns_in_time(
+      [&] { return plim::run_captured(spec(ProcProgram::Git, 1s), plim::RunControl::create()); },
+      [&] { ::kill(-std::stoi(plim::test::read_file(pid_file)), SIGKILL); });
+  ASSERT_TRUE(result) << "the run outlived its time limit";
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);  // and not stopped before it
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error().kind, ProcErrorKind::Timeout);
+  EXPECT_EQ(result->error().message,
             "git ran longer than 1 seconds and was stopped, along with everything it started.");
-  EXPECT_GE(elapsed, 1s);
-  // Well short of the 30 s its children would take, however busy the machine.
-  EXPECT_LT(elapsed, 10s);
 }
 
 // A run that is one step of a longer one ends at that one's deadline, here

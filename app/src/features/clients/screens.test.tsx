@@ -68,8 +68,11 @@ describe('the clients list', () => {
 describe('one client', () => {
   it('invoices and banks this month’s derived retainer, then unmarks it keeping the reference', async () => {
     mountApp(`/clients/${ID.clientRetainer}`, createDemoClient());
-    const money = await screen.findByRole('region', { name: /Money/ }).catch(() => null);
-    const panel = money ?? (document.getElementById('client-money') as HTMLElement);
+    const panel = await waitFor(() => {
+      const money = document.getElementById('client-money');
+      expect(money).toBeTruthy();
+      return money!;
+    });
     const label = `Retainer · ${period().slice(0, 7)}`;
     const row = () => within(panel).getByText(label).closest('tr') as HTMLElement;
     await userEvent.click(within(row()).getByRole('button', { name: 'Mark invoiced…' }));

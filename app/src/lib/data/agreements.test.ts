@@ -308,10 +308,12 @@ describe('demo moves', () => {
     await signDraft();
     const before = Date.now();
     const sent = await sendAgreement(client, DRAFT, SHA, 3);
+    const after = Date.now();
     expect(sent).toMatchObject({ status: 'sent', document_sha256: SHA });
-    const expires = Date.parse(sent.token_expires_at!) - before;
-    expect(expires).toBeGreaterThanOrEqual(3 * 86_400_000);
-    expect(expires).toBeLessThan(3 * 86_400_000 + 60_000);
+    // Three days from the moment of sending, however long the call took.
+    const expires = Date.parse(sent.token_expires_at!) - 3 * 86_400_000;
+    expect(expires).toBeGreaterThanOrEqual(before);
+    expect(expires).toBeLessThanOrEqual(after);
     const rotated = await rotateAgreementToken(client, DRAFT);
     expect(rotated.status).toBe('sent');
     expect(rotated.token).not.toBe(sent.token);

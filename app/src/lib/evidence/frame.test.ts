@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { generatedText } from './differential/corpus';
-import { fastestMs } from '@/test/timing';
 import { ruleWords } from './words';
 import {
   assignFloor,
@@ -171,15 +170,13 @@ describe('hostile input is read in one pass', () => {
     expect(pack.problems.map((p) => p.code)).toEqual(['NOT_A_HANDOFF']);
   });
 
-  it('reads a file of short CRLF lines to what its LF copy gives, in about the same time', () => {
-    // Nested sections, so each line is part of three sections' bodies.
+  it('reads a file of short CRLF lines to what its LF copy gives', () => {
+    // Nested sections, so each line is part of three sections' bodies. (How
+    // long the CRLF copy takes beside the LF one is measured by make bench.)
     const lf = '# Internal test\n## Run 3 — PASS\n### Deploy runbook\n' + 'x\n'.repeat(N / 2);
     const crlf = lf.replaceAll('\n', '\r\n');
-    for (const parse of [parseInternalTest, parseQaReport, parseReleaseHandoff] as ((text: string) => unknown)[]) {
+    for (const parse of [parseInternalTest, parseQaReport, parseReleaseHandoff] as ((text: string) => unknown)[])
       expect(parse(crlf)).toEqual(parse(lf));
-      const lfMs = fastestMs(() => parse(lf));
-      expect(fastestMs(() => parse(crlf))).toBeLessThan(3 * lfMs + 50);
-    }
     // Only the return of a CRLF pair goes, and a last line's own; a lone surrogate stays.
     for (const text of ['# h\r\nx\r\r\n\r\ny\r', '# h\r\n## i\ud800\r\n\r\rz\r\n\n# j\r']) {
       const { sections: read } = readDocument(text);

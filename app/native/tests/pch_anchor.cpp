@@ -1,0 +1,1 @@
+// The object the test sources' shared precompiled header is made for.
