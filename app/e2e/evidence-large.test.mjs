@@ -180,25 +180,35 @@ describe('typing while a long paste comes in', () => {
       await page.locator('main').getByRole('button', { name: 'Import evidence' }).click();
       const dialog = page.getByRole('dialog', { name: 'Import evidence' });
       const area = dialog.getByLabel('or paste it');
+      // The page's frames are held while the paste comes in, so the keys below
+      // are pressed while the box is taking it however busy the machine is:
+      // the paste goes in only after a drawn frame.
+      await page.evaluate(() => {
+        const queued = [];
+        const draw = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (callback) => (window.__framesHeld ? queued.push(callback) : draw(callback));
+        window.__framesHeld = true;
+        window.__releaseFrames = () => {
+          window.__framesHeld = false;
+          for (const callback of queued.splice(0)) draw(callback);
+        };
+      });
       await pasteThroughClipboard(page, area, text);
-      // Pressed at once, while the box is still taking the paste.
+      await page.waitForFunction(() => document.querySelector('dialog textarea')?.getAttribute('aria-busy') === 'true', null, { polling: 50 });
       const typed = 'xyz';
       await page.keyboard.type(typed);
+      await page.evaluate(() => window.__releaseFrames());
       // In once the footer counts the pasted text as ready.
       await page.waitForFunction((least) => {
         const ready = [...document.querySelectorAll('dialog span')].map((el) => /^([\d,]+) characters ready$/.exec(el.textContent)).find(Boolean);
         return ready && Number(ready[1].replaceAll(',', '')) >= least;
       }, text.length);
-      const line = await dialog.getByText(/^\d+ keys? typed while the paste came in (was|were) not added\.$/).textContent();
-      const refused = Number(line.split(' ')[0]);
-      assert.ok(refused >= 1 && refused <= typed.length, line);
-      // A key pressed after the paste was in is the box's own, at the caret after the paste.
-      const kept = typed.slice(refused);
-      const box = await area.evaluate((el, t) => ({ same: el.value === t, length: el.value.length, end: el.value.slice(-8) }), text + kept);
-      assert.deepEqual(box, { same: true, length: text.length + kept.length, end: (text + kept).slice(-8) });
+      await dialog.getByText('3 keys typed while the paste came in were not added.', { exact: true }).waitFor();
+      const box = await area.evaluate((el, t) => ({ same: el.value === t, length: el.value.length }), text);
+      assert.deepEqual(box, { same: true, length: text.length });
 
       await page.keyboard.type('Q');
-      await dialog.getByText(`${grouped(text.length + kept.length + 1)} characters ready`).waitFor();
+      await dialog.getByText(`${grouped(text.length + 1)} characters ready`).waitFor();
       assert.equal(await area.evaluate((el) => el.value.endsWith('Q')), true);
       assert.equal(await dialog.getByText(/typed while the paste came in/).count(), 0);
       assert.deepEqual(app.errors, []);

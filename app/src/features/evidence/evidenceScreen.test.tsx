@@ -234,6 +234,14 @@ describe('ImportDialog', () => {
     expect(screen.getByText('4 keys typed while the paste came in were not added.')).toBeTruthy();
     expect(screen.queryByText('Typing waits until the paste is in.')).toBeNull();
 
+    // A key pressed while the page was still laying the paste out reaches the box only
+    // after it is in: its press time, before that moment, gives it away.
+    const late = new KeyboardEvent('keydown', { key: 'q', bubbles: true, cancelable: true });
+    Object.defineProperty(late, 'timeStamp', { value: 1 });
+    act(() => void area.dispatchEvent(late));
+    expect(late.defaultPrevented).toBe(true);
+    expect(screen.getByText('5 keys typed while the paste came in were not added.')).toBeTruthy();
+
     // Once it is in, typing is the box's own again, and the line has said its piece.
     expect(fireEvent.keyDown(area, { key: 'n' })).toBe(true);
     fireEvent.change(area, { target: { value: `${long}n` } });
