@@ -50,9 +50,10 @@ function kindOf(c: number): number {
  * further back. So a run that opens, and one that neither opens nor closes,
  * weighs one; a run that closes the last one open for its mark nothing (its
  * pair has been weighed); a run that could close but finds nothing open two.
- * Code spans pair a run of backticks with the next run of the same length,
- * brackets weigh one each. A paragraph of emphasis marks that each close the
- * one before holds twice as many runs as one whose marks find nothing.
+ * Code spans pair a run of backticks with the next run of the same length;
+ * brackets weigh one each. So a paragraph holds twice as many emphasis runs
+ * that pair up as runs that find nothing, and any number of closed code
+ * spans (the whole text's count still holds them).
  */
 export class ParagraphMarks {
   /** The weight of the paragraph read so far. */
@@ -79,8 +80,12 @@ export class ParagraphMarks {
     while (end < to && text.charCodeAt(end) === c) end += 1;
     if (c === BACKTICK) {
       const length = end - i;
-      if (this.codeOpen === length) this.codeOpen = 0;
-      else {
+      // A code span is found reading forward, without looking back: once
+      // closed it weighs nothing here; one left open is read to the end.
+      if (this.codeOpen === length) {
+        this.codeOpen = 0;
+        this.weight -= 1;
+      } else {
         if (this.codeOpen === 0) this.codeOpen = length;
         this.weight += 1;
       }
