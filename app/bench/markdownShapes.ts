@@ -59,6 +59,7 @@ export const SHAPES: readonly Shape[] = [
   { name: 'n emphasis marks, 4,000 a paragraph', limit: 'marks', make: (n) => paragraphs('*_', n, 2_000) },
   // Each closes the one before, so a paragraph holds twice as many of them.
   { name: 'n strong words, 4,000 a paragraph, then prose to the size bound', limit: 'marks', make: (n) => atSizeBound(paragraphs('**a** ', n, 4_000)) },
+  { name: 'n code spans in one paragraph, then prose to the size bound', limit: 'marks', make: (n) => atSizeBound('`a` '.repeat(n)) },
   { name: 'n lines ended by two spaces', limit: 'breaks', make: (n) => 'a  \n'.repeat(n) },
   { name: 'n lines ended by two spaces, then prose to the size bound', limit: 'breaks', make: (n) => atSizeBound('a  \n'.repeat(n)) },
   { name: 'n lines ended by a backslash', limit: 'breaks', make: (n) => 'a\\\n'.repeat(n) },
