@@ -44,16 +44,16 @@ function kindOf(c: number): number {
 /**
  * The weight of the marks in one paragraph, run by run. Inside a paragraph
  * the renderer looks back from every run that may close emphasis or strike
- * for one that opened it: a run that closes the last one its mark opened is
- * found at once, but one that finds nothing walks back over the whole
- * paragraph, and each run left open is passed by every later one that looks
- * further back. So a run that opens, and one that neither opens nor closes,
- * weighs one; a run that closes the last one open for its mark nothing (its
- * pair has been weighed); a run that could close but finds nothing open two.
- * Code spans pair a run of backticks with the next run of the same length;
- * brackets weigh one each. So a paragraph holds twice as many emphasis runs
- * that pair up as runs that find nothing, and any number of closed code
- * spans (the whole text's count still holds them).
+ * for one that opened it: one left open just before is found at once, but a
+ * run that finds nothing walks back over the whole paragraph, and a run left
+ * open is passed by every later one that looks further back. So a run that
+ * opens, or neither opens nor closes, weighs one; a run that closes one its
+ * mark left open nothing (the pair is weighed already); a run that could
+ * close but finds nothing open two. A code span pairs a run of backticks
+ * with the next run of the same length; a bracket weighs one. A paragraph
+ * thus holds twice as many emphasis runs that pair up as runs that find
+ * nothing, and any number of closed code spans (the whole text's count
+ * still weighs them).
  */
 export class ParagraphMarks {
   /** The weight of the paragraph read so far. */
