@@ -7,6 +7,7 @@
 import { bundledEntries } from '@/lib/library';
 import { MARKDOWN_MAX_CHARS, MARKDOWN_MAX_DEPTH, markdownExcess } from '@/lib/markdown/bound';
 import { findingsTable } from '@/test/findingsTable';
+import { optionList, snakeCaseReference } from '@/test/referenceDocuments';
 
 export interface Shape {
   readonly name: string;
@@ -56,6 +57,13 @@ export const SHAPES: readonly Shape[] = [
   { name: 'n strike marks, 4,000 a paragraph', limit: 'marks', make: (n) => paragraphs('~a', n, 4_000) },
   { name: 'n strike marks, then prose to the size bound', limit: 'marks', make: (n) => atSizeBound(paragraphs('~a', n, 4_000)) },
   { name: 'n emphasis marks, 4,000 a paragraph', limit: 'marks', make: (n) => paragraphs('*_', n, 2_000) },
+  // Each closes the one before, so a paragraph holds twice as many of them.
+  { name: 'n strong words, 4,000 a paragraph, then prose to the size bound', limit: 'marks', make: (n) => atSizeBound(paragraphs('**a** ', n, 4_000)) },
+  { name: 'n code spans in one paragraph, then prose to the size bound', limit: 'marks', make: (n) => atSizeBound('`a` '.repeat(n)) },
+  { name: 'n lines ended by two spaces', limit: 'breaks', make: (n) => 'a  \n'.repeat(n) },
+  { name: 'n lines ended by two spaces, then prose to the size bound', limit: 'breaks', make: (n) => atSizeBound('a  \n'.repeat(n)) },
+  { name: 'n lines ended by a backslash', limit: 'breaks', make: (n) => 'a\\\n'.repeat(n) },
+  { name: 'n lines ended by a backslash, then prose to the size bound', limit: 'breaks', make: (n) => atSizeBound('a\\\n'.repeat(n)) },
   { name: '32 open HTML comments in each of n paragraphs', limit: 'html', make: (n) => `${'a <!-- '.repeat(32)}${proseOf(3_000).replaceAll('\n', ' ')}\n\n`.repeat(n) },
   // Blocks no limit weighs: every one costs about what a list item does.
   { name: 'n one-letter paragraphs', limit: 'none', make: (n) => 'a\n\n'.repeat(n) },
@@ -74,6 +82,8 @@ export const REFERENCES: readonly { readonly name: string; readonly make: () => 
   { name: 'a QA report whose findings table fills the size bound', make: () => findingsTable(MARKDOWN_MAX_CHARS) },
   { name: 'a report of 90 runs with quotes, lists and tables', make: () => section.repeat(90) },
   { name: 'a list of 12,000 one-word items', make: () => '- item\n'.repeat(12_000) },
+  { name: 'an option reference of 900 items, each with three code spans and a strong word', make: () => optionList(900) },
+  { name: 'a reference of 1,200 lines of snake_case names in one paragraph', make: () => snakeCaseReference(1_200) },
   { name: 'a 40-column table of 100 one-cell rows', make: () => [pipeRow(40), delimiterRow(40), ...Array.from({ length: 100 }, () => '| a |')].join('\n') },
   {
     name: 'a 30-column table, a heading, then a 2-column table of 2,000 rows',

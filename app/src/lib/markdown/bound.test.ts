@@ -8,6 +8,7 @@ import qaReportFile from '@/lib/evidence/fixtures/qa-report.md?raw';
 import releaseHandoffFile from '@/lib/evidence/fixtures/release-handoff.md?raw';
 import { bundledEntries } from '@/lib/library';
 import {
+  breaksAllowed,
   excessNote,
   levelsAllowed,
   markdownExcess,
@@ -20,6 +21,7 @@ import {
   MARKDOWN_MAX_UNDERLINES,
 } from './bound';
 import { findingsTable } from '@/test/findingsTable';
+import { optionList, snakeCaseReference } from '@/test/referenceDocuments';
 
 /** `count` headings underlined with `underline`, each line prefixed with `prefix`. */
 const underlined = (count: number, underline: string, prefix = '') => Array.from({ length: count }, (_, i) => `${prefix}Section ${i}\n${prefix}${underline}`).join('\n');
@@ -177,6 +179,43 @@ describe('the markdown bound', () => {
     expect(markdownExcess(text)).toBeNull();
   });
 
+  /** `text`, a blank line, then prose up to the size bound. */
+  const thenProse = (text: string) => `${text}\n\n${'the build went green after the second run\n'.repeat(Math.floor((MARKDOWN_MAX_CHARS - text.length - 2) / 42))}`;
+  const breakLines = (ending: string, within: number) => Array.from({ length: Math.floor(within / 44) }, (_, i) => `Dock ${String(i).padStart(5, '0')}, Olive Row, north gate${ending}`).join('\n');
+
+  // Marks are weighed in each paragraph, a list item's and a quote's text
+  // being paragraphs of their own, and in the whole text; hard line breaks
+  // as list items are.
+  it.each([
+    ['an option reference of 900 items, each with three code spans and a strong word', optionList(900), null],
+    ['a reference of 1,200 lines of snake_case names in one paragraph', snakeCaseReference(1_200), null],
+    ['the same reference up to the size bound', snakeCaseReference(1_430), null],
+    ['an address book of lines ended by two spaces, to the size bound', breakLines('  ', MARKDOWN_MAX_CHARS), null],
+    ['an address book of lines ended by a backslash, to the size bound', breakLines('\\', MARKDOWN_MAX_CHARS), null],
+    ['lines ended by an escaped backslash, which breaks none', 'a\\\\\n'.repeat(20_000), null],
+    ['paragraphs each ended by two spaces', 'a  \n\n'.repeat(20_000), null],
+    ['4,000 strong words in one paragraph, then prose', thenProse('**a** '.repeat(4_000)), null],
+    ['4,001 of them', thenProse('**a** '.repeat(4_001)), { kind: 'marks', line: 1 }],
+    ['6,000 code spans in one paragraph, then prose', thenProse('`a` '.repeat(6_000)), null],
+    ['strike marks over the lines of one quote', `> x\n${'> ~a~a~a~a~a~a~a~a~a~a\n'.repeat(450)}`, { kind: 'marks', line: 1 }],
+    ['strike marks on lines continuing a list item', `- x\n${'~a~a~a~a~a~a~a~a~a~a\n'.repeat(450)}`, { kind: 'marks', line: 1 }],
+    ['emphasis opened and then closed by other marks, then prose', thenProse(`${'*a '.repeat(1_500)}${'b_ '.repeat(1_500)}`), { kind: 'marks', line: 1 }],
+    ['25,000 lines ended by two spaces', 'a  \n'.repeat(25_000), { kind: 'breaks', line: breaksAllowed(100_000) + 2, allowed: breaksAllowed(100_000) }],
+    ['33,000 lines ended by a backslash', 'a\\\n'.repeat(33_000), { kind: 'breaks', line: breaksAllowed(99_000) + 2, allowed: breaksAllowed(99_000) }],
+    ['lines ended by two spaces, then prose', thenProse('a  \n'.repeat(16_000)), { kind: 'breaks', line: breaksAllowed(MARKDOWN_MAX_CHARS) + 2, allowed: breaksAllowed(thenProse('a  \n'.repeat(16_000)).length) }],
+  ])('weighs the marks and line breaks of %s', (_name, text, excess) => {
+    expect(text.length).toBeLessThanOrEqual(MARKDOWN_MAX_CHARS);
+    expect(markdownExcess(text)).toEqual(excess);
+  });
+
+  it.each([
+    ['two spaces', 'a  \n'.repeat(3_000)],
+    ['a backslash', 'a\\\n'.repeat(3_000)],
+  ])('counts no more line breaks ended by %s than the renderer draws', (_name, text) => {
+    expect(count(rendered(text), /<br\/?>/g)).toBeGreaterThan(breaksAllowed(text.length));
+    expect(markdownExcess(text)).toMatchObject({ kind: 'breaks' });
+  });
+
   it('lays out every evidence fixture', () => {
     for (const file of [internalTestFile, qaReportFile, releaseHandoffFile]) expect(markdownExcess(file)).toBeNull();
   });
@@ -210,6 +249,9 @@ describe('the markdown bound', () => {
     );
     expect(excessNote({ kind: 'levels', line: 41, allowed: 964 })).toBe(
       'Shown as plain text: by line 41 it begins more than 964 quotes and list items, more than a text of its length can lay out in time. Nothing in the file is changed or left out.',
+    );
+    expect(excessNote({ kind: 'breaks', line: 2_001, allowed: 1_964 })).toBe(
+      'Shown as plain text: by line 2001 it holds more than 1,964 hard line breaks, more than a text of its length can lay out in time. Nothing in the file is changed or left out.',
     );
     expect(excessNote({ kind: 'size', chars: 1_234_567 })).toBe(
       'Shown as plain text: at 1,235 KB it is longer than the 100 KB laid out as formatted markdown. Nothing in the file is changed or left out.',

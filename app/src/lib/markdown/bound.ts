@@ -1,16 +1,18 @@
 // How much markdown a screen lays out. The renderer recurses once per level
-// of nesting, slows down sharply on long runs of emphasis and link marks,
+// of nesting, slows down sharply on marks in a paragraph that look back
+// for their pair and find none (`ParagraphMarks`),
 // redoes work already done for every underlined heading (the cost grows
 // with the square of their number, whatever the text's size), rereads the
 // rest of a paragraph for each HTML comment left open in it, recopies what
 // it has read for every quote or list it ends (`ContainerCost`), and spends
-// far more on a table cell (`TableCells`), a quote, a list item or a mark
-// than on the same characters of prose; the documents come from
+// far more on a table cell (`TableCells`), a quote, a list item, a hard line
+// break or a mark than on the same characters of prose; the documents come from
 // repositories anybody on a build can commit to: a text past these bounds is
 // shown as plain text instead. One linear pass.
 import { formatCount } from '@/lib/format';
 import { listMarkerEnd } from './blockStarts';
 import { ContainerCost } from './containerCost';
+import { beginsMark, isMark, ParagraphMarks } from './markRuns';
 import { TableCells } from './tableCells';
 import { unclosedHtmlOn } from './unclosedHtml';
 
@@ -18,7 +20,11 @@ import { unclosedHtmlOn } from './unclosedHtml';
 export const MARKDOWN_MAX_CHARS = 100_000;
 /** Levels of block quotes and list items open at once, on one line or continued from lines before. */
 export const MARKDOWN_MAX_DEPTH = 24;
-/** Emphasis, strike, code and link marks in one paragraph (the text between blank lines). */
+/**
+ * The weight of the emphasis, strike, code and link marks in one paragraph
+ * (the text between blank lines, or a list item's or quote's own text), run
+ * by run as `ParagraphMarks` weighs them.
+ */
 export const MARKDOWN_MAX_MARKS = 4_000;
 /** Lines of only "=" or only "-" right under a line of text (underlined headings) in the whole text. */
 export const MARKDOWN_MAX_UNDERLINES = 500;
@@ -42,10 +48,12 @@ export const MARKDOWN_MAX_TABLE_CELLS = 5_000;
  * counting once, each bracket alone and an underscore inside a word not at
  * all: a floor, and one for every `MARKDOWN_CHARS_PER_MARK` characters. A
  * mark costs the renderer what some forty characters of prose do; a long
- * changelog with code and a link on every line holds one in about ten.
+ * changelog with code and a link on every line holds one in about ten, an
+ * option reference with three code spans and a strong word in every item
+ * one in about six and a half (the floor takes the rest).
  */
 export const MARKDOWN_MARKS_FLOOR = 1_000;
-export const MARKDOWN_CHARS_PER_MARK = 8;
+export const MARKDOWN_CHARS_PER_MARK = 7;
 /**
  * Quotes and list items begun in the whole text: a floor, and one for every
  * `MARKDOWN_CHARS_PER_LEVEL` characters. Each costs the renderer what some
@@ -59,6 +67,12 @@ export const MARKDOWN_CHARS_PER_LEVEL = 7;
 export const marksAllowed = (length: number) => MARKDOWN_MARKS_FLOOR + Math.floor(length / MARKDOWN_CHARS_PER_MARK);
 /** The quotes and list items a text of `length` characters may begin (see `MARKDOWN_LEVELS_FLOOR`). */
 export const levelsAllowed = (length: number) => MARKDOWN_LEVELS_FLOOR + Math.floor(length / MARKDOWN_CHARS_PER_LEVEL);
+/**
+ * The hard line breaks (two spaces or a backslash at a line's end) a text of
+ * `length` characters may hold: a break costs the renderer about what a
+ * list item does, so it may hold as many.
+ */
+export const breaksAllowed = levelsAllowed;
 
 export type MarkdownExcess =
   | { readonly kind: 'size'; readonly chars: number }
@@ -69,7 +83,8 @@ export type MarkdownExcess =
   | { readonly kind: 'containers'; readonly line: number }
   | { readonly kind: 'cells'; readonly line: number }
   | { readonly kind: 'allMarks'; readonly line: number; readonly allowed: number }
-  | { readonly kind: 'levels'; readonly line: number; readonly allowed: number };
+  | { readonly kind: 'levels'; readonly line: number; readonly allowed: number }
+  | { readonly kind: 'breaks'; readonly line: number; readonly allowed: number };
 
 const isBlankChar = (c: number) => c === 32 || c === 9 || c === 13;
 
@@ -125,35 +140,32 @@ function lineEnd(text: string, from: number): number {
   return to;
 }
 
-const isMark = (c: number) => c === 42 || c === 95 || c === 126 || c === 96 || c === 91 || c === 93;
-const isAsciiWordChar = (c: number) => (c >= 48 && c <= 57) || ((c | 32) >= 97 && (c | 32) <= 122);
-
-// Whether the mark at `i` of the line text[from, to) begins a run the
-// renderer weighs as one mark: every bracket does; a run of "*", "_", "~" or
-// "`" once, at its first character; a run of "_" between two letters or
-// digits not at all, as it can neither open nor close emphasis.
-function beginsMark(text: string, i: number, from: number, to: number): boolean {
-  const c = text.charCodeAt(i);
-  if (c === 91 || c === 93) return true;
-  if (i > from && text.charCodeAt(i - 1) === c) return false;
-  if (c !== 95 || i === from || !isAsciiWordChar(text.charCodeAt(i - 1))) return true;
-  let end = i;
-  while (end < to && text.charCodeAt(end) === 95) end += 1;
-  return end >= to || !isAsciiWordChar(text.charCodeAt(end));
+// Whether the line text[from, to) ends in a hard line break: two spaces, or
+// a backslash that no other escapes.
+function endsInBreak(text: string, from: number, to: number): boolean {
+  if (to - from >= 2 && text.charCodeAt(to - 1) === 32 && text.charCodeAt(to - 2) === 32) return true;
+  let k = to;
+  while (k > from && text.charCodeAt(k - 1) === 92) k -= 1;
+  return (to - k) % 2 === 1;
 }
 
 /** Why a text is past what a screen lays out as markdown, or null when it is within. */
 export function markdownExcess(text: string): MarkdownExcess | null {
   if (text.length > MARKDOWN_MAX_CHARS) return { kind: 'size', chars: text.length };
-  let marks = 0;
+  const marks = new ParagraphMarks();
   let allMarks = 0;
   const marksInText = marksAllowed(text.length);
   const levelsInText = levelsAllowed(text.length);
-  // Where the text's marks, and the quotes and list items it begins, first
-  // go past what its length allows. Told only once the whole text is read:
-  // a bound on a line or a paragraph it also passes says more.
+  const breaksInText = breaksAllowed(text.length);
+  // Where the text's marks, the quotes and list items it begins and its
+  // hard line breaks first go past what its length allows. Told only once
+  // the whole text is read: a bound on a line or a paragraph it also
+  // passes says more.
   let marksPastAt = 0;
   let levelsPastAt = 0;
+  let breaksPastAt = 0;
+  let breaks = 0;
+  let breakBefore = false;
   let openHtml = 0;
   let underlines = 0;
   const containers = new ContainerCost();
@@ -161,31 +173,45 @@ export function markdownExcess(text: string): MarkdownExcess | null {
   const tables = new TableCells();
   let afterText = false;
   let paragraphLine = 1;
+  // Where the paragraph the marks are weighed in began: the renderer reads
+  // each list item's and quote's text as a paragraph of its own.
+  let marksLine = 1;
   let line = 1;
   for (let from = 0; from <= text.length; line += 1) {
     const to = lineEnd(text, from);
+    const begunBefore = containers.begun;
+    const lineRework = containers.line(text, from, to);
+    if (containers.begun > begunBefore) {
+      marks.reset();
+      marksLine = line;
+    }
     let blank = true;
     for (let i = from; i < to; i += 1) {
       const c = text.charCodeAt(i);
-      if (isMark(c)) {
-        marks += 1;
-        if (beginsMark(text, i, from, to)) allMarks += 1;
+      if (isMark(c) && beginsMark(text, i, from, to)) {
+        allMarks += 1;
+        marks.run(text, i, from, to);
       }
       if (blank && !isBlankChar(c)) blank = false;
     }
+    // A break ends a line of the paragraph the next line goes on with.
+    if (breakBefore && !blank && containers.begun === begunBefore) breaks += 1;
+    breakBefore = !blank && endsInBreak(text, from, to);
+    if (breaksPastAt === 0 && breaks > breaksInText) breaksPastAt = line;
     // Weighed as each paragraph ends: the paragraph bound goes first.
     if (marksPastAt === 0 && (blank || to >= text.length) && allMarks > marksInText) marksPastAt = paragraphLine;
     if (blank) {
-      marks = 0;
+      marks.reset();
       openHtml = 0;
       paragraphLine = line + 1;
+      marksLine = line + 1;
     } else {
-      if (marks > MARKDOWN_MAX_MARKS) return { kind: 'marks', line: paragraphLine };
+      if (marks.weight > MARKDOWN_MAX_MARKS) return { kind: 'marks', line: marksLine };
       if (depthAt(text, from, to) > MARKDOWN_MAX_DEPTH) return { kind: 'depth', line };
       if (afterText && isUnderline(text, from, to) && ++underlines > MARKDOWN_MAX_UNDERLINES) return { kind: 'underlines', line };
       if ((openHtml += unclosedHtmlOn(text, from, to)) > MARKDOWN_MAX_OPEN_HTML) return { kind: 'html', line: paragraphLine };
     }
-    if ((rework += containers.line(text, from, to)) > MARKDOWN_MAX_REWORK) return { kind: 'containers', line };
+    if ((rework += lineRework) > MARKDOWN_MAX_REWORK) return { kind: 'containers', line };
     if (levelsPastAt === 0 && containers.begun > levelsInText) levelsPastAt = line;
     tables.line(text, from, to);
     if (tables.cells > MARKDOWN_MAX_TABLE_CELLS) return { kind: 'cells', line };
@@ -194,8 +220,10 @@ export function markdownExcess(text: string): MarkdownExcess | null {
     afterText = !blank;
     from = to + (text.charCodeAt(to) === 13 && text.charCodeAt(to + 1) === 10 ? 2 : 1);
   }
-  if (marksPastAt > 0 && (levelsPastAt === 0 || marksPastAt <= levelsPastAt)) return { kind: 'allMarks', line: marksPastAt, allowed: marksInText };
-  if (levelsPastAt > 0) return { kind: 'levels', line: levelsPastAt, allowed: levelsInText };
+  const first = (at: number, ...others: number[]) => at > 0 && others.every((other) => other === 0 || at <= other);
+  if (first(marksPastAt, levelsPastAt, breaksPastAt)) return { kind: 'allMarks', line: marksPastAt, allowed: marksInText };
+  if (first(levelsPastAt, breaksPastAt)) return { kind: 'levels', line: levelsPastAt, allowed: levelsInText };
+  if (breaksPastAt > 0) return { kind: 'breaks', line: breaksPastAt, allowed: breaksInText };
   return null;
 }
 
@@ -218,6 +246,8 @@ export function excessNote(excess: MarkdownExcess): string {
                   ? `by line ${excess.line} its tables hold more than ${formatCount(MARKDOWN_MAX_TABLE_CELLS)} cells, more than can be laid out in time`
                   : excess.kind === 'allMarks'
                     ? `by the paragraph at line ${excess.line} it carries more than ${formatCount(excess.allowed)} emphasis, code and link marks, more than a text of its length can lay out in time`
-                    : `by line ${excess.line} it begins more than ${formatCount(excess.allowed)} quotes and list items, more than a text of its length can lay out in time`;
+                    : excess.kind === 'levels'
+                      ? `by line ${excess.line} it begins more than ${formatCount(excess.allowed)} quotes and list items, more than a text of its length can lay out in time`
+                      : `by line ${excess.line} it holds more than ${formatCount(excess.allowed)} hard line breaks, more than a text of its length can lay out in time`;
   return `Shown as plain text: ${why}. Nothing in the file is changed or left out.`;
 }
