@@ -72,5 +72,54 @@ TEST(ShellFocusJourney, ImportEvidenceOpensAndReturnsToItsSourceStepWithTheFocus
   EXPECT_TRUE(page.until(FOCUSED + " === " + PASTE_BOX + " && " + PASTE_BOX + ".value === ''"));
 }
 
+TEST(ShellFocusJourney, EscapeOrF1AgainFromARowsHelpGivesTheAnswerBackItsFocusAndAPointersHelpLeavesTheJumpKeys) {
+  test::DesktopJourney page;
+  ASSERT_EQ(page.start(), "");
+  page.run("window.location.hash = '#/briefs/new';");
+  ASSERT_TRUE(page.until("j.leaf('A new project')")) << page.text();
+  ASSERT_EQ(page.click("j.leaf('A new project')"), "");
+  // The new project's two fields, by the start of their labels.
+  const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"
+                            ".find((l) => l.textContent.startsWith(start))?.htmlFor))";
+  ASSERT_TRUE(page.until(field + "('Client') && " + field + "('Project')")) << page.text();
+  page.run("j.fill(" + field + "('Client'), 'Harbor Lane'); j.fill(" + field + "('Project'), 'Ordering site');");
+  ASSERT_TRUE(page.until("j.button('Start the brief') && !j.button('Start the brief').disabled")) << page.text();
+  page.run("j.button('Start the brief').click();");
+  ASSERT_TRUE(page.until("/^#\\/briefs\\/[0-9a-f-]{36}$/.test(window.location.hash)")) << page.text();
+  const std::string brief = page.run("return window.location.hash;").get<std::string>();
+
+  const std::string row = "document.querySelector('[data-field=\"client.what_the_business_does\"]')";
+  const std::string answer = row + "?.querySelector('textarea')";
+  const std::string help = row + "?.querySelector('[data-row-help]')";
+  ASSERT_TRUE(page.until(answer)) << page.text();
+  for (const char* back : {"Escape", "F1"}) {
+    SCOPED_TRACE(back);
+    page.run("j.fill(" + answer + ", '');");
+    ASSERT_EQ(page.click(answer), "");
+    ASSERT_TRUE(page.until(FOCUSED + " === " + answer));
+    ASSERT_EQ(page.type("A bakery"), "");
+    ASSERT_TRUE(page.until(answer + ".value === 'A bakery'")) << page.run("return " + answer + ".value;");
+    // The caret after "A", not at the end: it comes back where it was.
+    page.run(answer + ".setSelectionRange(1, 1);");
+    ASSERT_EQ(page.press({"F1"}), "");
+    EXPECT_TRUE(page.until(FOCUSED + " === " + help + " && document.querySelector('[role=tooltip]')"));
+    ASSERT_EQ(page.press({back}), "");
+    EXPECT_TRUE(page.until(FOCUSED + " === " + answer))
+        << "focus is on " << page.run("return " + FOCUSED + ".outerHTML.slice(0, 120);");
+    ASSERT_EQ(page.type(" tough"), "");
+    EXPECT_TRUE(page.until(answer + "?.value === 'A tough bakery'")) << page.run("return " + answer + "?.value;");
+    EXPECT_EQ(page.run("return window.location.hash;"), brief);
+  }
+
+  // Opened with the pointer, the help came from no answer: Escape closes it,
+  // the focus is outside any field, and "g" then "h" is the jump home.
+  ASSERT_EQ(page.click(help), "");
+  ASSERT_TRUE(page.until("document.querySelector('[role=tooltip]')"));
+  ASSERT_EQ(page.press({"Escape"}), "");
+  EXPECT_TRUE(page.until("!document.querySelector('[role=tooltip]')"));
+  ASSERT_EQ(page.press({"g", "h"}), "");
+  EXPECT_TRUE(page.until("window.location.hash === '#/home'")) << page.run("return window.location.hash;");
+}
+
 }  // namespace
 }  // namespace plim
