@@ -85,7 +85,7 @@ export function SectionPane(props: SectionPaneProps) {
       {sectionFields(section, data).map((state) => {
         const { field } = state;
         const badges = (
-          <span className="flex items-center gap-1.5">
+          <span className="relative flex items-center gap-1.5">
             {field.req === 'O' && <Badge>Optional</Badge>}
             {state.litBecause !== null && <Badge tone="warn">Conditional</Badge>}
             {/*
@@ -119,12 +119,16 @@ export function SectionPane(props: SectionPaneProps) {
             </Tooltip>
             {/*
               The key, shown while the row holds the focus: where it works.
-              Its room is kept (and no taller than the label's line), so the
-              row does not move as focus comes and goes.
+              Out of the flow, so a label is never wrapped earlier for it nor
+              the row moved as focus comes and goes; unboxed, so it stays
+              within the gutter when the label fills its line.
             */}
-            <span aria-hidden="true" className="invisible -my-0.5 inline-flex group-focus-within/row:visible">
-              <Kbd keys={ROW_HELP_KEY} />
-            </span>
+            <kbd
+              aria-hidden="true"
+              className="pointer-events-none invisible absolute start-full top-1/2 ms-1 -translate-y-1/2 font-mono text-xs text-fg-faint group-focus-within/row:visible"
+            >
+              {ROW_HELP_KEY}
+            </kbd>
           </span>
         );
         return (
