@@ -161,6 +161,61 @@ describe('briefs in the demo build', () => {
     }
   });
 
+  it('Escape, or F1 again, from a row’s help gives the answer back its focus and caret; a help clicked with the pointer leaves "g" then "h" to jump', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/briefs/new', setup: clock });
+    try {
+      const { page } = app;
+      await page.getByText('A new project', { exact: true }).click();
+      await page.getByLabel(/^Client/).fill('Harbor Lane');
+      await page.getByLabel(/^Project/).fill('Ordering site');
+      await page.getByRole('button', { name: 'Start the brief' }).click();
+      await page.waitForFunction(() => /^#\/briefs\/[0-9a-f-]{36}$/.test(window.location.hash));
+      await page.getByRole('heading', { name: /^§1 · Client & business/ }).waitFor();
+      const brief = await page.evaluate(() => window.location.hash);
+      const business = page.getByRole('textbox', { name: /^What does this business actually do\?/ });
+      const help = page.getByRole('button', { name: 'Why “What does this business actually do?” is asked' });
+      const focused = (locator) => locator.evaluate((el) => el === document.activeElement);
+      // The key is named where it works: on the help, and beside it while the row holds the focus.
+      assert.equal(await help.getAttribute('aria-keyshortcuts'), 'F1');
+      const hint = page.locator('[data-field="client.what_the_business_does"] kbd');
+      const hintShown = () => hint.evaluate((el) => el.checkVisibility({ visibilityProperty: true }));
+      assert.equal(await hintShown(), false);
+
+      for (const back of ['Escape', 'F1']) {
+        await business.fill('');
+        await business.click();
+        await page.keyboard.type('A bakery');
+        assert.equal(await hintShown(), true);
+        // The caret after "A", not at the end: it comes back where it was.
+        await business.evaluate((el) => el.setSelectionRange(1, 1));
+        await page.keyboard.press('F1');
+        assert.equal(await focused(help), true);
+        await page.getByRole('tooltip').waitFor();
+        await page.keyboard.press(back);
+        assert.equal(await focused(business), true, `${back} left the focus elsewhere`);
+        await page.getByRole('tooltip').waitFor({ state: 'detached' });
+        await page.keyboard.type(' tough');
+        await nextFrames(page);
+        assert.equal(await business.inputValue(), 'A tough bakery', `after ${back}`);
+        assert.equal(await page.evaluate(() => window.location.hash), brief);
+      }
+
+      // Opened with the pointer, the help came from no answer: Escape closes it and
+      // the focus stays on it, outside any field, where the jump keys are the app's.
+      await help.click();
+      await page.getByRole('tooltip').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('tooltip').waitFor({ state: 'detached' });
+      assert.equal(await focused(help), true);
+      await page.keyboard.press('g');
+      await page.keyboard.press('h');
+      await page.waitForFunction(() => window.location.hash === '#/home');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('amends the signed Kettle & Crumb brief to v1.1 and signs it', async () => {
     const app = await openApp(browser, 'demo', { hash: `#/briefs/${KETTLE_BRIEF}`, setup: clock });
     try {

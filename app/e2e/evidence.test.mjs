@@ -141,6 +141,52 @@ describe('the evidence archive in the demo build', () => {
     }
   });
 
+  it('opens, and comes back to its source step, with the focus on the paste box, so what is typed at once lands in it', async () => {
+    const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
+    try {
+      const { page } = app;
+      const focused = (locator) => locator.evaluate((el) => el === document.activeElement);
+      const open = async () => {
+        await main(page).getByRole('button', { name: 'Import evidence' }).click();
+        const dialog = page.getByRole('dialog', { name: 'Import evidence' });
+        await dialog.waitFor();
+        return { dialog, box: dialog.getByLabel('or paste it') };
+      };
+      let { dialog, box } = await open();
+      assert.equal(await focused(box), true);
+      await page.keyboard.type('Run one');
+      assert.equal(await box.inputValue(), 'Run one');
+      await dialog.getByText('7 characters ready').waitFor();
+
+      // The steps without a box open on the dialog itself, as they did.
+      await box.fill(readFileSync(new URL('../src/lib/evidence/fixtures/internal-test.md', import.meta.url), 'utf8'));
+      await dialog.getByRole('button', { name: 'Parse and preview' }).click();
+      const confirm = page.getByRole('dialog', { name: 'Confirm before archiving' });
+      await confirm.getByText('This will archive as internal test run 2.').waitFor();
+      assert.equal(await focused(confirm), true);
+      await confirm.getByRole('button', { name: 'Use manual fields' }).click();
+      const manual = page.getByRole('dialog', { name: 'Archive with manual fields' });
+      await manual.getByLabel('Note').waitFor();
+      assert.equal(await focused(manual), true);
+
+      // Back: the box holds the text, has the focus, and typing goes on at its end.
+      await manual.getByRole('button', { name: 'Back' }).click();
+      await dialog.waitFor();
+      assert.equal(await focused(box), true);
+      await page.keyboard.type(' ok');
+      assert.match(await box.inputValue(), / ok$/);
+
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'hidden' });
+      ({ dialog, box } = await open());
+      assert.equal(await focused(box), true);
+      assert.equal(await box.inputValue(), '');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   it('opens the confirm screen at its top in a short window, whatever the source step was scrolled to', async () => {
     const app = await openApp(browser, 'demo', { hash: `#/evidence/${RELEASE}` });
     try {

@@ -1,8 +1,12 @@
 #include "desktop_journey.hpp"
 
+#include <cctype>
+
 // Xlib last: its macros (None, Status ...) would rename what follows.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace plim::test {
 
@@ -91,6 +95,51 @@ std::string DesktopJourney::click(const std::string& element) {
   XSync(display, False);
   XCloseDisplay(display);
   return "";
+}
+
+std::string DesktopJourney::press(const std::vector<std::string>& keys) {
+  Display* display = XOpenDisplay(driver_->display().c_str());
+  if (!display) return "the display " + driver_->display() + " could not be opened";
+  // Without a window manager nothing hands the window the keyboard: the
+  // top-level window under the pointer takes it, as a click would give it.
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  if (child != 0) XSetInputFocus(display, child, RevertToPointerRoot, CurrentTime);
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  std::string failure;
+  for (const std::string& name : keys) {
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) {
+      failure = "no key of the display's keyboard types " + name;
+      break;
+    }
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
+    if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return failure;
+}
+
+std::string DesktopJourney::type(const std::string& text) {
+  // X names these keys by word; letters and digits are their own names.
+  static const std::map<char, std::string> named = {
+      {' ', "space"},  {'#', "numbersign"}, {'-', "minus"},    {'.', "period"},    {',', "comma"},
+      {'?', "question"}, {':', "colon"},    {'/', "slash"},    {'*', "asterisk"},  {'_', "underscore"},
+  };
+  std::vector<std::string> keys;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) keys.emplace_back(1, c);
+    else if (auto found = named.find(c); found != named.end()) keys.push_back(found->second);
+    else return std::string("no key name for the character '") + c + "'";
+  }
+  return press(keys);
 }
 
 bool DesktopJourney::until(const std::string& condition, std::chrono::milliseconds limit) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plim::test {
 
@@ -50,6 +51,13 @@ class DesktopJourney {
   // through the toolkit, so the shell would not count them as the person's
   // input. "" when it was clicked, else what went wrong.
   std::string click(const std::string& element);
+  // Presses and releases keys on the display's own keyboard, as a person
+  // would, into the window under the pointer (where the last click was):
+  // each a key as X names it ("F1", "Escape", "g"), pressed with Shift where
+  // the keyboard types it so. "" when they were pressed, else what went wrong.
+  std::string press(const std::vector<std::string>& keys);
+  // Types printable ASCII text the same way, a key a character.
+  std::string type(const std::string& text);
   // Polls an expression until it is true, up to the suite's ceiling.
   bool until(const std::string& condition, std::chrono::milliseconds limit = ceiling());
   // The page's visible text, cut short, for failure messages.

@@ -128,6 +128,9 @@ function SourceText({ text, onText, onLongPaste, onRefused, onEdited, readOnly, 
   return (
     <TextArea
       ref={ref}
+      // The source step is where the text comes in: the dialog opens, and
+      // comes Back, with the focus here, so a paste straight away lands in it.
+      data-autofocus=""
       mono
       rows={12}
       placeholder={SAMPLE_HEADING}

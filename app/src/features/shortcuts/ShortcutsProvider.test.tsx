@@ -45,7 +45,7 @@ describe('keyboard shortcuts in the frame', () => {
     expect(screen.getByText('Every keyboard shortcut this app has — nothing here changes anything.')).toBeDefined();
     expect(screen.getByText('Open the command palette')).toBeDefined();
     expect(screen.getAllByText('then')).toHaveLength(5);
-    expect(screen.getAllByText('or')).toHaveLength(2);
+    expect(screen.getAllByText('or')).toHaveLength(3);
     press('?');
     await waitFor(() => expect(dialogOpen('Shortcuts')).toBe(false));
 

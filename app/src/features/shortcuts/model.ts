@@ -104,6 +104,7 @@ export const SHORTCUT_GROUPS: readonly ShortcutGroup[] = [
     rows: [
       { combos: [['alt', 'left'], ['alt', 'right']], join: 'or', label: 'Previous / next section' },
       { combos: [['f1']], label: 'Why the question in focus is asked' },
+      { combos: [['f1'], ['esc']], join: 'or', label: 'From that help, back to the answer' },
     ],
   },
 ];

@@ -1,12 +1,15 @@
 // One section of the brief form, drawn from the specification: each row by
 // its kind, shown or hidden by its trigger, and the section's flag switches.
-import type { KeyboardEvent, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { Info } from 'lucide-react';
 import { Badge, Button, Divider, FieldRow, Kbd, Switch, Tooltip } from '@/components/ui';
 import { fieldDomId, getSection, type BriefData, type BriefField, type BriefFlagName, type BriefValue, type SectionId } from '@/lib/brief';
 import { FieldRenderer } from './FieldRenderer';
 import { Reveal } from './Reveal';
 import { flagOn, flagPromptsForSection, hintPlacementFor, neighbourSection, sectionFields, sectionProgress } from './model';
+import { ROW_HELP_KEY, useRowHelp } from './rowHelp';
+
+export { ROW_HELP_KEY } from './rowHelp';
 
 export interface SectionPaneProps {
   section: SectionId;
@@ -23,17 +26,6 @@ export interface SectionPaneProps {
   renderAsset: (field: BriefField) => ReactNode;
 }
 
-/** The key that takes focus from a row's answer to its "Why … is asked" help. */
-export const ROW_HELP_KEY = 'F1';
-
-function openRowHelp(event: KeyboardEvent<HTMLDivElement>) {
-  if (event.key !== ROW_HELP_KEY || event.metaKey || event.ctrlKey || event.altKey || event.shiftKey) return;
-  const help = event.currentTarget.querySelector<HTMLButtonElement>('[data-row-help]');
-  if (!help || help === event.target) return;
-  event.preventDefault();
-  help.focus();
-}
-
 const GROUP_KINDS = new Set(['toggle', 'choice', 'multichoice', 'contact', 'composite', 'list', 'color', 'table', 'assetRow']);
 
 export function SectionPane(props: SectionPaneProps) {
@@ -43,6 +35,7 @@ export function SectionPane(props: SectionPaneProps) {
   const prompts = flagPromptsForSection(section);
   const previous = neighbourSection(section, -1);
   const next = neighbourSection(section, 1);
+  const { onRowKeyDown, onHelpBlur } = useRowHelp();
 
   return (
     <section aria-labelledby="brief-section-heading" className="flex flex-col gap-6">
@@ -92,15 +85,16 @@ export function SectionPane(props: SectionPaneProps) {
       {sectionFields(section, data).map((state) => {
         const { field } = state;
         const badges = (
-          <span className="flex items-center gap-1.5">
+          <span className="relative flex items-center gap-1.5">
             {field.req === 'O' && <Badge>Optional</Badge>}
             {state.litBecause !== null && <Badge tone="warn">Conditional</Badge>}
             {/*
               Out of the Tab order, so Tab goes from answer to answer and a
               letter typed after it lands in the next answer, never on a
               button where it would be taken for a shortcut. ROW_HELP_KEY in
-              the row reaches it, and Tab from it goes back to the answer.
-              Placed on the viewport, so the findings column cannot cover it.
+              the row reaches it; Tab, Escape or the key again go back to the
+              answer. Placed on the viewport, so the findings column cannot
+              cover it.
             */}
             <Tooltip
               floating
@@ -116,16 +110,30 @@ export function SectionPane(props: SectionPaneProps) {
                 tabIndex={-1}
                 data-row-help=""
                 aria-label={`Why “${field.label}” is asked`}
+                aria-keyshortcuts={ROW_HELP_KEY}
+                onBlur={onHelpBlur}
                 className="text-fg-faint hover:text-fg"
               >
                 <Info size={13} aria-hidden="true" />
               </button>
             </Tooltip>
+            {/*
+              The key, shown while the row holds the focus: where it works.
+              Out of the flow, so a label is never wrapped earlier for it nor
+              the row moved as focus comes and goes; unboxed, so it stays
+              within the gutter when the label fills its line.
+            */}
+            <kbd
+              aria-hidden="true"
+              className="pointer-events-none invisible absolute start-full top-1/2 ms-1 -translate-y-1/2 font-mono text-xs text-fg-faint group-focus-within/row:visible"
+            >
+              {ROW_HELP_KEY}
+            </kbd>
           </span>
         );
         return (
           <Reveal key={field.id} show={state.visible} animate={animate}>
-            <div className="flex flex-col gap-1" data-field={field.id} onKeyDown={openRowHelp}>
+            <div className="group/row flex flex-col gap-1" data-field={field.id} onKeyDown={onRowKeyDown}>
               {state.litBecause !== null && <p className="text-xs text-warn-text">↳ {state.litBecause}</p>}
               <FieldRow
                 id={fieldDomId(field.id)}
