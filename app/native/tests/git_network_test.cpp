@@ -1635,7 +1635,7 @@ TEST_F(GitNetwork, AStoppedPullLeavesNoLockNorProgramBehindAndTheNextPullWorks) 
 
     plim::test::write_file(quick, "");
     auto again = plim::git_pull(shell, tokens, work.string(), "again");
-    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_TRUE(again) << (again ? "" : again.error().message);
     EXPECT_EQ(sh(work, "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse main"));
     EXPECT_EQ(plim::test::read_file(work / "z.slow"), "z\n");
     EXPECT_EQ(sh(work, "git status --porcelain"), "");
