@@ -185,6 +185,7 @@ namespace {
 
 struct Caught {
   Held held;
+  unsigned long long start = 0;  // tells a later holder of the same id apart
   bool stopped = false;
 };
 
@@ -194,20 +195,26 @@ struct Walk {
 };
 
 // One walk of the process table: every process of `groups`, every
-// descendant of one, and of one caught before, is held in `caught`. Those
-// outside the groups are stopped (SIGSTOP), so they start nothing more and
-// their children stay their own; with `stop_all`, the groups' own as well.
-Walk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, bool stop_all) {
+// descendant of one, and of one caught before, is held in `caught`. With
+// `stop`, each is stopped (SIGSTOP) too, so it starts nothing more and its
+// children stay its own.
+Walk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, bool stop) {
   const pid_t self = ::getpid();
   const std::vector<ProcEntry> table = process_table();
   std::multimap<pid_t, const ProcEntry*> children;
   std::vector<const ProcEntry*> todo;
   Walk walk;
+  // A process caught on an earlier walk may have ended since, and its id
+  // gone to another process that is none of ours.
+  auto caught_before = [&](const ProcEntry& e) {
+    auto at = caught.find(e.pid);
+    return at != caught.end() && at->second.start == e.start;
+  };
   for (const auto& e : table) {
     if (e.zombie) continue;
     children.emplace(e.ppid, &e);
     if (groups.count(e.group)) walk.group_running = true;
-    if (groups.count(e.group) || caught.count(e.pid)) todo.push_back(&e);
+    if (groups.count(e.group) || caught_before(e)) todo.push_back(&e);
   }
   std::set<pid_t> seen;
   while (!todo.empty()) {
@@ -217,13 +224,18 @@ Walk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, 
     auto [from, to] = children.equal_range(e->pid);
     for (auto it = from; it != to; ++it) todo.push_back(it->second);
     auto at = caught.find(e->pid);
+    if (at != caught.end() && at->second.start != e->start) {
+      if (at->second.held.pidfd >= 0) ::close(at->second.held.pidfd);
+      caught.erase(at);
+      at = caught.end();
+    }
     if (at == caught.end()) {
       auto held = hold(*e);
       if (!held) continue;
-      at = caught.emplace(e->pid, Caught{*held}).first;
+      at = caught.emplace(e->pid, Caught{*held, e->start}).first;
       walk.more = true;
     }
-    if (!at->second.stopped && (stop_all || !groups.count(e->group))) {
+    if (stop && !at->second.stopped) {
       at->second.held.signal(SIGSTOP);
       at->second.stopped = true;
       walk.more = true;
@@ -256,8 +268,10 @@ void end_process_tree(pid_t group, std::chrono::milliseconds grace) {
   if (group <= 0) return;
   const std::set<pid_t> groups{group};
   std::map<pid_t, Caught> caught;
-  // Held before the group hears of it: a process that left the group lives
-  // on under init once what it descends from has ended, out of any walk.
+  // Held before the group hears of it, and walked again while it ends: a
+  // process that left the group lives on under init once what it descends
+  // from has ended, out of any walk. None is stopped meanwhile: git may wait
+  // for a program it started to end before it removes its locks.
   walk_trees(groups, caught, false);
   ::killpg(group, SIGTERM);
   const auto until = std::chrono::steady_clock::now() + grace;

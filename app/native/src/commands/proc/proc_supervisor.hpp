@@ -44,8 +44,9 @@ void kill_process_trees(const std::set<pid_t>& groups);
 
 // Ends a child's group so that what runs in it can clean up after itself
 // (git removes its lock files): SIGTERM to the group and up to `grace` for
-// it to end, while every descendant that left the group is held, stopped;
-// then SIGKILL to whatever is left of the group and every descendant.
+// it to end, while every descendant, those that left the group too, is
+// kept track of; then SIGKILL to whatever is left of the group and every
+// descendant.
 void end_process_tree(pid_t group, std::chrono::milliseconds grace);
 
 }  // namespace plim
