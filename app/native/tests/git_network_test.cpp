@@ -1659,11 +1659,13 @@ TEST_F(GitNetwork, APullsRecordNamesOriginWithOrWithoutTheToken) {
     plim::test::InterceptingProxy github((base / "served").string(),
                                          signed_in ? std::vector<std::string>{"/acme/site.git"}
                                                    : std::vector<std::string>{});
+    plim::test::InterceptingProxy elsewhere;
     auto pull = [&] {
-      ReachingGithubThrough github_setup(base / "home", github);
+      ReachingGithubThrough github_setup(base / "home", github, "[http]\n\tproxy = " + elsewhere.url() + "\n");
       return plim::git_pull(shell, tokens, (base / "work").string(), "record");
     }();
     ASSERT_TRUE(pull) << pull.error().message;
+    EXPECT_EQ(elsewhere.received(), "");
     EXPECT_EQ(sh(base / "work", "git reflog -1 --format=%gs HEAD"),
               "pull --ff-only --end-of-options origin main: Fast-forward\n");
     EXPECT_EQ(sh(base / "work", "git reflog -1 --format=%gs refs/remotes/origin/main"),
@@ -1672,21 +1674,25 @@ TEST_F(GitNetwork, APullsRecordNamesOriginWithOrWithoutTheToken) {
   }
 }
 
-// A pull with the token that brings every tag leaves out those of origin's
-// whose names this app does not take, and says so in the run's output, in
-// one line: how many, and which. A tag of an ordinary name still arrives.
+// A pull with the token (of a private origin, so the token is asked for)
+// that brings every tag leaves out those of origin's whose names this app
+// does not take, and says so in the run's output, in one line: how many,
+// and which. A tag of an ordinary name still arrives.
 TEST_F(GitNetwork, APullWithTheTokenSaysWhichOfOriginsTagsItLeftOut) {
   connect("ghp_leftout5");
   serve_site(top.path(), "echo 3 > a && git commit -qam 3 && git tag release-\xc3\xa9 && git tag v2,final && "
                          "git tag v2@rc && git tag v3 && git push -q origin --tags");
   const fs::path work = top / "work";
   sh(work, "git config remote.origin.tagOpt --tags");
-  plim::test::InterceptingProxy github((top / "served").string());
+  plim::test::InterceptingProxy github((top / "served").string(), {"/acme/site.git"});
+  plim::test::InterceptingProxy elsewhere;
   auto pull = [&] {
-    ReachingGithubThrough github_setup(top / "home", github);
+    ReachingGithubThrough github_setup(top / "home", github, "[http]\n\tproxy = " + elsewhere.url() + "\n");
     return plim::git_pull(shell, tokens, work.string(), "left-out");
   }();
   ASSERT_TRUE(pull) << pull.error().message;
+  EXPECT_TRUE(holds_token(github.received(), "ghp_leftout5"));
+  EXPECT_EQ(elsewhere.received(), "");
   EXPECT_EQ(lines_in(sh(work, "git tag")), std::vector<std::string>{"v3"});
   const std::string note =
       "Left out 3 of origin's tags, whose names this app does not take (letters, digits and - _ . / + only, no "
