@@ -2,6 +2,7 @@
 #include "commands/git/git_branches.hpp"
 #include "wait.hpp"
 #include "commands/git/git_network.hpp"
+#include "commands/git/git_pull_tags.hpp"
 #include "fake_shell.hpp"
 #include "fake_token_store.hpp"
 #include "child_process.hpp"
@@ -1393,8 +1394,9 @@ TEST_F(GitNetwork, APullThatCannotFastForwardIsAMergeConflictWithOrWithoutTheTok
 // A cancel stops whichever step of a pull with the token runs: the listing
 // of origin's tags on a pull that brings every tag, or the fetch, after
 // either of which nothing more runs, or the fast-forward. Either way the
-// pull ends KILLED with git's stop sentence, and leaves no folder of its
-// own behind.
+// pull ends KILLED with git's stop sentence (which, after the fast-forward
+// had begun, says the work tree may be part-updated), and leaves no folder
+// of its own behind.
 TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
   connect("ghp_cancel64");
   const fs::path bin = top / "bin";
@@ -1434,7 +1436,9 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     EXPECT_TRUE(*cancelled);
     ASSERT_FALSE(result);
     EXPECT_EQ(code_of(result.error()), "KILLED");
-    EXPECT_EQ(result.error().message, "git was stopped.");
+    EXPECT_EQ(result.error().message,
+              step == "pull" ? "git was stopped. The work tree may be part-updated: git status shows what changed."
+                             : "git was stopped.");
     EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(held))));
     EXPECT_EQ(plim::test::read_file(log).find(" pull ") != std::string::npos, step == "pull");
     EXPECT_EQ(plim::test::read_file(log).find(" fetch ") != std::string::npos, step != "ls-remote");
@@ -1557,6 +1561,181 @@ TEST_F(GitNetwork, TheChannelAnswersOnlyATransportForTheRunsOwnGitFolder) {
     EXPECT_FALSE(holds_token(proxy.received(), token)) << proxy.received();
     EXPECT_FALSE(holds_token(github.received(), token));
   }
+}
+
+// A pull stopped while the repository's own smudge filter runs, as a
+// large-file store's may, with and without the token (a private origin, so
+// the token's step is answered). The filter starts a daemon that leaves the
+// run's session and group, then takes longer than every wait; the cancel
+// comes once the daemon runs, after git has removed the file the pulled
+// commit deletes but before it wrote the index. git ends on SIGTERM and
+// removes its index lock itself; the daemon, out of the group, is ended
+// too. The sentence says the work tree may be part-updated, and the next
+// pull, with the filter quick again, works with nothing removed by hand.
+// The filter finds no token, and GitHub's stand-in is the only host that
+// ever hears of one.
+TEST_F(GitNetwork, AStoppedPullLeavesNoLockNorProgramBehindAndTheNextPullWorks) {
+  const std::string token = "ghp_stopped56";
+  for (const bool signed_in : {false, true}) {
+    SCOPED_TRACE(signed_in ? "with the token" : "without");
+    tokens.tokens.clear();
+    if (signed_in) connect(token);
+    const fs::path base = top / (signed_in ? "in" : "out");
+    fs::create_directories(base);
+    serve_site(base, "git rm -q a && echo z > z.slow && git add z.slow && git commit -qm slow");
+    const fs::path work = base / "work";
+    const fs::path daemon_file = base / "daemon.pid";
+    const fs::path filter_file = base / "filter.pid";
+    const fs::path quick = base / "quick";
+    const fs::path grabbed = base / "grabbed.txt";
+    // The filter runs no git, so it cannot start itself again; it is asked
+    // for the one file of the pulled commit.
+    const fs::path sleep_file = base / "sleep.pid";
+    const std::string slow = "[ -f '" + quick.string() + "' ] && exec cat\n"
+                             "echo $$ > '" + filter_file.string() + "'\n"
+                             "setsid sleep 300 < /dev/null > /dev/null 2>&1 &\n"
+                             "echo $! > '" + daemon_file.string() + ".tmp' && mv '" + daemon_file.string() + ".tmp' '" +
+                             daemon_file.string() + "'\n"
+                             "sleep 100000 &\n"
+                             "echo $! > '" + sleep_file.string() + "'\n"
+                             "wait $!\n"
+                             "cat";
+    sh(work, "echo '*.slow filter=slow' > .git/info/attributes && git config filter.slow.smudge " +
+                 token_grabber(base, grabbed, "smudge", slow));
+    const std::string before = sh(work, "git rev-parse HEAD");
+    plim::test::InterceptingProxy github((base / "served").string(),
+                                         signed_in ? std::vector<std::string>{"/acme/site.git"}
+                                                   : std::vector<std::string>{});
+    plim::test::InterceptingProxy elsewhere;
+    ReachingGithubThrough github_setup(base / "home", github,
+                                       "[http]\n\tproxy = " + elsewhere.url() + "\n");
+
+    auto pull = std::async(std::launch::async, [&] { return plim::git_pull(shell, tokens, work.string(), "slow"); });
+    const bool filtering = plim::test::eventually([&] { return fs::exists(daemon_file); });
+    auto cancelled = plim::git_cancel("slow");
+    // The filter's sleep outlasts every wait: only the stop can end the pull in time.
+    const bool ended = pull.wait_for(plim::test::ceiling()) == std::future_status::ready;
+    if (!ended) ::kill(plim::test::await_pid_file(sleep_file), SIGKILL);  // lets the pull go, so the failure shows
+    const auto result = pull.get();
+    ASSERT_TRUE(filtering) << "the filter never ran";
+    const pid_t daemon = std::stoi(plim::test::read_file(daemon_file));
+    const bool daemon_gone = plim::test::process_gone(daemon);
+    if (!daemon_gone) ::kill(daemon, SIGKILL);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(cancelled && *cancelled);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(code_of(result.error()), "KILLED");
+    EXPECT_EQ(result.error().message,
+              "git was stopped. The work tree may be part-updated: git status shows what changed.");
+    EXPECT_TRUE(daemon_gone) << "the daemon outlived the stop";
+    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(filter_file))));
+    EXPECT_FALSE(fs::exists(work / ".git/index.lock"));
+    EXPECT_EQ(sh(work, "git rev-parse HEAD"), before);
+    EXPECT_EQ(sh(work, "git status --porcelain"), " D a\n");
+
+    plim::test::write_file(quick, "");
+    auto again = plim::git_pull(shell, tokens, work.string(), "again");
+    EXPECT_TRUE(again) << (again ? "" : again.error().message);
+    EXPECT_EQ(sh(work, "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse main"));
+    EXPECT_EQ(plim::test::read_file(work / "z.slow"), "z\n");
+    EXPECT_EQ(sh(work, "git status --porcelain"), "");
+    EXPECT_FALSE(holds_token(plim::test::read_file(grabbed), token)) << plim::test::read_file(grabbed);
+    EXPECT_EQ(elsewhere.received(), "");
+    EXPECT_EQ(holds_token(github.received(), token), signed_in) << github.received();
+  }
+}
+
+// The record a pull leaves names origin and the branch, with the token as
+// without it: git's reflog of HEAD and of origin's remote-tracking branch
+// reads as after a pull without sign-in.
+TEST_F(GitNetwork, APullsRecordNamesOriginWithOrWithoutTheToken) {
+  for (const bool signed_in : {false, true}) {
+    SCOPED_TRACE(signed_in ? "with the token" : "without");
+    tokens.tokens.clear();
+    if (signed_in) connect("ghp_record6");
+    const fs::path base = top / (signed_in ? "in" : "out");
+    fs::create_directories(base);
+    serve_site(base, "echo 3 > a && git commit -qam 3");
+    plim::test::InterceptingProxy github((base / "served").string(),
+                                         signed_in ? std::vector<std::string>{"/acme/site.git"}
+                                                   : std::vector<std::string>{});
+    plim::test::InterceptingProxy elsewhere;
+    auto pull = [&] {
+      ReachingGithubThrough github_setup(base / "home", github, "[http]\n\tproxy = " + elsewhere.url() + "\n");
+      return plim::git_pull(shell, tokens, (base / "work").string(), "record");
+    }();
+    ASSERT_TRUE(pull) << pull.error().message;
+    EXPECT_EQ(elsewhere.received(), "");
+    EXPECT_EQ(sh(base / "work", "git reflog -1 --format=%gs HEAD"),
+              "pull --ff-only --end-of-options origin main: Fast-forward\n");
+    EXPECT_EQ(sh(base / "work", "git reflog -1 --format=%gs refs/remotes/origin/main"),
+              "pull --ff-only --end-of-options origin main: fast-forward\n");
+    EXPECT_EQ(holds_token(github.received(), "ghp_record6"), signed_in);
+  }
+}
+
+// A pull with the token (of a private origin, so the token is asked for)
+// that brings every tag leaves out those of origin's whose names this app
+// does not take, and says so in the run's output, in one line: how many,
+// and which. A tag of an ordinary name still arrives.
+TEST_F(GitNetwork, APullWithTheTokenSaysWhichOfOriginsTagsItLeftOut) {
+  connect("ghp_leftout5");
+  serve_site(top.path(), "echo 3 > a && git commit -qam 3 && git tag release-\xc3\xa9 && git tag v2,final && "
+                         "git tag v2@rc && git tag v3 && git push -q origin --tags");
+  const fs::path work = top / "work";
+  sh(work, "git config remote.origin.tagOpt --tags");
+  plim::test::InterceptingProxy github((top / "served").string(), {"/acme/site.git"});
+  plim::test::InterceptingProxy elsewhere;
+  auto pull = [&] {
+    ReachingGithubThrough github_setup(top / "home", github, "[http]\n\tproxy = " + elsewhere.url() + "\n");
+    return plim::git_pull(shell, tokens, work.string(), "left-out");
+  }();
+  ASSERT_TRUE(pull) << pull.error().message;
+  EXPECT_TRUE(holds_token(github.received(), "ghp_leftout5"));
+  EXPECT_EQ(elsewhere.received(), "");
+  EXPECT_EQ(lines_in(sh(work, "git tag")), std::vector<std::string>{"v3"});
+  const std::string note =
+      "Left out 3 of origin's tags, whose names this app does not take (letters, digits and - _ . / + only, no "
+      "part that starts with . or ends with .lock): \"release-\xc3\xa9\", \"v2,final\", \"v2@rc\".";
+  const auto lines = emitted();
+  int notes = 0;
+  for (const auto& line : lines)
+    if (line.payload["text"].get<std::string>().starts_with("Left out")) {
+      ++notes;
+      EXPECT_EQ(line.payload["text"], note);
+      EXPECT_EQ(line.payload["stream"], "stderr");
+    }
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(plim::test::seq_numbering_fault(lines), "");
+}
+
+// Which tags of origin's listing a pull with the token leaves out for
+// their names, and the line that says so, which stays within its length.
+TEST(PullTags, WhatIsLeftOutAndTheLineThatSaysSo) {
+  const std::string a(40, 'a'), b(40, 'b');
+  const std::string origin = a + "\trefs/tags/v3\n" +                  // taken
+                             a + "\trefs/tags/here-alike@\n" +         // held here at the same object
+                             a + "\trefs/tags/here-else@\n" +          // held here at another
+                             a + "\trefs/tags/v2,final\n" + a + "\trefs/tags/v2,final\n" +  // once
+                             a + "\trefs/tags/.hidden\n" + a + "\trefs/tags/x^{}\n" +  // a peeled line
+                             "not-an-id\trefs/tags/odd@\n" + a + "\trefs/heads/main@\n" + a + "\trefs/tags/\n";
+  const std::string here = a + "\trefs/tags/here-alike@\n" + b + "\trefs/tags/here-else@\n";
+  EXPECT_EQ(plim::tags_left_out(origin, here), (std::vector<std::string>{"here-else@", "v2,final", ".hidden"}));
+
+  const std::string opening = "Left out 1 of origin's tags, whose name this app does not take (letters, digits and "
+                              "- _ . / + only, no part that starts with . or ends with .lock): ";
+  EXPECT_EQ(plim::left_out_tags_note({"cr\r"}), opening + "\"cr\\r\".");
+  EXPECT_EQ(plim::left_out_tags_note({std::string(2000, 'x')}), opening + "too long to show here.");
+
+  std::vector<std::string> many;
+  for (int i = 0; i < 200; ++i) many.push_back("tag-with-a-long-name@" + std::to_string(i));
+  const std::string line = plim::left_out_tags_note(many);
+  EXPECT_LE(line.size(), plim::TAG_NOTE_MAX_BYTES);
+  EXPECT_TRUE(line.starts_with("Left out 200 of origin's tags, whose names")) << line;
+  int shown = 0;
+  while (line.find("\"" + many[shown] + "\"") != std::string::npos) ++shown;
+  EXPECT_GT(shown, 10);
+  EXPECT_TRUE(line.ends_with("\"" + many[shown - 1] + "\" and " + std::to_string(200 - shown) + " more.")) << line;
 }
 
 }  // namespace

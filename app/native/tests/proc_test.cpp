@@ -120,6 +120,81 @@ TEST_F(FakeBins, AStopKillsTheWholeGroupGrandchildrenToo) {
   EXPECT_TRUE(control->stopped());
 }
 
+// A stopped or timed-out git run gets SIGTERM first, so git can remove its
+// lock files, and is killed after the grace if it is still there; either
+// way everything it started goes, a daemon that left its group too. A
+// claude run is killed outright, as ever: its handler never runs.
+TEST_F(FakeBins, AStoppedGitRunHearsSigtermFirstAndLeavesNothingRunning) {
+  const auto child_file = work_ / "child.pid";
+  const auto sleep_file = work_ / "sleep.pid";
+  const auto daemon_file = work_ / "daemon.pid";
+  const auto marker = work_ / "term";
+  struct Case {
+    const char* name;
+    ProcProgram program;
+    std::string on_term;  // the child's SIGTERM handler
+    bool daemon;          // starts one that leaves its group
+    bool by_time_limit;
+    bool hears_term;
+  };
+  const std::string noted = "echo term >> " + marker.string();
+  const Case cases[] = {
+      {"git, ending on SIGTERM, stopped", ProcProgram::Git, noted + "; exit 0", true, false, true},
+      {"git, ending on SIGTERM, past its time limit", ProcProgram::Git, noted + "; exit 0", true, true, true},
+      {"git, ignoring SIGTERM, stopped", ProcProgram::Git, noted, true, false, true},
+      {"claude, stopped", ProcProgram::Claude, noted + "; exit 0", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& f : {child_file, sleep_file, daemon_file, marker}) fs::remove(f);
+    // Each sleep outlasts every wait; a handler that returns meets the next
+    // one, a few times at most.
+    const std::string body =
+        "trap '" + c.on_term + "' TERM\n" +
+        (c.daemon ? "setsid sleep 300 < /dev/null > /dev/null 2>&1 &\necho $! > " + daemon_file.string() + "\n"
+                  : std::string()) +
+        "n=0\nwhile [ $n -lt 3 ]; do\n  n=$((n + 1))\n  sleep 100000 &\n  echo $! > " + sleep_file.string() +
+        ".tmp && mv " + sleep_file.string() + ".tmp " + sleep_file.string() + "\n" +
+        "  [ -f " + child_file.string() + " ] || echo $$ > " + child_file.string() + "\n  wait $!\ndone";
+    if (c.program == ProcProgram::Git) git(body);
+    else claude(body);
+    auto control = plim::RunControl::create();
+    const auto run_spec = spec(c.program, c.by_time_limit ? 3s : 120s);
+    std::atomic<bool> ended{false};
+    std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
+    std::thread run([&] {
+      result.emplace(plim::run_captured(run_spec, control));
+      ended = true;
+    });
+    const pid_t child = plim::test::await_pid_file(child_file);
+    const pid_t first_sleep = plim::test::await_pid_file(sleep_file);
+    if (!c.by_time_limit) plim::abort_run(*control);
+    const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
+    if (!ended_in_time && child > 0) ::kill(-child, SIGKILL);  // lets the run go, so the failure shows
+    run.join();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(ended_in_time);
+    ASSERT_FALSE(*result);
+    const std::string name = c.program == ProcProgram::Git ? "git" : "claude";
+    if (c.by_time_limit) {
+      EXPECT_EQ(result->error().kind, ProcErrorKind::Timeout);
+    } else {
+      EXPECT_EQ(result->error().kind, ProcErrorKind::Killed);
+      EXPECT_EQ(result->error().message, name + " was stopped.");
+    }
+    EXPECT_EQ(fs::exists(marker), c.hears_term);
+    EXPECT_TRUE(plim::test::process_gone(child));
+    EXPECT_TRUE(plim::test::process_gone(first_sleep));
+    EXPECT_TRUE(plim::test::process_gone(plim::test::await_pid_file(sleep_file)));
+    if (c.daemon) {
+      const pid_t daemon = plim::test::await_pid_file(daemon_file);
+      const bool daemon_gone = plim::test::process_gone(daemon);
+      if (!daemon_gone && daemon > 0) ::kill(daemon, SIGKILL);
+      EXPECT_TRUE(daemon_gone) << "the daemon outlived the stop";
+    }
+  }
+}
+
 TEST_F(FakeBins, AStopAfterTheChildEndedStillReportsStopped) {
   git("echo done");
   auto control = plim::RunControl::create();

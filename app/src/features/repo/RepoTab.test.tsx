@@ -170,6 +170,33 @@ describe('push and pull', () => {
     await waitFor(() => expect(screen.queryByText('Pushing…')).toBeNull());
   });
 
+  it('reads the status again after a pull that was stopped part-way, as after one that finished', async () => {
+    const deleted: GitStatus = { ...status, entries: [{ path: 'gone.txt', origPath: null, staged: false, kind: 'DELETED' }] };
+    const stopped = 'git was stopped. The work tree may be part-updated: git status shows what changed.';
+    for (const [answer, after] of [
+      [{ ok: false, error: { code: 'KILLED', message: stopped } }, stopped],
+      [{ ok: true, value: { branch: 'main', setUpstream: false } }, 'Pulled'],
+    ] as const) {
+      let pulled = false;
+      const shell = shellWith({
+        git_status: () => ({ ok: true, value: pulled ? deleted : status }),
+        git_pull: () => {
+          pulled = true;
+          return answer;
+        },
+      });
+      const { unmount } = section('dev');
+      expect(await screen.findByRole('button', { name: /new\.txt/ })).toBeTruthy();
+      const reads = shell.commands().filter((c) => c === 'git_status').length;
+      fireEvent.click(screen.getByRole('button', { name: 'Pull' }));
+      expect(await screen.findByText(after)).toBeTruthy();
+      expect(await screen.findByRole('button', { name: /gone\.txt/ })).toBeTruthy();
+      expect(shell.commands().filter((c) => c === 'git_status').length).toBeGreaterThan(reads);
+      unmount();
+      removeFakeShell();
+    }
+  });
+
   it('commits while a push runs, with only the branch buttons held back', async () => {
     const push = heldAnswer();
     const shell = shellWith({

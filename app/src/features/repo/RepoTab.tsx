@@ -208,11 +208,13 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     const result = kind === 'push' ? await gitPush(root, runId, sink) : await gitPull(root, runId, sink);
     runIdRef.current = null;
     setRunning(null);
+    // A pull stopped or refused part-way may still have changed the work
+    // tree, so the status is read again whatever the outcome.
+    refresh();
     if (!result.ok) {
       setRunError(result.error);
       return;
     }
-    refresh();
     toast({ title: kind === 'push' ? 'Pushed' : 'Pulled', tone: 'ok' });
   };
 

@@ -98,9 +98,20 @@ class NetworkRun {
     if (!ran) return ran.error();
     return std::nullopt;
   }
+  // A step that checks out into the work tree: stopped part-way, it leaves
+  // whatever git had written by then, which the sentence says.
+  std::optional<GitError> work_tree_step(ProcSpec spec) {
+    auto failed = step(std::move(spec));
+    if (failed && child_started_ &&
+        (failed->code == GitErrorCode::KILLED || failed->code == GitErrorCode::TIMEOUT))
+      failed->message += " The work tree may be part-updated: git status shows what changed.";
+    return failed;
+  }
   // Runs one step whose output is what a later step works from, kept from
   // the page.
   GitResult<ProcOutput> captured(ProcSpec spec) { return run(std::move(spec), false); }
+  // A line of this app's own among git's, on the page.
+  void note(std::string text) { lines_.next_step()(ProcLine{0, ProcStream::Stderr, std::move(text)}); }
 
  private:
   GitResult<ProcOutput> run(ProcSpec spec, bool to_page) {
@@ -108,6 +119,7 @@ class NetworkRun {
     // A stop between two steps stops a run that has started.
     const std::string stopped = later ? std::string(program_name(spec.program)) + " was stopped."
                                       : std::string("The run was stopped before it started.");
+    child_started_ = false;
     if (run_.control()->stopped()) return GitError::make(GitErrorCode::KILLED, stopped);
     spec.timeout = GIT_NETWORK_TIMEOUT;
     spec.deadline = deadline_;
@@ -115,6 +127,7 @@ class NetworkRun {
                        : run_captured(spec, run_.control());
     if (ran) return std::move(*ran);
     ProcError failure = ran.error();
+    child_started_ = failure.kind != ProcErrorKind::Killed || failure.message != STOPPED_BEFORE_START;
     if (later && failure.kind == ProcErrorKind::Killed) failure.message = stopped;
     return classify_git_failure(failure);
   }
@@ -123,6 +136,7 @@ class NetworkRun {
   const RegisteredRun& run_;
   std::chrono::steady_clock::time_point deadline_;
   bool started_ = false;
+  bool child_started_ = false;  // the last step's child ran
 };
 
 // The remote a pull's second step fetches from: the offer of the commit the
@@ -194,6 +208,8 @@ GitResult<std::vector<std::string>> tags_to_bring(NetworkRun& net, ProcSpec list
                                                   "too long to read).");
   auto here = run_git(folder, GitOp::tags());
   if (!here) return here.error();
+  const auto left_out = tags_left_out(listed->out, here->out);
+  if (!left_out.empty()) net.note(left_out_tags_note(left_out));
   return tags_to_fetch(parse_tag_listing(listed->out), parse_tag_listing(here->out));
 }
 
@@ -268,11 +284,18 @@ std::optional<GitError> pull_with_token(NetworkRun& net, const std::string& fold
   auto offered = RemoteName::parse(OFFERED_REMOTE);
   if (!offered) return classify_git_failure(offered.error());
   ProcSpec pull = git_args(GitOp::pull(*offered, branch), folder);
+  // The reflog names origin, as after a pull without the token, not our
+  // offer: git's words for that pull are its command and what follows it.
+  const auto plain = git_op_args(GitOp::pull(origin, branch));
+  std::string action;
+  for (auto arg = std::find(plain.begin(), plain.end(), "pull"); arg != plain.end(); ++arg)
+    action += (action.empty() ? "" : " ") + *arg;
+  pull.reflog_action = std::move(action);
   const std::string remote = std::string("remote.") + OFFERED_REMOTE;
   pull.git_config.emplace_back(remote + ".url", workspace->offered());
   for (const auto& refspec : *refspecs) pull.git_config.emplace_back(remote + ".fetch", refspec);
   if (every_tag) pull.git_config.emplace_back(remote + ".tagOpt", "--tags");
-  return net.step(std::move(pull));
+  return net.work_tree_step(std::move(pull));
 }
 
 bool is_usable_token(const std::string& token) {
@@ -547,7 +570,7 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
   if (!work) return work.error();
   NetworkRun net(shell, run_id, run);
   if (auto failure = *credentials ? pull_with_token(net, *work, *origin, *branch, **credentials)
-                                  : net.step(git_args(GitOp::pull(*origin, *branch), *work)))
+                                  : net.work_tree_step(git_args(GitOp::pull(*origin, *branch), *work)))
     return *failure;
   return GitSyncResult{target->branch, false};
 }

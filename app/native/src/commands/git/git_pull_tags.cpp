@@ -2,6 +2,8 @@
 #include "git.hpp"
 #include "git_parsers.hpp"
 
+#include <algorithm>
+
 namespace plim {
 
 namespace {
@@ -54,6 +56,54 @@ TagList parse_tag_listing(std::string_view text) {
     tags.emplace(std::string(ref.substr(TAGS_PREFIX.size())), std::string(id));
   }
   return tags;
+}
+
+std::vector<std::string> tags_left_out(std::string_view origin, std::string_view here) {
+  // Every "<object id> TAB refs/tags/<name>" line as it stands, the names
+  // git takes but this app does not among them.
+  auto raw_tags = [](std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (std::string_view line : lines_of(text)) {
+      const auto tab = line.find('\t');
+      if (tab == std::string_view::npos) continue;
+      const std::string_view id = line.substr(0, tab);
+      const std::string_view ref = line.substr(tab + 1);
+      // A peeled line names the object a tag points at, not a tag.
+      if (!is_object_id(id) || !ref.starts_with(TAGS_PREFIX) || ref.size() == TAGS_PREFIX.size() ||
+          ref.ends_with("^{}"))
+        continue;
+      tags.emplace_back(std::string(ref.substr(TAGS_PREFIX.size())), std::string(id));
+    }
+    return tags;
+  };
+  std::map<std::string, std::string> held;
+  for (auto& [name, id] : raw_tags(here)) held.emplace(std::move(name), std::move(id));
+  std::vector<std::string> names;
+  for (auto& [name, id] : raw_tags(origin)) {
+    if (is_usable_tag_ref(std::string(TAGS_PREFIX) + name)) continue;
+    auto at = held.find(name);
+    if (at != held.end() && at->second == id) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string left_out_tags_note(const std::vector<std::string>& names) {
+  const std::size_t n = names.size();
+  std::string note = "Left out " + std::to_string(n) + " of origin's tags, whose name" + (n == 1 ? "" : "s") +
+                     " this app does not take (letters, digits and - _ . / + only, no part that starts with . "
+                     "or ends with .lock): ";
+  auto rest = [](std::size_t left) { return " and " + std::to_string(left) + " more."; };
+  std::size_t shown = 0;
+  for (; shown < n; ++shown) {
+    const std::string quoted = (shown ? ", " : "") + quote_literal(names[shown]);
+    // Room is kept for what says how many more there are.
+    const std::size_t after = shown + 1 < n ? rest(n - shown - 1).size() : 1;
+    if (note.size() + quoted.size() + after > TAG_NOTE_MAX_BYTES) break;
+    note += quoted;
+  }
+  if (shown == 0) return note + "too long to show here.";
+  return note + (shown < n ? rest(n - shown) : ".");
 }
 
 std::vector<std::string> tags_to_fetch(const TagList& origin, const TagList& here) {

@@ -33,6 +33,17 @@ bool is_usable_tag_ref(std::string_view ref);
 // first stands.
 TagList parse_tag_listing(std::string_view text);
 
+// The tag names of `origin`'s listing that parse_tag_listing leaves out
+// for their names, in listing order, but those `here` (this repository's
+// listing, as git writes it) holds at the same object: what a pull without
+// the token would have brought.
+std::vector<std::string> tags_left_out(std::string_view origin, std::string_view here);
+
+// The run's line about them: how many, and as many of their names, quoted,
+// as fit in TAG_NOTE_MAX_BYTES.
+inline constexpr std::size_t TAG_NOTE_MAX_BYTES = 1000;
+std::string left_out_tags_note(const std::vector<std::string>& names);
+
 // The names of `origin`'s tags that `here` lacks or holds at another object.
 std::vector<std::string> tags_to_fetch(const TagList& origin, const TagList& here);
 

@@ -136,6 +136,7 @@ EnvList child_environment(const ProcSpec& spec, EnvList env, const std::string& 
       }
     }
     if (spec.git_transports) env_set(env, "GIT_ALLOW_PROTOCOL", *spec.git_transports);
+    if (spec.reflog_action) env_set(env, "GIT_REFLOG_ACTION", *spec.reflog_action);
     if (spec.askpass) {
       env_set(env, "GIT_ASKPASS", spec.askpass->helper);
       env_set(env, ASKPASS_MODE_ENV, "1");
@@ -637,14 +638,16 @@ void set_start_pause_for_tests(StartPause pause) { start_pause.store(pause); }
 
 void RunControl::stop() {
   stopped_.store(true);
-  kill_child();
+  std::lock_guard lock(mu_);
+  if (child_ && !gentle_) kill_process_group(*child_);
 }
 
-void RunControl::register_child(pid_t pid) {
+void RunControl::register_child(pid_t pid, bool gentle) {
   bool stop_first = stopped_.load();
   std::lock_guard lock(mu_);
-  if (stop_first) kill_process_group(pid);
+  if (stop_first && !gentle) kill_process_group(pid);
   child_ = pid;
+  gentle_ = gentle;
 }
 
 void RunControl::kill_child() {
@@ -881,7 +884,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       if (queue) queue->receiver_done();
     }
   } writer_end{queue};
-  if (control->stopped()) return fail(ProcErrorKind::Killed, "The run was stopped before it started.");
+  if (control->stopped()) return fail(ProcErrorKind::Killed, STOPPED_BEFORE_START);
 
   EnvList snapshot = environment_snapshot();
   auto program = find_program(name, env_get(snapshot, "PATH"), env_get(snapshot, "HOME"),
@@ -937,7 +940,15 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   out_write.reset();
   err_write.reset();
 
-  control->register_child(pid);
+  // git gets the chance to remove its lock files; claude is killed outright.
+  const bool gentle = spec.program == ProcProgram::Git;
+  control->register_child(pid, gentle);
+  // Only this thread reaps the child, so its id (and group id) cannot be
+  // reused while it is being stopped, with or without the slot's lock.
+  auto stop_child = [&] {
+    if (gentle) end_process_tree(pid, GIT_STOP_GRACE);
+    else control->kill_child();
+  };
 
   auto shared = std::make_shared<RunShared>();
   shared->sink = sink;
@@ -1009,12 +1020,12 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       return fail(ProcErrorKind::IoFailed, "Lost track of " + path + " while it ran (" + os_error(err) + ").");
     }
     if (control->stopped()) {
-      control->kill_child();
+      stop_child();
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
-      control->kill_child();
+      stop_child();
       break;
     }
     pause_for_child(pidfd, deadline);

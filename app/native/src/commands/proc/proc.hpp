@@ -72,6 +72,9 @@ struct ProcSpec {
   // The only transports git may use, colon-separated, whatever any config
   // says (git only; GIT_ALLOW_PROTOCOL). None: git's own rules.
   std::optional<std::string> git_transports;
+  // What git's reflog says moved a ref (git only; GIT_REFLOG_ACTION). None:
+  // git's own words for the command.
+  std::optional<std::string> reflog_action;
   std::chrono::milliseconds timeout{0};  // whole seconds in the application's callers
   // For one step of a longer run: the run ends here at the latest too. Its
   // timeout sentence still names `timeout`, the limit of the whole.
@@ -122,12 +125,15 @@ class RunControl {
   static std::shared_ptr<RunControl> create() { return std::make_shared<RunControl>(); }
 
   bool stopped() const { return stopped_.load(); }
-  // Sets the flag and kills the running child's group, if any. Never fails.
+  // Sets the flag and kills the running child's group, if any; a git child
+  // is ended by its runner instead, SIGTERM first. Never fails.
   void stop();
 
   // Runner side.
   // Records the started child; kills it at once when a stop came first.
-  void register_child(pid_t pid);
+  // A child whose runner ends it gently (`gentle`) is left to the runner,
+  // which sees the stop at its next look at the child.
+  void register_child(pid_t pid, bool gentle = false);
   // Kills the group when the slot holds a child.
   void kill_child();
   void clear_child();
@@ -136,6 +142,7 @@ class RunControl {
   std::atomic<bool> stopped_{false};
   std::mutex mu_;
   std::optional<pid_t> child_;
+  bool gentle_ = false;
 };
 
 enum class ProcStream { Stdout, Stderr };
@@ -202,6 +209,9 @@ extern const std::vector<std::string> SCRUBBED_GIT_ENV;
 // inherited prompt helper that would be asked for credentials instead of ours.
 extern const std::vector<std::string> SCRUBBED_SECRET_ENV;
 
+// The Killed sentence of a run that a stop reached before its child started.
+inline constexpr const char* STOPPED_BEFORE_START = "The run was stopped before it started.";
+
 // Runs one child to its end. Without a sink both streams are captured; with
 // one both are streamed line by line and nothing is captured.
 Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink& sink,
@@ -237,6 +247,11 @@ Expected<std::string, ProcError> validate_cwd(const std::string& path);
 
 // SIGKILL to the group; "no such process" counts as success. The error text otherwise.
 std::optional<std::string> kill_process_group(pid_t group);
+
+// How long a stopped or timed-out git run has to end on SIGTERM before it is
+// killed with everything it started: git removes its lock files on SIGTERM,
+// and a lock left behind stops the next git in that repository.
+inline constexpr std::chrono::milliseconds GIT_STOP_GRACE{2000};
 
 // At the application's orderly exit: every running child's group gets
 // SIGTERM, and SIGKILL when anything of it is left after `grace`. Children

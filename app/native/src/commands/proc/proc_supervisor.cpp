@@ -1,6 +1,7 @@
 #include "proc_supervisor.hpp"
 
 #include "fd_write.hpp"
+#include "proc.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plim {
@@ -179,42 +181,105 @@ void tell(char what, pid_t group) {
 
 }  // namespace
 
-void kill_process_trees(const std::set<pid_t>& groups) {
-  if (groups.empty()) return;
+namespace {
+
+struct Caught {
+  Held held;
+  unsigned long long start = 0;  // tells a later holder of the same id apart
+  bool stopped = false;
+};
+
+struct Walk {
+  bool more = false;          // something was caught or stopped that was not before
+  bool group_running = false;  // a process of one of the groups still runs
+};
+
+// One walk of the process table: every process of `groups`, every
+// descendant of one, and of one caught before, is held in `caught`. With
+// `stop`, each is stopped (SIGSTOP) too, so it starts nothing more and its
+// children stay its own.
+Walk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, bool stop) {
   const pid_t self = ::getpid();
-  std::map<pid_t, Held> caught;
-  for (int walk = 0; walk < MAX_WALKS; ++walk) {
-    const std::vector<ProcEntry> table = process_table();
-    std::multimap<pid_t, const ProcEntry*> children;
-    std::vector<const ProcEntry*> todo;
-    for (const auto& e : table) {
-      if (e.zombie) continue;
-      children.emplace(e.ppid, &e);
-      if (groups.count(e.group) || caught.count(e.pid)) todo.push_back(&e);
-    }
-    bool more = false;
-    std::set<pid_t> seen;
-    while (!todo.empty()) {
-      const ProcEntry* e = todo.back();
-      todo.pop_back();
-      if (e->pid == self || !seen.insert(e->pid).second) continue;
-      auto [from, to] = children.equal_range(e->pid);
-      for (auto it = from; it != to; ++it) todo.push_back(it->second);
-      if (caught.count(e->pid)) continue;
-      if (auto held = hold(*e)) {
-        // Stopped, it starts nothing more; its children stay its own.
-        held->signal(SIGSTOP);
-        caught.emplace(e->pid, *held);
-        more = true;
-      }
-    }
-    if (!more) break;
+  const std::vector<ProcEntry> table = process_table();
+  std::multimap<pid_t, const ProcEntry*> children;
+  std::vector<const ProcEntry*> todo;
+  Walk walk;
+  // A process caught on an earlier walk may have ended since, and its id
+  // gone to another process that is none of ours.
+  auto caught_before = [&](const ProcEntry& e) {
+    auto at = caught.find(e.pid);
+    return at != caught.end() && at->second.start == e.start;
+  };
+  for (const auto& e : table) {
+    if (e.zombie) continue;
+    children.emplace(e.ppid, &e);
+    if (groups.count(e.group)) walk.group_running = true;
+    if (groups.count(e.group) || caught_before(e)) todo.push_back(&e);
   }
-  for (const auto& [pid, held] : caught) {
-    held.signal(SIGKILL);
-    if (held.pidfd >= 0) ::close(held.pidfd);
+  std::set<pid_t> seen;
+  while (!todo.empty()) {
+    const ProcEntry* e = todo.back();
+    todo.pop_back();
+    if (e->pid == self || !seen.insert(e->pid).second) continue;
+    auto [from, to] = children.equal_range(e->pid);
+    for (auto it = from; it != to; ++it) todo.push_back(it->second);
+    auto at = caught.find(e->pid);
+    if (at != caught.end() && at->second.start != e->start) {
+      if (at->second.held.pidfd >= 0) ::close(at->second.held.pidfd);
+      caught.erase(at);
+      at = caught.end();
+    }
+    if (at == caught.end()) {
+      auto held = hold(*e);
+      if (!held) continue;
+      at = caught.emplace(e->pid, Caught{*held, e->start}).first;
+      walk.more = true;
+    }
+    if (stop && !at->second.stopped) {
+      at->second.held.signal(SIGSTOP);
+      at->second.stopped = true;
+      walk.more = true;
+    }
+  }
+  return walk;
+}
+
+// Stops everything of the trees, walking again until nothing new turns up,
+// then SIGKILL to all of it.
+void kill_caught(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught) {
+  for (int walk = 0; walk < MAX_WALKS; ++walk)
+    if (!walk_trees(groups, caught, true).more) break;
+  for (const auto& [pid, c] : caught) {
+    c.held.signal(SIGKILL);
+    if (c.held.pidfd >= 0) ::close(c.held.pidfd);
   }
   for (pid_t group : groups) ::killpg(group, SIGKILL);
+}
+
+}  // namespace
+
+void kill_process_trees(const std::set<pid_t>& groups) {
+  if (groups.empty()) return;
+  std::map<pid_t, Caught> caught;
+  kill_caught(groups, caught);
+}
+
+void end_process_tree(pid_t group, std::chrono::milliseconds grace) {
+  if (group <= 0) return;
+  const std::set<pid_t> groups{group};
+  std::map<pid_t, Caught> caught;
+  // Held before the group hears of it, and walked again while it ends: a
+  // process that left the group lives on under init once what it descends
+  // from has ended, out of any walk. None is stopped meanwhile: git may wait
+  // for a program it started to end before it removes its locks.
+  walk_trees(groups, caught, false);
+  ::killpg(group, SIGTERM);
+  const auto until = std::chrono::steady_clock::now() + grace;
+  while (std::chrono::steady_clock::now() < until) {
+    if (!walk_trees(groups, caught, false).group_running) break;
+    std::this_thread::sleep_for(WAIT_POLL_INTERVAL);
+  }
+  kill_caught(groups, caught);
 }
 
 bool supervisor_watching() {

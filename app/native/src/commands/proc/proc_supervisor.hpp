@@ -14,6 +14,7 @@
 // the supervisor could walk it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <set>
 
 namespace plim {
@@ -40,5 +41,12 @@ void supervisor_forget(pid_t group);
 // found through /proc. Each is stopped first and the tree walked again until
 // nothing new turns up, so nothing forks its way out between walk and kill.
 void kill_process_trees(const std::set<pid_t>& groups);
+
+// Ends a child's group so that what runs in it can clean up after itself
+// (git removes its lock files): SIGTERM to the group and up to `grace` for
+// it to end, while every descendant, those that left the group too, is
+// kept track of; then SIGKILL to whatever is left of the group and every
+// descendant.
+void end_process_tree(pid_t group, std::chrono::milliseconds grace);
 
 }  // namespace plim

@@ -27,7 +27,9 @@ bool is_valid_event_name(const std::string& name);
 // {seq, stream, text}.
 Json proc_line_json(const ProcLine& line);
 
-// Sets the stop flag and kills the running child's group. Never fails; repeatable.
+// Sets the stop flag; the running child's group is killed (a git run's is
+// ended by its runner: SIGTERM, then SIGKILL to all it started). Never
+// fails; repeatable.
 void abort_run(RunControl& control);
 
 // The sink that emits each line under `event_name`. Lines of an unusable
