@@ -1,6 +1,7 @@
 #include "git_config_includes.hpp"
 #include "git_filters.hpp"
 
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -147,7 +148,8 @@ std::optional<ConfigFile> readable_config(const std::string& path) {
 
 GitError refusal(const std::string& file, const Include& include, const std::string& not_done) {
   return GitError::make(GitErrorCode::INVALID_ARGUMENT,
-                        "This repository's own git configuration (" + file + ") sets " + include.key + " to " +
+                        "This repository's own git configuration (" +
+                            std::filesystem::path(file).lexically_normal().string() + ") sets " + include.key + " to " +
                             quote_literal(include.path) +
                             ", which is a device, a pipe or a socket, not a file: git would wait there for "
                             "settings to read, so " + not_done +
