@@ -1733,6 +1733,7 @@ TEST_F(GitNetwork, APushWithTheTokenFindsTheHooksWhereGitFindsThem) {
   const Case cases[] = {
       {"the git folder's own", "true", ".git/hooks"},
       {"core.hooksPath, relative", "git config core.hooksPath tools/hooks", "tools/hooks"},
+      {"core.hooksPath ending in a space", "git config core.hooksPath 'tools '", "tools "},
       {"core.hooksPath in the work tree's config",
        "git config core.hooksPath ignored && git config extensions.worktreeConfig true && "
        "git config --worktree core.hooksPath 'odd '\"'\"'name'",

@@ -570,13 +570,16 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   auto folders = git_folders(*work);
   if (!folders) return folders.error();
   (*credentials)->git_dir = folders->git_dir;
-  auto repository_hooks = git_text_or_none(*work, GitOp::hooks_folder());
-  if (!repository_hooks) return repository_hooks.error();
-  if (!*repository_hooks || !(*repository_hooks)->starts_with("/"))
+  // The folder as git wrote it, spaces at either end included.
+  auto hooks_listing = run_git(*work, GitOp::hooks_folder());
+  if (!hooks_listing) return hooks_listing.error();
+  std::string repository_hooks = hooks_listing->out;
+  if (repository_hooks.ends_with("\n")) repository_hooks.pop_back();
+  if (!repository_hooks.starts_with("/"))
     return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (git named no folder for the "
                                                   "repository's hooks).");
   std::string why;
-  auto hooks = PushHooks::make(**repository_hooks, (*credentials)->helper, why);
+  auto hooks = PushHooks::make(repository_hooks, (*credentials)->helper, why);
   if (!hooks) return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
   spec = holding_token(std::move(spec), **credentials);
   spec.git_config.emplace_back(HOOKS_PATH_KEY, hooks->folder());
