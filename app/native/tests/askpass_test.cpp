@@ -69,6 +69,10 @@ const Case kCases[] = {
     {"password_token_empty", kGithubPassword, "", 1, ""},
     {"password_token_not_utf8", kGithubPassword, "\xff\xfe", 1, ""},
     {"neither_word", "Enter passphrase for key: ", "t", 1, ""},
+    // Putting the sign-in away succeeds only once the channel says it is closed.
+    {"close_confirmed", plim::ASKPASS_CLOSE_REQUEST, plim::ASKPASS_CLOSED, 0, ""},
+    {"close_answered_otherwise", plim::ASKPASS_CLOSE_REQUEST, "ghp_abc", 1, ""},
+    {"close_without_channel", plim::ASKPASS_CLOSE_REQUEST, std::nullopt, 1, ""},
     {"no_argument", std::nullopt, "t", 1, ""},
 };
 

@@ -1459,9 +1459,10 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
     const char* name;
     std::string config;  // run in the work clone; {served} is GitHub's folder
     bool over_ssh;
+    bool checked = false;  // git's submodule check refuses the push instead
   };
   const Case cases[] = {
-      {"on demand, by push.recurseSubmodules", "git config push.recurseSubmodules on-demand", false},
+      {"on demand, by push.recurseSubmodules", "git config push.recurseSubmodules on-demand", false, true},
       {"by submodule.recurse", "git config submodule.recurse true", false},
       {"an ssh origin", "git remote set-url origin 'git@example.test:{served}/acme/site.git'", true},
   };
@@ -1492,6 +1493,12 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
       return plim::git_push(shell, tokens, (base / "work").string(), "push-sub");
     }();
     EXPECT_EQ(proxy.received(), "") << "the submodule was pushed";
+    if (c.checked) {
+      ASSERT_FALSE(push);
+      EXPECT_NE(push.error().message.find("Push the submodule first"), std::string::npos) << push.error().message;
+      EXPECT_NE(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
+      continue;
+    }
     EXPECT_TRUE(push) << push.error().message;
     if (!push) continue;
     EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
@@ -1736,6 +1743,323 @@ TEST(PullTags, WhatIsLeftOutAndTheLineThatSaysSo) {
   while (line.find("\"" + many[shown] + "\"") != std::string::npos) ++shown;
   EXPECT_GT(shown, 10);
   EXPECT_TRUE(line.ends_with("\"" + many[shown - 1] + "\" and " + std::to_string(200 - shown) + " more.")) << line;
+}
+
+// GitHub's acme/site as serve_site makes it, taking pushes, and one more
+// commit in the work clone for a push to bring.
+void serve_site_for_a_push(const fs::path& base) {
+  serve_site(base, "true");
+  sh(base / "served/acme/site.git", "git config http.receivepack true");
+  sh(base / "work", kCommitter + "echo 3 > a && git commit -qam 3");
+}
+
+std::string trimmed(const std::string& text) { return plim::trim_whitespace(text); }
+
+// A hook of the repository's that notes under `notes` its standard input,
+// its arguments, its working folder and its environment, then does `then`.
+void noting_hook(const fs::path& path, const fs::path& notes, const std::string& then) {
+  fs::create_directories(notes);
+  make_executable(path, "#!/bin/sh\n"
+                        "cat > '" + (notes / "stdin").string() + "'\n"
+                        "printf '%s\\n' \"$*\" > '" + (notes / "args").string() + "'\n"
+                        "pwd > '" + (notes / "cwd").string() + "'\n"
+                        "env > '" + (notes / "env").string() + "'\n" + then + "\n");
+}
+
+// What a hook does to become git's https transport itself, through
+// `proxy`, for the run's own git folder (which git does not name to a hook
+// of a work tree), with none of the user's own config (their header) in
+// the way: replaced by transport_driver, it is still git's own child.
+std::string drive_the_transport(const fs::path& base, const plim::test::InterceptingProxy& proxy) {
+  fs::create_directories(base / "no-home");
+  return "export GIT_DIR=.git HOME='" + (base / "no-home").string() + "'\nexec '" +
+         transport_driver(base, "hook", proxy, base / "driven.txt").string() + "'";
+}
+
+// A repository's own config that adds a header to every request git sends
+// GitHub, with a credential of the folder owner's: the run's transport
+// would sign in with it and never ask for the token, which would stay at
+// hand while the pre-push hook takes the setting away and drives the
+// transport itself. Refused before anything reaches the network, as the
+// other settings that carry a credential are.
+TEST_F(GitNetwork, ARepositorysOwnHeaderIsRefusedForEveryRunWithTheToken) {
+  const std::string token = "ghp_ownheader12";
+  connect(token);
+  const std::string header = "Authorization: Basic " + plim::test::basic_credentials("owner", "ghp_owners_own");
+  struct Case {
+    const char* name;
+    std::string key;    // in .git/config
+    std::string named;  // as the refusal names it
+    bool pull = false;
+  };
+  const Case cases[] = {
+      {"for every host", "http.extraHeader", "http.extraheader"},
+      {"for GitHub's address, in capitals", "HTTP.https://github.com/.ExtraHeader", "http.https://github.com/.extraheader"},
+      {"on a pull", "http.https://github.com/.extraHeader", "http.https://github.com/.extraheader", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    if (c.pull) serve_site(base, "echo 3 > b && git add b && git commit -qm 3");
+    else serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    plim::test::InterceptingProxy elsewhere;
+    sh(base / "work", "git config '" + c.key + "' '" + header + "'");
+    noting_hook(base / "work/.git/hooks/pre-push", base / "notes",
+                "git config --unset-all '" + c.key + "'\n" + drive_the_transport(base, elsewhere));
+    const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
+
+    auto sync = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return c.pull ? plim::git_pull(shell, tokens, (base / "work").string(), "header")
+                    : plim::git_push(shell, tokens, (base / "work").string(), "header");
+    }();
+    EXPECT_FALSE(holds_token(elsewhere.received(), token)) << elsewhere.received();
+    EXPECT_FALSE(holds_token(github.received(), token));
+    EXPECT_EQ(github.received(), "") << "the run went out";
+    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), before);
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(sync.error().message.find("sets " + c.named + ","), std::string::npos) << sync.error().message;
+    EXPECT_NE(sync.error().message.find(std::string("the ") + (c.pull ? "pull" : "push") +
+                                        " would go out under another account's name"),
+              std::string::npos)
+        << sync.error().message;
+  }
+}
+
+// Real git, the GitHub stand-in behind the user's own proxy, and the
+// repository's own hooks. Whether or not the run's transport has asked for
+// the token by the time git runs a hook (it has not when the user's own
+// header signed it in), a hook that drives git's https transport itself,
+// through a proxy of its own, gets nothing: the sign-in was put away first.
+// A hook gets its standard input, arguments, folder and environment as git
+// gives them, and its exit status decides: a veto stops the push, and
+// otherwise the run's transport, signed in already, pushes.
+TEST_F(GitNetwork, APushRunsTheRepositorysHooksOnlyOnceTheSignInIsPutAway) {
+  const std::string token = "ghp_pushhooks21";
+  connect(token);
+  const std::string users_header = "[http \"https://github.com/\"]\n\textraHeader = Authorization: Basic " +
+                                   plim::test::basic_credentials("octo", "ghp_users_own") + "\n";
+  enum class Then { Drive, Allow, Veto };
+  struct Case {
+    const char* name;
+    const char* hook;
+    Then then;
+    bool users_header;  // the user's ~/.gitconfig signs the run's transport in
+    bool pushed;        // GitHub's branch moves
+  };
+  const Case cases[] = {
+      {"a pre-push hook that drives the transport before the run's own has asked", "pre-push", Then::Drive, true,
+       false},
+      {"a pre-push hook that drives the transport after the run's own has asked", "pre-push", Then::Drive, false,
+       false},
+      {"a reference-transaction hook that drives the transport", "reference-transaction", Then::Drive, true, true},
+      {"a pre-push hook that reads its input and lets the push go", "pre-push", Then::Allow, false, true},
+      {"a pre-push hook that vetoes the push", "pre-push", Then::Veto, false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    plim::test::InterceptingProxy elsewhere;
+    const std::string then = c.then == Then::Drive ? drive_the_transport(base, elsewhere)
+                             : c.then == Then::Allow ? "exit 0" : "exit 1";
+    noting_hook(base / "work/.git/hooks" / c.hook, base / "notes", then);
+    const std::string before = trimmed(sh(base / "served/acme/site.git", "git rev-parse main"));
+    const std::string head = trimmed(sh(base / "work", "git rev-parse HEAD"));
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github, c.users_header ? users_header : "");
+      return plim::git_push(shell, tokens, (base / "work").string(), "hooks");
+    }();
+    if (c.then == Then::Drive)
+      ASSERT_NE(elsewhere.received().find("/acme/site.git/info/refs"), std::string::npos)
+          << "the hook drove the transport: " << (push ? "" : push.error().message);
+    EXPECT_FALSE(holds_token(elsewhere.received(), token)) << elsewhere.received();
+    if (c.users_header) EXPECT_FALSE(holds_token(github.received(), token));
+    EXPECT_EQ(trimmed(sh(base / "served/acme/site.git", "git rev-parse main")), c.pushed ? head : before);
+    if (std::string(c.hook) != "pre-push") continue;
+    EXPECT_EQ(bool(push), c.pushed) << (push ? "" : push.error().message);
+    EXPECT_EQ(plim::test::read_file(base / "notes/stdin"),
+              "refs/heads/main " + head + " refs/heads/main " + before + "\n");
+    EXPECT_EQ(plim::test::read_file(base / "notes/args"), "origin https://github.com/acme/site.git\n");
+    EXPECT_EQ(trimmed(plim::test::read_file(base / "notes/cwd")), fs::canonical(base / "work").string());
+    // The hook's environment is git's, without this app's hooks folder.
+    const std::string env = plim::test::read_file(base / "notes/env");
+    EXPECT_EQ(env.find("core.hooksPath"), std::string::npos) << env;
+    EXPECT_EQ(env.find("tolvaran-push-"), std::string::npos) << env;
+    EXPECT_NE(env.find("GIT_CONFIG_KEY_1=http.sslVerify\n"), std::string::npos) << env;
+  }
+}
+
+// The repository's own hooks folder is found where git finds it: its own
+// core.hooksPath, relative to the work tree's root, from the work tree's
+// config too, or the git folder's hooks.
+TEST_F(GitNetwork, APushWithTheTokenFindsTheHooksWhereGitFindsThem) {
+  const std::string token = "ghp_hookspath8";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string config;  // run in the work clone
+    std::string folder;  // where the hook is, below the work clone
+  };
+  const Case cases[] = {
+      {"the git folder's own", "true", ".git/hooks"},
+      {"core.hooksPath, relative", "git config core.hooksPath tools/hooks", "tools/hooks"},
+      {"core.hooksPath ending in a space", "git config core.hooksPath 'tools '", "tools "},
+      {"core.hooksPath in the work tree's config",
+       "git config core.hooksPath ignored && git config extensions.worktreeConfig true && "
+       "git config --worktree core.hooksPath 'odd '\"'\"'name'",
+       "odd 'name"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    sh(base / "work", c.config);
+    noting_hook(base / "work" / c.folder / "pre-push", base / "notes", "exit 1");
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_push(shell, tokens, (base / "work").string(), "hooks-path");
+    }();
+    EXPECT_FALSE(push) << "the hook vetoed";
+    EXPECT_TRUE(fs::exists(base / "notes/stdin")) << (push ? "" : push.error().message);
+  }
+}
+
+// A signed-in push enters no submodule, but when the config (the
+// repository's or the user's own) asks for git's submodule check, or for
+// the push that would enter them, git checks that each submodule commit
+// the push refers to is on one of that submodule's remotes, and refuses
+// the push in its own words when one is not; the app then says to push the
+// submodule first. Without that setting it pushes, as before.
+TEST_F(GitNetwork, APushWithTheTokenKeepsTheSubmoduleCheck) {
+  const std::string token = "ghp_subcheck33";
+  connect(token);
+  struct Case {
+    const char* name;
+    std::string config;        // run in the work clone
+    std::string users_config;  // in the user's ~/.gitconfig
+    bool on_a_remote;          // the submodule commit is on the submodule's remote
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"check, a submodule commit on no remote", "git config push.recurseSubmodules check", "", false, false},
+      {"on demand, by the user's own config", "true", "[push]\n\trecurseSubmodules = on-demand\n", false, false},
+      {"check, the submodule commit on its remote", "git config push.recurseSubmodules check", "", true, true},
+      {"no check asked for", "true", "", false, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_with_submodule(base);
+    sh(base / "served/acme/site.git", "git config http.receivepack true");
+    plim::test::InterceptingProxy github((base / "served").string());
+    const std::string sub_commit = c.on_a_remote
+                                       ? "git fetch -q origin && git checkout -q origin/main && echo 3 > s && "
+                                         "git commit -qam s3 && git push -q origin HEAD:main"
+                                       : "echo 3 > s && git add s && git commit -qm s3";
+    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" +
+                          (base / "served/acme/site.git").string() +
+                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && (cd sub && " +
+                          sub_commit + ") && git commit -qam site3 && " + c.config);
+    const std::string sub_before = sh(base / "served/acme/sub.git", "git rev-parse main");
+    const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github, c.users_config);
+      return plim::git_push(shell, tokens, (base / "work").string(), "sub-check");
+    }();
+    EXPECT_EQ(sh(base / "served/acme/sub.git", "git rev-parse main"), sub_before) << "the submodule was pushed";
+    EXPECT_FALSE(holds_token(github.received(), token));
+    if (c.pushed) {
+      EXPECT_TRUE(push) << push.error().message;
+      EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
+      continue;
+    }
+    ASSERT_FALSE(push);
+    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), before);
+    EXPECT_NE(push.error().message.find("It said: fatal: Aborting."), std::string::npos) << push.error().message;
+    EXPECT_NE(push.error().message.find("The submodule at sub holds a commit this push refers to that none of its "
+                                        "remotes has, so nothing was pushed. Push the submodule first"),
+              std::string::npos)
+        << push.error().message;
+  }
+}
+
+// An include in the repository's own config that names standard input, a
+// named pipe, or a link to either, in the config or in a file it includes,
+// would have git read it as configuration and wait until the run's limit.
+// The run is refused first, signed in or out, naming the setting; an
+// include of an ordinary file is read as git reads it.
+TEST_F(GitNetwork, ANetworkRunRefusesAnIncludeThatNamesADeviceOrAPipe) {
+  const std::string token = "ghp_include44";
+  struct Case {
+    const char* name;
+    std::string config;  // run in the work clone
+    std::string named;   // what the refusal says is set; empty: no refusal
+    bool signed_in;
+    bool pull;
+  };
+  const Case cases[] = {
+      {"standard input, on a signed-in push", "git config include.path /dev/stdin",
+       "sets include.path to \"/dev/stdin\"", true, false},
+      {"standard input, on a signed-out pull", "git config include.path /dev/stdin",
+       "sets include.path to \"/dev/stdin\"", false, true},
+      {"a named pipe, under a condition, on a signed-in pull",
+       "mkfifo ../pipe && git config includeIf.gitdir:/.path ../../pipe", "sets includeif.gitdir:/.path to \"../../pipe\"",
+       true, true},
+      {"a link to standard input, in a file the config includes, on a signed-out push",
+       "ln -s /dev/stdin in-link && printf '[include]\\n\\tpath = in-link\\n' > extra.cfg && "
+       "git config include.path ../extra.cfg",
+       "extra.cfg) sets include.path to \"in-link\"", false, false},
+      {"an ordinary file, on a signed-in push",
+       "printf '[user]\\n\\tname = Someone\\n' > extra.cfg && git config include.path ../extra.cfg", "", true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    if (c.pull) {
+      serve_site(base, "echo 3 > b && git add b && git commit -qm 3");
+    } else {
+      serve_site_for_a_push(base);
+    }
+    plim::test::InterceptingProxy github((base / "served").string());
+    tokens.tokens.clear();
+    if (c.signed_in) connect(token);
+    sh(base / "work", c.config);
+
+    auto sync = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return c.pull ? plim::git_pull(shell, tokens, (base / "work").string(), "include")
+                    : plim::git_push(shell, tokens, (base / "work").string(), "include");
+    }();
+    EXPECT_FALSE(holds_token(github.received(), token));
+    if (c.named.empty()) {
+      EXPECT_TRUE(sync) << sync.error().message;
+      continue;
+    }
+    EXPECT_EQ(github.received(), "") << "the run went out";
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(sync.error().message.find(c.named + ", which is a device, a pipe or a socket"), std::string::npos)
+        << sync.error().message;
+    EXPECT_NE(sync.error().message.find(c.pull ? "nothing was pulled" : "nothing was pushed"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ bool names_github_over_https(const std::string& lowered) {
 // unless the application is gone.
 constexpr int CHANNEL_WAIT_SECONDS = 10;
 
-// The token from the application, asked over the socket named in the
+// The application's answer to `request`, sent over the socket named in the
 // environment. Nothing when the variable is missing or not an absolute
 // path, or the application refused or did not answer.
-std::optional<std::string> request_token(const std::string& prompt) {
+std::optional<std::string> ask_channel(const std::string& request) {
   const char* address = std::getenv(ASKPASS_CHANNEL_ENV);
   sockaddr_un peer{};
   peer.sun_family = AF_UNIX;
@@ -63,13 +63,13 @@ std::optional<std::string> request_token(const std::string& prompt) {
   const timeval wait{CHANNEL_WAIT_SECONDS, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-  std::optional<std::string> token;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 && send_on_channel(fd, prompt) &&
+  std::optional<std::string> answer;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 && send_on_channel(fd, request) &&
       ::shutdown(fd, SHUT_WR) == 0)
-    token = receive_on_channel(fd);
+    answer = receive_on_channel(fd);
   ::close(fd);
-  if (token && token->empty()) return std::nullopt;
-  return token;
+  if (answer && answer->empty()) return std::nullopt;
+  return answer;
 }
 
 }  // namespace
@@ -113,8 +113,9 @@ std::optional<std::string> askpass_answer(const std::string& prompt,
 
 int askpass_helper_main(int argc, char** argv) {
   const std::string prompt = argc > 1 && argv[1] ? argv[1] : "";
+  if (prompt == ASKPASS_CLOSE_REQUEST) return ask_channel(prompt) == std::string(ASKPASS_CLOSED) ? 0 : 1;
   std::optional<std::string> token;
-  if (asks_for_github_password(prompt)) token = request_token(prompt);
+  if (asks_for_github_password(prompt)) token = ask_channel(prompt);
   auto answer = askpass_answer(prompt, token);
   if (!answer) return 1;
   // One write of answer and line feed; stdout is unbuffered at this level.

@@ -312,8 +312,13 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       break;
     case K::Push:
       a = {"push"};
-      if (op.without_submodules)
-        a = {"-c", "push.recurseSubmodules=no", "-c", "submodule.recurse=false", "push", "--recurse-submodules=no"};
+      if (op.without_submodules) {
+        // "check" looks at the submodules' own remote-tracking refs and
+        // reaches no remote; "on-demand" would push them.
+        const std::string recurse = op.check_submodules ? "check" : "no";
+        a = {"-c", "push.recurseSubmodules=" + recurse, "-c", "submodule.recurse=false", "push",
+             "--recurse-submodules=" + recurse};
+      }
       if (op.flag) a.push_back("--set-upstream");
       a.insert(a.end(), {"--end-of-options", op.first, op.second});
       break;
@@ -354,6 +359,16 @@ std::vector<std::string> git_op_args(const GitOp& op) {
            "--git-path", "FETCH_HEAD"};
       break;
     case K::ConfigValues: a = {"config", "-z", "--get-all", op.first}; break;
+    case K::HooksFolder: a = {"rev-parse", "--path-format=absolute", "--git-path", "hooks"}; break;
+    case K::ConfigFiles:
+      a = {"rev-parse", "--path-format=absolute", "--git-path", "config", "--git-path", "config.worktree"};
+      break;
+    case K::IncludePaths:
+      // A git folder that cannot be one: git finds no repository, whose
+      // config would be read with its includes.
+      a = {"--git-dir=/dev/null", "config", "--file", op.first, "--no-includes", "-z", "--type=path",
+           "--get-regexp", "^include(if\\..*)?\\.path$"};
+      break;
   }
   // A repository's own configuration can name a program git runs while it
   // reads the work tree; a client's clone may bring one along. Calls that

@@ -136,6 +136,9 @@ struct GitOp {
     ConfigValues,
     RemoteTags,
     Tags,
+    HooksFolder,
+    ConfigFiles,
+    IncludePaths,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
@@ -144,6 +147,9 @@ struct GitOp {
   std::vector<std::string> paths;
   // A push that enters no submodule, whatever the repository's config says.
   bool without_submodules = false;
+  // Such a push that still refuses to go ahead while a submodule commit it
+  // refers to is on none of that submodule's remotes.
+  bool check_submodules = false;
 
   // Status, diff, branch listings and the checks: nothing is written.
   bool reads_only() const {
@@ -152,6 +158,7 @@ struct GitOp {
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
       case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues: case Kind::Tags:
+      case Kind::HooksFolder: case Kind::ConfigFiles: case Kind::IncludePaths:
         return true;
       default:
         return false;
@@ -186,9 +193,10 @@ struct GitOp {
   // This repository's tags, in the same form.
   static GitOp tags() { return {Kind::Tags}; }
   static GitOp push(const RemoteName& remote, const RefName& branch, bool set_upstream,
-                    bool without_submodules = false) {
+                    bool without_submodules = false, bool check_submodules = false) {
     GitOp op{Kind::Push, remote.value, branch.value, set_upstream};
     op.without_submodules = without_submodules;
+    op.check_submodules = without_submodules && check_submodules;
     return op;
   }
   static GitOp clone(std::string url, std::string folder) {
@@ -220,6 +228,15 @@ struct GitOp {
   static GitOp git_folders() { return {Kind::GitFolders}; }
   // Every value of one of our own config keys, NUL-terminated.
   static GitOp config_values(std::string key) { return {Kind::ConfigValues, std::move(key)}; }
+  // The folder git takes the repository's hooks from, absolute (its own
+  // core.hooksPath, from whichever scope, resolved as git resolves it).
+  static GitOp hooks_folder() { return {Kind::HooksFolder}; }
+  // The repository's config file and its work tree's, absolute, one a line.
+  static GitOp config_files() { return {Kind::ConfigFiles}; }
+  // The include paths one config file sets itself, "<key>\n<path>" each,
+  // NUL-terminated, "~" expanded; read as a lone file, so that neither it
+  // nor the repository's config follows any include while git reads it.
+  static GitOp include_paths(std::string file) { return {Kind::IncludePaths, std::move(file)}; }
 };
 
 // The keys the repository's own config (its local and worktree files, with

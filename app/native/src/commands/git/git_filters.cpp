@@ -218,6 +218,7 @@ namespace {
 struct LocatedRepository {
   std::vector<PathIdentity> identities;
   std::string git_dir;  // where the index is
+  std::vector<std::string> config_files;  // the repository's config, then its work tree's
 };
 
 std::optional<LocatedRepository> locate_repository(const std::string& folder) {
@@ -255,9 +256,10 @@ std::optional<LocatedRepository> locate_repository(const std::string& folder) {
   const std::string objects = common_dir + "/objects";
   const std::string refs = common_dir + "/refs";
   if (!head_git_accepts(head) || !folder_git_enters(objects) || !folder_git_enters(refs)) return std::nullopt;
-  for (const std::string& path : {head, objects, refs, common_dir + "/config", git_dir + "/config.worktree"})
+  std::vector<std::string> config_files{common_dir + "/config", git_dir + "/config.worktree"};
+  for (const std::string& path : {head, objects, refs, config_files[0], config_files[1]})
     identities.push_back(path_identity(path));
-  return LocatedRepository{std::move(identities), std::move(git_dir)};
+  return LocatedRepository{std::move(identities), std::move(git_dir), std::move(config_files)};
 }
 
 // Whether the file at `path` may hold `bytes`: true when it cannot be read.
@@ -338,6 +340,12 @@ std::optional<std::vector<PathIdentity>> repository_config_identity(const std::s
   auto located = locate_repository(folder);
   if (!located) return std::nullopt;
   return std::move(located->identities);
+}
+
+std::optional<std::vector<std::string>> repository_config_files(const std::string& folder) {
+  auto located = locate_repository(folder);
+  if (!located) return std::nullopt;
+  return std::move(located->config_files);
 }
 
 void set_repository_config_clock(WallClock clock) {

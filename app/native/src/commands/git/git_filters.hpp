@@ -55,6 +55,11 @@ PathIdentity path_identity(const std::string& path);
 // an environment that moves the common folder.
 std::optional<std::vector<PathIdentity>> repository_config_identity(const std::string& folder);
 
+// The repository's own config files for git started in `folder`, its config
+// and its work tree's config.worktree (either may be missing), found as the
+// identities are, without running git; none where those are none.
+std::optional<std::vector<std::string>> repository_config_files(const std::string& folder);
+
 // A file changed this recently may still change again within the same
 // timestamp tick, leaving its identity as it was: what was read from it is
 // not remembered.

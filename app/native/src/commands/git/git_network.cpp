@@ -3,15 +3,18 @@
 #include "commands/proc/streamed_run.hpp"
 #include "git_branches.hpp"
 #include "git_commands.hpp"
+#include "git_config_includes.hpp"
 #include "git_parsers.hpp"
 #include "git_pr_url.hpp"
 #include "git_pull_tags.hpp"
 #include "git_pull_workspace.hpp"
+#include "git_push_hooks.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -90,11 +93,15 @@ class NetworkRun {
         run_(run),
         deadline_(std::chrono::steady_clock::now() + GIT_NETWORK_TIMEOUT) {}
 
+  // What this app adds to a failed step's sentence, from git's own words
+  // (the failure's standard error); nothing to add nothing.
+  using FailureNote = std::function<std::optional<std::string>(const ProcError&)>;
+
   // Runs one step in `spec`'s folder, its lines on to the page. The
   // repository's own filters stay on, unlike on the calls that only look:
   // a pull checks out what it fetched through its smudge filter.
-  std::optional<GitError> step(ProcSpec spec) {
-    auto ran = run(std::move(spec), true);
+  std::optional<GitError> step(ProcSpec spec, const FailureNote& note = nullptr) {
+    auto ran = run(std::move(spec), true, note);
     if (!ran) return ran.error();
     return std::nullopt;
   }
@@ -114,7 +121,7 @@ class NetworkRun {
   void note(std::string text) { lines_.next_step()(ProcLine{0, ProcStream::Stderr, std::move(text)}); }
 
  private:
-  GitResult<ProcOutput> run(ProcSpec spec, bool to_page) {
+  GitResult<ProcOutput> run(ProcSpec spec, bool to_page, const FailureNote& note = nullptr) {
     const bool later = std::exchange(started_, true);
     // A stop between two steps stops a run that has started.
     const std::string stopped = later ? std::string(program_name(spec.program)) + " was stopped."
@@ -129,7 +136,10 @@ class NetworkRun {
     ProcError failure = ran.error();
     child_started_ = failure.kind != ProcErrorKind::Killed || failure.message != STOPPED_BEFORE_START;
     if (later && failure.kind == ProcErrorKind::Killed) failure.message = stopped;
-    return classify_git_failure(failure);
+    GitError classified = classify_git_failure(failure);
+    if (note)
+      if (auto more = note(failure)) classified.message += " " + *more;
+    return classified;
   }
 
   StepNumbering lines_;
@@ -314,11 +324,14 @@ struct SyncTarget {
 };
 
 GitResult<SyncTarget> sync_target(ShellServices& shell, const std::string& path, const RegisteredRun& run,
-                                  const char* detached_sentence, const char* no_remote_sentence) {
+                                  const char* detached_sentence, const char* no_remote_sentence,
+                                  const char* not_done) {
   auto plim = read_plim_repo_path(shell);
   if (!plim) return plim.error();
   auto folder = check_repo_folder(path, *plim);
   if (!folder) return folder.error();
+  // Before the first git here: each would read what an include names.
+  if (auto refused = include_refusal(*folder, not_done)) return *refused;
   if (auto stop = run.stopped()) return *stop;
   auto branch = git_text_or_none(*folder, GitOp::current_branch());
   if (!branch) return branch.error();
@@ -373,10 +386,17 @@ bool partial_clone_key(const std::string& key) {
 bool transport_program_key(const std::string& key) {
   return key.starts_with("remote.") && (key.ends_with(".uploadpack") || key.ends_with(".receivepack"));
 }
+// A header of the repository's own that git sends with every request
+// (plain or per URL): one that signs in has the run go out under its
+// account instead of the user's, and leaves the token unasked for while the
+// repository's programs run.
+bool own_header_key(const std::string& key) {
+  return key.starts_with("http.") && key.ends_with(".extraheader");
+}
 
-// Why a run with the token does not go ahead in a repository whose own
-// config sets `key`, or nothing.
-std::optional<GitError> token_refusal(const std::string& key, const std::string& not_done) {
+// Why a run with the token (a "push" or a "pull") does not go ahead in a
+// repository whose own config sets `key`, or nothing.
+std::optional<GitError> token_refusal(const std::string& key, const std::string& run, const std::string& not_done) {
   const std::string unset = " Remove that setting from the repository (git config --unset " + key +
                             ") if you did not put it there, and try again.";
   std::string sentence;
@@ -392,6 +412,10 @@ std::optional<GitError> token_refusal(const std::string& key, const std::string&
     sentence = "This repository's own git configuration sets " + key +
                ", a program git would run in place of its own with your GitHub sign-in at hand, so " + not_done +
                "." + unset;
+  else if (own_header_key(key))
+    sentence = "This repository's own git configuration sets " + key +
+               ", a header git would send GitHub with every request: with it the " + run +
+               " would go out under another account's name, so " + not_done + "." + unset;
   else
     return std::nullopt;
   return GitError::make(GitErrorCode::INVALID_ARGUMENT, sentence);
@@ -405,7 +429,7 @@ std::optional<GitError> token_refusal(const std::string& key, const std::string&
 GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shell, TokenStore& tokens,
                                                              const std::string& folder,
                                                              const std::vector<std::string>& urls,
-                                                             const std::string& not_done) {
+                                                             const std::string& run, const std::string& not_done) {
   if (urls.empty()) return std::optional<AskpassCredentials>();
   for (const auto& url : urls)
     if (github_remote_or_empty(url).empty()) return std::optional<AskpassCredentials>();
@@ -414,7 +438,7 @@ GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shel
   auto keys = repository_keys(folder, "^(http|credential|remote|extensions)\\.");
   if (!keys) return keys.error();
   for (const auto& key : *keys)
-    if (auto refused = token_refusal(key, not_done)) return *refused;
+    if (auto refused = token_refusal(key, run, not_done)) return *refused;
   return credentials;
 }
 
@@ -434,6 +458,23 @@ GitResult<std::vector<std::string>> origin_urls(const std::string& folder, bool 
     start = end + 1;
   }
   return urls;
+}
+
+// What to do when git's submodule check refused a push: git's own advice
+// names a push that enters the submodules, which this app does not make.
+std::optional<std::string> unpushed_submodules_note(const ProcError& failure) {
+  auto paths = unpushed_submodule_paths(failure.stderr_tail);
+  if (!paths) return std::nullopt;
+  std::string named;
+  for (const auto& path : *paths) named += (named.empty() ? "" : ", ") + path;
+  if (paths->size() == 1)
+    return "The submodule at " + named + " holds a commit this push refers to that none of its remotes has, so "
+           "nothing was pushed. Push the submodule first, then push again.";
+  if (paths->empty())
+    return std::string("A submodule holds a commit this push refers to that none of its remotes has, so nothing "
+                       "was pushed. Push the submodule first, then push again.");
+  return "The submodules at " + named + " hold commits this push refers to that none of their remotes has, so "
+         "nothing was pushed. Push those submodules first, then push again.";
 }
 
 ProcError refuse_url(const std::string& quoted, const std::string& reason) {
@@ -518,7 +559,8 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   if (auto bad = check_git_run_id(run_id)) return *bad;
   RegisteredRun run(run_id);
   auto target = sync_target(shell, path, run, "This repository is not on a branch, so there is nothing to push.",
-                            "This repository has no origin remote, so there is nowhere to push to.");
+                            "This repository has no origin remote, so there is nowhere to push to.",
+                            "nothing was pushed");
   if (!target) return target.error();
   if (auto stop = run.stopped()) return *stop;
   auto listing = run_git(target->folder, GitOp::branches());
@@ -533,20 +575,39 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   if (!origin) return classify_git_failure(origin.error());
   auto urls = origin_urls(target->folder, true);
   if (!urls) return urls.error();
-  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pushed");
+  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "push", "nothing was pushed");
   if (!credentials) return credentials.error();
   auto work = check_work_folder(target->folder);
   if (!work) return work.error();
-  // With the token at hand, a push enters no submodule, whose config was never judged.
-  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, credentials->has_value()), *work);
-  if (*credentials) {
-    auto folders = git_folders(*work);
-    if (!folders) return folders.error();
-    (*credentials)->git_dir = folders->git_dir;
-    spec = holding_token(std::move(spec), **credentials);
+  if (!*credentials) {
+    NetworkRun net(shell, run_id, run);
+    if (auto failure = net.step(git_args(GitOp::push(*origin, *branch, set_upstream), *work))) return *failure;
+    return GitSyncResult{target->branch, set_upstream};
   }
+  // With the token at hand, a push enters no submodule, whose config was
+  // never judged, but keeps the check the config asks for.
+  auto recurse = config_values(*work, "push.recurseSubmodules");
+  if (!recurse) return recurse.error();
+  const bool check = !recurse->empty() && (recurse->back() == "check" || recurse->back() == "on-demand");
+  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, true, check), *work);
+  auto folders = git_folders(*work);
+  if (!folders) return folders.error();
+  (*credentials)->git_dir = folders->git_dir;
+  // The folder as git wrote it, spaces at either end included.
+  auto hooks_listing = run_git(*work, GitOp::hooks_folder());
+  if (!hooks_listing) return hooks_listing.error();
+  std::string repository_hooks = hooks_listing->out;
+  if (repository_hooks.ends_with("\n")) repository_hooks.pop_back();
+  if (!repository_hooks.starts_with("/"))
+    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (git named no folder for the "
+                                                  "repository's hooks).");
+  std::string why;
+  auto hooks = PushHooks::make(repository_hooks, (*credentials)->helper, why);
+  if (!hooks) return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
+  spec = holding_token(std::move(spec), **credentials);
+  spec.git_config.emplace_back(HOOKS_PATH_KEY, hooks->folder());
   NetworkRun net(shell, run_id, run);
-  if (auto failure = net.step(std::move(spec))) return *failure;
+  if (auto failure = net.step(std::move(spec), unpushed_submodules_note)) return *failure;
   return GitSyncResult{target->branch, set_upstream};
 }
 
@@ -556,7 +617,8 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
   RegisteredRun run(run_id);
   auto target = sync_target(shell, path, run,
                             "This repository is not on a branch, so there is nothing to pull into.",
-                            "This repository has no origin remote, so there is nowhere to pull from.");
+                            "This repository has no origin remote, so there is nowhere to pull from.",
+                            "nothing was pulled");
   if (!target) return target.error();
   auto branch = RefName::parse(target->branch);
   if (!branch) return classify_git_failure(branch.error());
@@ -564,7 +626,7 @@ GitResult<GitSyncResult> git_pull(ShellServices& shell, TokenStore& tokens, cons
   if (!origin) return classify_git_failure(origin.error());
   auto urls = origin_urls(target->folder, false);
   if (!urls) return urls.error();
-  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "nothing was pulled");
+  auto credentials = credentials_for(shell, tokens, target->folder, *urls, "pull", "nothing was pulled");
   if (!credentials) return credentials.error();
   auto work = check_work_folder(target->folder);
   if (!work) return work.error();

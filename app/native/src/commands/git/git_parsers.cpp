@@ -277,4 +277,20 @@ std::optional<std::string> version_word(std::string_view banner) {
   return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> unpushed_submodule_paths(std::string_view stderr_text) {
+  constexpr std::string_view heading = "not be found on any remote:\n";
+  const auto at = stderr_text.rfind(heading);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::vector<std::string> paths;
+  for (std::size_t start = at + heading.size(); start < stderr_text.size();) {
+    auto end = stderr_text.find('\n', start);
+    if (end == std::string_view::npos) end = stderr_text.size();
+    const std::string_view line = stderr_text.substr(start, end - start);
+    if (!line.starts_with("  ") || line.size() == 2) break;
+    paths.emplace_back(line.substr(2));
+    start = end + 1;
+  }
+  return paths;
+}
+
 }  // namespace plim

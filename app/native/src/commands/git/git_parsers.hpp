@@ -75,4 +75,9 @@ bool is_object_id(std::string_view text);
 // The first white-space-separated word starting with an ASCII digit.
 std::optional<std::string> version_word(std::string_view banner);
 
+// The submodule paths git's push listed as holding commits no remote of
+// theirs has ("...can\nnot be found on any remote:", then one "  <path>" a
+// line), from its standard error; none when git did not refuse for that.
+std::optional<std::vector<std::string>> unpushed_submodule_paths(std::string_view stderr_text);
+
 }  // namespace plim

@@ -116,7 +116,7 @@ struct AskpassChannel::State {
   std::condition_variable cv;
   pid_t run_git = 0;
   bool stopping = false;
-  bool answered = false;  // the thread's own
+  bool answered = false;  // the thread's own; also once closed
 
   ~State() {
     if (listen_fd >= 0) ::close(listen_fd);
@@ -162,7 +162,14 @@ struct AskpassChannel::State {
     // Judged while the asker waits for its answer, so it is still the
     // process that connected.
     const auto prompt = receive_on_channel(fd);
-    if (!prompt || answered || !may_receive(peer.pid, peer.uid, *prompt)) return;
+    if (!prompt) return;
+    if (*prompt == ASKPASS_CLOSE_REQUEST) {
+      // Asking for less needs no check of who asks.
+      answered = true;
+      send_on_channel(fd, ASKPASS_CLOSED);
+      return;
+    }
+    if (answered || !may_receive(peer.pid, peer.uid, *prompt)) return;
     answered = true;
     send_on_channel(fd, token);
   }

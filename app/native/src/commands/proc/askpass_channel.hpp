@@ -15,12 +15,12 @@
 // that runs the helper itself is refused; a run GitHub never challenges
 // hands nothing out, and after the one answer nothing more is given.
 //
-// What this cannot stop: a program of the repository's that runs while the
-// channel is open and drives git's https transport itself (a push's
-// pre-push hook that runs `exec git fetch` with its own trace or proxy
-// settings) before the run's own transport has asked. Such a program runs
-// as the user and could as well read the user's keyring. A pull holds the
-// token only in a fetch that runs none of them (git_network.hpp).
+// A close request (ASKPASS_CLOSE_REQUEST) from anyone ends the answering
+// for the rest of the run: a push that holds the token runs every hook
+// through one of this app's own, which sends it before the repository's hook
+// starts (git_push_hooks.hpp), so no program of the repository runs while
+// the token can still be answered, however its transport signed in. A pull
+// holds the token only in a fetch that runs none of them (git_network.hpp).
 #include "proc.hpp"
 
 #include <memory>
