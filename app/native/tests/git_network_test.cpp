@@ -1878,11 +1878,14 @@ TEST_F(GitNetwork, APushRunsTheRepositorysHooksOnlyOnceTheSignInIsPutAway) {
       ReachingGithubThrough github_setup(base / "home", github, c.users_header ? users_header : "");
       return plim::git_push(shell, tokens, (base / "work").string(), "hooks");
     }();
-    if (c.then == Then::Drive)
+    if (c.then == Then::Drive) {
       ASSERT_NE(elsewhere.received().find("/acme/site.git/info/refs"), std::string::npos)
           << "the hook drove the transport: " << (push ? "" : push.error().message);
+    }
     EXPECT_FALSE(holds_token(elsewhere.received(), token)) << elsewhere.received();
-    if (c.users_header) EXPECT_FALSE(holds_token(github.received(), token));
+    if (c.users_header) {
+      EXPECT_FALSE(holds_token(github.received(), token));
+    }
     EXPECT_EQ(trimmed(sh(base / "served/acme/site.git", "git rev-parse main")), c.pushed ? head : before);
     if (std::string(c.hook) != "pre-push") continue;
     EXPECT_EQ(bool(push), c.pushed) << (push ? "" : push.error().message);

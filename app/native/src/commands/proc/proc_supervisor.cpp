@@ -189,7 +189,7 @@ struct Caught {
   bool stopped = false;
 };
 
-struct Walk {
+struct TreeWalk {
   bool more = false;          // something was caught or stopped that was not before
   bool group_running = false;  // a process of one of the groups still runs
 };
@@ -198,12 +198,12 @@ struct Walk {
 // descendant of one, and of one caught before, is held in `caught`. With
 // `stop`, each is stopped (SIGSTOP) too, so it starts nothing more and its
 // children stay its own.
-Walk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, bool stop) {
+TreeWalk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught, bool stop) {
   const pid_t self = ::getpid();
   const std::vector<ProcEntry> table = process_table();
   std::multimap<pid_t, const ProcEntry*> children;
   std::vector<const ProcEntry*> todo;
-  Walk walk;
+  TreeWalk walk;
   // A process caught on an earlier walk may have ended since, and its id
   // gone to another process that is none of ours.
   auto caught_before = [&](const ProcEntry& e) {
