@@ -5,7 +5,7 @@
 // whatever name it carries.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { brokenRuns, launchBrowser, openApp, toast } from './support.mjs';
+import { brokenRuns, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 import { qaReport } from './large-evidence.mjs';
 
 const WINDOWS = [
@@ -157,6 +157,65 @@ for (const size of WINDOWS) {
         await app.close();
       }
     });
+
+    // The same ledger where a studio meets it: on its client and on its build's Commercial tab.
+    const LEDGERS = [
+      { where: 'a client’s money panel', hash: `#/clients/${RETAINER_CLIENT}`, panel: '#client-money' },
+      { where: 'the Commercial tab of a build in QA review', hash: `#/projects/${REVIEW}`, tab: 'Commercial', panel: '#project-money' },
+    ];
+
+    /** What is wrong with the money table as drawn: labels cut or split inside a word, values spilling or drawn over their neighbour. */
+    async function ledgerFaults(money) {
+      const found = await money.evaluate((table) => {
+        const labels = [...table.querySelectorAll('tbody td:first-child')];
+        const cut = labels
+          .filter((cell) => [cell, ...cell.querySelectorAll('*')].some((el) => el.scrollWidth > el.clientWidth + 0.5))
+          .map((cell) => cell.innerText.replace(/\s+/gu, ' '));
+        const spills = [...table.querySelectorAll('th, td')]
+          .filter((cell) => cell.scrollWidth > cell.clientWidth + 0.5)
+          .map((cell) => cell.textContent.trim().slice(0, 40));
+        const chips = [...table.querySelectorAll('td .rounded-pill')].filter((chip) => /\(\+\d+d\)/.test(chip.textContent));
+        const over = chips
+          .filter((chip) => chip.getBoundingClientRect().right > chip.closest('td').nextElementSibling.getBoundingClientRect().left + 0.5)
+          .map((chip) => chip.textContent);
+        const box = table.parentElement;
+        return { labels: labels.map((cell) => cell.textContent), chips: chips.length, cut, spills, over, scrolls: box.scrollWidth > box.clientWidth + 0.5 };
+      });
+      // A word, or a part of one that ends where a hyphen lets it break.
+      const split = [];
+      for (const cell of await money.locator('tbody td:first-child').all()) split.push(...(await cell.evaluate(brokenRuns, '[^\\s-]+-?')));
+      return { ...found, split };
+    }
+
+    for (const ledger of LEDGERS) {
+      it(`keeps room for every label in ${ledger.where}, beside whole dates, chips, references and verbs`, async () => {
+        const app = await open(ledger.hash);
+        try {
+          const { page } = app;
+          if (ledger.tab) await page.getByRole('tab', { name: ledger.tab }).click();
+          const money = page.locator(`${ledger.panel} table`);
+          await money.getByText('Work paused (+3d)').first().waitFor();
+          await drawn(page);
+          const drawnAs = await ledgerFaults(money);
+          assert.ok(drawnAs.labels.some((label) => label.startsWith('Design approval')), drawnAs.labels.join(' | '));
+          assert.ok(drawnAs.chips >= 1, 'a flag chip is drawn');
+          const faults = ({ cut, split, spills, over }) => ({ cut, split, spills, over });
+          const none = { cut: [], split: [], spills: [], over: [] };
+          assert.deepEqual(faults(drawnAs), none);
+          assert.equal(drawnAs.scrolls, false, 'the table fits its box');
+
+          // A panel narrower than its columns' rooms together (a wider chip, a longer amount) scrolls the table instead.
+          await page.locator(ledger.panel).evaluate((panel) => (panel.style.width = '36rem'));
+          await nextFrames(page);
+          const narrow = await ledgerFaults(money);
+          assert.deepEqual(faults(narrow), none, 'in a narrower panel');
+          assert.equal(narrow.scrolls, true, 'in a narrower panel, the table scrolls');
+          assert.deepEqual(app.errors, []);
+        } finally {
+          await app.close();
+        }
+      });
+    }
 
     it('shows the name and role in the bar whole or leaves them to the avatar’s tooltip, beside every title', async () => {
       const app = await open('#/home');
