@@ -299,6 +299,33 @@ for (const size of WINDOWS) {
       }
     });
 
+    it('starts a line with the evidence eyebrow’s separator, never ends one, for a long client and project name', async () => {
+      const app = await open('#/pipeline');
+      try {
+        const { page } = app;
+        await page.getByRole('button', { name: 'New project' }).click();
+        const dialog = page.getByRole('dialog', { name: 'New project' });
+        await dialog.getByRole('textbox', { name: 'Client' }).fill('Northern Harbour Bakery and Café Cooperative');
+        await dialog.getByRole('textbox', { name: 'Project' }).fill('Seasonal menus, table bookings, gift cards and the loyalty programme website');
+        await dialog.getByRole('button', { name: 'Create project' }).click();
+        await page.waitForFunction(() => /^#\/projects\/[0-9a-f-]{36}$/.test(window.location.hash));
+        const projectId = await page.evaluate(() => window.location.hash.split('/')[2]);
+        await page.evaluate((id) => (window.location.hash = `#/evidence/${id}`), projectId);
+        await page.locator(`main header a[href="#/projects/${projectId}"]`).waitFor();
+        await drawn(page);
+        const eyebrow = page.locator('main header p').first();
+        assert.match(await eyebrow.textContent(), /^Northern Harbour Bakery and Café Cooperative\s*·\s*Seasonal menus, /u);
+        const [first, last] = await eyebrow.evaluate(runTops, 'Northern|website');
+        assert.ok(last > first, 'the names take more than a line');
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'as drawn');
+        await atNarrowest(eyebrow);
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'at its narrowest');
+        assert.deepEqual(app.errors, []);
+      } finally {
+        await app.close();
+      }
+    });
+
     it('never leaves the knowledge base rail’s separator at the end of a line', async () => {
       const app = await open('#/brain');
       try {
