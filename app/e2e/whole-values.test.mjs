@@ -164,7 +164,7 @@ for (const size of WINDOWS) {
       { where: 'the Commercial tab of a build in QA review', hash: `#/projects/${REVIEW}`, tab: 'Commercial', panel: '#project-money' },
     ];
 
-    /** What is wrong with the money table as drawn: labels cut or split inside a word, values spilling or drawn over their neighbour. */
+    /** What is wrong with the money table as drawn: labels cut, split inside a word or ending a line with a separator, values spilling or drawn over their neighbour. */
     async function ledgerFaults(money) {
       const found = await money.evaluate((table) => {
         const labels = [...table.querySelectorAll('tbody td:first-child')];
@@ -181,10 +181,14 @@ for (const size of WINDOWS) {
         const box = table.parentElement;
         return { labels: labels.map((cell) => cell.textContent), chips: chips.length, cut, spills, over, scrolls: box.scrollWidth > box.clientWidth + 0.5 };
       });
-      // A word, or a part of one that ends where a hyphen lets it break.
+      // A word, or a part of one that ends where a hyphen lets it break; and a separator left at a line's end.
       const split = [];
-      for (const cell of await money.locator('tbody td:first-child').all()) split.push(...(await cell.evaluate(brokenRuns, '[^\\s-]+-?')));
-      return { ...found, split };
+      const separatorLast = [];
+      for (const cell of await money.locator('tbody td:first-child').all()) {
+        split.push(...(await cell.evaluate(brokenRuns, '[^\\s-]+-?')));
+        if (await cell.evaluate(separatorEndsLine)) separatorLast.push(await cell.innerText());
+      }
+      return { ...found, split, separatorLast };
     }
 
     for (const ledger of LEDGERS) {
@@ -199,8 +203,8 @@ for (const size of WINDOWS) {
           const drawnAs = await ledgerFaults(money);
           assert.ok(drawnAs.labels.some((label) => label.startsWith('Design approval')), drawnAs.labels.join(' | '));
           assert.ok(drawnAs.chips >= 1, 'a flag chip is drawn');
-          const faults = ({ cut, split, spills, over }) => ({ cut, split, spills, over });
-          const none = { cut: [], split: [], spills: [], over: [] };
+          const faults = ({ cut, split, separatorLast, spills, over }) => ({ cut, split, separatorLast, spills, over });
+          const none = { cut: [], split: [], separatorLast: [], spills: [], over: [] };
           assert.deepEqual(faults(drawnAs), none);
           assert.equal(drawnAs.scrolls, false, 'the table fits its box');
 

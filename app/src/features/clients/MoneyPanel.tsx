@@ -7,7 +7,7 @@ import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
-import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, longest, widest, wordsRoom, wrapsWhole } from './moneyWidths';
+import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, laidOutLabel, longest, widest, wordsRoom, wrapsWhole } from './moneyWidths';
 
 export interface MoneyPanelProps {
   payments: readonly PaymentRow[];
@@ -28,7 +28,11 @@ export interface MoneyPanelProps {
 const LABEL_LIMIT = textLimit('payments', 'description');
 
 function LedgerLabel({ text, className }: { text: string; className: string }) {
-  return wrapsWhole(text, LABEL_LIMIT) ? <span className={className}>{text}</span> : <TruncatedText className={className} text={text} />;
+  return wrapsWhole(text, LABEL_LIMIT) ? (
+    <span className={className}>{laidOutLabel(text)}</span>
+  ) : (
+    <TruncatedText className={className} text={text} />
+  );
 }
 
 function InvoiceDialog({ payment, onClose, onSubmit }: { payment: PaymentRow | null; onClose: () => void; onSubmit: (ref: string) => void }) {

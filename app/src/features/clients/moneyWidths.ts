@@ -42,9 +42,18 @@ export const DATE_ROOM = `calc(6.5rem + ${CELL_PADDING})`;
 /** Past this many characters a word is more than a label column can hold whole (a pasted link, say). */
 const LONGEST_WHOLE_WORD = 16;
 
-/** The characters of the longest word in `text`; a line may break after a hyphen joining two words, so each side counts alone. */
-function longestWord(text: string): number {
-  return Math.max(0, ...text.split(/\s+|(?<=\p{L}-)(?=\p{L})/u).map((word) => word.length));
+/**
+ * A label as it is laid out: each " · " holds its separator to what follows
+ * with a no-break space, so when the label wraps the separator starts a line
+ * rather than ending one ("Retainer" over "· 2026-11").
+ */
+export function laidOutLabel(text: string): string {
+  return text.replaceAll(' · ', ' ·\u00a0');
+}
+
+/** The words of a laid-out label: broken at white space but the no-break space, and after a hyphen joining two words. */
+function wordsOf(text: string): string[] {
+  return text.split(/[^\S\u00a0]+|(?<=\p{L}-)(?=\p{L})/u).filter((word) => word !== '');
 }
 
 /**
@@ -54,18 +63,22 @@ function longestWord(text: string): number {
  * its whole text in the tooltip.
  */
 export function wrapsWhole(text: string, limit: number): boolean {
-  return text.length <= limit && longestWord(text) <= LONGEST_WHOLE_WORD;
+  return text.length <= limit && wordsOf(laidOutLabel(text)).every((word) => word.length <= LONGEST_WHOLE_WORD);
 }
 
-/**
- * The room of the longest word in `texts`, in the cells' body face, giving
- * each character a figure's width there (0.63em), which the letters of an
- * ordinary word do not exceed: the label column never squeezes a word to a
- * stub, and only an unusually wide one breaks where its line ends.
- */
+// In the cells' body face a figure is 0.63em, which the letters of an
+// ordinary word do not exceed, and a space, a hyphen or a stop at most
+// 0.46em: a word is given at least its own width, so the label column never
+// squeezes one to a stub, and only an unusually wide one breaks where its
+// line ends.
+const NARROW = /[\s\u00a0·.,:;'’()-]/u;
+const wordEms = (word: string) => [...word].reduce((ems, char) => ems + (NARROW.test(char) ? 0.46 : 0.63), 0);
+
+/** The room of the longest word of `texts`, laid out as labels are. */
 export function wordsRoom(texts: readonly string[]): string {
-  const chars = Math.min(Math.max(0, ...texts.map(longestWord)), LONGEST_WHOLE_WORD);
-  return `calc(${chars} * 0.63 * var(--text-base) + ${CELL_PADDING})`;
+  const words = texts.flatMap((text) => wordsOf(laidOutLabel(text))).filter((word) => word.length <= LONGEST_WHOLE_WORD);
+  const ems = Math.max(0, ...words.map(wordEms));
+  return `calc(${ems.toFixed(2)} * var(--text-base) + ${CELL_PADDING})`;
 }
 
 /** Two verbs take a line each; the longest ("Mark invoiced…") fits. */
