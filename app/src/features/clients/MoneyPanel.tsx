@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { Fragment, useEffect, useState, type ReactNode } from 'react';
 import { Panel } from '@/components/layout';
 import { Badge, Button, Dialog, EmptyState, FieldRow, Table, TextInput, Tooltip, TruncatedText, type TableColumn } from '@/components/ui';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
@@ -7,7 +7,7 @@ import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
-import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, laidOutLabel, longest, widest, wordsRoom, wrapsWhole } from './moneyWidths';
+import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, labelPieces, longest, widest, wordsRoom, wrapsWhole } from './moneyWidths';
 
 export interface MoneyPanelProps {
   payments: readonly PaymentRow[];
@@ -29,7 +29,14 @@ const LABEL_LIMIT = textLimit('payments', 'description');
 
 function LedgerLabel({ text, className }: { text: string; className: string }) {
   return wrapsWhole(text, LABEL_LIMIT) ? (
-    <span className={className}>{laidOutLabel(text)}</span>
+    <span className={className}>
+      {labelPieces(text).map((piece, i) => (
+        <Fragment key={i}>
+          {i > 0 && <wbr />}
+          {piece}
+        </Fragment>
+      ))}
+    </span>
   ) : (
     <TruncatedText className={className} text={text} />
   );

@@ -42,18 +42,23 @@ export const DATE_ROOM = `calc(6.5rem + ${CELL_PADDING})`;
 /** Past this many characters a word is more than a label column can hold whole (a pasted link, say). */
 const LONGEST_WHOLE_WORD = 16;
 
+/** After a hyphen joining two words, where not every web view breaks a line by itself. */
+const HYPHEN_BREAK = /(?<=\p{L}-)(?=\p{L})/u;
+
 /**
- * A label as it is laid out: each " · " holds its separator to what follows
- * with a no-break space, so when the label wraps the separator starts a line
- * rather than ending one ("Retainer" over "· 2026-11").
+ * A label as it is laid out, in the pieces between which a line may also
+ * break (the panel puts a break opportunity there): each " · " holds its
+ * separator to what follows with a no-break space, so when the label wraps
+ * the separator starts a line rather than ending one ("Retainer" over
+ * "· 2026-11"), and a hyphenated word may break after its hyphen.
  */
-export function laidOutLabel(text: string): string {
-  return text.replaceAll(' · ', ' ·\u00a0');
+export function labelPieces(text: string): string[] {
+  return text.replaceAll(' · ', ' ·\u00a0').split(HYPHEN_BREAK);
 }
 
-/** The words of a laid-out label: broken at white space but the no-break space, and after a hyphen joining two words. */
+/** The words of a label as laid out: broken at white space but the no-break space, and between its pieces. */
 function wordsOf(text: string): string[] {
-  return text.split(/[^\S\u00a0]+|(?<=\p{L}-)(?=\p{L})/u).filter((word) => word !== '');
+  return labelPieces(text).flatMap((piece) => piece.split(/[^\S\u00a0]+/u)).filter((word) => word !== '');
 }
 
 /**
@@ -63,7 +68,7 @@ function wordsOf(text: string): string[] {
  * its whole text in the tooltip.
  */
 export function wrapsWhole(text: string, limit: number): boolean {
-  return text.length <= limit && wordsOf(laidOutLabel(text)).every((word) => word.length <= LONGEST_WHOLE_WORD);
+  return text.length <= limit && wordsOf(text).every((word) => word.length <= LONGEST_WHOLE_WORD);
 }
 
 // In the cells' body face a figure is 0.63em, which the letters of an
@@ -76,7 +81,7 @@ const wordEms = (word: string) => [...word].reduce((ems, char) => ems + (NARROW.
 
 /** The room of the longest word of `texts`, laid out as labels are. */
 export function wordsRoom(texts: readonly string[]): string {
-  const words = texts.flatMap((text) => wordsOf(laidOutLabel(text))).filter((word) => word.length <= LONGEST_WHOLE_WORD);
+  const words = texts.flatMap((text) => wordsOf(text)).filter((word) => word.length <= LONGEST_WHOLE_WORD);
   const ems = Math.max(0, ...words.map(wordEms));
   return `calc(${ems.toFixed(2)} * var(--text-base) + ${CELL_PADDING})`;
 }
