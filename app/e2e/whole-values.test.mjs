@@ -1,8 +1,9 @@
 // The values a reader takes in at a glance — a date, a status phrase, a
 // flag chip, a role, a finding's id, a slug — at the smallest window the
 // shell allows and at a common laptop size: none breaks over lines, none is
-// cut short, none is drawn over its neighbour, and a header keeps one shape
-// whatever name it carries.
+// cut short, none is drawn over its neighbour, a label beside them keeps the
+// room of its words, a separator never ends a line, and a header keeps one
+// shape whatever name it carries.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { brokenRuns, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
@@ -164,7 +165,10 @@ for (const size of WINDOWS) {
       { where: 'the Commercial tab of a build in QA review', hash: `#/projects/${REVIEW}`, tab: 'Commercial', panel: '#project-money' },
     ];
 
-    /** What is wrong with the money table as drawn: labels cut, split inside a word or ending a line with a separator, values spilling or drawn over their neighbour. */
+    /**
+     * What is wrong with the money table as drawn: labels cut, split inside a word or
+     * ending a line with a separator, values spilling or drawn over their neighbour.
+     */
     async function ledgerFaults(money) {
       const found = await money.evaluate((table) => {
         const labels = [...table.querySelectorAll('tbody td:first-child')];
@@ -179,7 +183,8 @@ for (const size of WINDOWS) {
           .filter((chip) => chip.getBoundingClientRect().right > chip.closest('td').nextElementSibling.getBoundingClientRect().left + 0.5)
           .map((chip) => chip.textContent);
         const box = table.parentElement;
-        return { labels: labels.map((cell) => cell.textContent), chips: chips.length, cut, spills, over, scrolls: box.scrollWidth > box.clientWidth + 0.5 };
+        const scrolls = box.scrollWidth > box.clientWidth + 0.5;
+        return { labels: labels.map((cell) => cell.textContent), chips: chips.length, cut, spills, over, scrolls };
       });
       // A word, or a part of one that ends where a hyphen lets it break; and a separator left at a line's end.
       const split = [];
@@ -310,7 +315,8 @@ for (const size of WINDOWS) {
         await page.getByRole('button', { name: 'New project' }).click();
         const dialog = page.getByRole('dialog', { name: 'New project' });
         await dialog.getByRole('textbox', { name: 'Client' }).fill('Northern Harbour Bakery and Café Cooperative');
-        await dialog.getByRole('textbox', { name: 'Project' }).fill('Seasonal menus, table bookings, gift cards and the loyalty programme website');
+        const project = 'Seasonal menus, table bookings, gift cards and the loyalty programme website';
+        await dialog.getByRole('textbox', { name: 'Project' }).fill(project);
         await dialog.getByRole('button', { name: 'Create project' }).click();
         await page.waitForFunction(() => /^#\/projects\/[0-9a-f-]{36}$/.test(window.location.hash));
         const projectId = await page.evaluate(() => window.location.hash.split('/')[2]);

@@ -7,7 +7,18 @@ import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
-import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, labelPieces, longest, widest, wordsRoom, wrapsWhole } from './moneyWidths';
+import {
+  DATE_ROOM,
+  VERBS_ROOM,
+  amountRoom,
+  badgeRoom,
+  headerRoom,
+  labelPieces,
+  longest,
+  widest,
+  wordsRoom,
+  wrapsWhole,
+} from './moneyWidths';
 
 export interface MoneyPanelProps {
   payments: readonly PaymentRow[];
