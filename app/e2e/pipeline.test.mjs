@@ -379,6 +379,70 @@ describe('the pipeline in the demo build', () => {
       await app.close();
     }
   });
+
+  /** Opens Kettle & Crumb's plan approval dialog, once it has finished coming in. */
+  async function planDialog(page) {
+    await openProject(page, 'Kettle & Crumb website');
+    await page.locator('#attestation-plan').getByRole('button', { name: 'Record' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Plan approved' });
+    await dialog.waitFor();
+    await dialog.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished)));
+    return {
+      dialog,
+      field: dialog.getByLabel(/Plan link/),
+      recordIt: dialog.getByRole('button', { name: 'Record it' }),
+      refusal: dialog.getByText('A plan link is a web address that starts with http:// or https://, names a host and holds no spaces.'),
+    };
+  }
+
+  it('holds Record it still when Record it refuses a plan link and when the refusal clears', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      const { field, recordIt, refusal } = await planDialog(page);
+      await field.fill('notalink');
+      await nextFrames(page);
+      const boxes = { typed: await recordIt.boundingBox() };
+      await recordIt.click();
+      await refusal.waitFor();
+      await nextFrames(page);
+      boxes.refused = await recordIt.boundingBox();
+      await field.fill('https://plans.example/kettle');
+      await refusal.waitFor({ state: 'detached' });
+      await nextFrames(page);
+      boxes.cleared = await recordIt.boundingBox();
+      // Within a pixel: the room kept is a line's height as laid out, to a fraction of a pixel.
+      for (const step of ['refused', 'cleared']) {
+        const moved = Math.abs(boxes[step].x - boxes.typed.x) >= 1 || Math.abs(boxes[step].y - boxes.typed.y) >= 1;
+        assert.ok(!moved, `Record it moved from ${JSON.stringify(boxes.typed)} to ${JSON.stringify(boxes[step])} once ${step}`);
+      }
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('asks with Enter in the plan link what Record it asks: a refusal for a wrong link, the record for a right one', async () => {
+    const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: freeze });
+    try {
+      const { page } = app;
+      const { dialog, field, refusal } = await planDialog(page);
+      await field.fill('notalink');
+      await field.press('Enter');
+      await refusal.waitFor();
+      assert.equal(await dialog.isVisible(), true, 'a refused link keeps the dialog open');
+      assert.equal(await field.evaluate((el) => el === document.activeElement), true, 'the field keeps the focus');
+
+      await field.fill('https://plans.example/kettle');
+      await field.press('Enter');
+      await toast(page, 'Plan approved recorded');
+      await page.locator('#attestation-plan').getByText('https://plans.example/kettle').waitFor();
+      await dialog.waitFor({ state: 'hidden' });
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
 });
 
 describe('the pipeline in a live build', () => {

@@ -1,11 +1,12 @@
 // The values a reader takes in at a glance — a date, a status phrase, a
 // flag chip, a role, a finding's id, a slug — at the smallest window the
 // shell allows and at a common laptop size: none breaks over lines, none is
-// cut short, none is drawn over its neighbour, and a header keeps one shape
-// whatever name it carries.
+// cut short, none is drawn over its neighbour, a label beside them keeps the
+// room of its words, a separator never ends a line, and a header keeps one
+// shape whatever name it carries.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { brokenRuns, launchBrowser, openApp, toast } from './support.mjs';
+import { brokenRuns, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 import { qaReport } from './large-evidence.mjs';
 
 const WINDOWS = [
@@ -158,6 +159,73 @@ for (const size of WINDOWS) {
       }
     });
 
+    // The same ledger where a studio meets it: on its client and on its build's Commercial tab.
+    const LEDGERS = [
+      { where: 'a client’s money panel', hash: `#/clients/${RETAINER_CLIENT}`, panel: '#client-money' },
+      { where: 'the Commercial tab of a build in QA review', hash: `#/projects/${REVIEW}`, tab: 'Commercial', panel: '#project-money' },
+    ];
+
+    /**
+     * What is wrong with the money table as drawn: labels cut, split inside a word or
+     * ending a line with a separator, values spilling or drawn over their neighbour.
+     */
+    async function ledgerFaults(money) {
+      const found = await money.evaluate((table) => {
+        const labels = [...table.querySelectorAll('tbody td:first-child')];
+        const cut = labels
+          .filter((cell) => [cell, ...cell.querySelectorAll('*')].some((el) => el.scrollWidth > el.clientWidth + 0.5))
+          .map((cell) => cell.innerText.replace(/\s+/gu, ' '));
+        const spills = [...table.querySelectorAll('th, td')]
+          .filter((cell) => cell.scrollWidth > cell.clientWidth + 0.5)
+          .map((cell) => cell.textContent.trim().slice(0, 40));
+        const chips = [...table.querySelectorAll('td .rounded-pill')].filter((chip) => /\(\+\d+d\)/.test(chip.textContent));
+        const over = chips
+          .filter((chip) => chip.getBoundingClientRect().right > chip.closest('td').nextElementSibling.getBoundingClientRect().left + 0.5)
+          .map((chip) => chip.textContent);
+        const box = table.parentElement;
+        const scrolls = box.scrollWidth > box.clientWidth + 0.5;
+        return { labels: labels.map((cell) => cell.textContent), chips: chips.length, cut, spills, over, scrolls };
+      });
+      // A word, or a part of one that ends where a hyphen lets it break; and a separator left at a line's end.
+      const split = [];
+      const separatorLast = [];
+      for (const cell of await money.locator('tbody td:first-child').all()) {
+        split.push(...(await cell.evaluate(brokenRuns, '[^\\s-]+-?')));
+        if (await cell.evaluate(separatorEndsLine)) separatorLast.push(await cell.innerText());
+      }
+      return { ...found, split, separatorLast };
+    }
+
+    for (const ledger of LEDGERS) {
+      it(`keeps room for every label in ${ledger.where}, beside whole dates, chips, references and verbs`, async () => {
+        const app = await open(ledger.hash);
+        try {
+          const { page } = app;
+          if (ledger.tab) await page.getByRole('tab', { name: ledger.tab }).click();
+          const money = page.locator(`${ledger.panel} table`);
+          await money.getByText('Work paused (+3d)').first().waitFor();
+          await drawn(page);
+          const drawnAs = await ledgerFaults(money);
+          assert.ok(drawnAs.labels.some((label) => label.startsWith('Design approval')), drawnAs.labels.join(' | '));
+          assert.ok(drawnAs.chips >= 1, 'a flag chip is drawn');
+          const faults = ({ cut, split, separatorLast, spills, over }) => ({ cut, split, separatorLast, spills, over });
+          const none = { cut: [], split: [], separatorLast: [], spills: [], over: [] };
+          assert.deepEqual(faults(drawnAs), none);
+          assert.equal(drawnAs.scrolls, false, 'the table fits its box');
+
+          // A panel narrower than its columns' rooms together (a wider chip, a longer amount) scrolls the table instead.
+          await page.locator(ledger.panel).evaluate((panel) => (panel.style.width = '36rem'));
+          await nextFrames(page);
+          const narrow = await ledgerFaults(money);
+          assert.deepEqual(faults(narrow), none, 'in a narrower panel');
+          assert.equal(narrow.scrolls, true, 'in a narrower panel, the table scrolls');
+          assert.deepEqual(app.errors, []);
+        } finally {
+          await app.close();
+        }
+      });
+    }
+
     it('shows the name and role in the bar whole or leaves them to the avatar’s tooltip, beside every title', async () => {
       const app = await open('#/home');
       try {
@@ -234,6 +302,34 @@ for (const size of WINDOWS) {
         const long = await shape(LONG_NAME);
         assert.ok(long.name.length > short.name.length + 6, `${short.name} / ${long.name}`);
         assert.equal(long.height, short.height, `${short.name}: ${short.height} px, ${long.name}: ${long.height} px`);
+        assert.deepEqual(app.errors, []);
+      } finally {
+        await app.close();
+      }
+    });
+
+    it('starts a line with the evidence eyebrow’s separator, never ends one, for a long client and project name', async () => {
+      const app = await open('#/pipeline');
+      try {
+        const { page } = app;
+        await page.getByRole('button', { name: 'New project' }).click();
+        const dialog = page.getByRole('dialog', { name: 'New project' });
+        await dialog.getByRole('textbox', { name: 'Client' }).fill('Northern Harbour Bakery and Café Cooperative');
+        const project = 'Seasonal menus, table bookings, gift cards and the loyalty programme website';
+        await dialog.getByRole('textbox', { name: 'Project' }).fill(project);
+        await dialog.getByRole('button', { name: 'Create project' }).click();
+        await page.waitForFunction(() => /^#\/projects\/[0-9a-f-]{36}$/.test(window.location.hash));
+        const projectId = await page.evaluate(() => window.location.hash.split('/')[2]);
+        await page.evaluate((id) => (window.location.hash = `#/evidence/${id}`), projectId);
+        await page.locator(`main header a[href="#/projects/${projectId}"]`).waitFor();
+        await drawn(page);
+        const eyebrow = page.locator('main header p').first();
+        assert.match(await eyebrow.textContent(), /^Northern Harbour Bakery and Café Cooperative\s*·\s*Seasonal menus, /u);
+        const [first, last] = await eyebrow.evaluate(runTops, 'Northern|website');
+        assert.ok(last > first, 'the names take more than a line');
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'as drawn');
+        await atNarrowest(eyebrow);
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'at its narrowest');
         assert.deepEqual(app.errors, []);
       } finally {
         await app.close();

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useState, type CSSProperties, type ReactNode } from 'react';
 import { ArrowDown, ArrowUp, ArrowUpDown } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { nextSort, sortRows, type TableColumn, type TableSortState } from './tableSort';
@@ -39,6 +39,20 @@ function SortGlyph({ state }: { state: 'asc' | 'desc' | undefined }) {
   return <ArrowUpDown size={11} strokeWidth={2} aria-hidden="true" className="text-fg-faint" />;
 }
 
+/**
+ * A fixed table gives a column without a width what its declared columns
+ * leave, however little; one that states its least room keeps it, the
+ * table growing past its box instead.
+ */
+function leastWidth<Row>(columns: readonly TableColumn<Row>[]): CSSProperties | undefined {
+  if (!columns.some((column) => column.width === undefined && column.minWidth !== undefined)) return undefined;
+  const rooms = columns.flatMap((column) => {
+    const room = column.width ?? column.minWidth;
+    return room === undefined ? [] : [room];
+  });
+  return { minWidth: `calc(${rooms.join(' + ')})` };
+}
+
 /** The dense data table. A real table: row and column semantics come from the platform. */
 export function Table<Row>({
   columns,
@@ -73,7 +87,10 @@ export function Table<Row>({
 
   return (
     <div className={cn('w-full overflow-x-auto', className)}>
-      <table className={cn('w-full border-collapse text-start', layout === 'fixed' ? 'table-fixed' : 'table-auto')}>
+      <table
+        className={cn('w-full border-collapse text-start', layout === 'fixed' ? 'table-fixed' : 'table-auto')}
+        style={layout === 'fixed' ? leastWidth(columns) : undefined}
+      >
         <caption className="sr-only">{caption}</caption>
         <thead>
           <tr>

@@ -72,6 +72,25 @@ describe('FieldRow wiring', () => {
     expect(input.hasAttribute('aria-invalid')).toBe(false);
   });
 
+  it('keeps the room of its longest error unseen and unread, and wires the error it shows as before', () => {
+    const room = 'A plan link is a web address that starts with http:// or https://, names a host and holds no spaces.';
+    const row = (error?: string) => (
+      <FieldRow id="plan-link" label="Plan link" hint="Where the plan lives." error={error} errorRoom={room}>
+        <TextInput />
+      </FieldRow>
+    );
+    const { rerender } = render(row());
+    const input = screen.getByRole('textbox', { name: 'Plan link' });
+    expect(input.getAttribute('aria-describedby')).toBe('plan-link-hint');
+    expect(document.body.textContent).not.toContain('web address');
+    expect(document.querySelector('[data-room]')?.getAttribute('aria-hidden')).toBe('true');
+
+    rerender(row(room));
+    expect(input.getAttribute('aria-describedby')).toBe('plan-link-hint plan-link-error');
+    expect(screen.getAllByText(room)).toHaveLength(1);
+    expect(document.getElementById('plan-link-error')?.textContent).toBe(room);
+  });
+
   it('names a composite through its label id', () => {
     render(
       <FieldRow id="owners" label="Owners" kind="group">

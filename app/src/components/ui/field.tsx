@@ -1,4 +1,4 @@
-import { createContext, useContext, useLayoutEffect, useRef, useState, type AriaAttributes, type ReactNode } from 'react';
+import { createContext, useContext, type AriaAttributes, type ReactNode } from 'react';
 import { cn } from '@/lib/cn';
 import { MONO_LABEL } from './variants';
 
@@ -97,11 +97,11 @@ export interface FieldRowProps {
   kind?: 'control' | 'group';
   layout?: 'stacked' | 'inline';
   /**
-   * Once an error has shown, the room it took stays after it clears, so what
-   * sits below the row (a dialog's buttons) holds still while the person
-   * types the value right.
+   * The longest error the row can show. Its room is kept below the control
+   * from the start, so what sits below the row (a dialog's buttons) holds
+   * still when the error appears and when it clears.
    */
-  holdErrorRoom?: boolean;
+  errorRoom?: string;
   className?: string;
 }
 
@@ -117,7 +117,7 @@ export function FieldRow({
   badge,
   kind = 'control',
   layout = 'stacked',
-  holdErrorRoom = false,
+  errorRoom,
   className,
 }: FieldRowProps) {
   const labelId = `${id}-label`;
@@ -125,11 +125,6 @@ export function FieldRow({
   const errorId = `${id}-error`;
   const hasHint = hint !== undefined && hint !== null && hint !== false && hint !== '';
   const hasError = error !== undefined && error !== '';
-  const errorLine = useRef<HTMLParagraphElement>(null);
-  const [errorRoom, setErrorRoom] = useState(0);
-  useLayoutEffect(() => {
-    if (holdErrorRoom && hasError && errorLine.current) setErrorRoom(errorLine.current.getBoundingClientRect().height);
-  });
   const wiring: FieldWiring = {
     controlId: id,
     labelId,
@@ -178,12 +173,27 @@ export function FieldRow({
           {hintPlacement === 'above' && hintNode}
           {children}
           {hintPlacement === 'below' && hintNode}
-          {hasError ? (
-            <p ref={errorLine} id={errorId} className="text-danger-text">
-              {error}
-            </p>
+          {errorRoom !== undefined ? (
+            // The kept room is the longest error, laid out unseen in the same
+            // cell as the one shown; drawn by CSS, it is no text of the page.
+            <div className="grid">
+              <span
+                aria-hidden="true"
+                data-room={errorRoom}
+                className="invisible col-start-1 row-start-1 before:content-[attr(data-room)]"
+              />
+              {hasError && (
+                <p id={errorId} className="col-start-1 row-start-1 text-danger-text">
+                  {error}
+                </p>
+              )}
+            </div>
           ) : (
-            holdErrorRoom && errorRoom > 0 && <div aria-hidden="true" style={{ height: errorRoom }} />
+            hasError && (
+              <p id={errorId} className="text-danger-text">
+                {error}
+              </p>
+            )
           )}
         </div>
       </div>

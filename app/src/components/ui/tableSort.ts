@@ -10,6 +10,12 @@ export interface TableColumn<Row> {
   align?: 'start' | 'end';
   /** Any length: "8rem", "1fr", "40%". */
   width?: string;
+  /**
+   * In a fixed table, the least room of a column without a `width`: the
+   * table is then never narrower than its columns' rooms together and
+   * scrolls in its box rather than squeeze this column.
+   */
+  minWidth?: string;
   /** Tabular numerals in the cells. */
   mono?: boolean;
   cell: (row: Row) => ReactNode;

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { Fragment, useEffect, useState, type ReactNode } from 'react';
 import { Panel } from '@/components/layout';
 import { Badge, Button, Dialog, EmptyState, FieldRow, Table, TextInput, Tooltip, TruncatedText, type TableColumn } from '@/components/ui';
 import { OwnerOnly } from '@/components/roles/OwnerOnly';
@@ -7,7 +7,18 @@ import { houseDate, NO_VALUE } from '@/lib/format';
 import { formatMoney } from '@/lib/money';
 import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
-import { DATE_ROOM, VERBS_ROOM, amountRoom, badgeRoom, headerRoom, longest, widest } from './moneyWidths';
+import {
+  DATE_ROOM,
+  VERBS_ROOM,
+  amountRoom,
+  badgeRoom,
+  headerRoom,
+  labelPieces,
+  longest,
+  widest,
+  wordsRoom,
+  wrapsWhole,
+} from './moneyWidths';
 
 export interface MoneyPanelProps {
   payments: readonly PaymentRow[];
@@ -23,6 +34,23 @@ export interface MoneyPanelProps {
   footnote?: ReactNode;
   actions?: ReactNode;
   emptyDescription?: string;
+}
+
+const LABEL_LIMIT = textLimit('payments', 'description');
+
+function LedgerLabel({ text, className }: { text: string; className: string }) {
+  return wrapsWhole(text, LABEL_LIMIT) ? (
+    <span className={className}>
+      {labelPieces(text).map((piece, i) => (
+        <Fragment key={i}>
+          {i > 0 && <wbr />}
+          {piece}
+        </Fragment>
+      ))}
+    </span>
+  ) : (
+    <TruncatedText className={className} text={text} />
+  );
 }
 
 function InvoiceDialog({ payment, onClose, onSubmit }: { payment: PaymentRow | null; onClose: () => void; onSubmit: (ref: string) => void }) {
@@ -92,7 +120,8 @@ export function MoneyPanel({
 }: MoneyPanelProps) {
   const [invoicing, setInvoicing] = useState<PaymentRow | null>(null);
   const rows = ledgerOrder(payments);
-  // Every column but the label's gets the room of its header and its widest entry.
+  // Every column but the label's gets the room of its header and its widest
+  // entry; the label keeps at least the room of its longest word.
   const flags = rows.flatMap((p) => {
     const f = overdueFlag(p, now);
     return f === 'none' ? [] : [FLAG_LABEL[f]];
@@ -103,15 +132,17 @@ export function MoneyPanel({
     ref: headerRoom('Invoice ref'),
     amount: widest(headerRoom('Amount'), amountRoom(longest(rows.map((p) => formatMoney(p.amount, p.currency))) ?? '')),
     status: widest(headerRoom('Status'), badgeRoom(longest(rows.map((p) => MONEY_STATUS_LABEL[p.status])) ?? '')),
+    what: wordsRoom(rows.flatMap((p) => [paymentLabel(p), spaced(p.kind)]).filter((text) => wrapsWhole(text, LABEL_LIMIT))),
   };
   const columns: TableColumn<PaymentRow>[] = [
     {
       key: 'what',
       header: 'What',
+      minWidth: room.what,
       cell: (p) => (
-        <span className="flex min-w-0 flex-col">
-          <TruncatedText className="text-fg" text={paymentLabel(p)} />
-          <TruncatedText className="text-xs text-fg-muted" text={spaced(p.kind)} />
+        <span className="flex min-w-0 flex-col break-words">
+          <LedgerLabel className="text-fg" text={paymentLabel(p)} />
+          <span className="text-xs text-fg-muted">{spaced(p.kind)}</span>
         </span>
       ),
     },
@@ -197,7 +228,15 @@ export function MoneyPanel({
     },
   ];
   return (
-    <Panel id={id} title={title} meta={`${rows.length} ${rows.length === 1 ? 'row' : 'rows'}`} actions={actions} footer={footnote}>
+    <Panel
+      id={id}
+      title={title}
+      meta={`${rows.length} ${rows.length === 1 ? 'row' : 'rows'}`}
+      actions={actions}
+      footer={footnote}
+      // The table runs to the card's edges, its cells' own padding the inset, so the label has that room too.
+      padding={rows.length > 0 ? 'none' : 'md'}
+    >
       <Table
         caption={title}
         layout="fixed"

@@ -21,6 +21,17 @@ describe('long typed values in tables and rails', () => {
     oneLine(row.description);
   });
 
+  it('shows a ledger label of ordinary words whole, to wrap between them, beside one holding a pasted link', () => {
+    const link = 'https://drive.example/studio/olive-row/photos';
+    const rows = [
+      { ...DEMO_PAYMENTS[0]!, id: 'words', description: 'Private-events page, with the enquiry form and two menus' },
+      { ...DEMO_PAYMENTS[0]!, id: 'link', description: `Photos at ${link}` },
+    ];
+    render(<MoneyPanel payments={rows} now={new Date('2026-09-01T10:00:00Z')} />);
+    expect(screen.getByText(rows[0]!.description).className).not.toContain('truncate');
+    oneLine(rows[1]!.description);
+  });
+
   it('cuts a 716-character knowledge-base category on the rail', () => {
     const category = { ...DEMO_DOC_CATEGORIES[0]!, label: 'c'.repeat(716) };
     render(

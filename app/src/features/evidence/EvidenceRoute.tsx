@@ -158,13 +158,16 @@ function ProjectArchive({ project, picker }: { project: ProjectRow; picker: Reac
     <div className={PAGE_STACK}>
       <PageHeader
         eyebrow={
-          <span className="inline-flex flex-wrap items-center gap-2">
-            {project.client_name && <span>{project.client_name}</span>}
-            {project.client_name && <span aria-hidden="true">·</span>}
+          // Laid out as text: the names wrap between their words, and the
+          // separator, held to the project name by a no-break space, starts
+          // a line rather than ending one.
+          <>
+            {project.client_name && <>{project.client_name} </>}
+            {project.client_name && <span aria-hidden="true">·{'\u00a0'}</span>}
             <a href={hashHref(`/projects/${project.id}`)} className="hover:text-fg">
               {project.name}
             </a>
-          </span>
+          </>
         }
         title="Evidence archive"
         // The picker and the import button are wider than the room beside most project names.

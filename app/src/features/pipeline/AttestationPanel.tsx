@@ -14,6 +14,7 @@ import { cn } from '@/lib/cn';
 import {
   dataKeys,
   invalidateProject,
+  PLAN_LINK_NOT_WEB,
   planLinkProblem,
   recordLaunch,
   recordPermissionAsks,
@@ -197,24 +198,32 @@ function AttestationDialog({ def, project, onClose }: { def: AttestationDef; pro
     >
       <div className="flex flex-col gap-4">
         {def.input === 'plan-url' && (
-          <FieldRow
-            id="attestation-plan-link"
-            label="Plan link"
-            required
-            hint="Where the approved plan lives — the gate reads this column and refuses a blank one."
-            error={linkTouched && linkProblem !== null ? linkProblem : undefined}
-            holdErrorRoom
+          // Enter in the one field asks what Record it asks.
+          <form
+            onSubmit={(e) => {
+              e.preventDefault();
+              void record();
+            }}
           >
-            <TextInput
-              mono
-              data-autofocus=""
-              inputMode="url"
-              maxLength={textLimit('projects', 'plan_url')}
-              value={text}
-              onChange={(e) => setText(e.target.value)}
-              onBlur={() => setLinkTouched(true)}
-            />
-          </FieldRow>
+            <FieldRow
+              id="attestation-plan-link"
+              label="Plan link"
+              required
+              hint="Where the approved plan lives — the gate reads this column and refuses a blank one."
+              error={linkTouched && linkProblem !== null ? linkProblem : undefined}
+              errorRoom={PLAN_LINK_NOT_WEB}
+            >
+              <TextInput
+                mono
+                data-autofocus=""
+                inputMode="url"
+                maxLength={textLimit('projects', 'plan_url')}
+                value={text}
+                onChange={(e) => setText(e.target.value)}
+                onBlur={() => setLinkTouched(true)}
+              />
+            </FieldRow>
+          </form>
         )}
         {def.input === 'note' && (
           <FieldRow
