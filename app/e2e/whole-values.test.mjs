@@ -22,6 +22,8 @@ const PLANNING = demoId('b2');
 // Project names of different lengths, with the same chips and tiles.
 const SHORT_NAME = demoId('b2');
 const LONG_NAME = demoId('b3');
+// A demo brief: its builder names the client and the project above the title.
+const KETTLE_BRIEF = demoId('c2');
 
 /** Waits until the screen has drawn: a heading in the main region, nothing spinning, the fonts in. */
 async function drawn(page) {
@@ -329,6 +331,25 @@ for (const size of WINDOWS) {
         assert.ok(last > first, 'the names take more than a line');
         assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'as drawn');
         await atNarrowest(eyebrow);
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'at its narrowest');
+        assert.deepEqual(app.errors, []);
+      } finally {
+        await app.close();
+      }
+    });
+
+    it('starts a line with a record eyebrow’s separators, never ends one, in the brief builder', async () => {
+      const app = await open(`#/briefs/${KETTLE_BRIEF}`);
+      try {
+        const { page } = app;
+        const eyebrow = page.locator('main header p').first();
+        await eyebrow.getByRole('link', { name: 'Briefs' }).waitFor();
+        await drawn(page);
+        assert.match(await eyebrow.textContent(), /^Briefs·.+·.+$/u);
+        assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'as drawn');
+        await atNarrowest(eyebrow);
+        const [first, last] = await eyebrow.evaluate(runTops, 'Briefs|\\S+$');
+        assert.ok(last > first, 'the trail takes more than a line');
         assert.equal(await eyebrow.evaluate(separatorEndsLine), false, 'at its narrowest');
         assert.deepEqual(app.errors, []);
       } finally {

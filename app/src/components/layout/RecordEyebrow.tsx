@@ -68,18 +68,23 @@ export function RecordEyebrow({
   if (trailing !== undefined && trailing !== null && trailing !== false) parts.push(<Fragment key="trailing">{trailing}</Fragment>);
 
   // A span, so the trail can sit inside the header's eyebrow paragraph.
+  // Each separator travels with the part after it, so where the trail
+  // wraps a "·" starts a line and never ends one; a long name still wraps
+  // between its words beside it.
   return (
     <span className={cn('flex flex-wrap items-center gap-x-2 gap-y-1', className)}>
-      {parts.map((part, i) => (
-        <Fragment key={i}>
-          {i > 0 && (
+      {parts.map((part, i) =>
+        i === 0 ? (
+          <Fragment key={i}>{part}</Fragment>
+        ) : (
+          <span key={i} className="inline-flex min-w-0 items-baseline gap-2">
             <span aria-hidden="true" className="text-fg-faint">
               ·
             </span>
-          )}
-          {part}
-        </Fragment>
-      ))}
+            {part}
+          </span>
+        ),
+      )}
     </span>
   );
 }
