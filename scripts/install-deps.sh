@@ -20,7 +20,8 @@ quietly() {
 
 # ---- Debian packages ---------------------------------------------------------
 list="$here/debian-packages.txt"
-dpkg_status=/var/lib/dpkg/status
+# PLIM_DPKG_STATUS stands in another status file, for the script's own test.
+dpkg_status="${PLIM_DPKG_STATUS:-/var/lib/dpkg/status}"
 # The list as it was when every package on it was last found installed. It
 # holds while dpkg's status file, which every install and removal rewrites,
 # is no newer than the stamp (which takes the status file's time from before
@@ -62,8 +63,21 @@ fi
 # dpkg's own lock, but gives up at once on the package lists' lock (during an
 # update) and the download cache's, so every apt-get here fails fast on a
 # held lock and is tried again, the step's line saying what it waits for,
-# until LOCK_WAIT_SECONDS have passed.
-LOCK_WAIT_SECONDS=300
+# until LOCK_WAIT_SECONDS have passed: five minutes, or
+# PLIM_APT_LOCK_WAIT_SECONDS (whole seconds).
+LOCK_WAIT_SECONDS="${PLIM_APT_LOCK_WAIT_SECONDS:-300}"
+if [[ ! "$LOCK_WAIT_SECONDS" =~ ^[0-9]+$ ]]; then
+  echo "PLIM_APT_LOCK_WAIT_SECONDS must be a whole number of seconds, not \"$LOCK_WAIT_SECONDS\"." >&2
+  exit 1
+fi
+
+# "5 minutes", "1 minute", "90 seconds": how long the wait lasted, in words.
+wait_in_words() {
+  local seconds=$1 count unit
+  if ((seconds > 0 && seconds % 60 == 0)); then count=$((seconds / 60)) unit=minute; else count=$seconds unit=second; fi
+  ((count == 1)) || unit+=s
+  echo "$count $unit"
+}
 
 # The holder apt names when it cannot get a lock ("process 123 (apt-get)").
 lock_holder() {
@@ -79,7 +93,7 @@ lock_holder() {
 # Runs apt-get with these arguments (as root), waiting while a lock is held;
 # its output is kept back unless it fails (or VERBOSE=1).
 apt_waiting() {
-  local log status holder waiting="" deadline=$((SECONDS + LOCK_WAIT_SECONDS))
+  local log status holder left waiting="" deadline=$((SECONDS + LOCK_WAIT_SECONDS))
   local command=(env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@")
   [[ $(id -u) -eq 0 ]] || command=(sudo "${command[@]}")
   log="$(mktemp)"
@@ -93,7 +107,7 @@ apt_waiting() {
     ((status != 0)) && holder="$(lock_holder "$log")" || break
     if ((SECONDS >= deadline)); then
       echo
-      echo "Gave up waiting for Debian's package lock: $holder still held it after $((LOCK_WAIT_SECONDS / 60)) minutes. Run this again once it has finished." >&2
+      echo "Gave up waiting for Debian's package lock: $holder still held it after $(wait_in_words "$LOCK_WAIT_SECONDS"). Run this again once it has finished." >&2
       rm -f "$log"
       return 1
     fi
@@ -101,7 +115,9 @@ apt_waiting() {
       printf ' (waiting for %s, which holds the package lock)' "$holder"
       waiting=1
     fi
-    sleep 3
+    # Tried again every 3 s, the last time once the limit is reached.
+    left=$((deadline - SECONDS))
+    sleep $((left < 3 ? left : 3))
   done
   if ((status != 0)) && [[ -z "${VERBOSE:-}" ]]; then echo; cat "$log" >&2; fi
   rm -f "$log"

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, nextFrames, openApp } from './support.mjs';
+import { actAs, launchBrowser, nextFrames, openApp } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -9,11 +9,6 @@ const clock = (page) => page.clock.install({ time: NOW });
 
 const main = (page) => page.locator('main');
 const KETTLE_BRIEF = 'dem00000-0000-4000-8000-0000000000c2';
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
 
 async function sectionIs(page, title) {
   await page.waitForFunction((t) => document.querySelector('#brief-section-heading')?.textContent === t, title);

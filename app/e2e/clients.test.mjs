@@ -1,19 +1,15 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp, toast } from './support.mjs';
+import { actAs, launchBrowser, openApp, toast } from './support.mjs';
 
 // A frozen clock: the seeded ledger's months and lateness are facts.
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
 
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
-
 async function openClient(page, name) {
   await page.evaluate(() => (window.location.hash = '#/clients'));
+  await main(page).getByRole('heading', { level: 2, name: 'Clients' }).waitFor();
   await main(page).getByRole('button', { name: new RegExp(name) }).first().click();
   await main(page).getByRole('heading', { level: 2, name }).waitFor();
 }

@@ -1,18 +1,13 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { followInAppLink, launchBrowser, openApp } from './support.mjs';
+import { actAs, followInAppLink, launchBrowser, openApp } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const CONTRACTOR_DRAFT = 'dem00000-0000-4000-8000-0000000000h5';
 const PDF = Buffer.from('%PDF-1.7\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n');
 
 const main = (page) => page.locator('main');
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
 
 async function waitForHash(page, test) {
   await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source);

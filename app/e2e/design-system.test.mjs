@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import path from 'node:path';
 import { APP_DIR, outDirOf } from './builds.mjs';
-import { launchBrowser, openApp, serveBuild } from './support.mjs';
+import { launchBrowser, nextFrames, openApp, serveBuild } from './support.mjs';
 
 const PAGE = 'e2e/pages/design-system.html';
 
@@ -173,6 +173,7 @@ describe('design tokens in the browser', () => {
     await page.getByRole('radio', { name: 'Week' }).focus();
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Space');
+    await nextFrames(page);
     assert.equal(await page.getByRole('radio', { name: 'Week' }).isChecked(), true);
     assert.equal(await page.getByRole('radio', { name: 'Month' }).isChecked(), false);
   });

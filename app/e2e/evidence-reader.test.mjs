@@ -166,6 +166,7 @@ describe('a long archived QA report, read and copied', () => {
     await nextFrames(page);
     assert.equal(await pane.evaluate((el, line) => window.lineInView(el, line), lastLine), true);
     await page.keyboard.press('Control+Home');
+    await page.waitForFunction((el) => el.scrollTop === 0, await pane.elementHandle());
 
     assert.deepEqual(await pane.evaluate((el, line) => window.wordsBrokenAcrossRows(el, line), words), []);
     const widths = await pane.evaluate((el, w) => window.wordRowWidths(el, w), word);

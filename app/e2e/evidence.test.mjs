@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
+import { actAs, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 import { qaReport } from './large-evidence.mjs';
 
 const demoId = (suffix) => `dem00000-0000-4000-8000-${suffix.padStart(12, '0')}`;
@@ -10,11 +10,6 @@ const REVIEW = demoId('b1');
 const RELEASE = demoId('b3');
 
 const main = (page) => page.locator('main');
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
 
 async function tile(page, label) {
   return main(page).locator('header').getByText(label, { exact: true }).first().locator('..').innerText();
@@ -121,8 +116,8 @@ describe('the evidence archive in the demo build', () => {
       const { page } = app;
       const packs = main(page).getByRole('region', { name: 'Release handoffs' });
       await actAs(page, 'dev');
-      assert.equal(await packs.getByRole('button', { name: 'Accept the pack' }).isDisabled(), true);
       await packs.getByText('The Release Manager or the owner accepts this pack.').waitFor();
+      assert.equal(await packs.getByRole('button', { name: 'Accept the pack' }).isDisabled(), true);
       await actAs(page, 'cm');
       await main(page).getByText('Evidence is imported by Owner, Developer, QA, Release Manager, Contractor — your role reads the archive.').waitFor();
       assert.equal(await main(page).getByRole('button', { name: 'Import evidence' }).isDisabled(), true);

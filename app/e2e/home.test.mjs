@@ -1,16 +1,11 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { WAIT_CEILING_MS, launchBrowser, openApp } from './support.mjs';
+import { WAIT_CEILING_MS, actAs, launchBrowser, openApp } from './support.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
 const freeze = (page) => page.clock.setFixedTime(NOW);
 const main = (page) => page.locator('main');
 const needsPanel = (page) => page.getByRole('region', { name: 'Needs attention' });
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
 
 /** The count the rail's Home row reads out, 0 when it draws none. */
 async function railCount(page) {

@@ -1,13 +1,8 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp } from './support.mjs';
+import { actAs, launchBrowser, openApp } from './support.mjs';
 
 const main = (page) => page.locator('main');
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
-}
-
 // A stand-in for the desktop shell: the settings store holds a clone path and
 // the two Library commands answer for a small clone.
 function fakeShell(page) {

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, nextFrames, openApp } from './support.mjs';
+import { WAIT_CEILING_MS, actAs, frameTakesKeys, launchBrowser, nextFrames, openApp } from './support.mjs';
 
 // The seeded project at QA review (stage 5).
 const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
@@ -35,18 +35,27 @@ async function activeTitle(page) {
   });
 }
 
-async function switchRole(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
+/** Waits until the highlighted row is the one titled `title`. */
+async function highlighted(page, title) {
+  await page.waitForFunction((t) => {
+    const input = document.querySelector('[role="combobox"]');
+    const id = input?.getAttribute('aria-activedescendant');
+    return Boolean(id) && document.getElementById(id)?.querySelector('span')?.textContent === t;
+  }, title);
 }
 
-// The frame is drawn a task before its key listeners are in: they are
-// installed after the frame is on the page, and a key pressed in between is
-// lost. The palette's own closed dialog joins the page only after that, once
-// the page is idle, so the frame takes keys once it is there.
-async function settled(page) {
-  await page.getByRole('navigation', { name: 'Main' }).getByRole('link').first().waitFor();
-  await page.locator('dialog').filter({ has: page.locator('h2', { hasText: /^Command$/ }) }).waitFor({ state: 'attached' });
+// A chord's second key counts only within 900 ms of the first on the page's
+// clock, which runs with the wall clock. The clock is held while both keys
+// are pressed, so a page slow to take the second (a busy machine) cannot let
+// the chord run out in between; it runs on once both are in. Holding it moves
+// it on to a wait ceiling past its reading: a hold set for a moment already
+// past would be refused.
+async function pressChord(page, first, second) {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + WAIT_CEILING_MS);
+  await page.keyboard.press(first);
+  await page.keyboard.press(second);
+  await page.clock.resume();
 }
 
 describe('command palette and shortcuts in the demo build', () => {
@@ -62,7 +71,7 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       // Opened and closed once first, so its script is in: a wrong combination
       // would then draw the dialog within its own key press.
       await openPalette(page);
@@ -111,7 +120,7 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: `#/projects/${REVIEW_PROJECT}` });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       await page.getByRole('button', { name: /^Command/ }).click();
       await paletteDialog(page).getByRole('group', { name: 'This project' }).waitFor();
       const here = await groupTitles(page, 'This project');
@@ -135,6 +144,7 @@ describe('command palette and shortcuts in the demo build', () => {
 
       await openPalette(page);
       await page.keyboard.type('check for updates');
+      await highlighted(page, 'Check for updates');
       await page.keyboard.press('Enter');
       await waitForHash(page, '#/settings?focus=updates');
       assert.deepEqual(app.errors, []);
@@ -147,7 +157,7 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: `#/projects/${PLANNING_PROJECT}` });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       await page.getByRole('tab', { name: 'QA review' }).click();
       await page.getByRole('tab', { name: 'QA review', selected: true }).waitFor();
       await openPalette(page);
@@ -167,7 +177,7 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       await openPalette(page);
       const place = () =>
         page.evaluate(async () => {
@@ -196,9 +206,10 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       await openPalette(page);
       await page.keyboard.type('check for updates');
+      await highlighted(page, 'Check for updates');
       await page.keyboard.press('Enter');
       await waitForHash(page, '#/settings?focus=updates');
       // Settings takes focus while the palette still plays its exit; the
@@ -217,7 +228,7 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      await settled(page);
+      await frameTakesKeys(page);
       const rail = page.getByRole('navigation', { name: 'Main' });
       const focused = () =>
         page.evaluate(() => {
@@ -234,7 +245,7 @@ describe('command palette and shortcuts in the demo build', () => {
 
       await openPalette(page);
       await page.keyboard.type('Olive Row Bistro website');
-      await paletteDialog(page).getByRole('option', { name: /Olive Row Bistro website/ }).first().waitFor();
+      await highlighted(page, 'Olive Row Bistro website');
       await page.keyboard.press('Enter');
       await waitForHash(page, `#/projects/${REVIEW_PROJECT}`);
       await page.waitForFunction(() => document.querySelector('dialog[open]') === null);
@@ -250,8 +261,8 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      await settled(page);
-      await switchRole(page, 'partner');
+      await frameTakesKeys(page);
+      await actAs(page, 'partner');
       await waitForHash(page, '#/portal');
       await openPalette(page);
       const titles = await paletteDialog(page).getByRole('option').evaluateAll((o) => o.map((x) => x.querySelector('span').textContent));
@@ -268,9 +279,8 @@ describe('command palette and shortcuts in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline', setup: (page) => page.clock.install() });
     try {
       const { page } = app;
-      await settled(page);
-      await page.keyboard.press('g');
-      await page.keyboard.press('h');
+      await frameTakesKeys(page);
+      await pressChord(page, 'g', 'h');
       await waitForHash(page, '#/home');
 
       await page.evaluate(() => (window.location.hash = '#/pipeline'));
@@ -296,6 +306,7 @@ describe('command palette and shortcuts in the demo build', () => {
       assert.equal(await field(page).inputValue(), 'g?');
       assert.equal(await page.getByRole('dialog', { name: 'Shortcuts' }).count(), 0);
       await page.keyboard.press('Escape');
+      assert.equal(await field(page).inputValue(), '');
       await page.keyboard.press('Escape');
       await paletteDialog(page).waitFor({ state: 'hidden' });
 
@@ -312,9 +323,9 @@ describe('command palette and shortcuts in the demo build', () => {
       assert.equal(await page.getByRole('dialog', { name: 'Shortcuts' }).count(), 0);
       await page.evaluate(() => document.getElementById('typing-probe').remove());
 
-      await switchRole(page, 'dev');
-      await page.keyboard.press('g');
-      await page.keyboard.press('k');
+      // Contracts are not the developer's: the jump there lands on their home.
+      await actAs(page, 'dev');
+      await pressChord(page, 'g', 'k');
       await waitForHash(page, '#/home');
       assert.deepEqual(app.errors, []);
     } finally {

@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, nextFrames, openApp, toast } from './support.mjs';
+import { actAs, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 
 // Every journey runs on a frozen clock, so days in stage and the greeting are facts.
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -8,11 +8,6 @@ const freeze = (page) => page.clock.setFixedTime(NOW);
 
 async function waitForHash(page, test) {
   await page.waitForFunction((source) => new RegExp(source).test(window.location.hash), test.source);
-}
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('select')?.value === v, role);
 }
 
 const main = (page) => page.locator('main');

@@ -131,6 +131,7 @@ describe('GitHub sign-in and the Repository tab in the demo build', () => {
       assert.equal((await shellCalls(page)).filter((c) => c.command === 'github_disconnect').length, 0);
 
       await block.getByRole('button', { name: 'Disconnect' }).click();
+      await block.getByText(/^Disconnect this machine\?/).waitFor();
       await block.getByRole('button', { name: 'Disconnect' }).click();
       await block.getByRole('button', { name: 'Connect GitHub' }).waitFor();
       await toast(page, 'GitHub disconnected');

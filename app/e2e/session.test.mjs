@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openApp, toast } from './support.mjs';
+import { actAs, launchBrowser, openApp, toast } from './support.mjs';
 
 // The demo store's seeded accounts.
 const OWNER = 'maya@tolvaran.example';
@@ -86,8 +86,7 @@ describe('session, confinement and frame in the demo build', () => {
     const app = await openApp(browser, 'demo', { hash: '#/pipeline' });
     try {
       const { page } = app;
-      const role = page.getByLabel('Demo role');
-      await role.waitFor();
+      await page.getByLabel('Demo role').waitFor();
       for (const [value, rows] of [
         ['dev', DELIVERY_ROWS],
         ['qa', DELIVERY_ROWS],
@@ -96,11 +95,10 @@ describe('session, confinement and frame in the demo build', () => {
         ['cm', CM_ROWS],
         ['owner', [...CM_ROWS.slice(0, 9), 'Team', ...CM_ROWS.slice(9)]],
       ]) {
-        await role.selectOption(value);
-        await page.waitForFunction((v) => document.querySelector('select')?.value === v, value);
+        await actAs(page, value);
         assert.deepEqual(await railRows(page), rows, `rail of ${value}`);
       }
-      await role.selectOption('partner');
+      await actAs(page, 'partner');
       await waitForHash(page, '#/portal');
       assert.deepEqual(await railRows(page), ['Portal']);
       await page.evaluate(() => (window.location.hash = '#/settings'));

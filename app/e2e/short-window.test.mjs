@@ -105,7 +105,10 @@ describe('the smallest window, in the demo build', () => {
       await rail.getByRole('link').first().waitFor();
 
       for (const toggle of [null, 'Collapse the sidebar']) {
-        if (toggle) await rail.getByRole('button', { name: toggle }).click();
+        if (toggle) {
+          await rail.getByRole('button', { name: toggle }).click();
+          await rail.getByRole('button', { name: 'Expand the sidebar' }).waitFor();
+        }
         const rows = await rail.getByRole('link').all();
         assert.ok(rows.length >= 15, `the CM sees every staff row (${rows.length})`);
         for (const row of rows) {

@@ -220,6 +220,34 @@ export function nextFrames(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
 }
 
+/**
+ * Waits until the frame takes keys. Its key listeners go in once it is on
+ * the page, a task after it is drawn, and a key pressed in between is lost.
+ * The command palette's closed dialog joins the frame only after that, once
+ * the page is first idle, so the frame takes keys once that dialog is there.
+ */
+export async function frameTakesKeys(page) {
+  await page.getByRole('navigation', { name: 'Main' }).getByRole('link').first().waitFor();
+  await page.locator('dialog').filter({ has: page.locator('h2', { hasText: /^Command$/ }) }).waitFor({ state: 'attached' });
+}
+
+/**
+ * Acts as `role` through the demo's role switch, and returns once the frame
+ * is drawn for that role (the top bar names it) and takes keys. A role sent
+ * away from the screen it stands on gets a new frame on its own home screen,
+ * whose key listeners come back only after that frame is drawn.
+ */
+export async function actAs(page, role) {
+  await page.getByLabel('Demo role').selectOption(role);
+  await page.waitForFunction((want) => {
+    const select = document.querySelector('header select[title="Demo role"]');
+    const label = [...(select?.options ?? [])].find((option) => option.value === want)?.textContent;
+    if (select?.value !== want || !label) return false;
+    return [...document.querySelectorAll('header [title]')].some((el) => el.getAttribute('title').endsWith(` · ${label}`));
+  }, role);
+  await frameTakesKeys(page);
+}
+
 /** How many toasts holding `text` (in the title or the description) the page has shown so far. */
 export function toastsShown(page, text) {
   return page.evaluate((t) => window.__toasts.filter((shown) => shown.includes(t)).length, text);

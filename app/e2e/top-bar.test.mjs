@@ -10,13 +10,13 @@ const WINDOWS = [
   { width: 1280, height: 800 },
 ];
 const demoId = (suffix) => `dem00000-0000-4000-8000-0000000000${suffix}`;
-// Record screens with their names; the brief builder's bar has the least room.
+// Record screens with the bar's title and the record's name; the brief builder's bar has the least room.
 const SCREENS = [
-  { hash: `#/projects/${demoId('b1')}/brief`, name: 'Olive Row Bistro website' },
-  { hash: `#/projects/${demoId('b1')}`, name: 'Olive Row Bistro website' },
-  { hash: `#/projects/${demoId('b2')}`, name: 'Kettle & Crumb website' },
-  { hash: `#/projects/${demoId('b3')}`, name: 'Saffron Street ordering' },
-  { hash: `#/clients/${demoId('j1')}`, name: 'Olive Row Bistro' },
+  { hash: `#/projects/${demoId('b1')}/brief`, title: 'Brief builder', name: 'Olive Row Bistro website' },
+  { hash: `#/projects/${demoId('b1')}`, title: 'Project', name: 'Olive Row Bistro website' },
+  { hash: `#/projects/${demoId('b2')}`, title: 'Project', name: 'Kettle & Crumb website' },
+  { hash: `#/projects/${demoId('b3')}`, title: 'Project', name: 'Saffron Street ordering' },
+  { hash: `#/clients/${demoId('j1')}`, title: 'Client', name: 'Olive Row Bistro' },
 ];
 
 /** The subtitle as drawn: what it shows, what it says to assistive technology, and whether its box cuts it. */
@@ -46,7 +46,10 @@ describe('the top bar’s subtitle', () => {
           await page.evaluate((hash) => {
             window.location.hash = hash;
           }, screen.hash);
-          const subtitle = page.locator(`header[data-drag-region] [title="${screen.name}"]`);
+          // The bar of the screen before may carry the same name: this screen's title says the bar is its own.
+          const bar = page.locator('header[data-drag-region]');
+          await bar.getByRole('heading', { level: 1, name: screen.title, exact: true }).waitFor();
+          const subtitle = bar.locator(`[title="${screen.name}"]`);
           await subtitle.waitFor();
           // The fit is measured in the house font, redrawn once it has arrived.
           await page.evaluate(() => document.fonts.ready);

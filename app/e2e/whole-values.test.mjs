@@ -6,7 +6,7 @@
 // shape whatever name it carries.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { brokenRuns, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
+import { actAs, brokenRuns, launchBrowser, nextFrames, openApp, toast } from './support.mjs';
 import { qaReport } from './large-evidence.mjs';
 
 const WINDOWS = [
@@ -32,11 +32,6 @@ async function drawn(page) {
     return Boolean(main?.querySelector('h2, h3')) && !main.querySelector('.ui-spin');
   });
   await page.evaluate(() => document.fonts.ready);
-}
-
-async function actAs(page, role) {
-  await page.getByLabel('Demo role').selectOption(role);
-  await page.waitForFunction((v) => document.querySelector('header select')?.value === v, role);
 }
 
 /** Every block inside `el` at its narrowest: each breaks at every chance it has. */
@@ -233,11 +228,19 @@ for (const size of WINDOWS) {
       try {
         const { page } = app;
         await actAs(page, 'cm');
-        const screens = ['#/home', `#/projects/${REVIEW}`, `#/projects/${REVIEW}/brief`, '#/reference', '#/brain'];
+        const screens = [
+          ['#/home', 'Home'],
+          [`#/projects/${REVIEW}`, 'Project'],
+          [`#/projects/${REVIEW}/brief`, 'Brief builder'],
+          ['#/reference', 'Pricing & Stack'],
+          ['#/brain', 'Knowledge base'],
+        ];
         const findings = [];
-        for (const hash of screens) {
+        for (const [hash, title] of screens) {
           await page.evaluate((h) => (window.location.hash = h), hash);
           await page.waitForFunction((h) => window.location.hash === h, hash);
+          // The screen before stays drawn a moment after the address changes.
+          await page.locator('header[data-drag-region]').getByRole('heading', { level: 1, name: title, exact: true }).waitFor();
           await drawn(page);
           const bar = await page.locator('header[data-drag-region]').evaluate((header) => {
             const label = [...header.querySelectorAll('span')].find((el) => el.textContent === 'Client Manager');
