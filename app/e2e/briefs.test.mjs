@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { actAs, launchBrowser, nextFrames, openApp } from './support.mjs';
+import { actAs, launchBrowser, nextFrames, openApp, pressChord } from './support.mjs';
 import { installFakeShell, shellCalls } from './fake-shell.mjs';
 
 const NOW = new Date('2026-09-01T10:00:00Z');
@@ -202,8 +202,7 @@ describe('briefs in the demo build', () => {
       await page.keyboard.press('Escape');
       await page.getByRole('tooltip').waitFor({ state: 'detached' });
       assert.equal(await focused(help), true);
-      await page.keyboard.press('g');
-      await page.keyboard.press('h');
+      await pressChord(page, 'g', 'h');
       await page.waitForFunction(() => window.location.hash === '#/home');
       assert.deepEqual(app.errors, []);
     } finally {

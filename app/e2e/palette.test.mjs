@@ -1,6 +1,6 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { WAIT_CEILING_MS, actAs, frameTakesKeys, launchBrowser, nextFrames, openApp } from './support.mjs';
+import { actAs, frameTakesKeys, launchBrowser, nextFrames, openApp, pressChord } from './support.mjs';
 
 // The seeded project at QA review (stage 5).
 const REVIEW_PROJECT = 'dem00000-0000-4000-8000-0000000000b1';
@@ -42,20 +42,6 @@ async function highlighted(page, title) {
     const id = input?.getAttribute('aria-activedescendant');
     return Boolean(id) && document.getElementById(id)?.querySelector('span')?.textContent === t;
   }, title);
-}
-
-// A chord's second key counts only within 900 ms of the first on the page's
-// clock, which runs with the wall clock. The clock is held while both keys
-// are pressed, so a page slow to take the second (a busy machine) cannot let
-// the chord run out in between; it runs on once both are in. Holding it moves
-// it on to a wait ceiling past its reading: a hold set for a moment already
-// past would be refused.
-async function pressChord(page, first, second) {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + WAIT_CEILING_MS);
-  await page.keyboard.press(first);
-  await page.keyboard.press(second);
-  await page.clock.resume();
 }
 
 describe('command palette and shortcuts in the demo build', () => {

@@ -220,6 +220,20 @@ export function nextFrames(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
 }
 
+// A chord's second key counts only within 900 ms of the first on the page's
+// clock, which runs with the wall clock. The clock is held while both keys
+// are pressed, so a page slow to take the second (a busy machine) cannot let
+// the chord run out in between; it runs on once both are in. Holding it moves
+// it on to a wait ceiling past its reading: a hold set for a moment already
+// past would be refused.
+export async function pressChord(page, first, second) {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + WAIT_CEILING_MS);
+  await page.keyboard.press(first);
+  await page.keyboard.press(second);
+  await page.clock.resume();
+}
+
 /**
  * Waits until the frame takes keys. Its key listeners go in once it is on
  * the page, a task after it is drawn, and a key pressed in between is lost.
