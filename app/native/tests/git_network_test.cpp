@@ -1450,8 +1450,11 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
 // A push with the token enters no submodule, whatever the repository's
 // config says: the submodule (its git folder the root, its config sending
 // its traffic through a proxy of its own) is never pushed, and that proxy
-// hears nothing. The pre-push hook still runs. An ssh origin pushes as ever
-// with a token stored, which is never offered.
+// hears nothing. Where the config asks for submodules (the last of
+// push.recurseSubmodules and submodule.recurse, as git reads them), git's
+// check refuses the commit whose submodule commit no remote has. The
+// pre-push hook still runs. An ssh origin pushes as ever with a token
+// stored, which is never offered.
 TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
   const std::string token = "ghp_pushsub58";
   connect(token);
@@ -1463,7 +1466,9 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
   };
   const Case cases[] = {
       {"on demand, by push.recurseSubmodules", "git config push.recurseSubmodules on-demand", false, true},
-      {"by submodule.recurse", "git config submodule.recurse true", false},
+      {"on demand, by submodule.recurse", "git config submodule.recurse true", false, true},
+      {"submodule.recurse after push.recurseSubmodules", "git config push.recurseSubmodules check && git config submodule.recurse false", false},
+      {"push.recurseSubmodules after submodule.recurse", "git config submodule.recurse yes && git config push.recurseSubmodules no", false},
       {"an ssh origin", "git remote set-url origin 'git@example.test:{served}/acme/site.git'", true},
   };
   int n = 0;

@@ -358,7 +358,9 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       a = {"rev-parse", "--path-format=absolute", "--absolute-git-dir", "--git-path", "objects",
            "--git-path", "FETCH_HEAD"};
       break;
-    case K::ConfigValues: a = {"config", "-z", "--get-all", op.first}; break;
+    case K::ConfigValues:
+      a = {"config", "-z", op.flag ? "--get-regexp" : "--get-all", op.first};
+      break;
     case K::HooksFolder: a = {"rev-parse", "--path-format=absolute", "--git-path", "hooks"}; break;
     case K::ConfigFiles:
       a = {"rev-parse", "--path-format=absolute", "--git-path", "config", "--git-path", "config.worktree"};

@@ -143,7 +143,7 @@ struct GitOp {
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
   std::string second;  // branch (pull, push) or folder name (clone)
-  bool flag = false;   // set-upstream (push), staged (diff) or more refspecs on standard input (fetch)
+  bool flag = false;   // set-upstream (push), staged (diff), more refspecs on standard input (fetch) or names too (config)
   std::vector<std::string> paths;
   // A push that enters no submodule, whatever the repository's config says.
   bool without_submodules = false;
@@ -228,6 +228,14 @@ struct GitOp {
   static GitOp git_folders() { return {Kind::GitFolders}; }
   // Every value of one of our own config keys, NUL-terminated.
   static GitOp config_values(std::string key) { return {Kind::ConfigValues, std::move(key)}; }
+  // Every setting whose name matches `pattern`, in the order git reads
+  // them: "<key>\n<value>", or "<key>" alone for a key without a value,
+  // NUL-terminated.
+  static GitOp config_entries(std::string pattern) {
+    GitOp op{Kind::ConfigValues, std::move(pattern)};
+    op.flag = true;
+    return op;
+  }
   // The folder git takes the repository's hooks from, absolute (its own
   // core.hooksPath, from whichever scope, resolved as git resolves it).
   static GitOp hooks_folder() { return {Kind::HooksFolder}; }

@@ -10,6 +10,7 @@
 #include "git_pull_workspace.hpp"
 #include "git_push_hooks.hpp"
 #include "paths.hpp"
+#include "text.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>
@@ -170,6 +171,41 @@ GitResult<std::vector<std::string>> config_values(const std::string& folder, con
     start = end + 1;
   }
   return values;
+}
+
+// Whether git's own push would look at submodules: the last, in the order
+// git reads them, of push.recurseSubmodules asking for check or on-demand
+// and submodule.recurse, which a push reads as on-demand when true.
+GitResult<bool> push_asks_for_submodules(const std::string& folder) {
+  auto listing = run_captured(
+      git_args(GitOp::config_entries("^(push\\.recursesubmodules|submodule\\.recurse)$"), folder),
+      RunControl::create());
+  if (!listing) {
+    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return false;
+    return classify_git_failure(listing.error());
+  }
+  bool asks = false;
+  const std::string& out = listing->out;
+  for (std::size_t start = 0; start < out.size();) {
+    auto end = out.find('\0', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string entry = out.substr(start, end - start);
+    start = end + 1;
+    const auto newline = entry.find('\n');
+    const std::string key = entry.substr(0, newline);
+    const std::string value = newline == std::string::npos ? "" : entry.substr(newline + 1);
+    if (key == "push.recursesubmodules") {
+      asks = value == "check" || value == "on-demand";
+    } else {
+      // git's booleans: a key without a value is true, and so is a number but 0.
+      const bool no_value = newline == std::string::npos;
+      const std::string word = ascii_lower(value);
+      asks = no_value || word == "true" || word == "yes" || word == "on" ||
+             (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+              value.find_first_not_of('0') != std::string::npos);
+    }
+  }
+  return asks;
 }
 
 struct GitFolders {
@@ -586,10 +622,9 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   }
   // With the token at hand, a push enters no submodule, whose config was
   // never judged, but keeps the check the config asks for.
-  auto recurse = config_values(*work, "push.recurseSubmodules");
-  if (!recurse) return recurse.error();
-  const bool check = !recurse->empty() && (recurse->back() == "check" || recurse->back() == "on-demand");
-  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, true, check), *work);
+  auto check = push_asks_for_submodules(*work);
+  if (!check) return check.error();
+  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, true, *check), *work);
   auto folders = git_folders(*work);
   if (!folders) return folders.error();
   (*credentials)->git_dir = folders->git_dir;
