@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { ALL_NAV_ENTRIES } from '@/components/chrome/nav';
 import { ROUTE_PATHS } from '@/router/routes';
