@@ -618,11 +618,18 @@ TEST_F(SessionsTest, TheSameUuidCountsOnceInTheFileThatSortsFirst) {
 
 TEST_F(SessionsTest, IdsStayCountedInAFolderHoldingHundredsOfThousandsOfThem) {
   // Every event and token key of a.jsonl comes again in b.jsonl, which adds nothing.
+  // One line is built and its two ids spliced in for each copy: building
+  // 200,000 lines through the JSON library was most of the test's time.
+  Json line = answer("2026-08-16T09:00:00Z", usage(1, 1), "msg-#");
+  line["uuid"] = "u-#";
+  const std::string shape = line.dump();
+  const auto first = shape.find('#'), second = shape.rfind('#');
+  ASSERT_EQ(shape.find('#', first + 1), second);
   std::string log;
   for (int i = 0; i < 200000; ++i) {
-    Json line = answer("2026-08-16T09:00:00Z", usage(1, 1), "msg-" + std::to_string(i));
-    line["uuid"] = "u-" + std::to_string(i);
-    log += line.dump() + "\n";
+    const std::string id = std::to_string(i);
+    log.append(shape, 0, first).append(id).append(shape, first + 1, second - first - 1).append(id);
+    log.append(shape, second + 1).append("\n");
   }
   Json s = summarise_logs({{"a.jsonl", log}, {"b.jsonl", log}});
   EXPECT_EQ(s["linesParsed"], 200000);

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it } from 'vitest';
 import { counted, daysAgo, formatCount, formatDay, HOUSE_MONTHS, houseDate, houseDateline, houseDateTime, houseTime, NO_VALUE, plural, timeAgo } from './format';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { AppRoleName } from '@/lib/supabase';
 import { ALL_NAV_ENTRIES, NAV_ENTRIES, groupedNavEntriesFor, isNavActive, navEntriesFor } from './nav';

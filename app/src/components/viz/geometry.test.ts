@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { barHeight, barScaleMax, funnelBarPct, groupWidth, labelledIndices, labelStep, slotSpacing, sparklineGeometry, wholePct } from './geometry';
 

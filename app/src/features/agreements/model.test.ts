@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { demoState, DEMO_IDS as ID } from '@/lib/demo';
 import { AgreementRefusal, DataRefusal } from '@/lib/data/errors';

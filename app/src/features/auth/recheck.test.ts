@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { AppSession, ProfileRow, TolvaranClient } from '@/lib/supabase';
 import { profilePresence, recheckProfile } from './recheck';

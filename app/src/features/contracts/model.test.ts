@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { demoState } from '@/lib/demo';
 import type { AgreementRow } from '@/lib/data/agreements';

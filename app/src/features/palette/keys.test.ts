@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { isPaletteShortcut, paletteKey, reconcile, reduceKey, reduceQuery } from './keys';
 import { INITIAL_STATE, PALETTE_KEYS, type PaletteKey } from './model';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { flattenBuckets, groupCommands, queryTokens, rankCommands, scoreCommand } from './ranking';
 import { command } from './testing';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { ROLE_LABELS } from '@/lib/roles';
 import { houseDateTime } from '@/lib/format';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { DEMO_BRIEFS, DEMO_PROJECTS } from '@/lib/demo';
 import type { BriefRow } from '@/lib/supabase';

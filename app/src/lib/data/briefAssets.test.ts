@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from 'vitest';
 import { describeBytes, resolveMime, extensionOf, typeTag } from '@/lib/brief';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { EMPTY_BRIEF_DATA, parseBriefData, type BriefData } from '@/lib/brief';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';

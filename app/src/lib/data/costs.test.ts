@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { buildRateMap, createCost, rateAgeDays, setExchangeRate, toIls, updateCost } from './costs';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from 'vitest';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { INTERNAL_TEST_FLOOR_KEYS } from '@/lib/gates';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createDemoClient, DEMO_IDS as ID, demoState, resetDemoStore } from '@/lib/demo';
 import { PERIODS } from '@/lib/demo/fixtures';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { APP_ROLE_NAMES, type AppRoleName } from '@/lib/supabase';
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { AUTH_MESSAGES, AuthFailure, RECOVERY_MESSAGES, RecoveryFailure } from '@/lib/supabase';
 import {

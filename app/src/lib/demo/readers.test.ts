@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { DataSurface, PlimAuditLogRow } from '@/lib/supabase';
 import { DEMO_IDS as ID, createDemoClient, demoId, demoState, resetDemoStore, type DemoState } from '.';

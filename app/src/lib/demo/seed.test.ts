@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import { DOCS_12_SHA256, SPEC_VERSION, parseBriefData, runLint } from '@/lib/brief';

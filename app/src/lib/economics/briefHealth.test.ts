@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { briefHealth, EMPTY_BRIEF_HEALTH, type BriefVersionLike } from './briefHealth';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { bounces, cycleSummary, DAY_MS, deadlineDelta, EMPTY_CYCLE, orderTransitions, stageDwells, type TransitionLike } from './cycle';
 

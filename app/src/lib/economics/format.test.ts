@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { NO_VALUE } from '@/lib/format';
 import { formatDaysMs, formatHours, formatTokens, formatUsd } from './format';

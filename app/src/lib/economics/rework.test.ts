@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { EMPTY_REWORK, orderRuns, qaRunFromRow, reworkFromRows, reworkFromRuns, type QaReportRowLike, type QaRunInput } from './rework';
 

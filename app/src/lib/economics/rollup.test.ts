@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { EMPTY_BRIEF_HEALTH } from './briefHealth';
 import { EMPTY_CYCLE } from './cycle';

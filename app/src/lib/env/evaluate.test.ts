@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { demoReasonSentence, evaluateEnv, isPrivilegedKey, jwtRole, projectRefFromUrl, type EnvStatus, type EvaluateOptions, type RawEnv } from './evaluate';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import internalTestFile from './fixtures/internal-test.md?raw';
 import qaReportFile from './fixtures/qa-report.md?raw';

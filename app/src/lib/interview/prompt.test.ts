@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { BRIEF_SPEC, getField, type FieldKind } from '@/lib/brief';
 import { MAX_PROMPT_BYTES, TR_BRIEF_SKILL_TEXT, buildInterviewPrompt, describeKind, renderField, renderFieldManifest, type InterviewContext } from './prompt';

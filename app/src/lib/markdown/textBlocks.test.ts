@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { BLOCK_MAX_CHARS, BLOCK_MAX_LINES, BLOCK_MAX_RUN_CHARS, estimatedRows, textBlocks } from './textBlocks';
 

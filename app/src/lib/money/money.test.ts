@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { formatIls, formatMoney, formatRateIls, type MoneyOptions } from './index';
 import { LIST_PAGE_SIZE, hasMore, visiblePage } from '@/lib/paging';

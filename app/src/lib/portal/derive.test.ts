@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { PartnerProjectStatsRow } from '@/lib/supabase';
 import { activityLine, cutBasis, partnerCut, portalRollup, stageProgress } from './derive';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { PurgeRefusal } from '@/lib/data/errors';
 import { BackendError } from '@/lib/data/internal';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { ENGINE_FAILURE, NO_REPORT, STALE_REPORT, initialQaState, step, type QaMachineEvent, type QaMachineState } from './machine';
 import { QA_ABORT_MS, QA_STALL_MS } from './wire';

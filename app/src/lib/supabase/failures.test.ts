@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { RecoveryFailure, RECOVERY_MESSAGES, recoveryFailureFrom, recoveryFailureFromThrown, type BackendAuthError, type RecoveryFailureCode } from './failures';
 

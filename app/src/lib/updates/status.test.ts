@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import nativeFailures from '../../../native/tests/support/updater_failures.json';
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { EMPTY_BRIEF_DATA, getField, type BriefData } from '@/lib/brief';
 import { coerceSectionId, editability, fieldState, flagPromptsForSection, sectionProgress, selfGated, typedFieldProblem, withFlag } from './model';

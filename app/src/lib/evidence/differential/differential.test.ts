@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The evidence parsers must keep answering exactly what they answered when
 // these answers were recorded: every parser, the kind guess and the reader,
 // over the fixtures, the benchmark's inputs and thousands of generated texts.

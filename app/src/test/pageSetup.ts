@@ -1,0 +1,44 @@
+// The set-up of every file that runs on a page (jsdom).
+import { afterEach } from 'vitest';
+import { cleanup, configure, getConfig } from '@testing-library/react';
+import { WAIT_CEILING_MS } from './ceilings';
+import { reactIdle } from './reactIdle';
+
+// Every findBy and waitFor shares the one ceiling: on a loaded machine a
+// first render can take far more than the library's one second.
+// A wait (findBy, waitFor, and each user-event step) ends once its condition
+// holds and React has also run the effects of what it drew: the next step
+// may press a key or fire an event that only a listener installed in an
+// effect hears, and on a busy machine the wait can see the element first.
+const { asyncWrapper } = getConfig();
+configure({
+  asyncUtilTimeout: WAIT_CEILING_MS,
+  asyncWrapper: (work) =>
+    asyncWrapper(async () => {
+      const result = await work();
+      await reactIdle();
+      return result;
+    }),
+});
+
+afterEach(() => {
+  cleanup();
+});
+
+// jsdom has the dialog element but not its modal methods. This stands in
+// for the platform: open/close toggle the attribute and close fires the
+// native close event. Focus trapping and Escape are the browser's; tests
+// raise the cancel event themselves.
+if (typeof HTMLDialogElement !== 'undefined' && typeof HTMLDialogElement.prototype.showModal !== 'function') {
+  HTMLDialogElement.prototype.showModal = function showModal(this: HTMLDialogElement) {
+    this.setAttribute('open', '');
+  };
+  HTMLDialogElement.prototype.show = function show(this: HTMLDialogElement) {
+    this.setAttribute('open', '');
+  };
+  HTMLDialogElement.prototype.close = function close(this: HTMLDialogElement) {
+    if (!this.hasAttribute('open')) return;
+    this.removeAttribute('open');
+    this.dispatchEvent(new Event('close'));
+  };
+}
