@@ -426,6 +426,23 @@ GitResult<std::vector<std::string>> repository_keys(const std::string& folder, c
   return classify_git_failure(listing.error());
 }
 
+GitResult<std::vector<std::string>> config_listing(const std::string& folder, const GitOp& op) {
+  auto listing = run_captured(git_args(op, folder), RunControl::create());
+  std::vector<std::string> entries;
+  if (!listing) {
+    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return entries;
+    return classify_git_failure(listing.error());
+  }
+  const std::string& out = listing->out;
+  for (std::size_t start = 0; start < out.size();) {
+    auto end = out.find('\0', start);
+    if (end == std::string::npos) end = out.size();
+    entries.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
 GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
   auto folder = check_work_folder(path);
   if (!folder) return folder.error();

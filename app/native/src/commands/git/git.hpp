@@ -278,6 +278,10 @@ ProcSpec git_args(const GitOp& op, const std::string& folder);
 // section and variable names) that the repository in `folder` sets itself.
 GitResult<std::vector<std::string>> repository_keys(const std::string& folder, const std::string& pattern);
 
+// The NUL-terminated entries a `git config` call in `folder` answers with;
+// none where git answers 1 (nothing set, or no key matched).
+GitResult<std::vector<std::string>> config_listing(const std::string& folder, const GitOp& op);
+
 // One local git run, captured, uncancellable, with GIT_TIMEOUT. A call that
 // only reads runs with the repository's own filters switched off, and fails
 // with its own sentence where git needed an object from a remote.

@@ -94,19 +94,10 @@ struct Include {
 
 // The includes `file` sets itself, read by git without following any.
 GitResult<std::vector<Include>> includes_in(const std::string& file, const std::string& folder) {
-  auto listing = run_captured(git_args(GitOp::include_paths(file), folder), RunControl::create());
+  auto entries = config_listing(folder, GitOp::include_paths(file));
+  if (!entries) return entries.error();
   std::vector<Include> includes;
-  if (!listing) {
-    // git config answers 1 when no key matches.
-    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return includes;
-    return classify_git_failure(listing.error());
-  }
-  const std::string& out = listing->out;
-  for (std::size_t start = 0; start < out.size();) {
-    auto end = out.find('\0', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string entry = out.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& entry : *entries) {
     const auto newline = entry.find('\n');
     if (newline == std::string::npos) continue;  // a key without a value includes nothing
     includes.push_back({entry.substr(0, newline), entry.substr(newline + 1)});

@@ -156,41 +156,17 @@ constexpr const char* OFFERED_REMOTE = "tolvaran-fetched";
 
 // The values of one of our own config keys the repository's git reads.
 GitResult<std::vector<std::string>> config_values(const std::string& folder, const std::string& key) {
-  auto listing = run_captured(git_args(GitOp::config_values(key), folder), RunControl::create());
-  std::vector<std::string> values;
-  if (!listing) {
-    // git config answers 1 when the key is not set.
-    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return values;
-    return classify_git_failure(listing.error());
-  }
-  const std::string& out = listing->out;
-  for (std::size_t start = 0; start < out.size();) {
-    auto end = out.find('\0', start);
-    if (end == std::string::npos) end = out.size();
-    values.push_back(out.substr(start, end - start));
-    start = end + 1;
-  }
-  return values;
+  return config_listing(folder, GitOp::config_values(key));
 }
 
 // Whether git's own push would look at submodules: the last, in the order
 // git reads them, of push.recurseSubmodules asking for check or on-demand
 // and submodule.recurse, which a push reads as on-demand when true.
 GitResult<bool> push_asks_for_submodules(const std::string& folder) {
-  auto listing = run_captured(
-      git_args(GitOp::config_entries("^(push\\.recursesubmodules|submodule\\.recurse)$"), folder),
-      RunControl::create());
-  if (!listing) {
-    if (listing.error().kind == ProcErrorKind::NonzeroExit && listing.error().exit_code == 1) return false;
-    return classify_git_failure(listing.error());
-  }
+  auto entries = config_listing(folder, GitOp::config_entries("^(push\\.recursesubmodules|submodule\\.recurse)$"));
+  if (!entries) return entries.error();
   bool asks = false;
-  const std::string& out = listing->out;
-  for (std::size_t start = 0; start < out.size();) {
-    auto end = out.find('\0', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string entry = out.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& entry : *entries) {
     const auto newline = entry.find('\n');
     const std::string key = entry.substr(0, newline);
     const std::string value = newline == std::string::npos ? "" : entry.substr(newline + 1);

@@ -1,5 +1,5 @@
 #include "git_pull_workspace.hpp"
-#include "fd_write.hpp"
+#include "git_run_folder.hpp"
 #include "text.hpp"
 
 #include <cerrno>
@@ -18,27 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string workspace_base() {
-  const char* tmp = std::getenv("TMPDIR");
-  if (tmp && tmp[0] == '/') return tmp;
-  return "/tmp";
-}
-
-// A new file holding `text`; false with errno set when it cannot be written.
-bool write_workspace_file(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  const bool written = write_all(fd, text);
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return written;
-}
-
 }  // namespace
 
 std::unique_ptr<PullWorkspace> PullWorkspace::make(std::string& failure) {
-  std::string folder = workspace_base() + "/tolvaran-pull-XXXXXX";
+  std::string folder = run_folder_base() + "/tolvaran-pull-XXXXXX";
   if (!::mkdtemp(folder.data())) {
     failure = "its working folder could not be made: " + os_error(errno);
     return nullptr;
@@ -86,7 +69,7 @@ bool PullWorkspace::offer(const std::string& branch, const std::string& commit, 
   };
   if (!packed.empty()) files.emplace_back(offered_ + "/packed-refs", packed);
   for (const auto& [path, text] : files)
-    if (!write_workspace_file(path, text)) {
+    if (!write_new_file(path, text, 0600)) {
       failure = "the fetched commit could not be offered: " + os_error(errno);
       return false;
     }

@@ -1,6 +1,6 @@
 #include "git_push_hooks.hpp"
 #include "askpass.hpp"
-#include "fd_write.hpp"
+#include "git_run_folder.hpp"
 #include "text.hpp"
 
 #include <cerrno>
@@ -25,12 +25,6 @@ constexpr const char* HOOK_NAMES[] = {
     "post-rewrite",    "sendemail-validate",    "fsmonitor-watchman", "p4-changelist",      "p4-prepare-changelist",
     "p4-post-changelist", "p4-pre-submit",      "post-index-change",
 };
-
-std::string temporary_base() {
-  const char* tmp = std::getenv("TMPDIR");
-  if (tmp && tmp[0] == '/') return tmp;
-  return "/tmp";
-}
 
 // The hook git runs as `name`. The sign-in is put away before anything of
 // the repository's starts, and when it cannot be, nothing of it starts.
@@ -62,16 +56,6 @@ std::string hook_script(const std::string& name, const std::string& repository_h
          "exec " + hook + " \"$@\"\n";
 }
 
-bool write_hook(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
-  if (fd < 0) return false;
-  const bool written = write_all(fd, text);
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return written;
-}
-
 }  // namespace
 
 std::string shell_quoted(std::string_view text) {
@@ -85,7 +69,7 @@ std::string shell_quoted(std::string_view text) {
 
 std::unique_ptr<PushHooks> PushHooks::make(const std::string& repository_hooks, const std::string& helper,
                                            std::string& failure) {
-  std::string folder = temporary_base() + "/tolvaran-push-XXXXXX";
+  std::string folder = run_folder_base() + "/tolvaran-push-XXXXXX";
   if (!::mkdtemp(folder.data())) {
     failure = "its hooks folder could not be made: " + os_error(errno);
     return nullptr;
@@ -98,7 +82,7 @@ std::unique_ptr<PushHooks> PushHooks::make(const std::string& repository_hooks, 
     return nullptr;
   }
   for (const char* name : HOOK_NAMES)
-    if (!write_hook(hooks->hooks_ + "/" + name, hook_script(name, repository_hooks, helper, hooks->hooks_))) {
+    if (!write_new_file(hooks->hooks_ + "/" + name, hook_script(name, repository_hooks, helper, hooks->hooks_), 0700)) {
       failure = "its hooks could not be written: " + os_error(errno);
       return nullptr;
     }
