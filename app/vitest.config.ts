@@ -15,7 +15,12 @@ export default defineConfig({
     // and the run then ends in a crash rather than a report; src/test/run.mjs
     // can run again only what a clean start failure names.
     pool: 'forks',
-    environment: 'jsdom',
+    // A page of its own for each file that needs one: happy-dom, which
+    // builds a page and draws into it several times faster than jsdom. A
+    // file that needs what only jsdom does says so on its first line
+    // (`// @vitest-environment jsdom`), and one that needs no page
+    // `// @vitest-environment node`.
+    environment: 'happy-dom',
     include: ['src/**/*.test.{ts,tsx}', 'vite/**/*.test.ts'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,

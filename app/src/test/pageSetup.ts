@@ -1,4 +1,4 @@
-// The set-up of every file that runs on a page (jsdom).
+// The set-up of every file that runs on a page (happy-dom, or jsdom where a file asks for it).
 import { afterEach } from 'vitest';
 import { cleanup, configure, getConfig } from '@testing-library/react';
 import { WAIT_CEILING_MS } from './ceilings';

@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// (A lane's laid-out width is stubbed on Element's prototype, where jsdom keeps it and the lighter page does not.)
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import type { ProjectRow } from '@/lib/supabase';

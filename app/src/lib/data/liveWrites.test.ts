@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// (Node's own fetch carries the live client's requests to the stand-in backend: the lighter page replaces it with one of its own.)
 // Every live writer of the pipeline modules against the fake hosted backend:
 // the one request each sends, and what comes back when the backend says no.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';

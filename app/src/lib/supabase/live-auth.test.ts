@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// (Node's own fetch carries the live client's requests to the stand-in backend: the lighter page replaces it with one of its own.)
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createLiveClient } from './live-client';
 import { AUTH_MESSAGES, AuthFailure, RecoveryFailure, RECOVERY_MESSAGES } from './failures';

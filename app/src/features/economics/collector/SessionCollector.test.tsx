@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+// (Node's own fetch carries the live client's requests to the stand-in backend: the lighter page replaces it with one of its own.)
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen, waitFor, within } from '@testing-library/react';
