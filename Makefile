@@ -71,7 +71,7 @@ test: frontend
 
 test-suites:
 	@if (( $(JOBS) >= 2 )); then \
-	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) BUILD_JOBS=$(JOBS) test-native test-frontend test-browser; \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) NATIVE_JOBS=$(JOBS) test-native test-frontend test-browser; \
 	else \
 	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
 	fi
@@ -81,9 +81,9 @@ CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 
 
 # The build takes every core (its jobs are all compiling); the suites beside
 # it only their share.
-BUILD_JOBS ?= $(JOBS)
+NATIVE_JOBS ?= $(JOBS)
 test-native: frontend
-	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(BUILD_JOBS)
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(NATIVE_JOBS)
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
