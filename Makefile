@@ -60,18 +60,16 @@ run: frontend
 	@$(ROOT)/scripts/run.sh $(EXE)
 
 # ---- tests ------------------------------------------------------------------
-# The front end is built first; then the three suites, side by side wherever
-# there are two cores or more (each sizing its workers from its share), so
-# that one suite's waits leave room for another's work: the native build is
-# the first step of CTest's, and the unit and browser tests, which need none
-# of it, run during it. One after the other on a single core. Every suite
-# runs even when one fails.
-test: frontend
+# Built once, then the three suites: side by side wherever there are two
+# cores or more (each sizing its workers from its share), so that one
+# suite's waits leave room for another's work; one after the other on a
+# single core. Every suite runs even when one fails.
+test: native
 	@$(MAKE) --no-print-directory test-suites
 
 test-suites:
 	@if (( $(JOBS) >= 2 )); then \
-	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) NATIVE_JOBS=$(JOBS) test-native test-frontend test-browser; \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
 	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
 	fi
@@ -79,11 +77,7 @@ test-suites:
 # A test's ceiling in CTest follows the waits' scale (PLIM_TEST_TIMEOUT_SCALE).
 CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
 
-# The build takes every core (its jobs are all compiling); the suites beside
-# it only their share.
-NATIVE_JOBS ?= $(JOBS)
-test-native: frontend
-	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(NATIVE_JOBS)
+test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
