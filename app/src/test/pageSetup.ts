@@ -42,3 +42,27 @@ if (typeof HTMLDialogElement !== 'undefined' && typeof HTMLDialogElement.prototy
     this.dispatchEvent(new Event('close'));
   };
 }
+
+// happy-dom leaves `display` empty where an element's default is inline
+// (span, a, em and the like). The testing library, computing an element's
+// accessible name, takes an empty display for a block and puts a space
+// between the name's parts, which a browser runs together ("Home, 1 thing
+// needs you" would read "Home , 1 thing needs you"). An element on the page
+// whose display is empty reads as inline here, as a browser computes it.
+if (navigator.userAgent.includes('HappyDOM')) {
+  const computed = window.getComputedStyle.bind(window);
+  window.getComputedStyle = (element: Element, pseudo?: string | null) => {
+    const style = computed(element, pseudo);
+    if (pseudo || !element.isConnected || style.display !== '') return style;
+    return new Proxy(style, {
+      get(target, key) {
+        if (key === 'display') return 'inline';
+        if (key === 'getPropertyValue') {
+          return (name: string) => (name === 'display' ? 'inline' : target.getPropertyValue(name));
+        }
+        const value = Reflect.get(target, key, target);
+        return typeof value === 'function' ? value.bind(target) : value;
+      },
+    });
+  };
+}

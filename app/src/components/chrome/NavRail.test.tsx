@@ -1,5 +1,3 @@
-// @vitest-environment jsdom
-// (The rail's link names join text a screen reader hears but no one sees, as the lighter page does not.)
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from '@tanstack/react-router';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';

@@ -1,5 +1,3 @@
-// @vitest-environment jsdom
-// (The rail's link names join text a screen reader hears but no one sees, as the lighter page does not.)
 import { QueryClient } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen, waitFor, within } from '@testing-library/react';
