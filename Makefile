@@ -49,10 +49,8 @@ $(FRONTEND_ENV): FORCE
 	if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
 
 # ---- native -----------------------------------------------------------------
-# Every core, even where the suites beside it take only their share.
-NATIVE_JOBS ?= $(JOBS)
 native: frontend
-	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(NATIVE_JOBS)
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(JOBS)
 
 # Only what running needs: the executable and its embedded front end (the
 # test suites are built by `make test`).
@@ -62,35 +60,27 @@ run: frontend
 	@$(ROOT)/scripts/run.sh $(EXE)
 
 # ---- tests ------------------------------------------------------------------
-# The front end is built first. Wherever there are two cores or more the
-# suites then run side by side, each sizing its workers from its share: the
-# browser tests, which mostly wait on the browser, beside the native build,
-# which keeps every core busy; once the build is done, CTest and the unit
-# tests beside each other and whatever is left of the browser tests. (The
-# unit tests would take the build's cores, and CTest needs it.) On a single
-# core everything runs one after the other. Every suite runs even when
-# another fails.
-test: frontend
+# Built once, then the three suites: side by side wherever there are two
+# cores or more (each sizing its workers from its share), so that one
+# suite's waits leave room for another's work; one after the other on a
+# single core. Every suite runs even when one fails.
+test: native
 	@$(MAKE) --no-print-directory test-suites
 
 test-suites:
 	@if (( $(JOBS) >= 2 )); then \
-	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) NATIVE_JOBS=$(JOBS) AFTER_BUILD=native \
-	    test-browser test-native test-frontend; \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
-	  $(MAKE) --no-print-directory -k native test-native test-frontend test-browser; \
+	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
 	fi
-
-# What CTest and the unit tests wait for (only `make test` sets it).
-AFTER_BUILD ?=
 
 # A test's ceiling in CTest follows the waits' scale (PLIM_TEST_TIMEOUT_SCALE).
 CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
 
-test-native: $(AFTER_BUILD)
+test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
-test-frontend: $(AFTER_BUILD)
+test-frontend:
 	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$(JOBS)
 
 test-browser:
