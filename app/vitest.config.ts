@@ -16,7 +16,7 @@ export default defineConfig({
     // can run again only what a clean start failure names.
     pool: 'forks',
     // A page of its own for each file that needs one: happy-dom, which
-    // builds a page and draws into it several times faster than jsdom. A
+    // builds a page in half the time jsdom takes and draws into it faster. A
     // file that needs what only jsdom does says so on its first line
     // (`// @vitest-environment jsdom`), and one that needs no page
     // `// @vitest-environment node`.
