@@ -6,7 +6,17 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
+// The benchmarks measure in Debian's full browser, run headless.
 export const CHROMIUM_PATH = '/usr/bin/chromium';
+// The tests drive Debian's headless shell of the same browser: the same
+// engine without the full browser's own window, tab strip and the renderer
+// that draws them, which cost every start and every new page much of its
+// processor time. Told not to hint glyphs, the shell places text at the
+// fractional widths the full browser uses; hinted, each word's width rounds
+// to whole pixels, and a table a few words wide scrolls sideways where it
+// fits in the full browser.
+export const TEST_BROWSER_PATH = '/usr/bin/chromium-headless-shell';
+export const TEST_BROWSER_ARGS = ['--font-render-hinting=none'];
 export const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
@@ -129,12 +139,12 @@ export function buildFacts() {
   return JSON.parse(process.env.PLIM_E2E_FACTS ?? '{}');
 }
 
-/** A headless chromium with a fresh profile; close it with `browser.close()`. */
+/** The tests' headless browser with a fresh profile; close it with `browser.close()`. */
 export async function launchBrowser() {
   const userDataDir = mkdtempSync(path.join(tmpdir(), 'plim-e2e-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: CHROMIUM_PATH,
-    args: CHROMIUM_ARGS,
+    executablePath: TEST_BROWSER_PATH,
+    args: [...CHROMIUM_ARGS, ...TEST_BROWSER_ARGS],
     headless: true,
   });
   context.setDefaultTimeout(WAIT_CEILING_MS);
