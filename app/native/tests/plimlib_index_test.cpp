@@ -20,7 +20,7 @@ using test::FakeShell;
 using test::TempDir;
 using test::write_file;
 
-void make_clone(const fs::path& root) { test::write_plim_clone(root, std::string(40, 'a')); }
+void plant_clone(const fs::path& root) { test::write_plim_clone(root, std::string(40, 'a')); }
 
 std::vector<std::string> paths(const IndexWalk& walk) {
   std::vector<std::string> out;
@@ -32,7 +32,7 @@ IndexWalk index(const TempDir& dir) { return index_repo(fs::canonical(dir.path()
 
 TEST(IndexRepo, RootDocumentsAndSectionsWithTheirSkips) {
   TempDir dir;
-  make_clone(dir.path());
+  plant_clone(dir.path());
   write_file(dir / "CHANGELOG.md", "# Changes\n");
   write_file(dir / "NOTES.md", "not a root document\n");
   write_file(dir / "docs/UPPER.MD", "# Upper\n");
@@ -78,7 +78,7 @@ TEST(IndexRepo, RootDocumentsAndSectionsWithTheirSkips) {
 
 TEST(IndexRepo, NothingIsReadFromOutsideTheClone) {
   TempDir dir, outside;
-  make_clone(dir / "plim");
+  plant_clone(dir / "plim");
   write_file(outside / "README.md", "# Someone else's readme\n");
   write_file(outside / "docs/private.md", "# Private\n");
   fs::remove(dir / "plim/README.md");
@@ -99,7 +99,7 @@ TEST(IndexRepo, NothingIsReadFromOutsideTheClone) {
 // document, under whichever name the walk reached it.
 TEST(IndexRepo, AFolderSwappedForALinkOutIsNeverRead) {
   TempDir dir, outside;
-  make_clone(dir / "plim");
+  plant_clone(dir / "plim");
   write_file(dir / "plim/lessons/x/probe.md", "# Inside\n");
   write_file(outside / "probe.md", "# Outside\n");
   fs::create_directory_symlink(outside.path(), dir / "plim/lessons/x-swap");
@@ -127,7 +127,7 @@ TEST(IndexRepo, AFolderSwappedForALinkOutIsNeverRead) {
 
 TEST(IndexRepo, DepthCountsTheSectionFolderAsOne) {
   TempDir dir;
-  make_clone(dir.path());
+  plant_clone(dir.path());
   fs::path deep = dir / "lessons";
   std::string rel = "lessons";
   for (int depth = 2; depth <= 9; ++depth) {
@@ -144,7 +144,7 @@ TEST(IndexRepo, DepthCountsTheSectionFolderAsOne) {
 
 TEST(IndexRepo, StopsAtTheEntryCapSortedByPath) {
   TempDir dir;
-  make_clone(dir.path());
+  plant_clone(dir.path());
   for (int i = 0; i < 2500; ++i) write_file(dir / ("lessons/l" + std::to_string(10000 + i) + ".md"), "x\n");
   IndexWalk walk = index(dir);
   ASSERT_EQ(walk.entries.size(), MAX_INDEX_ENTRIES);
@@ -199,7 +199,7 @@ TEST(ParseEntry, FrontMatterHeadingsAndTitles) {
 
 TEST(IndexPlimRepo, ThroughTheDispatcherInTheRecordsKeyOrder) {
   TempDir dir;
-  make_clone(dir.path());
+  plant_clone(dir.path());
   write_file(dir / "docs/00-start-here.md", "---\ndescription: Where to begin\n---\n# Start here\n## First\n");
   FakeShell shell;
   auto [ok, value] =

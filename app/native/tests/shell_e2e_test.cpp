@@ -113,7 +113,7 @@ std::string diagnostics(const AppRun& r) {
          r.child.err.substr(0, 4000);
 }
 
-void make_clone(const fs::path& root) {
+void make_handbook_clone(const fs::path& root) {
   write_file(root / "README.md", "# Plim handbook\n");
   write_file(root / "docs/00-start-here.md", "# Start\n");
   write_file(root / "templates/brief.md", "# Brief\n");
@@ -125,7 +125,7 @@ void make_clone(const fs::path& root) {
 TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
   TempDir home;
   const fs::path repo = home / "plim";
-  make_clone(repo);
+  make_handbook_clone(repo);
   write_file(home / "outside/secret.txt", "secret");
   fs::create_symlink(home / "outside/secret.txt", repo / "docs/link-out.txt");
   write_file(home / "data/io.tolvaran.plim/settings.json",
@@ -187,7 +187,7 @@ TEST(ShellEndToEnd, BridgeCommandsEventsScopeAndStore) {
 TEST(ShellEndToEnd, PageCodeCannotGetPastTheBridgeOrWidenTheScope) {
   TempDir home;
   const fs::path repo = home / "plim";
-  make_clone(repo);
+  make_handbook_clone(repo);
   write_file(home / "outside/secret.txt", "secret");
   fs::create_symlink(repo / "docs", home / "into-clone");
   write_file(home / "data/io.tolvaran.plim/settings.json",

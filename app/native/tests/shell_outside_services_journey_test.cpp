@@ -24,7 +24,7 @@ using test::CannedResponse;
 using test::LocalHttpServer;
 using test::RecordedRequest;
 
-const char* const TOKEN = "gho_StandInJourney42";
+const char* const GITHUB_TOKEN = "gho_StandInJourney42";
 const char* const LOGIN = "octo-journey";
 const char* const CLIENT_ID = "Iv1.journeyclient";
 
@@ -115,7 +115,7 @@ TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
                                  device_page + R"(","interval":5,"expires_in":900})");
     if (r.method == "POST" && r.target == "/login/oauth/access_token")
       return ++polls == 1 ? json_reply(200, R"({"error":"authorization_pending"})")
-                          : json_reply(200, std::string(R"({"access_token":")") + TOKEN +
+                          : json_reply(200, std::string(R"({"access_token":")") + GITHUB_TOKEN +
                                                 R"(","token_type":"bearer","scope":"repo"})");
     if (r.method == "GET" && r.target == "/api/user")
       return json_reply(200, std::string(R"({"login":")") + LOGIN + R"(","avatar_url":""})",
@@ -148,15 +148,15 @@ TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
   EXPECT_EQ(test::read_file(opened), device_page + "\n");
 
   // The token is in the Secret Service, never in the settings file.
-  EXPECT_EQ(stored_token(*keyring), std::optional<std::string>(TOKEN));
-  EXPECT_EQ(test::read_file(page.settings_file()).find(TOKEN), std::string::npos);
+  EXPECT_EQ(stored_token(*keyring), std::optional<std::string>(GITHUB_TOKEN));
+  EXPECT_EQ(test::read_file(page.settings_file()).find(GITHUB_TOKEN), std::string::npos);
   for (const auto& r : github.requests()) {
     if (r.method != "POST") continue;
     EXPECT_NE(r.body.find(std::string("client_id=") + CLIENT_ID), std::string::npos) << r.body;
   }
   bool asked_who = false;
   for (const auto& r : github.requests())
-    if (r.target == "/api/user") asked_who = r.headers.at("authorization") == std::string("Bearer ") + TOKEN;
+    if (r.target == "/api/user") asked_who = r.headers.at("authorization") == std::string("Bearer ") + GITHUB_TOKEN;
   EXPECT_TRUE(asked_who);
 
   // Signing out removes the token from the Secret Service.
