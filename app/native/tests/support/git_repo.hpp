@@ -5,6 +5,7 @@
 #include "temp_dir.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,19 @@ namespace plim::test {
 // Runs `script` with /bin/sh in `cwd`; standard output, or a thrown error
 // with the script when it fails.
 std::string sh(const std::filesystem::path& cwd, const std::string& script);
+
+// Fills `to` (made if missing; what it holds stays) with the repositories
+// `build` makes in an empty folder. `build` runs once per program for each
+// `name` and git's inputs at hand (the environment, the user's own git
+// config); every later call gets a copy of what it made, so each case
+// still starts from a folder of its own. A copy is what `build` would have
+// made there: every file as it is, except that each absolute path of the
+// folder it was built in names `to` instead (a local clone's remote URL,
+// a submodule's, a reflog's), and each work tree's index is refreshed, as
+// git left it, for the copied files.
+void copy_of_built_repositories(const std::string& name,
+                                const std::function<void(const std::filesystem::path&)>& build,
+                                const std::filesystem::path& to);
 
 // A fresh repository on branch main with a committer configured and one commit
 // of README.md (unless `empty`).
