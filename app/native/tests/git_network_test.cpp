@@ -185,17 +185,50 @@ std::string users_ssh(const fs::path& folder, const fs::path& log) {
 // arrived can hold them. That config sends the submodule's GitHub traffic
 // through `proxy` with certificate checks off. The superproject's own
 // config keeps only what a submodule update wrote.
-void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
-  sh(work, "m=.git/modules/sub && cp -R $m/HEAD $m/objects $m/refs . && "
-           "for f in packed-refs index; do if [ -f $m/$f ]; then cp $m/$f .; fi; done && rm -rf $m && "
-           "echo 'gitdir: ..' > sub/.git");
+// The config of the submodule whose git folder is the work tree's root at
+// `work`: its GitHub traffic goes through `proxy` with certificate checks off.
+void send_root_submodule_through(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
   plim::test::write_file(work / "config", "[core]\n\trepositoryformatversion = 0\n"
                                           "[remote \"origin\"]\n\turl = https://github.com/acme/sub.git\n"
                                           "\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
                                           "[http]\n\tproxy = " + proxy.url() + "\n"
                                           "[http \"https://github.com/\"]\n\tproxy = " + proxy.url() +
                                           "\n\tsslVerify = false\n");
+}
+
+void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
+  const fs::path module = work / ".git/modules/sub";
+  for (const char* part : {"HEAD", "objects", "refs"})
+    fs::copy(module / part, work / part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const char* part : {"packed-refs", "index"})
+    if (fs::is_regular_file(module / part)) fs::copy_file(module / part, work / part);
+  fs::remove_all(module);
+  plim::test::write_file(work / "sub/.git", "gitdir: ..\n");
+  send_root_submodule_through(work, proxy);
   sh(work, "git -C sub rev-parse --absolute-git-dir > /dev/null");
+}
+
+// acme/site as serve_site_with_submodule makes it, taking pushes, its work
+// clone up to date with GitHub and then a commit that moves the submodule
+// to the commit `sub_commit` makes there. With `root_proxy`, the
+// submodule's git folder is first moved to the work tree's root
+// (git_folder_at_root), its traffic sent through that proxy. Built once per
+// program for each `sub_commit` and layout; each copy's submodule goes
+// through its own proxy.
+void serve_site_moving_its_submodule(const fs::path& base, const std::string& sub_commit,
+                                     const plim::test::InterceptingProxy* root_proxy = nullptr) {
+  const std::string layout = root_proxy ? "its git folder at the root" : "its own git folder";
+  plim::test::copy_of_built_repositories(
+      "acme/site moving its submodule, " + layout + ", by " + sub_commit, [&](const fs::path& folder) {
+        serve_site_with_submodule(folder);
+        sh(folder / "served/acme/site.git", "git config http.receivepack true");
+        if (root_proxy) git_folder_at_root(folder / "work", plim::test::InterceptingProxy());
+        sh(folder / "work", kCommitter + "git fetch -q --no-recurse-submodules '" +
+                                (folder / "served/acme/site.git").string() +
+                                "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
+                                "(cd sub && " + sub_commit + ") && git commit -qam site3");
+      }, base);
+  if (root_proxy) send_root_submodule_through(base / "work", *root_proxy);
 }
 
 // Whether `text` holds the token in any form git sends it.
@@ -1489,16 +1522,11 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
     SCOPED_TRACE(c.name);
     const fs::path base = top / ("case" + std::to_string(n++));
     fs::create_directories(base);
-    serve_site_with_submodule(base);
-    sh(base / "served/acme/site.git", "git config http.receivepack true");
     plim::test::InterceptingProxy github((base / "served").string());
     plim::test::InterceptingProxy proxy;
-    git_folder_at_root(base / "work", proxy);
     // Up to date with GitHub, then a commit that moves the submodule to a
     // commit of its own that no remote has.
-    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" + (base / "served/acme/site.git").string() +
-                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
-                          "(cd sub && echo 3 > s && git add s && git commit -qm s3) && git commit -qam site3");
+    serve_site_moving_its_submodule(base, "echo 3 > s && git add s && git commit -qm s3", &proxy);
     std::string config = c.config;
     if (auto at = config.find("{served}"); at != std::string::npos) config.replace(at, 8, (base / "served").string());
     sh(base / "work", config);
@@ -1987,17 +2015,12 @@ TEST_F(GitNetwork, APushWithTheTokenKeepsTheSubmoduleCheck) {
     SCOPED_TRACE(c.name);
     const fs::path base = top / ("case" + std::to_string(n++));
     fs::create_directories(base);
-    serve_site_with_submodule(base);
-    sh(base / "served/acme/site.git", "git config http.receivepack true");
+    serve_site_moving_its_submodule(base, c.on_a_remote
+                                              ? "git fetch -q origin && git checkout -q origin/main && echo 3 > s && "
+                                                "git commit -qam s3 && git push -q origin HEAD:main"
+                                              : "echo 3 > s && git add s && git commit -qm s3");
     plim::test::InterceptingProxy github((base / "served").string());
-    const std::string sub_commit = c.on_a_remote
-                                       ? "git fetch -q origin && git checkout -q origin/main && echo 3 > s && "
-                                         "git commit -qam s3 && git push -q origin HEAD:main"
-                                       : "echo 3 > s && git add s && git commit -qm s3";
-    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" +
-                          (base / "served/acme/site.git").string() +
-                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && (cd sub && " +
-                          sub_commit + ") && git commit -qam site3 && " + c.config);
+    sh(base / "work", c.config);
     const std::string sub_before = sh(base / "served/acme/sub.git", "git rev-parse main");
     const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
 

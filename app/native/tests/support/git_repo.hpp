@@ -23,7 +23,9 @@ std::string sh(const std::filesystem::path& cwd, const std::string& script);
 // still starts from a folder of its own. A copy is what `build` would have
 // made there: every file as it is, except that each absolute path of the
 // folder it was built in names `to` instead (a local clone's remote URL,
-// a submodule's, a reflog's), and each work tree's index is refreshed, as
+// a submodule's, a reflog's; not inside git's compressed objects, where
+// only a blob no ref reaches can hold one, such as the first .gitmodules
+// `git submodule add` stages), and each work tree's index is refreshed, as
 // git left it, for the copied files.
 void copy_of_built_repositories(const std::string& name,
                                 const std::function<void(const std::filesystem::path&)>& build,
