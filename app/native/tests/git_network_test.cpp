@@ -104,7 +104,7 @@ const std::string kCommitter = "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GI
 // commits; a clone of it in `base`/work whose origin is its GitHub address;
 // then one more commit upstream, made by `next_commit` in a clone of its
 // own, for a pull to bring.
-// Built once per program for each `next_commit`, and copied.
+// Built once for each `next_commit`, and copied (copy_of_built_repositories).
 void serve_site(const fs::path& base, const std::string& next_commit) {
   plim::test::copy_of_built_repositories("acme/site, then " + next_commit, [&](const fs::path& folder) {
     sh(folder, kCommitter +
@@ -212,9 +212,9 @@ void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProx
 // clone up to date with GitHub and then a commit that moves the submodule
 // to the commit `sub_commit` makes there. With `root_proxy`, the
 // submodule's git folder is first moved to the work tree's root
-// (git_folder_at_root), its traffic sent through that proxy. Built once per
-// program for each `sub_commit` and layout; each copy's submodule goes
-// through its own proxy.
+// (git_folder_at_root), its traffic sent through that proxy. Built once
+// for each `sub_commit` and layout; each copy's submodule goes through its
+// own proxy.
 void serve_site_moving_its_submodule(const fs::path& base, const std::string& sub_commit,
                                      const plim::test::InterceptingProxy* root_proxy = nullptr) {
   const std::string layout = root_proxy ? "its git folder at the root" : "its own git folder";
