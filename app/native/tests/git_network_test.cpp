@@ -1,6 +1,7 @@
 // Push, pull, clone and cancel against real git and local bare remotes.
 #include "commands/git/git_branches.hpp"
 #include "wait.hpp"
+#include "built_repositories.hpp"
 #include "commands/git/git_network.hpp"
 #include "commands/git/git_pull_tags.hpp"
 #include "fake_shell.hpp"
@@ -1271,9 +1272,9 @@ std::vector<std::string> lines_in(const std::string& text) {
 
 // The object each of `names` stands for in the repository at `folder`, in
 // order, by one git command.
-std::vector<std::string> object_ids(const fs::path& folder, const std::vector<std::string>& names) {
+std::vector<std::string> object_ids_in_repository(const fs::path& folder, const std::vector<std::string>& names) {
   std::string quoted;
-  for (const auto& name : names) quoted += " '" + name + "'";
+  for (const auto& name : names) quoted += " " + plim::test::sh_word(name);
   return lines_in(sh(folder, "git rev-parse" + quoted));
 }
 
@@ -1340,8 +1341,8 @@ TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
             upstream.push_back(tag);
           }
         }
-        const auto ids = object_ids(base / "work", here);
-        const auto upstream_ids = object_ids(base / "site-up", upstream);
+        const auto ids = object_ids_in_repository(base / "work", here);
+        const auto upstream_ids = object_ids_in_repository(base / "site-up", upstream);
         ASSERT_EQ(ids.size(), here.size());
         ASSERT_EQ(upstream_ids.size(), upstream.size());
         for (std::size_t i = 0; i < here.size(); ++i) EXPECT_EQ(ids[i], upstream_ids[i]) << here[i];
@@ -1406,8 +1407,8 @@ TEST_F(GitNetwork, APullWithTheTokenTakesOriginsTagsOnlyAsTags) {
   ASSERT_TRUE(pull) << pull.error().message;
   const std::vector<std::string> names = {"main", "refs/tags/-x", "refs/tags/release/1.0", "refs/tags/unrelated",
                                           "refs/tags/v1.0+build"};
-  const auto ids = object_ids(work, names);
-  const auto upstream_ids = object_ids(top / "site-up", names);
+  const auto ids = object_ids_in_repository(work, names);
+  const auto upstream_ids = object_ids_in_repository(top / "site-up", names);
   ASSERT_EQ(ids.size(), names.size());
   ASSERT_EQ(upstream_ids.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ids[i], upstream_ids[i]) << names[i];

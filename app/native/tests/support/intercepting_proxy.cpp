@@ -122,7 +122,7 @@ std::string read_body(const std::string& head, Read read) {
 }
 
 // git's folder of programs, asked once.
-const std::string& git_exec_path() {
+const std::string& git_programs_folder() {
   static const std::string path = [] {
     std::string out = run_child({"/usr/bin/git", "--exec-path"}, {{"PATH", "/usr/bin:/bin"}}).out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -242,7 +242,7 @@ std::string InterceptingProxy::serve_repository(const std::string& head, const s
   const std::string method = request_line.substr(0, space);
   const std::string target = request_line.substr(space + 1, request_line.rfind(' ') - space - 1);
   const auto question = target.find('?');
-  const std::string& programs = git_exec_path();
+  const std::string& programs = git_programs_folder();
   const ChildResult cgi = run_child(
       {programs + "/git-http-backend"},
       {{"PATH", programs + ":/usr/bin:/bin"}, {"GIT_EXEC_PATH", programs}, {"GIT_PROJECT_ROOT", repositories_},
