@@ -1,6 +1,7 @@
 // Push, pull, clone and cancel against real git and local bare remotes.
 #include "commands/git/git_branches.hpp"
 #include "wait.hpp"
+#include "built_repositories.hpp"
 #include "commands/git/git_network.hpp"
 #include "commands/git/git_pull_tags.hpp"
 #include "fake_shell.hpp"
@@ -59,6 +60,25 @@ std::string token_grabber(const fs::path& folder, const fs::path& out, const std
   return "'" + script.string() + "'";
 }
 
+// An environment variable set for a scope, as it was again afterwards.
+class Setting {
+ public:
+  Setting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~Setting() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // The user's own way to GitHub, here its stand-in: their ~/.gitconfig
 // (under `home`) sends git's GitHub traffic through it as a proxy and their
 // environment trusts its certificate. Neither comes with a repository, so
@@ -68,22 +88,15 @@ class ReachingGithubThrough {
   // `more_config`: the rest of the user's ~/.gitconfig.
   ReachingGithubThrough(const fs::path& home, const plim::test::InterceptingProxy& github,
                         const std::string& more_config = "")
-      : old_home_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+      : home_("HOME", home.string()), certificates_("GIT_SSL_CAINFO", (home / "ca.pem").string()) {
     plim::test::write_file(home / "ca.pem", github.certificate_pem());
     plim::test::write_file(home / ".gitconfig",
                            "[http \"https://github.com/\"]\n\tproxy = " + github.url() + "\n" + more_config);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("GIT_SSL_CAINFO", (home / "ca.pem").c_str(), 1);
   }
-  ~ReachingGithubThrough() {
-    ::setenv("HOME", old_home_.c_str(), 1);
-    ::unsetenv("GIT_SSL_CAINFO");
-  }
-  ReachingGithubThrough(const ReachingGithubThrough&) = delete;
-  ReachingGithubThrough& operator=(const ReachingGithubThrough&) = delete;
 
  private:
-  std::string old_home_;
+  Setting home_;
+  Setting certificates_;
 };
 
 const std::string kCommitter = "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GIT_COMMITTER_NAME=a GIT_COMMITTER_EMAIL=a@x && ";
@@ -92,13 +105,16 @@ const std::string kCommitter = "export GIT_AUTHOR_NAME=a GIT_AUTHOR_EMAIL=a@x GI
 // commits; a clone of it in `base`/work whose origin is its GitHub address;
 // then one more commit upstream, made by `next_commit` in a clone of its
 // own, for a pull to bring.
+// Built once for each `next_commit`, and copied (copy_of_built_repositories).
 void serve_site(const fs::path& base, const std::string& next_commit) {
-  sh(base, kCommitter +
-               "git init -q --bare -b main served/acme/site.git && git clone -q served/acme/site.git site-up && "
-               "(cd site-up && echo 1 > a && git add a && git commit -qm 1 && echo 2 > a && git commit -qam 2 && "
-               "git push -q origin main) && git clone -q served/acme/site.git work && "
-               "git -C work remote set-url origin https://github.com/acme/site.git && "
-               "(cd site-up && " + next_commit + " && git push -q origin main)");
+  plim::test::copy_of_built_repositories("acme/site, then " + next_commit, [&](const fs::path& folder) {
+    sh(folder, kCommitter +
+                   "git init -q --bare -b main served/acme/site.git && git clone -q served/acme/site.git site-up && "
+                   "(cd site-up && echo 1 > a && git add a && git commit -qm 1 && echo 2 > a && git commit -qam 2 && "
+                   "git push -q origin main) && git clone -q served/acme/site.git work && "
+                   "git -C work remote set-url origin https://github.com/acme/site.git && "
+                   "(cd site-up && " + next_commit + " && git push -q origin main)");
+  }, base);
 }
 
 // The same with a submodule, acme/sub (in .gitmodules at its GitHub
@@ -106,22 +122,24 @@ void serve_site(const fs::path& base, const std::string& next_commit) {
 // commit upstream moves the submodule, so a pull fetches it too, from
 // inside `base`/work/sub, by that submodule's own config.
 void serve_site_with_submodule(const fs::path& base) {
-  const std::string sub = (base / "served/acme/sub.git").string();
-  sh(base, kCommitter +
-               "git init -q --bare -b main served/acme/site.git && git init -q --bare -b main served/acme/sub.git && "
-               "git clone -q served/acme/sub.git sub-up && (cd sub-up && echo 1 > s && git add s && "
-               "git commit -qm s1 && git push -q origin main) && "
-               "git clone -q served/acme/site.git site-up && (cd site-up && "
-               "git -c protocol.file.allow=always submodule add -q '" + sub + "' sub && "
-               "git config -f .gitmodules submodule.sub.url https://github.com/acme/sub.git && git add . && "
-               "git commit -qm site1 && git push -q origin main) && "
-               "git clone -q served/acme/site.git work && (cd work && "
-               "git config submodule.sub.url '" + sub + "' && "
-               "git -c protocol.file.allow=always submodule update -q --init && "
-               "git remote set-url origin https://github.com/acme/site.git) && "
-               "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
-               "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
-               "(cd site-up && git commit -qam site2 && git push -q origin main)");
+  plim::test::copy_of_built_repositories("acme/site with acme/sub", [](const fs::path& folder) {
+    const std::string sub = (folder / "served/acme/sub.git").string();
+    sh(folder, kCommitter +
+                   "git init -q --bare -b main served/acme/site.git && git init -q --bare -b main served/acme/sub.git && "
+                   "git clone -q served/acme/sub.git sub-up && (cd sub-up && echo 1 > s && git add s && "
+                   "git commit -qm s1 && git push -q origin main) && "
+                   "git clone -q served/acme/site.git site-up && (cd site-up && "
+                   "git -c protocol.file.allow=always submodule add -q '" + sub + "' sub && "
+                   "git config -f .gitmodules submodule.sub.url https://github.com/acme/sub.git && git add . && "
+                   "git commit -qm site1 && git push -q origin main) && "
+                   "git clone -q served/acme/site.git work && (cd work && "
+                   "git config submodule.sub.url '" + sub + "' && "
+                   "git -c protocol.file.allow=always submodule update -q --init && "
+                   "git remote set-url origin https://github.com/acme/site.git) && "
+                   "(cd sub-up && echo 2 > s && git commit -qam s2 && git push -q origin main) && "
+                   "(cd site-up/sub && git -c protocol.file.allow=always fetch -q origin && git checkout -q origin/main) && "
+                   "(cd site-up && git commit -qam site2 && git push -q origin main)");
+  }, base);
 }
 
 // A program that drives git's own https transport to GitHub itself, as one
@@ -149,25 +167,6 @@ fs::path transport_driver(const fs::path& folder, const std::string& name, const
   return script;
 }
 
-// An environment variable set for a scope, as it was again afterwards.
-class Setting {
- public:
-  Setting(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~Setting() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  Setting(const Setting&) = delete;
-  Setting& operator=(const Setting&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // The user's own ssh, which a script stands in for: named in their
 // ~/.gitconfig, it runs on this machine the command git asks of the host,
 // so an ssh address reaches a repository here. It notes each host it is
@@ -187,17 +186,50 @@ std::string users_ssh(const fs::path& folder, const fs::path& log) {
 // arrived can hold them. That config sends the submodule's GitHub traffic
 // through `proxy` with certificate checks off. The superproject's own
 // config keeps only what a submodule update wrote.
-void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
-  sh(work, "m=.git/modules/sub && cp -R $m/HEAD $m/objects $m/refs . && "
-           "for f in packed-refs index; do if [ -f $m/$f ]; then cp $m/$f .; fi; done && rm -rf $m && "
-           "echo 'gitdir: ..' > sub/.git");
+// The config of the submodule whose git folder is the work tree's root at
+// `work`: its GitHub traffic goes through `proxy` with certificate checks off.
+void send_root_submodule_through(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
   plim::test::write_file(work / "config", "[core]\n\trepositoryformatversion = 0\n"
                                           "[remote \"origin\"]\n\turl = https://github.com/acme/sub.git\n"
                                           "\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
                                           "[http]\n\tproxy = " + proxy.url() + "\n"
                                           "[http \"https://github.com/\"]\n\tproxy = " + proxy.url() +
                                           "\n\tsslVerify = false\n");
+}
+
+void git_folder_at_root(const fs::path& work, const plim::test::InterceptingProxy& proxy) {
+  const fs::path module = work / ".git/modules/sub";
+  for (const char* part : {"HEAD", "objects", "refs"})
+    fs::copy(module / part, work / part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const char* part : {"packed-refs", "index"})
+    if (fs::is_regular_file(module / part)) fs::copy_file(module / part, work / part);
+  fs::remove_all(module);
+  plim::test::write_file(work / "sub/.git", "gitdir: ..\n");
+  send_root_submodule_through(work, proxy);
   sh(work, "git -C sub rev-parse --absolute-git-dir > /dev/null");
+}
+
+// acme/site as serve_site_with_submodule makes it, taking pushes, its work
+// clone up to date with GitHub and then a commit that moves the submodule
+// to the commit `sub_commit` makes there. With `root_proxy`, the
+// submodule's git folder is first moved to the work tree's root
+// (git_folder_at_root), its traffic sent through that proxy. Built once
+// for each `sub_commit` and layout; each copy's submodule goes through its
+// own proxy.
+void serve_site_moving_its_submodule(const fs::path& base, const std::string& sub_commit,
+                                     const plim::test::InterceptingProxy* root_proxy = nullptr) {
+  const std::string layout = root_proxy ? "its git folder at the root" : "its own git folder";
+  plim::test::copy_of_built_repositories(
+      "acme/site moving its submodule, " + layout + ", by " + sub_commit, [&](const fs::path& folder) {
+        serve_site_with_submodule(folder);
+        sh(folder / "served/acme/site.git", "git config http.receivepack true");
+        if (root_proxy) git_folder_at_root(folder / "work", plim::test::InterceptingProxy());
+        sh(folder / "work", kCommitter + "git fetch -q --no-recurse-submodules '" +
+                                (folder / "served/acme/site.git").string() +
+                                "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
+                                "(cd sub && " + sub_commit + ") && git commit -qam site3");
+      }, base);
+  if (root_proxy) send_root_submodule_through(base / "work", *root_proxy);
 }
 
 // Whether `text` holds the token in any form git sends it.
@@ -210,9 +242,8 @@ class GitNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
     shell.store = &store;
-    sh(top.path(), "git init -q --bare -b main remote.git");
     remote = (top / "remote.git").string();
-    repo.run("git remote add origin " + remote);
+    sh(top.path(), "git init -q --bare -b main remote.git && git -C '" + repo.str() + "' remote add origin " + remote);
   }
   // A second clone that pushes one commit to the remote.
   void commit_elsewhere(const std::string& file) {
@@ -1239,6 +1270,14 @@ std::vector<std::string> lines_in(const std::string& text) {
   return lines;
 }
 
+// The object each of `names` stands for in the repository at `folder`, in
+// order, by one git command.
+std::vector<std::string> object_ids_in_repository(const fs::path& folder, const std::vector<std::string>& names) {
+  std::string quoted;
+  for (const auto& name : names) quoted += " " + plim::test::sh_word(name);
+  return lines_in(sh(folder, "git rev-parse" + quoted));
+}
+
 // The tags a pull brings are those a pull without the token brings: none of
 // origin's by default, though one points at the pulled commit; every one of
 // them when origin's config asks for every tag, in the repository's config
@@ -1281,8 +1320,7 @@ TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
       serve_site(base, "echo 3 > a && git commit -qam 3 && git tag v3 && git tag -a -m notes v3-notes && "
                        "git switch -qc side && git commit -q --allow-empty -m side && git tag side-1 && "
                        "git push -q origin side v3 v3-notes side-1 && git switch -q main");
-      sh(base / "work", c.config);
-      const std::string before = sh(base / "work", "git rev-parse HEAD");
+      const std::string before = sh(base / "work", c.config + " && git rev-parse HEAD");
       plim::test::InterceptingProxy github((base / "served").string(),
                                            c.private_origin ? std::vector<std::string>{"/acme/site.git"}
                                                             : std::vector<std::string>{});
@@ -1294,13 +1332,20 @@ TEST_F(GitNetwork, APullWithTheTokenBringsTheTagsAPullWithoutItBrings) {
       EXPECT_EQ(tags, c.tags);
       if (c.pulls) {
         EXPECT_TRUE(pull) << pull.error().message;
-        EXPECT_EQ(sh(base / "work", "git rev-parse HEAD"), sh(base / "site-up", "git rev-parse main"));
+        // The branch, then each tag but this copy's own, here and upstream.
+        std::vector<std::string> here = {"HEAD"}, upstream = {"main"};
         if (tags == c.tags) {
           for (const auto& tag : c.tags) {
-            if (tag == "mine") continue;  // this copy's own
-            EXPECT_EQ(sh(base / "work", "git rev-parse " + tag), sh(base / "site-up", "git rev-parse " + tag)) << tag;
+            if (tag == "mine") continue;
+            here.push_back(tag);
+            upstream.push_back(tag);
           }
         }
+        const auto ids = object_ids_in_repository(base / "work", here);
+        const auto upstream_ids = object_ids_in_repository(base / "site-up", upstream);
+        ASSERT_EQ(ids.size(), here.size());
+        ASSERT_EQ(upstream_ids.size(), upstream.size());
+        for (std::size_t i = 0; i < here.size(); ++i) EXPECT_EQ(ids[i], upstream_ids[i]) << here[i];
       } else {
         EXPECT_FALSE(pull);
         if (!pull) {
@@ -1360,11 +1405,13 @@ TEST_F(GitNetwork, APullWithTheTokenTakesOriginsTagsOnlyAsTags) {
     refs.push_back(tag);
   EXPECT_EQ(lines_in(sh(work, "git for-each-ref --format='%(refname)'")), refs);
   ASSERT_TRUE(pull) << pull.error().message;
-  EXPECT_EQ(sh(work, "git rev-parse main"), sh(top / "site-up", "git rev-parse main"));
-  for (const char* tag : {"-x", "release/1.0", "unrelated", "v1.0+build"})
-    EXPECT_EQ(sh(work, "git rev-parse refs/tags/" + std::string(tag)),
-              sh(top / "site-up", "git rev-parse refs/tags/" + std::string(tag)))
-        << tag;
+  const std::vector<std::string> names = {"main", "refs/tags/-x", "refs/tags/release/1.0", "refs/tags/unrelated",
+                                          "refs/tags/v1.0+build"};
+  const auto ids = object_ids_in_repository(work, names);
+  const auto upstream_ids = object_ids_in_repository(top / "site-up", names);
+  ASSERT_EQ(ids.size(), names.size());
+  ASSERT_EQ(upstream_ids.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ids[i], upstream_ids[i]) << names[i];
 }
 
 // A pull that cannot fast-forward fails with git's own sentence, classified
@@ -1476,16 +1523,11 @@ TEST_F(GitNetwork, APushWithTheTokenEntersNoSubmodule) {
     SCOPED_TRACE(c.name);
     const fs::path base = top / ("case" + std::to_string(n++));
     fs::create_directories(base);
-    serve_site_with_submodule(base);
-    sh(base / "served/acme/site.git", "git config http.receivepack true");
     plim::test::InterceptingProxy github((base / "served").string());
     plim::test::InterceptingProxy proxy;
-    git_folder_at_root(base / "work", proxy);
     // Up to date with GitHub, then a commit that moves the submodule to a
     // commit of its own that no remote has.
-    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" + (base / "served/acme/site.git").string() +
-                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && "
-                          "(cd sub && echo 3 > s && git add s && git commit -qm s3) && git commit -qam site3");
+    serve_site_moving_its_submodule(base, "echo 3 > s && git add s && git commit -qm s3", &proxy);
     std::string config = c.config;
     if (auto at = config.find("{served}"); at != std::string::npos) config.replace(at, 8, (base / "served").string());
     sh(base / "work", config);
@@ -1753,9 +1795,11 @@ TEST(PullTags, WhatIsLeftOutAndTheLineThatSaysSo) {
 // GitHub's acme/site as serve_site makes it, taking pushes, and one more
 // commit in the work clone for a push to bring.
 void serve_site_for_a_push(const fs::path& base) {
-  serve_site(base, "true");
-  sh(base / "served/acme/site.git", "git config http.receivepack true");
-  sh(base / "work", kCommitter + "echo 3 > a && git commit -qam 3");
+  plim::test::copy_of_built_repositories("acme/site for a push", [](const fs::path& folder) {
+    serve_site(folder, "true");
+    sh(folder, "git -C served/acme/site.git config http.receivepack true && cd work && " + kCommitter +
+                   "echo 3 > a && git commit -qam 3");
+  }, base);
 }
 
 std::string trimmed(const std::string& text) { return plim::trim_whitespace(text); }
@@ -1972,17 +2016,12 @@ TEST_F(GitNetwork, APushWithTheTokenKeepsTheSubmoduleCheck) {
     SCOPED_TRACE(c.name);
     const fs::path base = top / ("case" + std::to_string(n++));
     fs::create_directories(base);
-    serve_site_with_submodule(base);
-    sh(base / "served/acme/site.git", "git config http.receivepack true");
+    serve_site_moving_its_submodule(base, c.on_a_remote
+                                              ? "git fetch -q origin && git checkout -q origin/main && echo 3 > s && "
+                                                "git commit -qam s3 && git push -q origin HEAD:main"
+                                              : "echo 3 > s && git add s && git commit -qm s3");
     plim::test::InterceptingProxy github((base / "served").string());
-    const std::string sub_commit = c.on_a_remote
-                                       ? "git fetch -q origin && git checkout -q origin/main && echo 3 > s && "
-                                         "git commit -qam s3 && git push -q origin HEAD:main"
-                                       : "echo 3 > s && git add s && git commit -qm s3";
-    sh(base / "work", kCommitter + "git fetch -q --no-recurse-submodules '" +
-                          (base / "served/acme/site.git").string() +
-                          "' +main:refs/remotes/origin/main && git merge -q --ff-only origin/main && (cd sub && " +
-                          sub_commit + ") && git commit -qam site3 && " + c.config);
+    sh(base / "work", c.config);
     const std::string sub_before = sh(base / "served/acme/sub.git", "git rev-parse main");
     const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
 

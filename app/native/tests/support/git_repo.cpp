@@ -1,4 +1,5 @@
 #include "git_repo.hpp"
+#include "built_repositories.hpp"
 
 #include <array>
 #include <cstdio>
@@ -7,8 +8,9 @@
 
 namespace plim::test {
 
-namespace {
-std::string quote_for_sh(const std::string& s) {
+namespace fs = std::filesystem;
+
+std::string sh_word(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
     if (c == '\'') out += "'\\''";
@@ -16,10 +18,9 @@ std::string quote_for_sh(const std::string& s) {
   }
   return out + "'";
 }
-}  // namespace
 
 std::string sh(const std::filesystem::path& cwd, const std::string& script) {
-  const std::string command = "cd " + quote_for_sh(cwd.string()) + " && (" + script + ") 2>&1";
+  const std::string command = "cd " + sh_word(cwd.string()) + " && (" + script + ") 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("popen failed");
   std::string out;
@@ -33,12 +34,14 @@ std::string sh(const std::filesystem::path& cwd, const std::string& script) {
 }
 
 GitRepo::GitRepo(bool empty) {
-  run("git init -q -b main . && git config user.email dev@studio.test && git config user.name Dev "
-      "&& git config commit.gpgsign false");
-  if (!empty) {
-    write("README.md", "hello\n");
-    run("git add README.md && git commit -qm init");
-  }
+  copy_of_built_repositories(empty ? "empty repository" : "repository", [empty](const fs::path& folder) {
+    sh(folder, "git init -q -b main . && git config user.email dev@studio.test && git config user.name Dev "
+               "&& git config commit.gpgsign false");
+    if (!empty) {
+      write_file(folder / "README.md", "hello\n");
+      sh(folder, "git add README.md && git commit -qm init");
+    }
+  }, path());
 }
 
 void GitRepo::write(const std::string& rel, const std::string& contents) const {

@@ -15,6 +15,9 @@ namespace plim::test {
 // with the script when it fails.
 std::string sh(const std::filesystem::path& cwd, const std::string& script);
 
+// `s` quoted as one word for sh.
+std::string sh_word(const std::string& s);
+
 // A fresh repository on branch main with a committer configured and one commit
 // of README.md (unless `empty`).
 class GitRepo {

@@ -121,6 +121,16 @@ std::string read_body(const std::string& head, Read read) {
   }
 }
 
+// git's folder of programs, asked once.
+const std::string& git_programs_folder() {
+  static const std::string path = [] {
+    std::string out = run_child({"/usr/bin/git", "--exec-path"}, {{"PATH", "/usr/bin:/bin"}}).out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }();
+  return path;
+}
+
 }  // namespace
 
 InterceptingProxy::InterceptingProxy(std::string repositories, std::vector<std::string> private_paths)
@@ -224,15 +234,19 @@ bool InterceptingProxy::asks_for_credentials(const std::string& head) const {
 
 // git http-backend as a CGI program: the request in its environment and on
 // its input, the answer's status and headers on the first lines of its output.
+// Started as `git http-backend` starts it, with git's folder of programs
+// named and first on PATH, without the git process in between.
 std::string InterceptingProxy::serve_repository(const std::string& head, const std::string& body) const {
   const std::string request_line = head.substr(0, head.find("\r\n"));
   const auto space = request_line.find(' ');
   const std::string method = request_line.substr(0, space);
   const std::string target = request_line.substr(space + 1, request_line.rfind(' ') - space - 1);
   const auto question = target.find('?');
+  const std::string& programs = git_programs_folder();
   const ChildResult cgi = run_child(
-      {"/usr/bin/git", "http-backend"},
-      {{"PATH", "/usr/bin:/bin"}, {"GIT_PROJECT_ROOT", repositories_}, {"GIT_HTTP_EXPORT_ALL", "1"},
+      {programs + "/git-http-backend"},
+      {{"PATH", programs + ":/usr/bin:/bin"}, {"GIT_EXEC_PATH", programs}, {"GIT_PROJECT_ROOT", repositories_},
+       {"GIT_HTTP_EXPORT_ALL", "1"},
        {"REQUEST_METHOD", method}, {"PATH_INFO", target.substr(0, question)},
        {"QUERY_STRING", question == std::string::npos ? "" : target.substr(question + 1)},
        {"CONTENT_TYPE", header_value(head, "content-type")}, {"CONTENT_LENGTH", std::to_string(body.size())},

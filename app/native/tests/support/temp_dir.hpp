@@ -8,6 +8,8 @@ namespace plim::test {
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "plim-test-");
+  // In `parent` rather than the system's temporary folder.
+  TempDir(const std::filesystem::path& parent, const std::string& prefix);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
