@@ -3,9 +3,10 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { TEST_CEILING_MS } from './src/test/ceilings';
 import { docsRevisionPlugin } from './vite/docsRevision.ts';
+import { iconModules } from './src/test/iconModules.ts';
 
 export default defineConfig({
-  plugins: [react(), docsRevisionPlugin(fileURLToPath(new URL('./src/plim-docs', import.meta.url)))],
+  plugins: [react(), docsRevisionPlugin(fileURLToPath(new URL('./src/plim-docs', import.meta.url))), iconModules()],
   resolve: {
     alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
   },
