@@ -14,12 +14,6 @@ JOBS ?= $(shell $(ROOT)/scripts/cores.sh)
 SHARE = $(shell j=$(JOBS); s=$$(( (j + 2) / 3 )); echo $$(( s < 2 ? 2 : s )))
 # The browser runner reads it too.
 export JOBS VERBOSE
-# Compile jobs. `make test` runs twice as many as there are cores, beside the
-# unit tests: on a machine busy with other work the scheduler shares a core
-# among all the processes ready to run on it, so a build that ran one job a
-# core got a fifth of its cores beside four other busy processes on each.
-# On quiet cores the extra jobs wait their turn.
-BUILD_JOBS ?= $(JOBS)
 
 .PHONY: all deps frontend native run test test-suites test-native test-frontend test-browser bench clean FORCE
 
@@ -56,7 +50,7 @@ $(FRONTEND_ENV): FORCE
 
 # ---- native -----------------------------------------------------------------
 native: frontend
-	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(BUILD_JOBS)
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(JOBS)
 
 # Only what running needs: the executable and its embedded front end (the
 # test suites are built by `make test`).
@@ -66,38 +60,30 @@ run: frontend
 	@$(ROOT)/scripts/run.sh $(EXE)
 
 # ---- tests ------------------------------------------------------------------
-# The front end is built first. Wherever there are two cores or more the
-# three suites then run side by side (each sizing its workers from its
-# share), so that one suite's waits leave room for another's work: the type
-# check and the unit tests, which need no native code, beside the native
-# build; CTest and the browser tests once it is done (the browser tests
-# start after it so that the build, which CTest waits for, keeps the larger
-# part of the cores). On a single core everything runs one after the other.
-# Every suite runs even when another fails.
-test: frontend
+# Built once, then the three suites: side by side wherever there are two
+# cores or more (each sizing its workers from its share), so that one
+# suite's waits leave room for another's work; one after the other on a
+# single core. Every suite runs even when one fails.
+test: native
 	@$(MAKE) --no-print-directory test-suites
 
 test-suites:
 	@if (( $(JOBS) >= 2 )); then \
-	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) BUILD_JOBS=$$(( 2 * $(JOBS) )) \
-	    AFTER_BUILD=native test-frontend test-native test-browser; \
+	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
-	  $(MAKE) --no-print-directory -k native test-native test-frontend test-browser; \
+	  $(MAKE) --no-print-directory -k test-native test-frontend test-browser; \
 	fi
-
-# What CTest and the browser tests wait for (only `make test` sets it).
-AFTER_BUILD ?=
 
 # A test's ceiling in CTest follows the waits' scale (PLIM_TEST_TIMEOUT_SCALE).
 CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
 
-test-native: $(AFTER_BUILD)
+test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
 test-frontend:
 	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$(JOBS)
 
-test-browser: $(AFTER_BUILD)
+test-browser:
 	@if [[ -f $(APP)/e2e/run.mjs ]]; then cd $(APP) && node e2e/run.mjs; else echo "No browser tests yet."; fi
 
 bench: native
