@@ -14,6 +14,8 @@ JOBS ?= $(shell $(ROOT)/scripts/cores.sh)
 SHARE = $(shell j=$(JOBS); s=$$(( (j + 2) / 3 )); echo $$(( s < 2 ? 2 : s )))
 # The browser runner reads it too.
 export JOBS VERBOSE
+# Compile jobs: one a core, but for the build `make test` makes (below).
+BUILD_JOBS ?= $(JOBS)
 
 .PHONY: all deps frontend native run test test-suites test-native test-frontend test-browser bench clean FORCE
 
@@ -50,7 +52,7 @@ $(FRONTEND_ENV): FORCE
 
 # ---- native -----------------------------------------------------------------
 native: frontend
-	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(JOBS)
+	@$(ROOT)/scripts/build-native.sh $(NATIVE_BUILD) $(BUILD_JOBS)
 
 # Only what running needs: the executable and its embedded front end (the
 # test suites are built by `make test`).
@@ -64,6 +66,10 @@ run: frontend
 # cores or more (each sizing its workers from its share), so that one
 # suite's waits leave room for another's work; one after the other on a
 # single core. Every suite runs even when one fails.
+# Its build runs four compile jobs more than there are cores: beside other
+# work on the same cores every process gets about an equal turn, so one job
+# a core got only a fifth of them beside four busy processes on each.
+test: BUILD_JOBS = $(shell echo $$(( $(JOBS) + 4 )))
 test: native
 	@$(MAKE) --no-print-directory test-suites
 
@@ -80,8 +86,11 @@ CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 
 test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)
 
+# Vitest, the longest of the three, runs twice its share of workers: it then
+# takes more of the cores while the other two run, and on its own it still
+# has enough workers to keep them busy beside other work.
 test-frontend:
-	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$(JOBS)
+	cd $(APP) && npm run --silent typecheck && node src/test/run.mjs --maxWorkers=$$(( $(JOBS) * 2 ))
 
 test-browser:
 	@if [[ -f $(APP)/e2e/run.mjs ]]; then cd $(APP) && node e2e/run.mjs; else echo "No browser tests yet."; fi
