@@ -21,7 +21,9 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -2043,6 +2045,273 @@ TEST_F(GitNetwork, APushWithTheTokenKeepsTheSubmoduleCheck) {
                                         "remotes has, so nothing was pushed. Push the submodule first"),
               std::string::npos)
         << push.error().message;
+  }
+}
+
+// A signed-in run whose address, as git will use it after the config's
+// rewriting, carries another account's credentials would go out under that
+// account: it is refused before anything reaches the network, and the
+// refusal does not repeat the password. Signed out, the run goes ahead as
+// git would make it.
+TEST_F(GitNetwork, ASignedInRunToAnAddressWithCredentialsIsRefused) {
+  const std::string token = "ghp_userinfo61";
+  const std::string theirs = "https://x:ghp_another7@github.com/";
+  struct Case {
+    const char* name;
+    std::string config;  // run in the work clone
+    bool pull;
+    bool signed_in = true;
+  };
+  const Case cases[] = {
+      {"origin's url, on a pull", "git remote set-url origin " + theirs + "acme/site.git", true},
+      {"origin's url, on a push", "git remote set-url origin " + theirs + "acme/site.git", false},
+      {"an insteadOf rewrite, on a pull", "git config url." + theirs + ".insteadOf https://github.com/", true},
+      {"an insteadOf rewrite, on a push", "git config url." + theirs + ".insteadOf https://github.com/", false},
+      {"a pushurl", "git config remote.origin.pushurl " + theirs + "acme/site.git", false},
+      {"origin's url, signed out", "git remote set-url origin " + theirs + "acme/site.git", true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    if (c.pull) serve_site(base, "echo 3 > b && git add b && git commit -qm 3");
+    else serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    tokens.tokens.clear();
+    if (c.signed_in) connect(token);
+    sh(base / "work", c.config);
+
+    auto sync = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return c.pull ? plim::git_pull(shell, tokens, (base / "work").string(), "user-info")
+                    : plim::git_push(shell, tokens, (base / "work").string(), "user-info");
+    }();
+    EXPECT_FALSE(holds_token(github.received(), token));
+    if (!c.signed_in) {
+      EXPECT_TRUE(sync) << sync.error().message;
+      EXPECT_NE(github.received().find(plim::test::basic_credentials("x", "ghp_another7")), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(github.received(), "") << "the run went out";
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    const std::string run = c.pull ? "pull" : "push";
+    EXPECT_NE(sync.error().message.find("Origin's address for this " + run +
+                                        " as git will use it, \"https://github.com/acme/site.git\" with a user name "
+                                        "or password before the host, would have the " + run +
+                                        " go out under that account instead of your GitHub sign-in, so nothing was " +
+                                        (c.pull ? "pulled." : "pushed.")),
+              std::string::npos)
+        << sync.error().message;
+    EXPECT_EQ(sync.error().message.find("ghp_another7"), std::string::npos);
+  }
+}
+
+// A header the repository's own config adds for another host (an artifact
+// server) is never sent to GitHub, so a signed-in run goes ahead beside it;
+// one for an address git matches to GitHub's is still refused.
+TEST_F(GitNetwork, AHeaderForAnotherHostLeavesASignedInRunAlone) {
+  const std::string token = "ghp_otherhost62";
+  connect(token);
+  const std::string header = "Authorization: Bearer artifacts-own";
+  struct Case {
+    const char* name;
+    std::string key;    // in .git/config
+    std::string named;  // as a refusal names it; empty: the run goes ahead
+    bool pull = false;
+  };
+  const Case cases[] = {
+      {"an artifact server's", "http.https://artifacts.example.com/.extraHeader", ""},
+      {"an artifact server's, on a pull", "http.https://artifacts.example.com/.extraHeader", "", true},
+      {"another owner's repositories on GitHub", "http.https://github.com/other/.extraHeader", ""},
+      {"GitHub's, for the repository's owner", "http.https://github.com/acme.extraHeader",
+       "http.https://github.com/acme.extraheader"},
+      {"every host under .com, on a pull", "http.https://*.com/.extraHeader", "http.https://*.com/.extraheader", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    if (c.pull) serve_site(base, "echo 3 > b && git add b && git commit -qm 3");
+    else serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    sh(base / "work", "git config '" + c.key + "' '" + header + "'");
+
+    auto sync = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return c.pull ? plim::git_pull(shell, tokens, (base / "work").string(), "other-host")
+                    : plim::git_push(shell, tokens, (base / "work").string(), "other-host");
+    }();
+    EXPECT_EQ(github.received().find("artifacts-own"), std::string::npos);
+    if (c.named.empty()) {
+      EXPECT_TRUE(sync) << sync.error().message;
+      continue;
+    }
+    EXPECT_EQ(github.received(), "") << "the run went out";
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(sync.error().message.find("sets " + c.named + ", a header git would send GitHub"), std::string::npos)
+        << sync.error().message;
+  }
+}
+
+// submodule.recurse is read as git reads a boolean: a signed-in push keeps
+// the submodule check exactly when git takes the value as true.
+TEST_F(GitNetwork, APushReadsSubmoduleRecurseAsGitDoes) {
+  const std::string token = "ghp_booleans63";
+  connect(token);
+  int n = 0;
+  for (const std::string value : {"-1", "1k", "0x1", "YES", "0", "0x0", "off"}) {
+    SCOPED_TRACE(value);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    serve_site_moving_its_submodule(base, "echo 3 > s && git add s && git commit -qm s3");
+    plim::test::InterceptingProxy github((base / "served").string());
+    sh(base / "work", "git config submodule.recurse " + value);
+    const bool git_says_true = trimmed(sh(base / "work", "git config --type=bool submodule.recurse")) == "true";
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_push(shell, tokens, (base / "work").string(), "booleans");
+    }();
+    EXPECT_EQ(!push, git_says_true) << (push ? "pushed" : push.error().message);
+    if (!push) {
+      EXPECT_NE(push.error().message.find("Push the submodule first"), std::string::npos) << push.error().message;
+    }
+  }
+}
+
+// Under a translated git the app still reads git's words: a pull that
+// cannot fast-forward is a merge conflict, and a refused submodule check
+// still says to push the submodule first.
+TEST_F(GitNetwork, GitsWordsAreReadUnderATranslatedGit) {
+  ASSERT_TRUE(fs::exists("/usr/share/locale/de/LC_MESSAGES/git.mo"));
+  Setting language("LANGUAGE", "de");
+  Setting locale("LC_ALL", "C.UTF-8");
+  ASSERT_NE(sh(top.path(), "git rev-parse 2>&1 || true").find("Kein Git-Repository"), std::string::npos);
+
+  ASSERT_TRUE(plim::git_push(shell, tokens, repo.str(), "german-1"));
+  commit_elsewhere("theirs.txt");
+  repo.write("mine.txt", "mine\n");
+  repo.run("git add . && git commit -qm mine");
+  auto diverged = plim::git_pull(shell, tokens, repo.str(), "german-2");
+  ASSERT_FALSE(diverged);
+  EXPECT_EQ(code_of(diverged.error()), "MERGE_CONFLICT") << diverged.error().message;
+
+  connect("ghp_german64");
+  fs::create_directories(top / "sub");
+  serve_site_moving_its_submodule(top / "sub", "echo 3 > s && git add s && git commit -qm s3");
+  plim::test::InterceptingProxy github((top / "sub/served").string());
+  sh(top / "sub/work", "git config push.recurseSubmodules check");
+  auto push = [&] {
+    ReachingGithubThrough github_setup(top / "sub/home", github);
+    return plim::git_push(shell, tokens, (top / "sub/work").string(), "german-3");
+  }();
+  ASSERT_FALSE(push);
+  EXPECT_NE(push.error().message.find("The submodule at sub holds a commit this push refers to that none of its "
+                                      "remotes has, so nothing was pushed. Push the submodule first"),
+            std::string::npos)
+      << push.error().message;
+}
+
+// Lets every git that opens the named pipe at `path` through once `after`
+// has passed (it then reads an empty file), so a test of a run that would
+// wait there ends.
+class PipeUnblocker {
+ public:
+  PipeUnblocker(fs::path path, std::chrono::milliseconds after)
+      : thread_([this, path = std::move(path), after] {
+          const auto start = std::chrono::steady_clock::now();
+          while (!done_) {
+            if (std::chrono::steady_clock::now() - start > after)
+              if (int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(50ms);
+          }
+        }) {}
+  ~PipeUnblocker() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A repository's config file, or its work tree's, that is a named pipe
+// would hold every git that reads it: the run is refused at once, before
+// git starts, naming the file.
+TEST_F(GitNetwork, ANetworkRunRefusesAConfigFileThatIsAPipe) {
+  struct Case {
+    const char* name;
+    std::string prepare;  // run in the repository first
+    std::string file;     // below the repository, linked to the pipe
+  };
+  const Case cases[] = {
+      {"the repository's config", "true", ".git/config"},
+      {"the work tree's config", "git config extensions.worktreeConfig true", ".git/config.worktree"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GitRepo work;
+    const fs::path pipe = top / ("pipe" + std::to_string(n++));
+    work.run("git remote add origin " + remote + " && " + c.prepare + " && mkfifo '" + pipe.string() +
+             "' && rm -f " + c.file + " && ln -s '" + pipe.string() + "' " + c.file);
+    PipeUnblocker unblocker(pipe, 3s);
+    const auto start = std::chrono::steady_clock::now();
+    auto push = plim::git_push(shell, tokens, work.str(), "pipe");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_FALSE(push);
+    EXPECT_EQ(code_of(push.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(push.error().message.find("configuration file \"" + (work / c.file).string() +
+                                        "\" is a device, a pipe or a socket, not a file"),
+              std::string::npos)
+        << push.error().message;
+  }
+}
+
+// An include of a path whose meaning depends on the process that opens it
+// (/proc/self, /dev/fd) is refused whatever it leads to in this one, here
+// an ordinary file it holds open: git's descriptor of that number is
+// another, its protocol pipe on a transport.
+TEST_F(GitNetwork, ANetworkRunRefusesAnIncludeOfADescriptor) {
+  plim::test::write_file(top / "held.cfg", "[user]\n\tname = Someone\n");
+  const int held = ::open((top / "held.cfg").c_str(), O_RDONLY);
+  ASSERT_GE(held, 3);
+  for (const std::string path : {"/proc/self/fd/" + std::to_string(held), "/dev/fd/" + std::to_string(held)}) {
+    SCOPED_TRACE(path);
+    repo.run("git config include.path " + path);
+    auto push = plim::git_push(shell, tokens, repo.str(), "descriptor");
+    ASSERT_FALSE(push);
+    EXPECT_EQ(code_of(push.error()), "INVALID_ARGUMENT");
+    EXPECT_NE(push.error().message.find("sets include.path to \"" + path + "\", which is a device, a pipe or a socket"),
+              std::string::npos)
+        << push.error().message;
+  }
+  ::close(held);
+}
+
+// Includes nested deeper than git follows them make git refuse the config:
+// the run says so, not that the repository is on no branch.
+TEST_F(GitNetwork, IncludesNestedTooDeepHaveTheirOwnSentence) {
+  for (int i = 1; i <= 11; ++i)
+    plim::test::write_file(repo / (".git/inc" + std::to_string(i)),
+                           "[include]\n\tpath = inc" + std::to_string(i + 1) + "\n");
+  plim::test::write_file(repo / ".git/inc12", "[user]\n\tname = Someone\n");
+  repo.run("git config include.path inc1");
+  for (const bool pull : {true, false}) {
+    SCOPED_TRACE(pull ? "pull" : "push");
+    auto sync = pull ? plim::git_pull(shell, tokens, repo.str(), "deep") : plim::git_push(shell, tokens, repo.str(), "deep");
+    ASSERT_FALSE(sync);
+    EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
+    EXPECT_EQ(sync.error().message,
+              "git refuses to read this repository's configuration: its includes (include.path and "
+              "includeIf.<condition>.path) nest deeper than git follows them, as they do when a file includes "
+              "itself (git stopped at .git/inc11, which .git/inc10 includes). Remove the include that goes too deep, "
+              "and try again.");
   }
 }
 

@@ -107,6 +107,28 @@ constexpr const char* NO_FETCH_WHILE_LOOKING =
     "objects from its remote on demand, and this app does not fetch while it only looks. Fetch them in a "
     "terminal if you trust that remote, then look again.";
 
+// git's own words when the includes of the configuration it reads nest
+// deeper than it follows: the file it would have included and the one that
+// includes it, each on a line of its own after a tab.
+std::optional<std::string> include_depth_sentence(const std::string& stderr_text) {
+  constexpr std::string_view said = "exceeded maximum include depth";
+  const auto at = stderr_text.find(said);
+  if (at == std::string::npos) return std::nullopt;
+  auto quoted_line_after = [&](std::string_view heading, std::size_t from) -> std::optional<std::string> {
+    const auto found = stderr_text.find(std::string(heading) + "\n\t", from);
+    if (found == std::string::npos) return std::nullopt;
+    const auto start = found + heading.size() + 2;
+    return stderr_text.substr(start, stderr_text.find('\n', start) - start);
+  };
+  const auto inner = quoted_line_after("while including", at);
+  const auto outer = inner ? quoted_line_after("from", at) : std::nullopt;
+  std::string where;
+  if (inner && outer) where = " (git stopped at " + *inner + ", which " + *outer + " includes)";
+  return "git refuses to read this repository's configuration: its includes (include.path and "
+         "includeIf.<condition>.path) nest deeper than git follows them, as they do when a file includes itself" +
+         where + ". Remove the include that goes too deep, and try again.";
+}
+
 bool is_dir(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -129,6 +151,11 @@ Json GitError::to_json() const {
 GitError classify_git_failure(const ProcError& error) {
   GitError out{code_for_kind(error.kind), error.message, error.exit_code};
   if (error.kind != ProcErrorKind::NonzeroExit) return out;
+  if (auto deep = include_depth_sentence(error.stderr_tail)) {
+    out.code = GitErrorCode::INVALID_ARGUMENT;
+    out.message = std::move(*deep);
+    return out;
+  }
   // The whole recent stderr, not just the quoted last line.
   const std::string text = ascii_lower(error.message + "\n" + error.stderr_tail);
   if (contains_any(text, AUTH_PHRASES)) out.code = GitErrorCode::AUTH_FAILED;
@@ -359,7 +386,9 @@ std::vector<std::string> git_op_args(const GitOp& op) {
            "--git-path", "FETCH_HEAD"};
       break;
     case K::ConfigValues:
-      a = {"config", "-z", op.flag ? "--get-regexp" : "--get-all", op.first};
+      a = {"config", "-z"};
+      if (op.booleans) a.push_back("--type=bool");
+      a.insert(a.end(), {op.flag ? "--get-regexp" : "--get-all", op.first});
       break;
     case K::HooksFolder: a = {"rev-parse", "--path-format=absolute", "--git-path", "hooks"}; break;
     case K::ConfigFiles:

@@ -150,6 +150,8 @@ struct GitOp {
   // Such a push that still refuses to go ahead while a submodule commit it
   // refers to is on none of that submodule's remotes.
   bool check_submodules = false;
+  // Config values read as git reads a boolean (ConfigValues).
+  bool booleans = false;
 
   // Status, diff, branch listings and the checks: nothing is written.
   bool reads_only() const {
@@ -234,6 +236,13 @@ struct GitOp {
   static GitOp config_entries(std::string pattern) {
     GitOp op{Kind::ConfigValues, std::move(pattern)};
     op.flag = true;
+    return op;
+  }
+  // The same for boolean settings, each value as git reads it: "true" or
+  // "false".
+  static GitOp config_bools(std::string pattern) {
+    GitOp op = config_entries(std::move(pattern));
+    op.booleans = true;
     return op;
   }
   // The folder git takes the repository's hooks from, absolute (its own

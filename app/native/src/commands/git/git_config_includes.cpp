@@ -147,6 +147,15 @@ GitError refusal(const std::string& file, const Include& include, const std::str
                             ". Remove that setting if you did not put it there, and try again.");
 }
 
+GitError file_refusal(const std::string& file, const std::string& not_done) {
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                        "This repository's own git configuration file " +
+                            quote_literal(std::filesystem::path(file).lexically_normal().string()) +
+                            " is a device, a pipe or a socket, not a file: git would wait there for settings to "
+                            "read, so " + not_done +
+                            ". Make it an ordinary file if you did not make it otherwise, and try again.");
+}
+
 }  // namespace
 
 std::optional<GitError> include_refusal(const std::string& folder, const std::string& not_done) {
@@ -154,8 +163,10 @@ std::optional<GitError> include_refusal(const std::string& folder, const std::st
   if (!files) return files.error();
   std::set<std::string> seen;
   std::vector<ConfigFile> level;
-  for (const auto& path : *files)
+  for (const auto& path : *files) {
+    if (follow(path).to == Leads::NotAFile) return file_refusal(path, not_done);
     if (auto file = readable_config(path); file && seen.insert(file->seen_as).second) level.push_back(*file);
+  }
   // Level by level, so that a file is read at the shallowest depth git
   // reaches it, where git still follows its includes.
   for (int depth = 0; depth < CONFIG_INCLUDE_DEPTH_MAX && !level.empty(); ++depth) {

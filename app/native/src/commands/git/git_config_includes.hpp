@@ -4,7 +4,7 @@
 // git reads an included file wherever it leads, also a device, a pipe or a
 // socket: /dev/stdin makes git's https transport read its own protocol pipe
 // as configuration, and a named pipe holds every git that opens it, so the
-// run would wait until its time limit.
+// run would wait until its time limit. So does a config file that is one.
 #include "git.hpp"
 
 #include <optional>
@@ -15,9 +15,11 @@ namespace plim {
 // git's own bound on includes within includes.
 inline constexpr int CONFIG_INCLUDE_DEPTH_MAX = 10;
 
-// INVALID_ARGUMENT naming the first include of the repository's own config
-// (its config, its work tree's, and the files those include) that names
-// anything but a file or a folder, with `not_done` ("nothing was pushed");
+// INVALID_ARGUMENT naming the repository's config file or its work tree's
+// when either is anything but a file, or the first include of the
+// repository's own config (those two files, and the files they include)
+// that names anything but a file or a folder, with `not_done` ("nothing
+// was pushed");
 // the failure of reading that config; or nothing. Whether an includeIf's
 // condition holds does not matter. The repository in `folder` (its checked
 // root) is found without running git where it can be, so a pipe it names

@@ -9,6 +9,7 @@
 #include "git_pull_tags.hpp"
 #include "git_pull_workspace.hpp"
 #include "git_push_hooks.hpp"
+#include "git_url_match.hpp"
 #include "paths.hpp"
 #include "text.hpp"
 #include "utf8.hpp"
@@ -165,22 +166,27 @@ GitResult<std::vector<std::string>> config_values(const std::string& folder, con
 GitResult<bool> push_asks_for_submodules(const std::string& folder) {
   auto entries = config_listing(folder, GitOp::config_entries("^(push\\.recursesubmodules|submodule\\.recurse)$"));
   if (!entries) return entries.error();
+  // The booleans as git reads them, in the same order.
+  auto recurse = config_listing(folder, GitOp::config_bools("^submodule\\.recurse$"));
+  if (!recurse) return recurse.error();
   bool asks = false;
+  std::size_t next_bool = 0;
   for (const std::string& entry : *entries) {
     const auto newline = entry.find('\n');
     const std::string key = entry.substr(0, newline);
     const std::string value = newline == std::string::npos ? "" : entry.substr(newline + 1);
     if (key == "push.recursesubmodules") {
       asks = value == "check" || value == "on-demand";
-    } else {
-      // git's booleans: a key without a value is true, and so is a number but 0.
-      const bool no_value = newline == std::string::npos;
-      const std::string word = ascii_lower(value);
-      asks = no_value || word == "true" || word == "yes" || word == "on" ||
-             (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
-              value.find_first_not_of('0') != std::string::npos);
+      continue;
     }
+    if (next_bool == recurse->size()) break;
+    asks = (*recurse)[next_bool++] == "submodule.recurse\ntrue";
   }
+  const auto listed = std::count_if(entries->begin(), entries->end(),
+                                    [](const std::string& entry) { return entry.starts_with("submodule.recurse"); });
+  if (next_bool != recurse->size() || static_cast<std::size_t>(listed) != next_bool)
+    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the repository's configuration "
+                                                  "changed while it was read).");
   return asks;
 }
 
@@ -355,6 +361,12 @@ GitResult<SyncTarget> sync_target(ShellServices& shell, const std::string& path,
   return SyncTarget{*folder, **branch, **origin};
 }
 
+// The authority of "scheme://authority/...".
+std::string authority_after(const std::string& url, std::size_t scheme_len) {
+  const auto slash = url.find('/', scheme_len);
+  return url.substr(scheme_len, slash == std::string::npos ? std::string::npos : slash - scheme_len);
+}
+
 // A URL as askpass_for_git judges it: an https address whose host, as
 // normalize_remote reads it, is GitHub's.
 std::string github_remote_or_empty(const std::string& origin) {
@@ -398,17 +410,24 @@ bool partial_clone_key(const std::string& key) {
 bool transport_program_key(const std::string& key) {
   return key.starts_with("remote.") && (key.ends_with(".uploadpack") || key.ends_with(".receivepack"));
 }
-// A header of the repository's own that git sends with every request
-// (plain or per URL): one that signs in has the run go out under its
-// account instead of the user's, and leaves the token unasked for while the
-// repository's programs run.
-bool own_header_key(const std::string& key) {
-  return key.starts_with("http.") && key.ends_with(".extraheader");
+// A header of the repository's own that git sends with its requests to one
+// of `urls`: plain, or per URL for an address git matches to one of them
+// (one it cannot read as a URL counts as matching). One that signs in has
+// the run go out under its account instead of the user's, and leaves the
+// token unasked for while the repository's programs run.
+bool own_header_key(const std::string& key, const std::vector<std::string>& urls) {
+  constexpr std::string_view section = "http.", name = ".extraheader";
+  if (!key.starts_with(section) || !key.ends_with(name)) return false;
+  if (key.size() == section.size() + name.size() - 1) return true;  // http.extraheader
+  const std::string pattern = key.substr(section.size(), key.size() - section.size() - name.size());
+  return std::any_of(urls.begin(), urls.end(),
+                     [&](const std::string& url) { return url_setting_applies(pattern, url).value_or(true); });
 }
 
-// Why a run with the token (a "push" or a "pull") does not go ahead in a
-// repository whose own config sets `key`, or nothing.
-std::optional<GitError> token_refusal(const std::string& key, const std::string& run, const std::string& not_done) {
+// Why a run with the token (a "push" or a "pull") to `urls` does not go
+// ahead in a repository whose own config sets `key`, or nothing.
+std::optional<GitError> token_refusal(const std::string& key, const std::vector<std::string>& urls,
+                                      const std::string& run, const std::string& not_done) {
   const std::string unset = " Remove that setting from the repository (git config --unset " + key +
                             ") if you did not put it there, and try again.";
   std::string sentence;
@@ -424,7 +443,7 @@ std::optional<GitError> token_refusal(const std::string& key, const std::string&
     sentence = "This repository's own git configuration sets " + key +
                ", a program git would run in place of its own with your GitHub sign-in at hand, so " + not_done +
                "." + unset;
-  else if (own_header_key(key))
+  else if (own_header_key(key, urls))
     sentence = "This repository's own git configuration sets " + key +
                ", a header git would send GitHub with every request: with it the " + run +
                " would go out under another account's name, so " + not_done + "." + unset;
@@ -433,11 +452,28 @@ std::optional<GitError> token_refusal(const std::string& key, const std::string&
   return GitError::make(GitErrorCode::INVALID_ARGUMENT, sentence);
 }
 
+// Why a run with the token to `url` (an https address on GitHub) does not
+// go ahead when the address carries a user name or password, which git
+// would sign in with instead of asking for the token; or nothing.
+std::optional<GitError> user_info_refusal(const std::string& url, const std::string& run,
+                                          const std::string& not_done) {
+  const auto at = authority_after(url, 8).rfind('@');
+  if (at == std::string::npos) return std::nullopt;
+  return GitError::make(
+      GitErrorCode::INVALID_ARGUMENT,
+      "Origin's address for this " + run + " as git will use it, " + quote_literal("https://" + url.substr(8 + at + 1)) +
+          " with a user name or password before the host, would have the " + run +
+          " go out under that account instead of your GitHub sign-in, so " + not_done +
+          ". Remove the user name and password from origin's url, its pushurl or the url.<base>.insteadOf setting "
+          "that writes them, and try again.");
+}
+
 // The credentials for an operation that talks to `urls` (every one git will
 // use, after rewriting), from the repository in `folder`: none unless each is
-// an https address on GitHub; INVALID_ARGUMENT when the repository's own
-// config would carry the token elsewhere, fetch from elsewhere or hand the
-// transport to a program of its own.
+// an https address on GitHub; INVALID_ARGUMENT when an address carries a
+// user name or password, or the repository's own config would carry the
+// token elsewhere, fetch from elsewhere or hand the transport to a program
+// of its own.
 GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shell, TokenStore& tokens,
                                                              const std::string& folder,
                                                              const std::vector<std::string>& urls,
@@ -447,10 +483,12 @@ GitResult<std::optional<AskpassCredentials>> credentials_for(ShellServices& shel
     if (github_remote_or_empty(url).empty()) return std::optional<AskpassCredentials>();
   auto credentials = askpass_for_git(shell, tokens, github_remote_or_empty(urls.front()), folder);
   if (!credentials) return credentials;
+  for (const auto& url : urls)
+    if (auto refused = user_info_refusal(trim_whitespace(url), run, not_done)) return *refused;
   auto keys = repository_keys(folder, "^(http|credential|remote|extensions)\\.");
   if (!keys) return keys.error();
   for (const auto& key : *keys)
-    if (auto refused = token_refusal(key, run, not_done)) return *refused;
+    if (auto refused = token_refusal(key, urls, run, not_done)) return *refused;
   return credentials;
 }
 
@@ -491,12 +529,6 @@ std::optional<std::string> unpushed_submodules_note(const ProcError& failure) {
 
 ProcError refuse_url(const std::string& quoted, const std::string& reason) {
   return not_usable("repository URL", quoted, reason);
-}
-
-// The authority of "scheme://authority/...".
-std::string authority_after(const std::string& url, std::size_t scheme_len) {
-  const auto slash = url.find('/', scheme_len);
-  return url.substr(scheme_len, slash == std::string::npos ? std::string::npos : slash - scheme_len);
 }
 
 std::optional<ProcError> clone_url_refusal(const std::string& url) {

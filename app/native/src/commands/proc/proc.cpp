@@ -125,6 +125,12 @@ EnvList child_environment(const ProcSpec& spec, EnvList env, const std::string& 
   } else {
     env_set(env, "GIT_TERMINAL_PROMPT", "0");
     env_set(env, "GIT_OPTIONAL_LOCKS", "0");
+    // git's messages in its own English, which the app reads (a failure's
+    // kind, a refused push's submodules) whatever language the user's
+    // locale asks for: "C" first in LANGUAGE ends the search for a
+    // translation. Only the messages: character set, dates and the rest of
+    // the locale stay the user's, for git and what it starts.
+    env_set(env, "LANGUAGE", "C");
     env_remove(env, ASKPASS_MODE_ENV);
     env_remove(env, ASKPASS_CHANNEL_ENV);
     env_remove(env, "TR_ASKPASS_TOKEN");
