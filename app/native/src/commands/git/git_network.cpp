@@ -169,6 +169,8 @@ GitResult<bool> push_asks_for_submodules(const std::string& folder) {
   // The booleans as git reads them, in the same order.
   auto recurse = config_listing(folder, GitOp::config_bools("^submodule\\.recurse$"));
   if (!recurse) return recurse.error();
+  const GitError changed = GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the "
+                                                                  "configuration changed while it was read).");
   bool asks = false;
   std::size_t next_bool = 0;
   for (const std::string& entry : *entries) {
@@ -179,14 +181,10 @@ GitResult<bool> push_asks_for_submodules(const std::string& folder) {
       asks = value == "check" || value == "on-demand";
       continue;
     }
-    if (next_bool == recurse->size()) break;
+    if (next_bool == recurse->size()) return changed;
     asks = (*recurse)[next_bool++] == "submodule.recurse\ntrue";
   }
-  const auto listed = std::count_if(entries->begin(), entries->end(),
-                                    [](const std::string& entry) { return entry.starts_with("submodule.recurse"); });
-  if (next_bool != recurse->size() || static_cast<std::size_t>(listed) != next_bool)
-    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the repository's configuration "
-                                                  "changed while it was read).");
+  if (next_bool != recurse->size()) return changed;
   return asks;
 }
 
