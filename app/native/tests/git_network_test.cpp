@@ -2304,7 +2304,8 @@ TEST_F(GitNetwork, IncludesNestedTooDeepHaveTheirOwnSentence) {
   repo.run("git config include.path inc1");
   for (const bool pull : {true, false}) {
     SCOPED_TRACE(pull ? "pull" : "push");
-    auto sync = pull ? plim::git_pull(shell, tokens, repo.str(), "deep") : plim::git_push(shell, tokens, repo.str(), "deep");
+    auto sync = pull ? plim::git_pull(shell, tokens, repo.str(), "deep")
+                     : plim::git_push(shell, tokens, repo.str(), "deep");
     ASSERT_FALSE(sync);
     EXPECT_EQ(code_of(sync.error()), "INVALID_ARGUMENT");
     EXPECT_EQ(sync.error().message,

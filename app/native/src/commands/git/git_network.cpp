@@ -457,9 +457,10 @@ std::optional<GitError> user_info_refusal(const std::string& url, const std::str
                                           const std::string& not_done) {
   const auto at = authority_after(url, 8).rfind('@');
   if (at == std::string::npos) return std::nullopt;
+  const std::string without_user = "https://" + url.substr(8 + at + 1);
   return GitError::make(
       GitErrorCode::INVALID_ARGUMENT,
-      "Origin's address for this " + run + " as git will use it, " + quote_literal("https://" + url.substr(8 + at + 1)) +
+      "Origin's address for this " + run + " as git will use it, " + quote_literal(without_user) +
           " with a user name or password before the host, would have the " + run +
           " go out under that account instead of your GitHub sign-in, so " + not_done +
           ". Remove the user name and password from origin's url, its pushurl or the url.<base>.insteadOf setting "
