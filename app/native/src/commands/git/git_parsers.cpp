@@ -149,8 +149,9 @@ void StatusReader::end_rename(std::optional<std::string> orig) {
 
 void StatusReader::take(std::string_view raw) {
   if (raw.empty()) return;
-  const std::string text = to_utf8_lossy(raw);
-  const std::string_view record = text;
+  std::string converted;
+  std::string_view record = raw;
+  if (!is_valid_utf8(raw)) record = converted = to_utf8_lossy(raw);
   // A rename's record is followed by the path it came from.
   if (renamed_) {
     end_rename(std::string(record));
