@@ -48,6 +48,7 @@ TEST(ClassifyGitFailure, KindsAndPhraseLists) {
       {{ProcErrorKind::Timeout, "m", {}, {}}, GitErrorCode::TIMEOUT},
       {{ProcErrorKind::Killed, "git was stopped.", {}, {}}, GitErrorCode::KILLED},
       {{ProcErrorKind::IoFailed, "m", {}, {}}, GitErrorCode::IO_FAILED},
+      {{ProcErrorKind::OutputTooLong, "m", {}, {}}, GitErrorCode::IO_FAILED},
       {nonzero(" It said: git@github.com: PERMISSION DENIED (publickey)."), GitErrorCode::AUTH_FAILED},
       {nonzero(" It said: fatal: Could not resolve host: github.com"), GitErrorCode::NETWORK},
       {nonzero(" It said: fatal: Not possible to fast-forward, aborting."), GitErrorCode::MERGE_CONFLICT},

@@ -309,7 +309,9 @@ TEST_F(FakeBins, ALongLineArrivesInBoundedPieces) {
 TEST_F(FakeBins, CaptureKeepsEightMebibytesAndTheChildRunsToItsEnd) {
   const auto marker = work_ / "finished";
   git("head -c 10485760 /dev/zero\ntouch " + marker.string());
-  auto result = plim::run_captured(spec(), plim::RunControl::create());
+  ProcSpec beginning = spec();
+  beginning.long_output = plim::LongOutput::BoundedBeginning;
+  auto result = plim::run_captured(beginning, plim::RunControl::create());
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->out.size(), plim::CAPTURE_MAX_BYTES);
   EXPECT_TRUE(result->truncated);
@@ -321,6 +323,44 @@ TEST_F(FakeBins, CaptureKeepsEightMebibytesAndTheChildRunsToItsEnd) {
   EXPECT_EQ(result->out, "small");
   EXPECT_EQ(result->err, "err");
   EXPECT_FALSE(result->truncated);
+}
+
+// A capture cut at the limit is an error unless the caller asked for the
+// beginning of a long answer; an answer of exactly the limit is whole.
+TEST_F(FakeBins, ACutCaptureFailsTheRunUnlessItsBeginningWasAskedFor) {
+  struct Case {
+    const char* name;
+    std::string script;
+    plim::LongOutput long_output;
+    const char* refusal;  // none: the run succeeds
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"standard output past the limit", "head -c 8388609 /dev/zero", plim::LongOutput::Refused,
+       "git wrote more than 8 MiB on its standard output, more than this app reads, so its answer was not used.",
+       false},
+      {"standard error past the limit", "head -c 8388609 /dev/zero >&2", plim::LongOutput::Refused,
+       "git wrote more than 8 MiB on its standard error, more than this app reads, so its answer was not used.",
+       false},
+      {"exactly the limit", "head -c 8388608 /dev/zero", plim::LongOutput::Refused, nullptr, false},
+      {"the beginning asked for", "head -c 8388609 /dev/zero >&2", plim::LongOutput::BoundedBeginning, nullptr,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    git(c.script);
+    ProcSpec s = spec();
+    s.long_output = c.long_output;
+    auto result = plim::run_captured(s, plim::RunControl::create());
+    if (c.refusal) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().kind, ProcErrorKind::OutputTooLong);
+      EXPECT_EQ(result.error().message, c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->truncated, c.truncated);
+  }
 }
 
 // Equal texts, or where they part and how long each is (a whole 64 KB
@@ -397,8 +437,11 @@ TEST_F(FakeBins, ADescendantWritingForeverStillLetsTheRunEndAfterTheGrace) {
     std::atomic<bool> ended{false};
     std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
     const auto started = std::chrono::steady_clock::now();
+    // The writer fills more than a capture keeps: its beginning is asked for.
+    ProcSpec run_spec = spec();
+    run_spec.long_output = plim::LongOutput::BoundedBeginning;
     std::thread run([&] {
-      result.emplace(plim::run_process(spec(), streamed ? sink : plim::LineSink{},
+      result.emplace(plim::run_process(run_spec, streamed ? sink : plim::LineSink{},
                                        plim::RunControl::create(), nullptr));
       ended = true;
     });

@@ -274,13 +274,15 @@ TEST_F(SessionsTest, AFifoIsPassedOverWithoutWaitingForAWriter) {
   EXPECT_EQ(s["sessionCount"], 1);
 }
 
-TEST_F(SessionsTest, TheListingStopsAtTwentyThousandLogFiles) {
+// Twenty thousand log files are read; the rest are counted as seen and
+// skipped, so the summary does not pass for the whole folder.
+TEST_F(SessionsTest, LogFilesPastTwentyThousandAreCountedAsSkipped) {
   fs::create_directories(project());
   for (std::size_t i = 0; i <= SESSION_FILES_MAX; ++i) write_file(project() / (std::to_string(i) + ".jsonl"), "");
   write_file(project() / "notes.txt", "");
   Json s = summarise(project());
-  EXPECT_EQ(s["filesSeen"], SESSION_FILES_MAX);
-  EXPECT_EQ(s["filesSkipped"], 0);
+  EXPECT_EQ(s["filesSeen"], SESSION_FILES_MAX + 1);
+  EXPECT_EQ(s["filesSkipped"], 1);
 }
 
 TEST_F(SessionsTest, ALinkLeadingOutOfTheFolderIsSkipped) {

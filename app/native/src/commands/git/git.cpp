@@ -75,6 +75,7 @@ GitErrorCode code_for_kind(ProcErrorKind kind) {
     case ProcErrorKind::Killed: return GitErrorCode::KILLED;
     case ProcErrorKind::NonzeroExit: return GitErrorCode::NONZERO_EXIT;
     case ProcErrorKind::IoFailed: return GitErrorCode::IO_FAILED;
+    case ProcErrorKind::OutputTooLong: return GitErrorCode::IO_FAILED;
   }
   return GitErrorCode::IO_FAILED;
 }
@@ -424,6 +425,9 @@ ProcSpec git_args(const GitOp& op, const std::string& folder) {
   spec.args = git_op_args(op);
   spec.cwd = folder;
   spec.timeout = GIT_TIMEOUT;
+  // A diff longer than the app reads is reported as too large to show: only
+  // its beginning is needed to tell.
+  if (op.kind == GitOp::Kind::Diff) spec.long_output = LongOutput::BoundedBeginning;
   if (op.reads_only()) {
     spec.git_config = remote_transports_switched_off();
     spec.git_transports = NO_GIT_TRANSPORT;
@@ -472,10 +476,11 @@ GitResult<std::vector<std::string>> config_listing(const std::string& folder, co
   return entries;
 }
 
-GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op) {
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op, const OutputReader& read_out) {
   auto folder = check_work_folder(path);
   if (!folder) return folder.error();
   ProcSpec spec = git_args(op, *folder);
+  spec.read_out = read_out;
   // A clone that arrived as a folder can bring a filter with it, which git
   // runs while it compares the work tree (diff, and status with stale stat
   // data). Calls that only look never run it. The user's own filters (in

@@ -293,8 +293,9 @@ GitResult<std::vector<std::string>> config_listing(const std::string& folder, co
 
 // One local git run, captured, uncancellable, with GIT_TIMEOUT. A call that
 // only reads runs with the repository's own filters switched off, and fails
-// with its own sentence where git needed an object from a remote.
-GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op);
+// with its own sentence where git needed an object from a remote. With
+// `read_out`, standard output goes there as it arrives instead of being kept.
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op, const OutputReader& read_out = {});
 
 // Standard output as trimmed text, none when empty or git exited non-zero.
 GitResult<std::optional<std::string>> git_text_or_none(const std::string& folder, const GitOp& op);

@@ -229,9 +229,6 @@ std::optional<std::string> read_fetch_head(const std::string& path) {
 GitResult<std::vector<std::string>> tags_to_bring(NetworkRun& net, ProcSpec listing, const std::string& folder) {
   auto listed = net.captured(std::move(listing));
   if (!listed) return listed.error();
-  if (listed->truncated)
-    return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (the list of origin's tags was "
-                                                  "too long to read).");
   auto here = run_git(folder, GitOp::tags());
   if (!here) return here.error();
   const auto left_out = tags_left_out(listed->out, here->out);

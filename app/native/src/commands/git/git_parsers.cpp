@@ -1,6 +1,7 @@
 #include "git_parsers.hpp"
 #include "commands/proc/proc.hpp"
 #include "text.hpp"
+#include "utf8.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -31,6 +32,17 @@ std::uint32_t parse_u32(std::string_view digits) {
 
 GitError parse_failed(const std::string& sentence, std::string_view record) {
   return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(record));
+}
+
+// 250000 as "250,000".
+std::string grouped_digits(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 
 
@@ -83,67 +95,149 @@ std::optional<ChangeKind> status_letter_kind(char letter) {
   }
 }
 
-GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
-  std::vector<std::string_view> records;
-  for (std::size_t start = 0; start <= text.size();) {
-    auto nul = text.find('\0', start);
-    if (nul == std::string_view::npos) nul = text.size();
-    if (nul > start) records.push_back(text.substr(start, nul - start));
-    start = nul + 1;
-  }
+StatusReader::StatusReader(std::size_t max_entries, std::size_t max_path_bytes)
+    : max_entries_(max_entries), max_path_bytes_(max_path_bytes) {}
 
-  GitStatus status;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    std::string_view record = records[i];
-    if (record.substr(0, 2) == "# ") {
-      std::string_view header = record.substr(2);
-      auto space = header.find(' ');
-      std::string_view key = header.substr(0, space);
-      std::string_view value = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
-      if (key == "branch.head") {
-        if (value == "(detached)") status.branch.reset();
-        else status.branch = std::string(value);
-      } else if (key == "branch.upstream") {
-        status.upstream = std::string(value);
-      } else if (key == "branch.ab") {
-        for (auto word : split_fields(value, SIZE_MAX)) {
-          if (word.empty()) continue;
-          if (word[0] == '+') status.ahead = parse_u32(word.substr(1));
-          else if (word[0] == '-') status.behind = parse_u32(word.substr(1));
-        }
-      }
-      continue;
+void StatusReader::feed(std::string_view bytes) {
+  while (!bytes.empty() && !failed_) {
+    const auto nul = bytes.find('\0');
+    const std::string_view part = bytes.substr(0, nul);
+    if (pending_.size() + part.size() > STATUS_RECORD_MAX_BYTES) {
+      failed_ = GitError::make(GitErrorCode::PARSE_FAILED,
+                               "git status wrote a record longer than " +
+                                   std::to_string(STATUS_RECORD_MAX_BYTES / (1024 * 1024)) +
+                                   " MiB, which this app cannot read.");
+      return;
     }
-    auto first_space = record.find(' ');
-    if (first_space != 1) {
-      // A lone one-character record has no space: its first field is the record.
-      if (!(first_space == std::string_view::npos && record.size() == 1)) continue;
+    if (nul == std::string_view::npos) {
+      pending_.append(part);
+      return;
     }
-    char type = record[0];
-    std::string_view rest = record.size() > 2 ? record.substr(2) : std::string_view();
-    if (type == '1' || type == '2' || type == 'u') {
-      std::size_t want = type == '1' ? 8 : type == '2' ? 9 : 10;
-      auto fields = split_fields(rest, want);
-      if (rest.empty() || fields.size() < want)
-        return parse_failed("git status wrote a record this app cannot read: ", record);
-      std::string_view xy = fields[0];
-      if (xy.size() != 2)
-        return parse_failed("git status wrote an unreadable state field: ", record);
-      std::string path(fields.back());
-      if (type == 'u') {
-        status.entries.push_back({path, std::nullopt, false, ChangeKind::UNMERGED});
-        continue;
-      }
-      std::optional<std::string> orig;
-      if (type == '2' && i + 1 < records.size()) orig = std::string(records[++i]);
-      if (auto kind = status_letter_kind(xy[0])) status.entries.push_back({path, orig, true, *kind});
-      if (auto kind = status_letter_kind(xy[1])) status.entries.push_back({path, orig, false, *kind});
-    } else if (type == '?') {
-      status.entries.push_back({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
+    if (pending_.empty()) {
+      take(part);
+    } else {
+      pending_.append(part);
+      take(pending_);
+      pending_.clear();
     }
+    bytes.remove_prefix(nul + 1);
   }
-  status.clean = status.entries.empty();
-  return status;
+}
+
+void StatusReader::add(StatusEntry entry) {
+  ++listed_;
+  if (over_) return;
+  const std::size_t bytes = entry.path.size() + (entry.orig_path ? entry.orig_path->size() : 0);
+  if (status_.entries.size() >= max_entries_ || path_bytes_ + bytes > max_path_bytes_) {
+    // Nothing more is kept; what was is dropped, as no part is answered.
+    over_ = true;
+    over_bytes_ = status_.entries.size() < max_entries_;
+    status_.entries = {};
+    return;
+  }
+  path_bytes_ += bytes;
+  status_.entries.push_back(std::move(entry));
+}
+
+void StatusReader::end_rename(std::optional<std::string> orig) {
+  StatusEntry entry = std::move(*renamed_);
+  renamed_.reset();
+  entry.orig_path = std::move(orig);
+  if (auto kind = status_letter_kind(renamed_xy_[0])) add({entry.path, entry.orig_path, true, *kind});
+  if (auto kind = status_letter_kind(renamed_xy_[1])) add({entry.path, entry.orig_path, false, *kind});
+}
+
+void StatusReader::take(std::string_view raw) {
+  if (raw.empty()) return;
+  std::string converted;
+  std::string_view record = raw;
+  if (!is_valid_utf8(raw)) record = converted = to_utf8_lossy(raw);
+  // A rename's record is followed by the path it came from.
+  if (renamed_) {
+    end_rename(std::string(record));
+    return;
+  }
+  if (record.substr(0, 2) == "# ") {
+    std::string_view header = record.substr(2);
+    auto space = header.find(' ');
+    std::string_view key = header.substr(0, space);
+    std::string_view value = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
+    if (key == "branch.head") {
+      if (value == "(detached)") status_.branch.reset();
+      else status_.branch = std::string(value);
+    } else if (key == "branch.upstream") {
+      status_.upstream = std::string(value);
+    } else if (key == "branch.ab") {
+      for (auto word : split_fields(value, SIZE_MAX)) {
+        if (word.empty()) continue;
+        if (word[0] == '+') status_.ahead = parse_u32(word.substr(1));
+        else if (word[0] == '-') status_.behind = parse_u32(word.substr(1));
+      }
+    }
+    return;
+  }
+  auto first_space = record.find(' ');
+  if (first_space != 1) {
+    // A lone one-character record has no space: its first field is the record.
+    if (!(first_space == std::string_view::npos && record.size() == 1)) return;
+  }
+  char type = record[0];
+  std::string_view rest = record.size() > 2 ? record.substr(2) : std::string_view();
+  if (type == '1' || type == '2' || type == 'u') {
+    std::size_t want = type == '1' ? 8 : type == '2' ? 9 : 10;
+    auto fields = split_fields(rest, want);
+    if (rest.empty() || fields.size() < want) {
+      failed_ = parse_failed("git status wrote a record this app cannot read: ", record);
+      return;
+    }
+    std::string_view xy = fields[0];
+    if (xy.size() != 2) {
+      failed_ = parse_failed("git status wrote an unreadable state field: ", record);
+      return;
+    }
+    std::string path(fields.back());
+    if (type == 'u') {
+      add({path, std::nullopt, false, ChangeKind::UNMERGED});
+      return;
+    }
+    renamed_ = StatusEntry{path, std::nullopt, false, ChangeKind::MODIFIED};
+    renamed_xy_ = std::string(xy);
+    if (type == '1') end_rename(std::nullopt);
+  } else if (type == '?') {
+    add({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
+  }
+}
+
+GitResult<GitStatus> StatusReader::finish() {
+  if (failed_) return *failed_;
+  // A record without its NUL is the answer's last.
+  if (!pending_.empty()) {
+    take(pending_);
+    pending_.clear();
+    if (failed_) return *failed_;
+  }
+  if (renamed_) end_rename(std::nullopt);
+  if (over_) {
+    const std::string listed = "git status listed " + grouped_digits(listed_) + " changes here";
+    const std::string what = over_bytes_ ? ", whose paths come to more than " +
+                                               std::to_string(max_path_bytes_ / (1024 * 1024)) + " MiB,"
+                                         : "";
+    const std::string most = over_bytes_ ? " more than this app lists." : ", more than the " +
+                                                                             grouped_digits(max_entries_) +
+                                                                             " this app lists.";
+    return GitError::make(GitErrorCode::IO_FAILED,
+                          listed + what + most +
+                              " Add generated or downloaded folders to .gitignore, or look at this work tree in "
+                              "a terminal.");
+  }
+  status_.clean = status_.entries.empty();
+  return std::move(status_);
+}
+
+GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
+  StatusReader reader;
+  reader.feed(text);
+  return reader.finish();
 }
 
 Json to_json(const GitBranches& b) {

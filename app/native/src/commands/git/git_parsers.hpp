@@ -37,6 +37,45 @@ Json to_json(const GitStatus& status);
 // The kind of a porcelain status letter; none for "." and unknown letters.
 std::optional<ChangeKind> status_letter_kind(char letter);
 
+// The most changes a status answers with, and the most bytes their paths
+// may take together; past either the status is refused, never cut.
+inline constexpr std::size_t STATUS_MAX_ENTRIES = 250000;
+inline constexpr std::size_t STATUS_MAX_PATH_BYTES = 64 * 1024 * 1024;
+// The longest record git's status may write (a rename's two paths and its
+// fields); a longer one cannot be a path this system holds.
+inline constexpr std::size_t STATUS_RECORD_MAX_BYTES = 1024 * 1024;
+
+// Reads `git status --porcelain=v2 --branch -z` output as it streams: each
+// record is taken as soon as its NUL arrives, so the answer is never held
+// whole. Past the limits the changes are only counted, so the refusal can
+// say how many git listed.
+class StatusReader {
+ public:
+  explicit StatusReader(std::size_t max_entries = STATUS_MAX_ENTRIES,
+                        std::size_t max_path_bytes = STATUS_MAX_PATH_BYTES);
+  // The next bytes of the answer, cut anywhere.
+  void feed(std::string_view bytes);
+  // The status once git's answer has ended, or why there is none.
+  GitResult<GitStatus> finish();
+
+ private:
+  void take(std::string_view raw);
+  void add(StatusEntry entry);
+  void end_rename(std::optional<std::string> orig);
+
+  std::size_t max_entries_;
+  std::size_t max_path_bytes_;
+  std::string pending_;  // the record whose NUL has not come yet
+  std::optional<StatusEntry> renamed_;  // a rename's record, waiting for its source
+  std::string renamed_xy_;
+  GitStatus status_;
+  std::size_t listed_ = 0;      // changes git listed, kept or not
+  std::size_t path_bytes_ = 0;  // bytes of the paths kept
+  bool over_ = false;           // past a limit: only counting
+  bool over_bytes_ = false;
+  std::optional<GitError> failed_;
+};
+
 // `git status --porcelain=v2 --branch -z` output, as text.
 GitResult<GitStatus> parse_porcelain_v2(std::string_view text);
 

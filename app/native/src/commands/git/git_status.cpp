@@ -1,13 +1,14 @@
 #include "git_status.hpp"
 #include "git_commands.hpp"
-#include "utf8.hpp"
 
 namespace plim {
 
 GitResult<GitStatus> read_git_status(const std::string& folder) {
-  auto run = run_git(folder, GitOp::status());
+  // Read as git writes it, so no cap on the answer can cut it short.
+  StatusReader reader;
+  auto run = run_git(folder, GitOp::status(), [&reader](std::string_view bytes) { reader.feed(bytes); });
   if (!run) return run.error();
-  return parse_porcelain_v2(to_utf8_lossy(run->out));
+  return reader.finish();
 }
 
 GitResult<GitStatus> git_status(ShellServices& shell, const std::string& path) {

@@ -230,7 +230,7 @@ struct RunShared {
 
 struct Capture {
   std::string bytes;
-  bool cut = false;
+  bool cut = false;  // the stream held more than CAPTURE_MAX_BYTES
 };
 
 void hand_on(RunShared& shared, ProcStream stream, std::string& pending) {
@@ -283,15 +283,24 @@ std::size_t bytes_waiting(int fd) {
 // exactly the bytes the pipe held at that moment, and no more, which ends
 // even if a descendant keeps writing. The grace is thus wall time after the
 // reap whatever the reader is doing; a slow reader loses nothing by it.
-Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream) {
+// `read_out`: a captured stream handed on as it arrives instead of being kept.
+Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream,
+                    const OutputReader& read_out = {}) {
   Capture capture;
   std::string pending;
   std::vector<char> buf(READ_CHUNK_BYTES);
   const bool streaming = static_cast<bool>(shared->sink);
   auto take = [&](std::string_view chunk) {
+    if (!streaming && read_out) {
+      read_out(chunk);
+      return;
+    }
     if (!streaming) {
-      if (capture.bytes.size() < CAPTURE_MAX_BYTES)
-        capture.bytes.append(chunk.substr(0, CAPTURE_MAX_BYTES - capture.bytes.size()));
+      // The bytes past the cap are drained, so the child never blocks; that
+      // there were any is what makes the capture cut.
+      const std::size_t room = CAPTURE_MAX_BYTES - capture.bytes.size();
+      if (chunk.size() > room) capture.cut = true;
+      capture.bytes.append(chunk.substr(0, room));
       return;
     }
     std::size_t start = 0;
@@ -330,7 +339,6 @@ Capture read_stream(std::shared_ptr<RunShared> shared, int fd, ProcStream stream
     take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
   if (streaming && !pending.empty()) hand_on(*shared, stream, pending);
-  capture.cut = !streaming && capture.bytes.size() >= CAPTURE_MAX_BYTES;
   if (!streaming && stream == ProcStream::Stderr) {
     std::lock_guard lock(shared->tail_mu);
     shared->stderr_tail = trim_whitespace(to_utf8_lossy(capture.bytes));
@@ -629,6 +637,7 @@ const char* proc_error_kind_name(ProcErrorKind kind) {
     case ProcErrorKind::Killed: return "Killed";
     case ProcErrorKind::NonzeroExit: return "NonzeroExit";
     case ProcErrorKind::IoFailed: return "IoFailed";
+    case ProcErrorKind::OutputTooLong: return "OutputTooLong";
   }
   return "IoFailed";
 }
@@ -875,6 +884,18 @@ ProcError exit_failure_message(const std::string& name, int wait_status, const s
 
 // --- the run -----------------------------------------------------------------------
 
+namespace {
+
+// Why a run whose capture was cut is refused: `out`, standard output was cut
+// (otherwise standard error).
+std::string too_long_sentence(const std::string& name, bool out) {
+  return name + " wrote more than " + std::to_string(CAPTURE_MAX_BYTES / (1024 * 1024)) +
+         " MiB on its standard " + (out ? "output" : "error") +
+         ", more than this app reads, so its answer was not used.";
+}
+
+}  // namespace
+
 Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink& sink,
                                             const std::shared_ptr<RunControl>& control,
                                             InputQueue* queue) {
@@ -967,8 +988,8 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       ::fcntl(in_write.fd, F_SETFL, ::fcntl(in_write.fd, F_GETFL) | O_NONBLOCK);
       writer = std::thread(write_input, shared, std::exchange(in_write.fd, -1), spec.input, queue);
     }
-    out_reader = std::thread([shared, fd = std::exchange(out_read.fd, -1), &out_capture] {
-      out_capture = read_stream(shared, fd, ProcStream::Stdout);
+    out_reader = std::thread([shared, fd = std::exchange(out_read.fd, -1), &out_capture, &spec] {
+      out_capture = read_stream(shared, fd, ProcStream::Stdout, spec.read_out);
       shared->reader_finished();
     });
     err_reader = std::thread([shared, fd = std::exchange(err_read.fd, -1), &err_capture] {
@@ -1057,9 +1078,12 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
                                             " seconds and was stopped, along with everything it "
                                             "started.");
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    return ProcOutput{std::move(out_capture.bytes), std::move(err_capture.bytes),
-                      out_capture.cut || err_capture.cut};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    const bool cut = out_capture.cut || err_capture.cut;
+    if (cut && spec.long_output == LongOutput::Refused)
+      return fail(ProcErrorKind::OutputTooLong, too_long_sentence(name, out_capture.cut));
+    return ProcOutput{std::move(out_capture.bytes), std::move(err_capture.bytes), cut};
+  }
 
   std::string tail, recent;
   {

@@ -61,6 +61,17 @@ struct AskpassCredentials {
   std::string git_dir;
 };
 
+// Standard output handed on chunk by chunk as it arrives, none of it kept:
+// for an answer its caller reads as it streams, under limits of its own.
+// Called from the run's standard-output reader thread only.
+using OutputReader = std::function<void(std::string_view)>;
+
+// What a captured stream longer than CAPTURE_MAX_BYTES gives. An answer cut
+// short is never taken as whole: by default the run fails (OutputTooLong). A
+// caller that can use the beginning of a long answer asks for it by name,
+// and `ProcOutput::truncated` then says it was cut.
+enum class LongOutput { Refused, BoundedBeginning };
+
 struct ProcSpec {
   std::vector<std::string> args;  // after the program; each one argv entry, no shell
   std::string cwd;                // absolute; callers pass it through validate_cwd first
@@ -80,12 +91,17 @@ struct ProcSpec {
   // timeout sentence still names `timeout`, the limit of the whole.
   std::optional<std::chrono::steady_clock::time_point> deadline;
   ProcProgram program = ProcProgram::Git;
+  LongOutput long_output = LongOutput::Refused;  // captured runs only
+  // Captured runs only: standard output goes here instead of being kept.
+  OutputReader read_out;
 };
 
 struct ProcOutput {
-  std::string out;  // captured standard output; empty when streamed
+  std::string out;  // captured standard output; empty when streamed or read as it came
   std::string err;  // captured standard error; empty when streamed
-  bool truncated = false;  // either capture reached CAPTURE_MAX_BYTES
+  // A capture was longer than CAPTURE_MAX_BYTES and only its beginning is
+  // kept; only ever set for LongOutput::BoundedBeginning.
+  bool truncated = false;
 };
 
 // In this order; the name is what run states carry as a failed run's code.
@@ -100,6 +116,7 @@ enum class ProcErrorKind {
   Killed,
   NonzeroExit,
   IoFailed,
+  OutputTooLong,  // a captured stream passed CAPTURE_MAX_BYTES (LongOutput::Refused)
 };
 
 const char* proc_error_kind_name(ProcErrorKind kind);

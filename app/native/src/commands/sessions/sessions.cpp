@@ -136,16 +136,21 @@ Outcome summarize_claude_sessions(ShellServices& shell, const std::string& dir) 
     return Outcome::failure(refusal("READ_FAILED", shown(folder) + " could not be read (" + os_error(errno) + ")."));
   std::vector<std::string> names;
   // Which files make the cap depends on the listing order; the sort comes after.
+  // The log files past it are not read but counted as seen and skipped, so
+  // a summary of part of the folder never passes for the whole.
+  std::uint64_t past_cap = 0;
   // readdir answers null both at the end and on a failure; errno tells them apart.
   int listing_error = 0;
-  while (names.size() < SESSION_FILES_MAX) {
+  for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(listing);
     if (!entry) {
       listing_error = errno;
       break;
     }
-    if (is_log_name(entry->d_name)) names.emplace_back(entry->d_name);
+    if (!is_log_name(entry->d_name)) continue;
+    if (names.size() < SESSION_FILES_MAX) names.emplace_back(entry->d_name);
+    else ++past_cap;
   }
   ::closedir(listing);
   if (listing_error != 0)
@@ -156,6 +161,7 @@ Outcome summarize_claude_sessions(ShellServices& shell, const std::string& dir) 
 
   SessionSummariser summary;
   for (const auto& name : names) summarise_file(summary, folder, folder + "/" + name);
+  for (std::uint64_t i = 0; i < past_cap; ++i) summary.skip_file();
   return Outcome::success(to_json(summary.result(folder)));
 }
 
