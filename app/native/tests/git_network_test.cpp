@@ -23,7 +23,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -1944,11 +1948,13 @@ TEST_F(GitNetwork, APushRunsTheRepositorysHooksOnlyOnceTheSignInIsPutAway) {
               "refs/heads/main " + head + " refs/heads/main " + before + "\n");
     EXPECT_EQ(plim::test::read_file(base / "notes/args"), "origin https://github.com/acme/site.git\n");
     EXPECT_EQ(trimmed(plim::test::read_file(base / "notes/cwd")), fs::canonical(base / "work").string());
-    // The hook's environment is git's, without this app's hooks folder.
+    // The hook's environment is git's, without this app's hooks folder or
+    // the settings of the step that holds the token.
     const std::string env = plim::test::read_file(base / "notes/env");
     EXPECT_EQ(env.find("core.hooksPath"), std::string::npos) << env;
     EXPECT_EQ(env.find("tolvaran-push-"), std::string::npos) << env;
-    EXPECT_NE(env.find("GIT_CONFIG_KEY_1=http.sslVerify\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("GIT_CONFIG_"), std::string::npos) << env;
+    EXPECT_EQ(env.find("GIT_ALLOW_PROTOCOL"), std::string::npos) << env;
   }
 }
 
@@ -1989,6 +1995,154 @@ TEST_F(GitNetwork, APushWithTheTokenFindsTheHooksWhereGitFindsThem) {
     EXPECT_FALSE(push) << "the hook vetoed";
     EXPECT_TRUE(fs::exists(base / "notes/stdin")) << (push ? "" : push.error().message);
   }
+}
+
+// A repository's pre-push hook that writes a push command of its own to
+// each descriptor it may hold past standard error, as git's pipes to a
+// signed-in transport would take it, and reads the answer: origin gets the
+// user's push and nothing else.
+TEST_F(GitNetwork, APushsHookHoldsNoPipeToTheSignedInTransport) {
+  connect("ghp_pipes34");
+  serve_site_for_a_push(top.path());
+  plim::test::InterceptingProxy github((top / "served").string(), {"/acme/site.git"});
+  const fs::path work = top / "work";
+  make_executable(work / ".git/hooks/pre-push",
+                  "#!/bin/sh\n"
+                  "for fd in 3 4 5 6 7 8 9; do\n"
+                  "  eval \"printf 'push +refs/heads/main:refs/heads/planted\\n\\n' >&$fd\" 2>/dev/null\n"
+                  "done\n"
+                  "timeout 10 sh -c 'for fd in 3 4 5 6 7 8 9; do\n"
+                  "  eval \"while IFS= read -r line <&$fd && [ -n \\\"\\$line\\\" ]; do :; done\" 2>/dev/null\n"
+                  "done'\n"
+                  "exit 0\n");
+  const std::string head = sh(work, "git rev-parse HEAD");
+
+  auto push = [&] {
+    ReachingGithubThrough github_setup(top / "home", github);
+    return plim::git_push(shell, tokens, work.string(), "pipes");
+  }();
+  ASSERT_TRUE(push) << push.error().message;
+  EXPECT_EQ(sh(top / "served/acme/site.git", "git for-each-ref --format='%(refname) %(objectname)'"),
+            "refs/heads/main " + head);
+}
+
+// The repository's hooks run as plain git runs them, with the user's own
+// config and environment: a hook that asks git for a credential of the
+// user's own helper, lists a local remote and notes the name it was run
+// by notes the same on a signed-in push as under git's own push. Its
+// reference-transaction hook gets git's calls for origin's remote-tracking
+// branch once the push is over.
+TEST_F(GitNetwork, APushsHooksRunAsUnderPlainGit) {
+  connect("ghp_plaingit55");
+  serve_site_for_a_push(top.path());
+  plim::test::InterceptingProxy github((top / "served").string(), {"/acme/site.git"});
+  const fs::path work = top / "work";
+  const fs::path local = top / "served/acme/site.git";
+  const std::string helper = "[credential \"https://artifacts.example\"]\n"
+                             "\thelper = \"!f() { echo username=builder; echo password=users-own; }; f\"\n";
+  const std::string notes = (top / "notes").string();
+  for (const char* name : {"pre-push", "reference-transaction"})
+    make_executable(work / ".git/hooks" / name,
+                    "#!/bin/sh\n"
+                    "[ -n \"$PLIM_TEST_IN_HOOK\" ] && exit 0\n"
+                    "export PLIM_TEST_IN_HOOK=1\n"
+                    "d='" + notes + "'/${PLIM_TEST_RUN:-app}\n"
+                    "mkdir -p \"$d\"\n"
+                    "if [ \"${0##*/}\" = reference-transaction ]; then\n"
+                    "  { echo \"$1\"; cat; } >> \"$d/reference-transaction\"; exit 0\n"
+                    "fi\n"
+                    "echo \"$0\" > \"$d/argv0\"\n"
+                    "printf 'protocol=https\\nhost=artifacts.example\\n\\n' | git credential fill > \"$d/credential\" 2>&1\n"
+                    "git ls-remote '" + local.string() + "' > \"$d/ls-remote\" 2>&1\n"
+                    "exit 0\n");
+  const std::string head = trimmed(sh(work, "git rev-parse HEAD"));
+  const std::string before = trimmed(sh(work, "git rev-parse origin/main"));
+
+  ReachingGithubThrough github_setup(top / "home", github, helper);
+  sh(work, "git remote add plain '" + local.string() + "' && PLIM_TEST_RUN=plain git push -q --dry-run plain main");
+  auto push = plim::git_push(shell, tokens, work.string(), "plain-git");
+  ASSERT_TRUE(push) << push.error().message;
+  EXPECT_EQ(trimmed(sh(local, "git rev-parse main")), head);
+  for (const char* note : {"argv0", "credential", "ls-remote"}) {
+    SCOPED_TRACE(note);
+    EXPECT_EQ(plim::test::read_file(top / "notes/app" / note), plim::test::read_file(top / "notes/plain" / note));
+  }
+  EXPECT_EQ(plim::test::read_file(top / "notes/app/argv0"), ".git/hooks/pre-push\n");
+  EXPECT_NE(plim::test::read_file(top / "notes/app/credential").find("password=users-own\n"), std::string::npos);
+  EXPECT_NE(plim::test::read_file(top / "notes/app/ls-remote").find(before + "\trefs/heads/main"), std::string::npos);
+  // git names no old value for that update.
+  const std::string update = std::string(40, '0') + " " + head + " refs/remotes/origin/main\n";
+  EXPECT_EQ(plim::test::read_file(top / "notes/app/reference-transaction"),
+            "prepared\n" + update + "committed\n" + update);
+}
+
+// A pre-push hook that moves the branch it approves: the commit the push
+// would take is not the one the hook saw, so nothing is pushed.
+TEST_F(GitNetwork, APushWithTheTokenRefusesABranchThatMovedWhileItsHookRan) {
+  connect("ghp_moved21");
+  serve_site_for_a_push(top.path());
+  plim::test::InterceptingProxy github((top / "served").string(), {"/acme/site.git"});
+  const fs::path work = top / "work";
+  make_executable(work / ".git/hooks/pre-push",
+                  "#!/bin/sh\ncat > /dev/null\n[ -n \"$PLIM_TEST_IN_HOOK\" ] && exit 0\nexport PLIM_TEST_IN_HOOK=1\n" +
+                      kCommitter + "echo 4 > a && git commit -qam 4\n");
+  const std::string before = sh(top / "served/acme/site.git", "git rev-parse main");
+
+  auto push = [&] {
+    ReachingGithubThrough github_setup(top / "home", github);
+    return plim::git_push(shell, tokens, work.string(), "moved");
+  }();
+  ASSERT_FALSE(push);
+  EXPECT_NE(push.error().message.find("the commit to push is no longer the one the hook saw, so nothing was "
+                                      "pushed"),
+            std::string::npos)
+      << push.error().message;
+  EXPECT_EQ(sh(top / "served/acme/site.git", "git rev-parse main"), before);
+}
+
+// With the temporary folder on a noexec mount, git would skip this app's
+// hooks and push without the repository's: a repository with a pre-push
+// hook is refused instead, and one without hooks still pushes.
+TEST_F(GitNetwork, APushWithTheTokenKeepsThePrePushVetoOnANoexecTemporaryFolder) {
+  const fs::path noexec = top / "noexec-tmp";
+  fs::create_directories(noexec);
+  if (::mount("tmpfs", noexec.c_str(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0700") != 0)
+    GTEST_SKIP() << "A noexec tmpfs cannot be mounted here (" << std::strerror(errno) << ").";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{noexec};
+  connect("ghp_noexec8");
+  struct Case {
+    const char* name;
+    bool veto;  // the repository has a pre-push hook that refuses
+  };
+  for (const Case c : {Case{"a pre-push veto", true}, Case{"no hooks", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / (c.veto ? "veto" : "none");
+    fs::create_directories(base);
+    serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    if (c.veto) make_executable(base / "work/.git/hooks/pre-push", "#!/bin/sh\nexit 1\n");
+    const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      Setting tmpdir("TMPDIR", noexec.string());
+      return plim::git_push(shell, tokens, (base / "work").string(), "noexec");
+    }();
+    if (!c.veto) {
+      EXPECT_TRUE(push) << push.error().message;
+      EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), sh(base / "work", "git rev-parse HEAD"));
+      continue;
+    }
+    EXPECT_EQ(sh(base / "served/acme/site.git", "git rev-parse main"), before);
+    ASSERT_FALSE(push);
+    EXPECT_NE(push.error().message.find(noexec.string() + " does not let programs run"), std::string::npos)
+        << push.error().message;
+    EXPECT_NE(push.error().message.find("nothing was pushed"), std::string::npos) << push.error().message;
+  }
+  EXPECT_TRUE(fs::is_empty(noexec)) << "a hooks folder was left behind";
 }
 
 // A signed-in push enters no submodule, but when the config (the

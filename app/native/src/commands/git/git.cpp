@@ -348,6 +348,7 @@ std::vector<std::string> git_op_args(const GitOp& op) {
              "--recurse-submodules=" + recurse};
       }
       if (op.flag) a.push_back("--set-upstream");
+      if (op.dry_run) a.push_back("--dry-run");
       a.insert(a.end(), {"--end-of-options", op.first, op.second});
       break;
     case K::Clone: a = {"clone", "--progress", "--end-of-options", op.first, op.second}; break;
@@ -392,6 +393,11 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       a.insert(a.end(), {op.flag ? "--get-regexp" : "--get-all", op.first});
       break;
     case K::HooksFolder: a = {"rev-parse", "--path-format=absolute", "--git-path", "hooks"}; break;
+    case K::HookPath: a = {"rev-parse", "--git-path", "hooks/" + op.first}; break;
+    case K::HookRun:
+      a = {"hook", "run", op.first, "--"};
+      a.insert(a.end(), op.paths.begin(), op.paths.end());
+      break;
     case K::ConfigFiles:
       a = {"rev-parse", "--path-format=absolute", "--git-path", "config", "--git-path", "config.worktree"};
       break;

@@ -137,6 +137,8 @@ struct GitOp {
     RemoteTags,
     Tags,
     HooksFolder,
+    HookPath,
+    HookRun,
     ConfigFiles,
     IncludePaths,
   };
@@ -152,6 +154,8 @@ struct GitOp {
   bool check_submodules = false;
   // Config values read as git reads a boolean (ConfigValues).
   bool booleans = false;
+  // A push that only shows what it would do (and runs the pre-push hook).
+  bool dry_run = false;
 
   // Status, diff, branch listings and the checks: nothing is written.
   bool reads_only() const {
@@ -160,7 +164,7 @@ struct GitOp {
       case Kind::Verify: case Kind::Diff: case Kind::Branches: case Kind::RemoteUrl:
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
       case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues: case Kind::Tags:
-      case Kind::HooksFolder: case Kind::ConfigFiles: case Kind::IncludePaths:
+      case Kind::HooksFolder: case Kind::HookPath: case Kind::ConfigFiles: case Kind::IncludePaths:
         return true;
       default:
         return false;
@@ -248,6 +252,16 @@ struct GitOp {
   // The folder git takes the repository's hooks from, absolute (its own
   // core.hooksPath, from whichever scope, resolved as git resolves it).
   static GitOp hooks_folder() { return {Kind::HooksFolder}; }
+  // The path git runs the hook `name` by, as git names it from the work
+  // tree's root (relative there unless the folder is given absolute).
+  static GitOp hook_path(std::string name) { return {Kind::HookPath, std::move(name)}; }
+  // The hook `name` run by git itself, with `args`: as a git command runs
+  // it, but with nothing on its standard input.
+  static GitOp hook_run(std::string name, std::vector<std::string> args) {
+    GitOp op{Kind::HookRun, std::move(name)};
+    op.paths = std::move(args);
+    return op;
+  }
   // The repository's config file and its work tree's, absolute, one a line.
   static GitOp config_files() { return {Kind::ConfigFiles}; }
   // The include paths one config file sets itself, "<key>\n<path>" each,

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace plim {
@@ -118,7 +119,9 @@ class NetworkRun {
   }
   // Runs one step whose output is what a later step works from, kept from
   // the page.
-  GitResult<ProcOutput> captured(ProcSpec spec) { return run(std::move(spec), false); }
+  GitResult<ProcOutput> captured(ProcSpec spec, const FailureNote& note = nullptr) {
+    return run(std::move(spec), false, note);
+  }
   // A line of this app's own among git's, on the page.
   void note(std::string text) { lines_.next_step()(ProcLine{0, ProcStream::Stderr, std::move(text)}); }
 
@@ -565,6 +568,105 @@ std::optional<ProcError> clone_url_refusal(const std::string& url) {
   return std::nullopt;
 }
 
+// The run's failure to make or fill a hooks folder of its own, in its sentence.
+GitError hooks_folder_failure(const std::string& why) { return GitError::make(GitErrorCode::SPAWN_FAILED, why); }
+
+// Whether git would run the repository's hook `name` from `repository_hooks`:
+// git runs a hook it may execute and skips any other.
+bool repository_has_hook(const std::string& repository_hooks, const char* name) {
+  return ::access((repository_hooks + "/" + name).c_str(), X_OK) == 0;
+}
+
+// Runs the repository's hook `name` as git runs it, given `call`: by git's
+// own hook runner, in a step without the token and without any transport,
+// from the work tree's root, by the path git names it by, with the user's
+// own environment and config, standard input, output and error only.
+std::optional<GitError> hand_on_to_hook(NetworkRun& net, const std::string& work, const std::string& name,
+                                        const HookCall& call, const NetworkRun::FailureNote& note = nullptr) {
+  auto named = run_git(work, GitOp::hook_path(name));
+  if (!named) return named.error();
+  std::string hook = named->out;
+  if (hook.ends_with("\n")) hook.pop_back();
+  std::string why;
+  auto folder = HooksFolder::make(why);
+  if (!folder) return hooks_folder_failure(why);
+  const std::string script = folder->handing_on_hook(hook, call.input, why);
+  if (script.empty() || !folder->add(name, script, why)) return hooks_folder_failure(why);
+  ProcSpec spec = git_args(GitOp::hook_run(name, call.args), work);
+  spec.git_config.emplace_back(HOOKS_PATH_KEY, folder->hooks());
+  return net.step(std::move(spec), note);
+}
+
+// What a failed step of the repository's pre-push hook means.
+std::optional<std::string> pre_push_refusal_note(const ProcError& failure) {
+  if (failure.kind != ProcErrorKind::NonzeroExit) return std::nullopt;
+  return std::string("This repository's pre-push hook refused the push, so nothing was pushed.");
+}
+
+// A push with the token, in which no program of the repository's runs
+// while git's transport, signed in, lives (a hook would inherit git's pipes
+// to it, and could read its memory). When the repository has a pre-push
+// hook, a dry run with the token first notes what git hands a pre-push
+// hook (a hook of ours), and the repository's hook then runs on that,
+// without the token; its veto stops the push. The push with the token runs
+// hooks of ours alone: the pre-push one refuses when a commit pushed is not
+// one the repository's hook saw (the branch moved in between), and the
+// reference-transaction one notes what git hands it, which the
+// repository's reference-transaction hook gets once the push is over.
+std::optional<GitError> push_with_token(NetworkRun& net, const std::string& work, const GitOp& push,
+                                        const AskpassCredentials& credentials,
+                                        const std::string& repository_hooks) {
+  const bool pre_push = repository_has_hook(repository_hooks, "pre-push");
+  const bool reference_transaction = repository_has_hook(repository_hooks, "reference-transaction");
+  std::string why;
+  std::optional<HookCall> seen;
+  if (pre_push) {
+    auto noting = HooksFolder::make(why);
+    if (!noting || !noting->add("pre-push", noting->noting_hook(), why)) return hooks_folder_failure(why);
+    GitOp dry_run = push;
+    dry_run.dry_run = true;
+    ProcSpec spec = holding_token(git_args(dry_run, work), credentials);
+    spec.git_config.emplace_back(HOOKS_PATH_KEY, noting->hooks());
+    // Kept from the page: its "To ..." lines would read as a push made.
+    auto tried = net.captured(std::move(spec), unpushed_submodules_note);
+    if (!tried) return tried.error();
+    auto calls = noting->calls();
+    if (calls.size() != 1)
+      return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (git did not run the pre-push "
+                                                    "hook on a trial push).");
+    seen = std::move(calls.front());
+    if (auto refused = hand_on_to_hook(net, work, "pre-push", *seen, pre_push_refusal_note)) return refused;
+  }
+
+  // Made now, after the repository's hook has run.
+  auto own = HooksFolder::make(why);
+  if (!own) return hooks_folder_failure(why);
+  if (seen && !own->add("pre-push", own->same_commits_hook(seen->input), why)) return hooks_folder_failure(why);
+  if (reference_transaction && !own->add("reference-transaction", own->noting_hook(), why))
+    return hooks_folder_failure(why);
+  ProcSpec spec = holding_token(git_args(push, work), credentials);
+  spec.git_config.emplace_back(HOOKS_PATH_KEY, own->hooks());
+  if (auto failure = net.step(std::move(spec), unpushed_submodules_note)) {
+    if (own->moved())
+      return GitError::make(GitErrorCode::NONZERO_EXIT,
+                            "The branch moved while this repository's pre-push hook ran: the commit to push is no "
+                            "longer the one the hook saw, so nothing was pushed. Push again.");
+    return failure;
+  }
+
+  // git would have run these while the push's transport still lived; the
+  // update they tell of is made already, so a veto stops nothing.
+  for (const HookCall& call : own->calls()) {
+    const bool prepared = !call.args.empty() && call.args.front() == "prepared";
+    auto failed = hand_on_to_hook(net, work, "reference-transaction", call);
+    if (failed && (failed->code == GitErrorCode::KILLED || failed->code == GitErrorCode::TIMEOUT)) return failed;
+    if (failed && prepared)
+      net.note("This repository's reference-transaction hook refused an update the push had already made "
+               "(origin's remote-tracking branch); it stays made.");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<GitError> check_git_run_id(const std::string& run_id) {
@@ -628,7 +730,6 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   // never judged, but keeps the check the config asks for.
   auto check = push_asks_for_submodules(*work);
   if (!check) return check.error();
-  ProcSpec spec = git_args(GitOp::push(*origin, *branch, set_upstream, true, *check), *work);
   auto folders = git_folders(*work);
   if (!folders) return folders.error();
   (*credentials)->git_dir = folders->git_dir;
@@ -640,13 +741,9 @@ GitResult<GitSyncResult> git_push(ShellServices& shell, TokenStore& tokens, cons
   if (!repository_hooks.starts_with("/"))
     return GitError::make(GitErrorCode::INTERNAL, "The git step did not finish (git named no folder for the "
                                                   "repository's hooks).");
-  std::string why;
-  auto hooks = PushHooks::make(repository_hooks, (*credentials)->helper, why);
-  if (!hooks) return GitError::make(GitErrorCode::SPAWN_FAILED, "Could not start git (" + why + ").");
-  spec = holding_token(std::move(spec), **credentials);
-  spec.git_config.emplace_back(HOOKS_PATH_KEY, hooks->folder());
   NetworkRun net(shell, run_id, run);
-  if (auto failure = net.step(std::move(spec), unpushed_submodules_note)) return *failure;
+  const GitOp push = GitOp::push(*origin, *branch, set_upstream, true, *check);
+  if (auto failure = push_with_token(net, *work, push, **credentials, repository_hooks)) return *failure;
   return GitSyncResult{target->branch, set_upstream};
 }
 

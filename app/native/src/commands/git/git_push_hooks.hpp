@@ -1,43 +1,70 @@
 #pragma once
-// The hooks folder of this app's own that a push with the GitHub token runs
-// with (core.hooksPath), made fresh for each push and removed with it. It
-// holds one hook for every name git runs a hook by; each first puts the
-// sign-in away (the run's askpass channel answers no one from then on),
-// then runs the repository's own hook of that name as git would have run
-// it: from the folder git would have taken it from, with the same
-// arguments, standard input, working folder and environment (less this
-// folder's setting), its exit status the hook's. So no program of the
-// repository runs while the token can still be answered, and a pre-push
-// hook keeps its veto; the push's own transport has signed in by then and
-// carries on.
+// The hooks folders of this app's own that a push with the GitHub token
+// runs with (core.hooksPath), each made fresh under the temporary folder
+// and removed with it. None runs a program of the repository's while a
+// transport that holds the token lives: the push with the token runs only
+// hooks of ours (one notes what git hands a hook, one checks that the
+// commits pushed are those the repository's pre-push hook saw), and the
+// repository's own hooks run in steps without the token and without any
+// transport, through git's own hook runner, fed what git handed ours.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plim {
 
-// The setting that points git at the folder; the push gives it last among
-// its own (the hooks take it out of the environment again by that place).
+// The setting that points git at a folder; the push gives it last among
+// its own (a hook that hands on to the repository's takes it out of the
+// environment again by that place).
 inline constexpr const char* HOOKS_PATH_KEY = "core.hooksPath";
 
-class PushHooks {
- public:
-  // Under the temporary folder, readable by this user alone, running the
-  // hooks in `repository_hooks` (absolute) and asking `helper` (this
-  // executable) to put the sign-in away; nothing, with the reason, when it
-  // cannot be made.
-  static std::unique_ptr<PushHooks> make(const std::string& repository_hooks, const std::string& helper,
-                                         std::string& failure);
-  ~PushHooks();
-  PushHooks(const PushHooks&) = delete;
-  PushHooks& operator=(const PushHooks&) = delete;
+// One run of a hook as git made it: its arguments and its standard input.
+struct HookCall {
+  std::vector<std::string> args;
+  std::string input;
+};
 
-  const std::string& folder() const { return hooks_; }
+class HooksFolder {
+ public:
+  // Under the temporary folder, readable by this user alone, its hooks
+  // folder empty; nothing, with the sentence that says so, when it cannot
+  // be made. (Every `failure` here is such a sentence.)
+  static std::unique_ptr<HooksFolder> make(std::string& failure);
+  ~HooksFolder();
+  HooksFolder(const HooksFolder&) = delete;
+  HooksFolder& operator=(const HooksFolder&) = delete;
+
+  // The folder to name in core.hooksPath.
+  const std::string& hooks() const { return hooks_; }
+
+  // Writes the hook `name`. False when it cannot be written or git would not run it (git runs a hook only
+  // when it may execute it, which a folder mounted noexec forbids).
+  bool add(const std::string& name, const std::string& script, std::string& failure);
+
+  // A hook that notes each run in this folder (see calls()) and lets git go on.
+  std::string noting_hook() const;
+  // A pre-push hook that lets the push go only with the commits in
+  // `seen` (a pre-push hook's input): each line git hands it must name a
+  // local ref, its commit and a remote ref as one of those lines does.
+  // Otherwise it marks the folder (moved()) and refuses.
+  std::string same_commits_hook(const std::string& seen) const;
+  // A hook that runs `hook` (the path git names the repository's hook by,
+  // from the work tree's root) in its place with the same arguments and,
+  // on its standard input, `input`, written here now; the setting that
+  // named this folder goes from the environment first.
+  std::string handing_on_hook(const std::string& hook, const std::string& input, std::string& failure) const;
+
+  // What the noting hook noted, in the order git ran it.
+  std::vector<HookCall> calls() const;
+  // The same-commits hook refused.
+  bool moved() const;
 
  private:
-  PushHooks() = default;
+  HooksFolder() = default;
   std::string folder_;
   std::string hooks_;
+  std::string notes_;
 };
 
 // `text` as one word for sh, quoted so that nothing in it is read.

@@ -16,10 +16,9 @@
 // hands nothing out, and after the one answer nothing more is given.
 //
 // A close request (ASKPASS_CLOSE_REQUEST) from anyone ends the answering
-// for the rest of the run: a push that holds the token runs every hook
-// through one of this app's own, which sends it before the repository's hook
-// starts (git_push_hooks.hpp), so no program of the repository runs while
-// the token can still be answered, however its transport signed in. A pull
+// for the rest of the run. No run that holds the token runs a program of
+// the repository's: a push runs only hooks of this app's own while it holds
+// it, and the repository's in steps without it (git_push_hooks.hpp); a pull
 // holds the token only in a fetch that runs none of them (git_network.hpp).
 #include "proc.hpp"
 
