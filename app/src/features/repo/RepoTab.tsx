@@ -50,6 +50,8 @@ interface Selection {
   path: string;
   staged: boolean;
   newFile: boolean;
+  /** A staged rename's or copy's source. */
+  origPath: string | null;
 }
 
 const PICKER_UNAVAILABLE: GitError = { code: 'NOT_DESKTOP', message: 'The native folder picker is only available in the packaged app.' };
@@ -106,7 +108,7 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
   });
   const diffQuery = useQuery({
     queryKey: dataKeys.repo.diff(projectId, selection?.path ?? '', selection?.staged ?? false),
-    queryFn: () => gitDiff(root as string, selection!.path, selection!.staged),
+    queryFn: () => gitDiff(root as string, selection!.path, selection!.staged, selection!.origPath),
     enabled: root !== null && selection !== null,
   });
 
@@ -237,7 +239,13 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     opener.revealItemInDir(`${root}/${selection.path}`).catch(() => undefined);
   };
 
-  const select = (e: StatusEntry) => setSelection({ path: e.path, staged: e.staged, newFile: isNewFile(e.kind) });
+  const select = (e: StatusEntry) =>
+    setSelection({
+      path: e.path,
+      staged: e.staged,
+      newFile: isNewFile(e.kind),
+      origPath: e.staged && (e.kind === 'RENAMED' || e.kind === 'COPIED') ? e.origPath : null,
+    });
 
   if (binding.phase === 'loading')
     return (

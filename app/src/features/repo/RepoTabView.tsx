@@ -106,6 +106,17 @@ export function trackingText(status: GitStatus): string {
   return parts.join(' ');
 }
 
+/** The sentence the native side adds to a refused switch, for the same filters. */
+export function filtersSwitchedOffSentence(names: readonly string[]): string {
+  const quoted = names.map((n) => JSON.stringify(n));
+  const listed = quoted.length === 1 ? quoted[0] : `${quoted.slice(0, -1).join(', ')} and ${quoted[quoted.length - 1]}`;
+  const one = names.length === 1;
+  return (
+    `This app switched off the filter${one ? '' : 's'} ${listed}, which this repository's own configuration ` +
+    `defines, so files ${one ? 'it' : 'they'} would clean can show as changed.`
+  );
+}
+
 export interface StatusHeaderProps {
   status: GitStatus;
   root: string;
@@ -114,23 +125,31 @@ export interface StatusHeaderProps {
 
 export function StatusHeader({ status, root, onUnbind }: StatusHeaderProps) {
   const tracking = trackingText(status);
+  const filtersOff = status.filtersSwitchedOff ?? [];
   return (
-    <div className="flex flex-wrap items-center gap-2">
-      <Badge tone="neutral" variant="outline">
-        {status.branch ?? 'detached'}
-      </Badge>
-      {status.clean ? <Badge tone="ok">Clean</Badge> : <Badge tone="warn">Dirty</Badge>}
-      {tracking ? <span className="font-mono text-xs text-fg-muted">{tracking}</span> : null}
-      <span className="ms-auto flex min-w-0 items-center gap-2">
-        <Tooltip content={root}>
-          <span tabIndex={0} className="max-w-72 truncate font-mono text-xs text-fg-muted">
-            {root}
-          </span>
-        </Tooltip>
-        <Button variant="ghost" size="sm" onClick={onUnbind}>
-          Unbind
-        </Button>
-      </span>
+    <div className="flex flex-col gap-2">
+      <div className="flex flex-wrap items-center gap-2">
+        <Badge tone="neutral" variant="outline">
+          {status.branch ?? 'detached'}
+        </Badge>
+        {status.clean ? <Badge tone="ok">Clean</Badge> : <Badge tone="warn">Dirty</Badge>}
+        {tracking ? <span className="font-mono text-xs text-fg-muted">{tracking}</span> : null}
+        <span className="ms-auto flex min-w-0 items-center gap-2">
+          <Tooltip content={root}>
+            <span tabIndex={0} className="max-w-72 truncate font-mono text-xs text-fg-muted">
+              {root}
+            </span>
+          </Tooltip>
+          <Button variant="ghost" size="sm" onClick={onUnbind}>
+            Unbind
+          </Button>
+        </span>
+      </div>
+      {filtersOff.length > 0 ? (
+        <p role="note" className="text-xs text-warn-text">
+          {filtersSwitchedOffSentence(filtersOff)}
+        </p>
+      ) : null}
     </div>
   );
 }

@@ -46,6 +46,8 @@ export interface GitStatus {
   behind: number;
   clean: boolean;
   entries: StatusEntry[];
+  /** The filters the repository's own configuration defines that this look ran without; absent when none. */
+  filtersSwitchedOff?: string[];
 }
 
 export interface GitDiff {
@@ -174,7 +176,12 @@ export function gitBindCheck(path: string, expectedRemoteUrl: string | null | un
 }
 
 export const gitStatus = (path: string) => callGit<GitStatus>('git_status', { path });
-export const gitDiff = (path: string, file: string, staged: boolean) => callGit<GitDiff>('git_diff', { path, file, staged });
+/** `origPath`: a staged rename's or copy's source, so that the diff shows the rename. */
+export function gitDiff(path: string, file: string, staged: boolean, origPath?: string | null) {
+  const args: Record<string, unknown> = { path, file, staged };
+  if (origPath) args.origPath = origPath;
+  return callGit<GitDiff>('git_diff', args);
+}
 export const gitCommit = (path: string, message: string, paths: readonly string[]) =>
   callGit<GitCommitResult>('git_commit', { path, message, paths: [...paths] });
 export const gitBranches = (path: string) => callGit<GitBranches>('git_branches', { path });

@@ -15,16 +15,40 @@ Json to_json(const GitCommitResult& result) {
   return {{"sha", result.sha}, {"files", result.files}};
 }
 
+namespace {
+
+// The staged diff against HEAD, or against the empty tree where HEAD names
+// no commit yet (an unborn branch), as `git diff --cached` compares.
+GitResult<ProcOutput> staged_diff(const std::string& folder, const Pathspec& file,
+                                  const std::optional<Pathspec>& renamed_from) {
+  auto run = run_git(folder, GitOp::diff(file, true, "HEAD", renamed_from));
+  if (run || run.error().code != GitErrorCode::NONZERO_EXIT) return run;
+  auto head = RefName::parse("HEAD");
+  if (!head) return classify_git_failure(head.error());
+  if (run_git(folder, GitOp::verify(*head))) return run;
+  auto empty = run_git(folder, GitOp::empty_tree());
+  if (!empty) return empty.error();
+  return run_git(folder, GitOp::diff(file, true, trim_whitespace(empty->out), renamed_from));
+}
+
+}  // namespace
+
 GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
-                            bool staged) {
+                            bool staged, const std::optional<std::string>& orig_path) {
   auto plim = read_plim_repo_path(shell);
   if (!plim) return plim.error();
   auto folder = check_repo_folder(path, *plim);
   if (!folder) return folder.error();
   auto spec = Pathspec::parse(file);
   if (!spec) return classify_git_failure(spec.error());
+  std::optional<Pathspec> renamed_from;
+  if (orig_path) {
+    auto orig = Pathspec::parse(*orig_path);
+    if (!orig) return classify_git_failure(orig.error());
+    renamed_from = std::move(*orig);
+  }
 
-  auto run = run_git(*folder, GitOp::diff(*spec, staged));
+  auto run = staged ? staged_diff(*folder, *spec, renamed_from) : run_git(*folder, GitOp::diff(*spec, false));
   if (!run) return run.error();
   if (run->truncated)
     return GitError::make(GitErrorCode::DIFF_TOO_LARGE,
@@ -90,10 +114,13 @@ GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& p
 std::vector<CommandSpec> git_diff_commit_commands() {
   return {
       git_command("git_diff",
-                  {{"path", ArgType::Text}, {"file", ArgType::Text}, {"staged", ArgType::Bool}},
+                  {{"path", ArgType::Text},
+                   {"file", ArgType::Text},
+                   {"staged", ArgType::Bool},
+                   {"origPath", ArgType::OptionalText}},
                   [](const Args& args, CommandContext& ctx) {
                     auto diff = git_diff(ctx.shell, args.text("path"), args.text("file"),
-                                         args.boolean("staged"));
+                                         args.boolean("staged"), args.optional_text("origPath"));
                     if (!diff) return git_failure(diff.error());
                     return Outcome::success(to_json(*diff));
                   }),

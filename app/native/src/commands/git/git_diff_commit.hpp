@@ -23,8 +23,10 @@ struct GitCommitResult {
 };
 Json to_json(const GitCommitResult& result);
 
+// One file's diff as `git diff` (or with `staged`, `git diff --cached -M`)
+// prints it; a staged rename's source in `orig_path` shows it as a rename.
 GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
-                            bool staged);
+                            bool staged, const std::optional<std::string>& orig_path = std::nullopt);
 GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& path,
                                       const std::string& message,
                                       const std::vector<std::string>& paths);

@@ -67,6 +67,8 @@ Json to_json(const GitStatus& status) {
   out["behind"] = status.behind;
   out["entries"] = std::move(entries);
   out["clean"] = status.clean;
+  // Only where there were some, so that the answer keeps its shape otherwise.
+  if (!status.filters_switched_off.empty()) out["filtersSwitchedOff"] = status.filters_switched_off;
   return out;
 }
 
@@ -137,7 +139,11 @@ GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
       std::optional<std::string> orig;
       if (type == '2' && i + 1 < records.size()) orig = std::string(records[++i]);
       if (auto kind = status_letter_kind(xy[0])) status.entries.push_back({path, orig, true, *kind});
-      if (auto kind = status_letter_kind(xy[1])) status.entries.push_back({path, orig, false, *kind});
+      if (auto kind = status_letter_kind(xy[1])) {
+        // "S..U": a submodule with untracked content and nothing else.
+        const bool untracked_only = xy[1] == 'M' && fields[1] == "S..U";
+        status.entries.push_back({path, orig, false, *kind, untracked_only});
+      }
     } else if (type == '?') {
       status.entries.push_back({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
     }
@@ -185,6 +191,18 @@ GitBranches parse_branch_refs(std::string_view text) {
     out.branches.push_back(std::move(row));
   }
   return out;
+}
+
+std::string filters_switched_off_sentence(const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) listed += i + 1 == names.size() ? " and " : ", ";
+    listed += quote_literal(names[i]);
+  }
+  const bool one = names.size() == 1;
+  return std::string("This app switched off the filter") + (one ? " " : "s ") + listed +
+         ", which this repository's own configuration defines, so files " + (one ? "it" : "they") +
+         " would clean can show as changed.";
 }
 
 std::optional<std::string> normalize_remote(std::string_view url_in) {

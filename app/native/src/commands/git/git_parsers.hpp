@@ -21,6 +21,8 @@ struct StatusEntry {
   std::optional<std::string> orig_path;  // a rename's or copy's source
   bool staged = false;                 // index side (true) or working tree (false)
   ChangeKind kind = ChangeKind::MODIFIED;
+  // A submodule whose only change is untracked content in its work tree.
+  bool submodule_untracked_only = false;
 };
 
 struct GitStatus {
@@ -30,6 +32,9 @@ struct GitStatus {
   std::uint32_t behind = 0;
   std::vector<StatusEntry> entries;     // in git's order
   bool clean = true;                    // no entries
+  // The filters the repository's own config defines that this look ran
+  // without, by name: files they would clean can show as changed.
+  std::vector<std::string> filters_switched_off;
 };
 
 Json to_json(const GitStatus& status);
@@ -55,6 +60,10 @@ Json to_json(const GitBranches& branches);
 
 // for-each-ref lines "name 0x1F upstream 0x1F HEAD-mark". Never fails.
 GitBranches parse_branch_refs(std::string_view text);
+
+// The sentence that says a look ran without the filters `names` (at least
+// one), which the repository's own configuration defines.
+std::string filters_switched_off_sentence(const std::vector<std::string>& names);
 
 // "host/path" in lower case without scheme, user, port, "www." and ".git"; none
 // when the URL has no host or no path.

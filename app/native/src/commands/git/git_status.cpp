@@ -5,9 +5,12 @@
 namespace plim {
 
 GitResult<GitStatus> read_git_status(const std::string& folder) {
-  auto run = run_git(folder, GitOp::status());
+  std::vector<std::string> filters_off;
+  auto run = run_git(folder, GitOp::status(), &filters_off);
   if (!run) return run.error();
-  return parse_porcelain_v2(to_utf8_lossy(run->out));
+  auto status = parse_porcelain_v2(to_utf8_lossy(run->out));
+  if (status) status->filters_switched_off = std::move(filters_off);
+  return status;
 }
 
 GitResult<GitStatus> git_status(ShellServices& shell, const std::string& path) {
