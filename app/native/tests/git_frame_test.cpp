@@ -381,12 +381,13 @@ TEST(GitParsers, PorcelainV2) {
     {"path":"gone","origPath":null,"staged":false,"kind":"DELETED"},
     {"path":"link","origPath":null,"staged":true,"kind":"TYPE_CHANGED"},
     {"path":"both.txt","origPath":null,"staged":false,"kind":"UNMERGED"},
-    {"path":"dir/untracked \ufffd.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}
+    {"path":"dir/untracked \ufffd.txt","origPath":null,"staged":false,"kind":"UNTRACKED",
+     "pathBytes":"ZGlyL3VudHJhY2tlZCD/LnR4dA=="}
   ])");
-  // The command decodes git's bytes before parsing; here the raw byte stays.
+  // A name that is not UTF-8 shows lossily, its bytes kept beside in base64.
   auto json = plim::to_json(s);
-  json["entries"][6]["path"] = "dir/untracked \xef\xbf\xbd.txt";
   EXPECT_EQ(json["entries"], expected);
+  EXPECT_EQ(s.entries[6].path_bytes, "dir/untracked \xff.txt");
 }
 
 TEST(GitParsers, PorcelainV2HeadersAndFailures) {

@@ -5,6 +5,7 @@
 #include "commands/git/git_diff_commit.hpp"
 #include "commands/git/git_filters.hpp"
 #include "commands/git/git_status.hpp"
+#include "dispatcher.hpp"
 #include "fake_shell.hpp"
 #include "git_repo.hpp"
 #include "utf8.hpp"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -455,4 +457,60 @@ TEST_F(GitLook, ASubmoduleWithOnlyUntrackedContentDoesNotBlockASwitch) {
   auto dirty = plim::git_switch(shell, w.repo.str(), "main", false);
   ASSERT_FALSE(dirty);
   EXPECT_EQ(look_code(dirty.error()), "DIRTY_WORKTREE");
+}
+
+TEST_F(GitLook, NamesThatAreNotUtf8AreKeptApartDiffedAndCommittedByTheirBytes) {
+  GitRepo repo;
+  const std::string a = "\xff\xfe", b = "\xc0\xaf";
+  repo.write(a, "a\n");
+  repo.write(b, "b\n");
+  repo.run("git add . && git commit -qm names");
+  repo.write(a, "a changed\n");
+  repo.write(b, "b changed\n");
+  auto status = plim::git_status(shell, repo.str());
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_EQ(status->entries.size(), 2u);
+  std::vector<std::string> given;
+  for (const auto& e : status->entries) {
+    EXPECT_TRUE(plim::is_valid_utf8(e.path));
+    ASSERT_TRUE(e.path_bytes);
+    given.push_back(*e.path_bytes);
+    const auto row = plim::to_json(*status)["entries"][given.size() - 1];
+    EXPECT_EQ(plim::path_from_wire(row["path"], row["pathBytes"].get<std::string>()), *e.path_bytes);
+  }
+  std::sort(given.begin(), given.end());
+  EXPECT_EQ(given, (std::vector<std::string>{b, a}));
+
+  auto diff = plim::git_diff(shell, repo.str(), a, false);
+  ASSERT_TRUE(diff) << diff.error().message;
+  EXPECT_EQ(diff->text, repo.run("git --no-pager diff -- " + sh_word(a)));
+  EXPECT_NE(diff->text.find("+a changed"), std::string::npos);
+
+  auto committed = plim::git_commit(shell, repo.str(), "Only a", {a});
+  ASSERT_TRUE(committed) << committed.error().message;
+  EXPECT_EQ(repo.run("git -c core.quotePath=false show --name-only --format= HEAD"), a + "\n");
+  EXPECT_EQ(repo.run("git status --porcelain -z"), " M " + b + std::string(1, '\0'));
+
+  // A name whose base64 does not decode names no file.
+  EXPECT_EQ(plim::path_from_wire("x", std::string("not base64!")), std::nullopt);
+  EXPECT_EQ(plim::path_from_wire("plain.txt", std::nullopt), "plain.txt");
+}
+
+TEST(GitLookWire, AnOptionalListOfNamesMayBeMissingOrNullButNotOfAnotherType) {
+  plim::CommandSpec spec;
+  spec.name = "git_commit";
+  spec.args = {{"pathBytes", plim::ArgType::OptionalTextList}};
+  struct Case {
+    const char* args;
+    std::optional<std::vector<std::string>> decoded;  // none: refused
+  };
+  for (const Case c : {Case{R"({})", std::vector<std::string>{}}, Case{R"({"pathBytes":null})", std::vector<std::string>{}},
+                       Case{R"({"pathBytes":["//4=","wK8="]})", std::vector<std::string>{"//4=", "wK8="}},
+                       Case{R"({"pathBytes":"//4="})", std::nullopt}, Case{R"({"pathBytes":[1]})", std::nullopt}}) {
+    SCOPED_TRACE(c.args);
+    plim::Args out;
+    auto refused = plim::decode_args(spec, plim::Json::parse(c.args), out);
+    EXPECT_EQ(!refused, bool(c.decoded));
+    if (c.decoded) EXPECT_EQ(out.optional_text_list("pathBytes"), *c.decoded);
+  }
 }

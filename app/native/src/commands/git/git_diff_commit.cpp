@@ -1,6 +1,7 @@
 #include "git_diff_commit.hpp"
 #include "git_commands.hpp"
 #include "git_parsers.hpp"
+#include "minisign.hpp"
 #include "utf8.hpp"
 
 #include <sys/stat.h>
@@ -111,24 +112,55 @@ GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& p
   return GitCommitResult{trim_whitespace(to_utf8_lossy(verified->out)), paths.size()};
 }
 
+std::optional<std::string> path_from_wire(const std::string& text, const std::optional<std::string>& bytes) {
+  if (!bytes) return text;
+  return base64_decode(*bytes);
+}
+
+namespace {
+
+GitError undecodable_name(const std::string& key) {
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                        "The file name in " + key + " is not base64, so this app cannot tell which file it names.");
+}
+
+}  // namespace
+
 std::vector<CommandSpec> git_diff_commit_commands() {
   return {
       git_command("git_diff",
                   {{"path", ArgType::Text},
                    {"file", ArgType::Text},
                    {"staged", ArgType::Bool},
-                   {"origPath", ArgType::OptionalText}},
+                   {"origPath", ArgType::OptionalText},
+                   {"fileBytes", ArgType::OptionalText},
+                   {"origPathBytes", ArgType::OptionalText}},
                   [](const Args& args, CommandContext& ctx) {
-                    auto diff = git_diff(ctx.shell, args.text("path"), args.text("file"),
-                                         args.boolean("staged"), args.optional_text("origPath"));
+                    auto file = path_from_wire(args.text("file"), args.optional_text("fileBytes"));
+                    if (!file) return git_failure(undecodable_name("fileBytes"));
+                    std::optional<std::string> orig;
+                    if (auto text = args.optional_text("origPath")) {
+                      orig = path_from_wire(*text, args.optional_text("origPathBytes"));
+                      if (!orig) return git_failure(undecodable_name("origPathBytes"));
+                    }
+                    auto diff = git_diff(ctx.shell, args.text("path"), *file, args.boolean("staged"), orig);
                     if (!diff) return git_failure(diff.error());
                     return Outcome::success(to_json(*diff));
                   }),
+      // `pathBytes`: more paths, each a name the status gave as bytes, in base64.
       git_command("git_commit",
-                  {{"path", ArgType::Text}, {"message", ArgType::Text}, {"paths", ArgType::TextList}},
+                  {{"path", ArgType::Text},
+                   {"message", ArgType::Text},
+                   {"paths", ArgType::TextList},
+                   {"pathBytes", ArgType::OptionalTextList}},
                   [](const Args& args, CommandContext& ctx) {
-                    auto result = git_commit(ctx.shell, args.text("path"), args.text("message"),
-                                             args.text_list("paths"));
+                    std::vector<std::string> paths = args.text_list("paths");
+                    for (const auto& encoded : args.optional_text_list("pathBytes")) {
+                      auto name = path_from_wire({}, encoded);
+                      if (!name) return git_failure(undecodable_name("pathBytes"));
+                      paths.push_back(std::move(*name));
+                    }
+                    auto result = git_commit(ctx.shell, args.text("path"), args.text("message"), paths);
                     if (!result) return git_failure(result.error());
                     return Outcome::success(to_json(*result));
                   }),

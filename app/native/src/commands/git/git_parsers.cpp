@@ -1,6 +1,8 @@
 #include "git_parsers.hpp"
 #include "commands/proc/proc.hpp"
 #include "text.hpp"
+#include "utf8.hpp"
+#include "commands/documents.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -30,7 +32,20 @@ std::uint32_t parse_u32(std::string_view digits) {
 }
 
 GitError parse_failed(const std::string& sentence, std::string_view record) {
-  return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(record));
+  return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(to_utf8_lossy(record)));
+}
+
+// An entry for the names git gave, shown lossily where they are not UTF-8
+// and kept as given beside.
+StatusEntry named_entry(std::string_view path, std::optional<std::string_view> orig, bool staged, ChangeKind kind,
+                        bool submodule_untracked_only = false) {
+  StatusEntry e{to_utf8_lossy(path), std::nullopt, staged, kind, submodule_untracked_only};
+  if (!is_valid_utf8(path)) e.path_bytes = std::string(path);
+  if (orig) {
+    e.orig_path = to_utf8_lossy(*orig);
+    if (!is_valid_utf8(*orig)) e.orig_path_bytes = std::string(*orig);
+  }
+  return e;
 }
 
 
@@ -58,6 +73,8 @@ Json to_json(const GitStatus& status) {
     row["origPath"] = nullable(e.orig_path);
     row["staged"] = e.staged;
     row["kind"] = change_kind_name(e.kind);
+    if (e.path_bytes) row["pathBytes"] = base64_encode(*e.path_bytes);
+    if (e.orig_path_bytes) row["origPathBytes"] = base64_encode(*e.orig_path_bytes);
     entries.push_back(std::move(row));
   }
   Json out = Json::object();
@@ -104,9 +121,9 @@ GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
       std::string_view value = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
       if (key == "branch.head") {
         if (value == "(detached)") status.branch.reset();
-        else status.branch = std::string(value);
+        else status.branch = to_utf8_lossy(value);
       } else if (key == "branch.upstream") {
-        status.upstream = std::string(value);
+        status.upstream = to_utf8_lossy(value);
       } else if (key == "branch.ab") {
         for (auto word : split_fields(value, SIZE_MAX)) {
           if (word.empty()) continue;
@@ -131,21 +148,21 @@ GitResult<GitStatus> parse_porcelain_v2(std::string_view text) {
       std::string_view xy = fields[0];
       if (xy.size() != 2)
         return parse_failed("git status wrote an unreadable state field: ", record);
-      std::string path(fields.back());
+      const std::string_view path = fields.back();
       if (type == 'u') {
-        status.entries.push_back({path, std::nullopt, false, ChangeKind::UNMERGED});
+        status.entries.push_back(named_entry(path, std::nullopt, false, ChangeKind::UNMERGED));
         continue;
       }
-      std::optional<std::string> orig;
-      if (type == '2' && i + 1 < records.size()) orig = std::string(records[++i]);
-      if (auto kind = status_letter_kind(xy[0])) status.entries.push_back({path, orig, true, *kind});
+      std::optional<std::string_view> orig;
+      if (type == '2' && i + 1 < records.size()) orig = records[++i];
+      if (auto kind = status_letter_kind(xy[0])) status.entries.push_back(named_entry(path, orig, true, *kind));
       if (auto kind = status_letter_kind(xy[1])) {
         // "S..U": a submodule with untracked content and nothing else.
         const bool untracked_only = xy[1] == 'M' && fields[1] == "S..U";
-        status.entries.push_back({path, orig, false, *kind, untracked_only});
+        status.entries.push_back(named_entry(path, orig, false, *kind, untracked_only));
       }
     } else if (type == '?') {
-      status.entries.push_back({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
+      status.entries.push_back(named_entry(rest, std::nullopt, false, ChangeKind::UNTRACKED));
     }
   }
   status.clean = status.entries.empty();

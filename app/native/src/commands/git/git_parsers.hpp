@@ -23,6 +23,10 @@ struct StatusEntry {
   ChangeKind kind = ChangeKind::MODIFIED;
   // A submodule whose only change is untracked content in its work tree.
   bool submodule_untracked_only = false;
+  // The names as git gave them, where they are not UTF-8 (`path` and
+  // `orig_path` then show them with U+FFFD in place of what is not).
+  std::optional<std::string> path_bytes;
+  std::optional<std::string> orig_path_bytes;
 };
 
 struct GitStatus {
@@ -42,7 +46,7 @@ Json to_json(const GitStatus& status);
 // The kind of a porcelain status letter; none for "." and unknown letters.
 std::optional<ChangeKind> status_letter_kind(char letter);
 
-// `git status --porcelain=v2 --branch -z` output, as text.
+// `git status --porcelain=v2 --branch -z` output, as git wrote it.
 GitResult<GitStatus> parse_porcelain_v2(std::string_view text);
 
 struct BranchRow {

@@ -8,7 +8,7 @@ GitResult<GitStatus> read_git_status(const std::string& folder) {
   std::vector<std::string> filters_off;
   auto run = run_git(folder, GitOp::status(), &filters_off);
   if (!run) return run.error();
-  auto status = parse_porcelain_v2(to_utf8_lossy(run->out));
+  auto status = parse_porcelain_v2(run->out);
   if (status) status->filters_switched_off = std::move(filters_off);
   return status;
 }
