@@ -79,9 +79,9 @@ inline std::optional<plim::Json> call_as_page(plim::Dispatcher& dispatcher, cons
   return std::move(waiter->value);
 }
 
-// The same git invocation, started and drained directly: posix_spawn into
-// a session of its own, one pipe read to its end, waitpid.
-inline std::size_t raw_git_status(const std::string& repo) {
+// A git run started and drained directly: posix_spawn into a session of
+// its own, one pipe read to its end, waitpid; the bytes it wrote.
+inline std::size_t raw_git(const std::string& repo, std::vector<std::string> args) {
   // Close-on-exec, as the runner's pipes: a write end inherited by a child
   // that another thread starts meanwhile would hold this run's end of file
   // back until that child exits.
@@ -98,7 +98,6 @@ inline std::size_t raw_git_status(const std::string& repo) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  std::vector<std::string> args = plim::git_op_args(plim::GitOp::status());
   args.insert(args.begin(), "git");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -115,6 +114,11 @@ inline std::size_t raw_git_status(const std::string& repo) {
   int status;
   ::waitpid(pid, &status, 0);
   return total;
+}
+
+// The same git status invocation as the app's, run directly.
+inline std::size_t raw_git_status(const std::string& repo) {
+  return raw_git(repo, plim::git_op_args(plim::GitOp::status()));
 }
 
 }  // namespace plim::bench

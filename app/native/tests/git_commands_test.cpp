@@ -865,7 +865,8 @@ TEST_F(GitCommands, SwitchRefusesADirtyTreeAndCreatesBranches) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(code_of(bad.error()), "INVALID_ARGUMENT");
   EXPECT_EQ(bad.error().message,
-            "branch or revision \"two words\" is not usable: only letters, digits and - _ . / + are allowed.");
+            "branch \"two words\" is not usable: git refuses spaces, control characters and ~ ^ : ? * [ \\ in a "
+            "branch name.");
 
   auto created = plim::git_switch(shell, r, "feature/new", true);
   ASSERT_TRUE(created) << created.error().message;

@@ -175,11 +175,13 @@ TEST(GitArgs, EveryOperationStartsWithNoPagerAndGuardsItsValues) {
       {plim::GitOp::commit("msg", {spec("a")}),
        {"--no-pager", "--literal-pathspecs", "commit", "--message", "msg", "--", "a"}},
       {plim::GitOp::diff(spec("a"), true),
-       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--cached", "--", "a"}},
+       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff-index", "-p", "-M", "--cached", "--no-color", "--no-ext-diff", "--no-textconv", "HEAD", "--", "a"}},
+      {plim::GitOp::diff(spec("a"), true, "HEAD", spec("o")),
+       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff-index", "-p", "-M", "--cached", "--no-color", "--no-ext-diff", "--no-textconv", "HEAD", "--", "o", "a"}},
       {plim::GitOp::diff(spec("a"), false),
-       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff", "--no-color", "--no-ext-diff", "--no-textconv", "--", "a"}},
+       {"--no-pager", "-c", "core.fsmonitor=false", "--literal-pathspecs", "diff-files", "-p", "--cc", "--no-color", "--no-ext-diff", "--no-textconv", "--", "a"}},
       {plim::GitOp::branches(),
-       {"--no-pager", "-c", "core.fsmonitor=false", "for-each-ref", "--format=%(refname:short)%1f%(upstream:short)%1f%(HEAD)",
+       {"--no-pager", "-c", "core.fsmonitor=false", "for-each-ref", "--format=%(refname:lstrip=2)%1f%(upstream:lstrip=2)%1f%(HEAD)",
         "--end-of-options", "refs/heads/"}},
       {plim::GitOp::remote_url(origin), {"--no-pager", "-c", "core.fsmonitor=false", "remote", "get-url", "--end-of-options", "origin"}},
   };
@@ -380,12 +382,13 @@ TEST(GitParsers, PorcelainV2) {
     {"path":"gone","origPath":null,"staged":false,"kind":"DELETED"},
     {"path":"link","origPath":null,"staged":true,"kind":"TYPE_CHANGED"},
     {"path":"both.txt","origPath":null,"staged":false,"kind":"UNMERGED"},
-    {"path":"dir/untracked \ufffd.txt","origPath":null,"staged":false,"kind":"UNTRACKED"}
+    {"path":"dir/untracked \ufffd.txt","origPath":null,"staged":false,"kind":"UNTRACKED",
+     "pathBytes":"ZGlyL3VudHJhY2tlZCD/LnR4dA=="}
   ])");
-  // The command decodes git's bytes before parsing; here the raw byte stays.
+  // A name that is not UTF-8 shows lossily, its bytes kept beside in base64.
   auto json = plim::to_json(s);
-  json["entries"][6]["path"] = "dir/untracked \xef\xbf\xbd.txt";
   EXPECT_EQ(json["entries"], expected);
+  EXPECT_EQ(s.entries[6].path_bytes, "dir/untracked \xff.txt");
 }
 
 TEST(GitParsers, PorcelainV2HeadersAndFailures) {

@@ -77,7 +77,8 @@ std::optional<std::string> decode_value(ArgType type, const Json& v, ArgValue& o
       if (!v.is_boolean()) return invalid_type(v, "a boolean");
       out = v.get<bool>();
       return std::nullopt;
-    case ArgType::TextList: {
+    case ArgType::TextList:
+    case ArgType::OptionalTextList: {
       if (!v.is_array()) return invalid_type(v, "a sequence");
       std::vector<std::string> list;
       for (const Json& item : v) {
@@ -125,6 +126,13 @@ const std::vector<std::string>& Args::text_list(const std::string& key) const {
   return get_as<std::vector<std::string>>(values_, key);
 }
 
+std::vector<std::string> Args::optional_text_list(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return {};
+  if (const auto* list = std::get_if<std::vector<std::string>>(&it->second)) return *list;
+  return {};
+}
+
 const std::vector<ExportFile>& Args::export_files(const std::string& key) const {
   return get_as<std::vector<ExportFile>>(values_, key);
 }
@@ -159,7 +167,8 @@ std::optional<std::string> decode_args(const CommandSpec& spec, const Json& args
       auto it = args.find(arg.key);
       if (it != args.end()) value = &*it;
     }
-    if (arg.type == ArgType::OptionalText && (value == nullptr || value->is_null())) {
+    const bool optional = arg.type == ArgType::OptionalText || arg.type == ArgType::OptionalTextList;
+    if (optional && (value == nullptr || value->is_null())) {
       out.set(arg.key, std::monostate{});
       continue;
     }

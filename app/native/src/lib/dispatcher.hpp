@@ -32,6 +32,7 @@ enum class ArgType {
   OptionalText,  // JSON string, null or missing
   Bool,          // JSON boolean
   TextList,      // JSON array of strings
+  OptionalTextList,  // JSON array of strings, null or missing (an empty list)
   ExportFiles,   // JSON array of {relPath, contents: {kind:"text",text}|{kind:"base64",base64}}
 };
 
@@ -59,6 +60,8 @@ class Args {
   std::optional<std::string> optional_text(const std::string& key) const;
   bool boolean(const std::string& key) const;
   const std::vector<std::string>& text_list(const std::string& key) const;
+  // An OptionalTextList's strings; none when it was null or missing.
+  std::vector<std::string> optional_text_list(const std::string& key) const;
   const std::vector<ExportFile>& export_files(const std::string& key) const;
 
  private:

@@ -21,7 +21,10 @@ import {
   StatusHeader,
   UnboundView,
   Waiting,
+  commitNames,
+  entryKey,
   isNewFile,
+  pathLabel,
   uniquePaths,
   type RunKind,
 } from './RepoTabView';
@@ -47,9 +50,15 @@ export type RepoProject = Pick<ProjectRow, 'id' | 'name' | 'repo_url'>;
 type Binding = { phase: 'loading' } | { phase: 'unbound' } | { phase: 'bound'; root: string };
 
 interface Selection {
+  /** Tells this path from one that shows as the same text (see pathKey). */
+  key: string;
   path: string;
+  pathBytes?: string;
+  origPathBytes?: string;
   staged: boolean;
   newFile: boolean;
+  /** A staged rename's or copy's source. */
+  origPath: string | null;
 }
 
 const PICKER_UNAVAILABLE: GitError = { code: 'NOT_DESKTOP', message: 'The native folder picker is only available in the packaged app.' };
@@ -105,8 +114,12 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     enabled: root !== null,
   });
   const diffQuery = useQuery({
-    queryKey: dataKeys.repo.diff(projectId, selection?.path ?? '', selection?.staged ?? false),
-    queryFn: () => gitDiff(root as string, selection!.path, selection!.staged),
+    queryKey: dataKeys.repo.diff(projectId, selection?.key ?? '', selection?.staged ?? false),
+    queryFn: () =>
+      gitDiff(root as string, selection!.path, selection!.staged, selection!.origPath, {
+        fileBytes: selection!.pathBytes,
+        origPathBytes: selection!.origPathBytes,
+      }),
     enabled: root !== null && selection !== null,
   });
 
@@ -156,10 +169,12 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     const out: string[] = [];
     for (const p of chosen) {
       out.push(p);
-      for (const e of entries)
-        if (e.path === p && e.kind === 'RENAMED' && e.origPath && !out.includes(e.origPath)) out.push(e.origPath);
+      for (const e of entries) {
+        const source = entryKey(e, true);
+        if (entryKey(e) === p && e.kind === 'RENAMED' && source && !out.includes(source)) out.push(source);
+      }
     }
-    return out;
+    return commitNames(out);
   };
 
   // A push leaves the index and working tree alone, so a commit may run beside it;
@@ -169,7 +184,8 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
   const commit = async () => {
     if (!commitAllowed || !root) return;
     setCommitBusy(true);
-    const result = await gitCommit(root, message, commitPaths(tickedNow));
+    const names = commitPaths(tickedNow);
+    const result = await gitCommit(root, message, names.paths, names.pathBytes);
     setCommitBusy(false);
     if (!result.ok) {
       setCommitError(result.error);
@@ -237,7 +253,18 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
     opener.revealItemInDir(`${root}/${selection.path}`).catch(() => undefined);
   };
 
-  const select = (e: StatusEntry) => setSelection({ path: e.path, staged: e.staged, newFile: isNewFile(e.kind) });
+  const select = (e: StatusEntry) => {
+    const moved = e.staged && (e.kind === 'RENAMED' || e.kind === 'COPIED');
+    setSelection({
+      key: entryKey(e) as string,
+      path: e.path,
+      pathBytes: e.pathBytes,
+      staged: e.staged,
+      newFile: isNewFile(e.kind),
+      origPath: moved ? e.origPath : null,
+      origPathBytes: moved ? e.origPathBytes : undefined,
+    });
+  };
 
   if (binding.phase === 'loading')
     return (
@@ -280,7 +307,7 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
         {running ? <RunLog kind={running} lines={log} onCancel={cancel} /> : null}
         {runError ? <RefusalNote error={runError} /> : null}
         <div className="grid gap-4 md:grid-cols-2">
-          <ChangedFiles entries={current.entries} selected={selection?.path ?? null} onSelect={select} />
+          <ChangedFiles entries={current.entries} selected={selection?.key ?? null} onSelect={select} />
           <section className="flex min-w-0 flex-col gap-2" aria-label="Diff">
             <h4 className="text-sm font-medium text-fg">Diff</h4>
             {selection === null ? (
@@ -298,6 +325,7 @@ export function RepoTab({ project, role }: { project: RepoProject; role: AppRole
           <>
             <CommitBox
               paths={paths}
+              labelOf={(key) => pathLabel(key, entries)}
               ticked={tickedNow}
               message={message}
               allowed={commitAllowed}

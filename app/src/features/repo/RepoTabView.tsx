@@ -28,9 +28,41 @@ export const CHANGE_KINDS: Readonly<Record<ChangeKind, { label: string; tone: To
 /** A file that commits in full rather than as a line diff. */
 export const isNewFile = (kind: ChangeKind) => kind === 'UNTRACKED' || kind === 'ADDED';
 
-/** Unique paths of the entries, in their first order. */
+/**
+ * What tells one path from another: its text, or for a name git gave as bytes
+ * that are not UTF-8, a NUL (which no path holds) and those bytes in base64,
+ * since two such names can show as the same text.
+ */
+export function pathKey(path: string, bytes?: string): string {
+  return bytes === undefined ? path : `\u0000${bytes}`;
+}
+
+/** The entry's own key (`source`: its rename's or copy's source), none for a source it lacks. */
+export function entryKey(e: StatusEntry, source = false): string | null {
+  if (!source) return pathKey(e.path, e.pathBytes);
+  return e.origPath === null ? null : pathKey(e.origPath, e.origPathBytes);
+}
+
+/** Unique path keys of the entries, in their first order. */
 export function uniquePaths(entries: readonly StatusEntry[]): string[] {
-  return [...new Set(entries.map((e) => e.path))];
+  return [...new Set(entries.map((e) => entryKey(e) as string))];
+}
+
+/** The text a key shows: its name as the status showed it. */
+export function pathLabel(key: string, entries: readonly StatusEntry[]): string {
+  for (const e of entries) {
+    if (entryKey(e) === key) return e.path;
+    if (entryKey(e, true) === key && e.origPath !== null) return e.origPath;
+  }
+  return key;
+}
+
+/** Keys split into the texts and the byte names (base64) the commit takes. */
+export function commitNames(keys: readonly string[]): { paths: string[]; pathBytes: string[] } {
+  const paths: string[] = [];
+  const pathBytes: string[] = [];
+  for (const k of keys) (k.startsWith('\u0000') ? pathBytes : paths).push(k.startsWith('\u0000') ? k.slice(1) : k);
+  return { paths, pathBytes };
 }
 
 export function RepoFrame({ bound, children }: { bound: boolean; children: ReactNode }) {
@@ -106,6 +138,17 @@ export function trackingText(status: GitStatus): string {
   return parts.join(' ');
 }
 
+/** The sentence the native side adds to a refused switch, for the same filters. */
+export function filtersSwitchedOffSentence(names: readonly string[]): string {
+  const quoted = names.map((n) => JSON.stringify(n));
+  const listed = quoted.length === 1 ? quoted[0] : `${quoted.slice(0, -1).join(', ')} and ${quoted[quoted.length - 1]}`;
+  const one = names.length === 1;
+  return (
+    `This app switched off the filter${one ? '' : 's'} ${listed}, which this repository's own configuration ` +
+    `defines, so files ${one ? 'it' : 'they'} would clean can show as changed.`
+  );
+}
+
 export interface StatusHeaderProps {
   status: GitStatus;
   root: string;
@@ -114,23 +157,31 @@ export interface StatusHeaderProps {
 
 export function StatusHeader({ status, root, onUnbind }: StatusHeaderProps) {
   const tracking = trackingText(status);
+  const filtersOff = status.filtersSwitchedOff ?? [];
   return (
-    <div className="flex flex-wrap items-center gap-2">
-      <Badge tone="neutral" variant="outline">
-        {status.branch ?? 'detached'}
-      </Badge>
-      {status.clean ? <Badge tone="ok">Clean</Badge> : <Badge tone="warn">Dirty</Badge>}
-      {tracking ? <span className="font-mono text-xs text-fg-muted">{tracking}</span> : null}
-      <span className="ms-auto flex min-w-0 items-center gap-2">
-        <Tooltip content={root}>
-          <span tabIndex={0} className="max-w-72 truncate font-mono text-xs text-fg-muted">
-            {root}
-          </span>
-        </Tooltip>
-        <Button variant="ghost" size="sm" onClick={onUnbind}>
-          Unbind
-        </Button>
-      </span>
+    <div className="flex flex-col gap-2">
+      <div className="flex flex-wrap items-center gap-2">
+        <Badge tone="neutral" variant="outline">
+          {status.branch ?? 'detached'}
+        </Badge>
+        {status.clean ? <Badge tone="ok">Clean</Badge> : <Badge tone="warn">Dirty</Badge>}
+        {tracking ? <span className="font-mono text-xs text-fg-muted">{tracking}</span> : null}
+        <span className="ms-auto flex min-w-0 items-center gap-2">
+          <Tooltip content={root}>
+            <span tabIndex={0} className="max-w-72 truncate font-mono text-xs text-fg-muted">
+              {root}
+            </span>
+          </Tooltip>
+          <Button variant="ghost" size="sm" onClick={onUnbind}>
+            Unbind
+          </Button>
+        </span>
+      </div>
+      {filtersOff.length > 0 ? (
+        <p role="note" className="text-xs text-warn-text">
+          {filtersSwitchedOffSentence(filtersOff)}
+        </p>
+      ) : null}
     </div>
   );
 }
@@ -171,6 +222,7 @@ export function RunLog({ kind, lines, onCancel }: RunLogProps) {
 
 export interface ChangedFilesProps {
   entries: readonly StatusEntry[];
+  /** The selected path's key (see pathKey). */
   selected: string | null;
   onSelect: (entry: StatusEntry) => void;
 }
@@ -190,11 +242,11 @@ export function ChangedFiles({ entries, selected, onSelect }: ChangedFilesProps)
               <li key={`${e.path}:${e.staged}:${i}`}>
                 <button
                   type="button"
-                  aria-current={selected === e.path ? 'true' : undefined}
+                  aria-current={selected === entryKey(e) ? 'true' : undefined}
                   onClick={() => onSelect(e)}
                   className={cn(
                     'flex w-full items-center gap-2 rounded-md px-2 py-1 text-start text-sm hover:bg-bg-hover',
-                    selected === e.path && 'bg-bg-active',
+                    selected === entryKey(e) && 'bg-bg-active',
                   )}
                 >
                   <Badge tone={kind.tone}>{kind.label}</Badge>
@@ -214,7 +266,10 @@ export function ChangedFiles({ entries, selected, onSelect }: ChangedFilesProps)
 }
 
 export interface CommitBoxProps {
+  /** Path keys (see pathKey). */
   paths: readonly string[];
+  /** The text each key shows; the key itself when not given. */
+  labelOf?: (key: string) => string;
   ticked: readonly string[];
   message: string;
   allowed: boolean;
@@ -230,7 +285,7 @@ export function commitLabel(n: number): string {
   return `Commit ${n} ${n === 1 ? 'file' : 'files'}`;
 }
 
-export function CommitBox({ paths, ticked, message, allowed, busy, error, onMessage, onToggle, onCommit }: CommitBoxProps) {
+export function CommitBox({ paths, labelOf = (k) => k, ticked, message, allowed, busy, error, onMessage, onToggle, onCommit }: CommitBoxProps) {
   if (paths.length === 0) return null;
   return (
     <section className="flex flex-col gap-2" aria-label="Commit">
@@ -245,7 +300,7 @@ export function CommitBox({ paths, ticked, message, allowed, busy, error, onMess
       <div className="flex flex-col gap-1">
         {paths.map((p) => (
           <Checkbox key={p} checked={ticked.includes(p)} onChange={() => onToggle(p)}>
-            <span className="font-mono text-xs">{p}</span>
+            <span className="font-mono text-xs">{labelOf(p)}</span>
           </Checkbox>
         ))}
       </div>

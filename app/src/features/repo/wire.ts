@@ -37,6 +37,9 @@ export interface StatusEntry {
   origPath: string | null;
   staged: boolean;
   kind: ChangeKind;
+  /** Where git gave the name as bytes that are not UTF-8: those bytes in base64 (`path` shows them lossily). */
+  pathBytes?: string;
+  origPathBytes?: string;
 }
 
 export interface GitStatus {
@@ -46,6 +49,8 @@ export interface GitStatus {
   behind: number;
   clean: boolean;
   entries: StatusEntry[];
+  /** The filters the repository's own configuration defines that this look ran without; absent when none. */
+  filtersSwitchedOff?: string[];
 }
 
 export interface GitDiff {
@@ -174,9 +179,26 @@ export function gitBindCheck(path: string, expectedRemoteUrl: string | null | un
 }
 
 export const gitStatus = (path: string) => callGit<GitStatus>('git_status', { path });
-export const gitDiff = (path: string, file: string, staged: boolean) => callGit<GitDiff>('git_diff', { path, file, staged });
-export const gitCommit = (path: string, message: string, paths: readonly string[]) =>
-  callGit<GitCommitResult>('git_commit', { path, message, paths: [...paths] });
+/** A name the status gave as bytes goes back as those bytes (base64), beside its lossy text. */
+export interface NameBytes {
+  fileBytes?: string;
+  origPathBytes?: string;
+}
+
+/** `origPath`: a staged rename's or copy's source, so that the diff shows the rename. */
+export function gitDiff(path: string, file: string, staged: boolean, origPath?: string | null, bytes: NameBytes = {}) {
+  const args: Record<string, unknown> = { path, file, staged };
+  if (origPath) args.origPath = origPath;
+  if (bytes.fileBytes !== undefined) args.fileBytes = bytes.fileBytes;
+  if (origPath && bytes.origPathBytes !== undefined) args.origPathBytes = bytes.origPathBytes;
+  return callGit<GitDiff>('git_diff', args);
+}
+/** `pathBytes`: more paths, each a name the status gave as bytes (base64). */
+export function gitCommit(path: string, message: string, paths: readonly string[], pathBytes: readonly string[] = []) {
+  const args: Record<string, unknown> = { path, message, paths: [...paths] };
+  if (pathBytes.length > 0) args.pathBytes = [...pathBytes];
+  return callGit<GitCommitResult>('git_commit', args);
+}
 export const gitBranches = (path: string) => callGit<GitBranches>('git_branches', { path });
 
 export async function gitSwitch(path: string, branch: string, create: boolean): Promise<GitResult<null>> {

@@ -197,6 +197,30 @@ Expected<RefName, ProcError> RefName::parse(std::string_view text) {
   return RefName{std::string(text)};
 }
 
+Expected<BranchName, ProcError> BranchName::parse(std::string_view text) {
+  const std::string what = "branch";
+  const std::string dots = "git refuses a . at the start of any part of the name, at its end, and .. anywhere";
+  if (text.empty()) return not_usable(what, text, "it is empty");
+  if (text.front() == '-') return not_usable(what, text, "a name starting with - is an option, not a branch");
+  if (text == "HEAD") return not_usable(what, text, "git reserves that name");
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f || std::string_view(" ~^:?*[\\").find(static_cast<char>(c)) != std::string_view::npos)
+      return not_usable(what, text, "git refuses spaces, control characters and ~ ^ : ? * [ \\ in a branch name");
+  if (text.find("@{") != std::string_view::npos) return not_usable(what, text, "git reads @{ as a reflog entry");
+  if (text.find("..") != std::string_view::npos || text.back() == '.') return not_usable(what, text, dots);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t slash = text.find('/', start);
+    if (slash == std::string_view::npos) slash = text.size();
+    const std::string_view part = text.substr(start, slash - start);
+    if (part.empty()) return not_usable(what, text, "a part of the name between slashes may not be empty");
+    if (part.front() == '.') return not_usable(what, text, dots);
+    if (ends_with(part, ".lock")) return not_usable(what, text, "git reserves the .lock suffix");
+    start = slash + 1;
+  }
+  return BranchName{std::string(text)};
+}
+
 Expected<Pathspec, ProcError> Pathspec::parse(std::string_view text) {
   const std::string what = "path";
   if (text.empty()) return not_usable(what, text, "it is empty");
@@ -364,13 +388,24 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       a = {literal, "commit", "--message", op.first, "--"};
       a.insert(a.end(), op.paths.begin(), op.paths.end());
       break;
+    // The plumbing diffs: `git diff` refreshes the index first and writes
+    // it, whatever GIT_OPTIONAL_LOCKS says. The options make them print
+    // what `git diff` prints: conflicts combined, renames found.
     case K::Diff:
-      a = {literal, "diff", "--no-color", "--no-ext-diff", "--no-textconv"};
-      if (op.flag) a.push_back("--cached");
-      a.insert(a.end(), {"--", op.first});
+      if (op.flag) {
+        a = {literal, "diff-index", "-p", "-M", "--cached", "--no-color", "--no-ext-diff", "--no-textconv",
+             op.second, "--"};
+        a.insert(a.end(), op.paths.begin(), op.paths.end());
+      } else {
+        a = {literal, "diff-files", "-p", "--cc", "--no-color", "--no-ext-diff", "--no-textconv", "--"};
+      }
+      a.push_back(op.first);
       break;
+    case K::EmptyTree: a = {"hash-object", "-t", "tree", "/dev/null"}; break;
+    // Names as git stores them: ":short" adds "heads/" where a tag has the
+    // same name.
     case K::Branches:
-      a = {"for-each-ref", "--format=%(refname:short)%1f%(upstream:short)%1f%(HEAD)",
+      a = {"for-each-ref", "--format=%(refname:lstrip=2)%1f%(upstream:lstrip=2)%1f%(HEAD)",
            "--end-of-options", "refs/heads/"};
       break;
     case K::RemoteUrl: a = {"remote", "get-url", "--end-of-options", op.first}; break;
@@ -380,7 +415,10 @@ std::vector<std::string> git_op_args(const GitOp& op) {
       a.insert(a.end(), {"--end-of-options", op.first});
       break;
     case K::ResolvedUrl: a = {"ls-remote", "--get-url", "--end-of-options", op.first}; break;
-    case K::ConfigKeys: a = {"config", "--show-scope", "--name-only", "-z", "--get-regexp", op.first}; break;
+    case K::ConfigKeys:
+      a = {"config", "--show-scope", "-z", "--get-regexp", op.first};
+      if (!op.flag) a.insert(a.begin() + 2, "--name-only");
+      break;
     case K::ExecPath: a = {"--exec-path"}; break;
     case K::IndexEntries: a = {"ls-files", "-z", "--stage"}; break;
     case K::GitFolders:
@@ -482,25 +520,26 @@ GitResult<std::vector<std::string>> config_listing(const std::string& folder, co
   return entries;
 }
 
-GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op, const OutputReader& read_out) {
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op, std::vector<std::string>* filters_off,
+                              const OutputReader& read_out) {
   auto folder = check_work_folder(path);
   if (!folder) return folder.error();
   ProcSpec spec = git_args(op, *folder);
   spec.read_out = read_out;
   // A clone that arrived as a folder can bring a filter with it, which git
   // runs while it compares the work tree (diff, and status with stale stat
-  // data). Calls that only look never run it. The user's own filters (in
-  // the global config: large-file storage and the like) stay. A commit's
-  // last step, naming the commit it has just made, reads no file and must
-  // not be refused for submodules a look would enter: the commit is made.
-  if (op.reads_only() && op.kind != GitOp::Kind::Version && op.kind != GitOp::Kind::ConfigKeys &&
-      op.kind != GitOp::Kind::ExecPath && op.kind != GitOp::Kind::IndexEntries &&
-      op.kind != GitOp::Kind::Verify && op.kind != GitOp::Kind::GitFolders &&
-      op.kind != GitOp::Kind::ConfigValues) {
-    auto names = repository_filter_names(*folder);
+  // data). Calls that only look never run it; the user's own filters (in
+  // the global config: large-file storage and the like) stay. Only the
+  // calls that read the work tree look for them, and a diff of one path
+  // only in the submodules that path reaches.
+  if (op.compares_work_tree()) {
+    std::optional<std::string> under;
+    if (op.kind == GitOp::Kind::Diff) under = op.first;
+    auto names = repository_filters_switched_off(*folder, under);
     if (!names) return names.error();
     auto filters = filters_switched_off(*names);
     spec.git_config.insert(spec.git_config.end(), filters.begin(), filters.end());
+    if (filters_off) *filters_off = std::move(*names);
   }
   auto result = run_captured(spec, RunControl::create());
   if (!result) {

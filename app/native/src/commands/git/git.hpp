@@ -85,6 +85,15 @@ struct RefName {
 };
 
 // A path relative to the repository root that cannot read as an option or climb out.
+// A name git takes for a new or existing branch, by the rules of
+// `git check-ref-format --branch` (none of which starts with "-", so it can
+// stand where git reads options); "@{-1}" and the like, which git expands
+// from the reflog, are not names.
+struct BranchName {
+  std::string value;
+  static Expected<BranchName, ProcError> parse(std::string_view text);
+};
+
 struct Pathspec {
   std::string value;
   static Expected<Pathspec, ProcError> parse(std::string_view text);
@@ -141,6 +150,7 @@ struct GitOp {
     HookRun,
     ConfigFiles,
     IncludePaths,
+    EmptyTree,
   };
   Kind kind;
   std::string first;   // revision, remote, branch, URL or message; the diff's file
@@ -165,11 +175,16 @@ struct GitOp {
       case Kind::RemoteUrls: case Kind::ResolvedUrl: case Kind::ConfigKeys: case Kind::ExecPath:
       case Kind::IndexEntries: case Kind::GitFolders: case Kind::ConfigValues: case Kind::Tags:
       case Kind::HooksFolder: case Kind::HookPath: case Kind::ConfigFiles: case Kind::IncludePaths:
+      case Kind::EmptyTree:
         return true;
       default:
         return false;
     }
   }
+  // Status and a diff of the work tree: git reads the work tree's files,
+  // through the filters their attributes name, in every submodule the call
+  // reaches.
+  bool compares_work_tree() const { return kind == Kind::Status || (kind == Kind::Diff && !flag); }
   // Pull, fetch, push, clone and the remote's tag listing: the calls that
   // talk to a remote, and may hold the GitHub token while they do.
   bool reaches_remote() const {
@@ -210,11 +225,22 @@ struct GitOp {
   }
   static GitOp switch_to(const RefName& branch) { return {Kind::Switch, branch.value}; }
   static GitOp switch_create(const RefName& branch) { return {Kind::SwitchCreate, branch.value}; }
+  static GitOp switch_to(const BranchName& branch) { return {Kind::Switch, branch.value}; }
+  static GitOp switch_create(const BranchName& branch) { return {Kind::SwitchCreate, branch.value}; }
   static GitOp add(const std::vector<Pathspec>& paths);
   static GitOp commit(std::string message, const std::vector<Pathspec>& paths);
-  static GitOp diff(const Pathspec& file, bool staged) {
-    return {Kind::Diff, file.value, {}, staged};
+  // The work tree's changes to one file against the index, never refreshing
+  // (and so never writing) the index; staged: the index's against `tree`
+  // (the commit HEAD names, or the empty tree on an unborn branch), a
+  // rename from `renamed_from` shown as one.
+  static GitOp diff(const Pathspec& file, bool staged, std::string tree = "HEAD",
+                    const std::optional<Pathspec>& renamed_from = std::nullopt) {
+    GitOp op{Kind::Diff, file.value, staged ? std::move(tree) : std::string(), staged};
+    if (staged && renamed_from) op.paths.push_back(renamed_from->value);
+    return op;
   }
+  // The object id of the empty tree in the repository's object format.
+  static GitOp empty_tree() { return {Kind::EmptyTree}; }
   static GitOp branches() { return {Kind::Branches}; }
   static GitOp remote_url(const RemoteName& remote) { return {Kind::RemoteUrl, remote.value}; }
   // Every URL of the remote git will use to fetch (or push), after the
@@ -225,6 +251,13 @@ struct GitOp {
   // The keys matching one of our own patterns in every config scope, each
   // with its scope; reading config runs nothing.
   static GitOp config_keys(std::string pattern) { return {Kind::ConfigKeys, std::move(pattern)}; }
+  // The same settings with their values: the scope, then "<key>\n<value>"
+  // (the key alone for a key without a value), NUL-terminated.
+  static GitOp scoped_config_entries(std::string pattern) {
+    GitOp op{Kind::ConfigKeys, std::move(pattern)};
+    op.flag = true;
+    return op;
+  }
   // Where git keeps the programs it starts itself (its https transport among them).
   static GitOp exec_path() { return {Kind::ExecPath}; }
   // Every entry of the index with its mode (the submodules among them).
@@ -306,10 +339,14 @@ GitResult<std::vector<std::string>> repository_keys(const std::string& folder, c
 GitResult<std::vector<std::string>> config_listing(const std::string& folder, const GitOp& op);
 
 // One local git run, captured, uncancellable, with GIT_TIMEOUT. A call that
-// only reads runs with the repository's own filters switched off, and fails
-// with its own sentence where git needed an object from a remote. With
-// `read_out`, standard output goes there as it arrives instead of being kept.
-GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op, const OutputReader& read_out = {});
+// compares the work tree runs with the filters of the repositories it
+// reaches switched off where their own config defines them (their names in
+// `filters_off` when given), and one that only reads fails with its own
+// sentence where git needed an object from a remote. With `read_out`,
+// standard output goes there as it arrives instead of being kept.
+GitResult<ProcOutput> run_git(const std::string& path, const GitOp& op,
+                              std::vector<std::string>* filters_off = nullptr,
+                              const OutputReader& read_out = {});
 
 // Standard output as trimmed text, none when empty or git exited non-zero.
 GitResult<std::optional<std::string>> git_text_or_none(const std::string& folder, const GitOp& op);

@@ -9,11 +9,13 @@ Json to_json(const GitSyncResult& result) {
   return {{"branch", result.branch}, {"setUpstream", result.set_upstream}};
 }
 
-std::string dirty_worktree_sentence(std::size_t n) {
+std::string dirty_worktree_sentence(std::size_t n, const std::vector<std::string>& filters_off) {
   const bool one = n == 1;
+  std::string filters;
+  if (!filters_off.empty()) filters = " " + filters_switched_off_sentence(filters_off);
   return std::string("There ") + (one ? "is " : "are ") + std::to_string(n) + " uncommitted change" +
          (one ? "" : "s") + " here. Commit or discard " + (one ? "it" : "them") +
-         " before switching branches — this app will not stash your work behind your back.";
+         " before switching branches — this app will not stash your work behind your back." + filters;
 }
 
 GitResult<GitBranches> git_branches(ShellServices& shell, const std::string& path) {
@@ -23,7 +25,15 @@ GitResult<GitBranches> git_branches(ShellServices& shell, const std::string& pat
   if (!folder) return folder.error();
   auto run = run_git(*folder, GitOp::branches());
   if (!run) return run.error();
-  return parse_branch_refs(to_utf8_lossy(run->out));
+  GitBranches branches = parse_branch_refs(to_utf8_lossy(run->out));
+  // An unborn or orphan branch has no ref to list, but HEAD names it, as
+  // the status does.
+  if (!branches.current) {
+    auto unborn = git_text_or_none(*folder, GitOp::current_branch());
+    if (!unborn) return unborn.error();
+    branches.current = *unborn;
+  }
+  return branches;
 }
 
 GitResult<GitSyncResult> git_switch(ShellServices& shell, const std::string& path,
@@ -35,13 +45,16 @@ GitResult<GitSyncResult> git_switch(ShellServices& shell, const std::string& pat
 
   auto status = read_git_status(*folder);
   if (!status) return status.error();
+  // git carries untracked files across a switch, a submodule's among them.
   std::size_t changes = 0;
   for (const auto& e : status->entries)
-    if (e.kind != ChangeKind::UNTRACKED) ++changes;
-  if (changes > 0) return GitError::make(GitErrorCode::DIRTY_WORKTREE, dirty_worktree_sentence(changes));
+    if (e.kind != ChangeKind::UNTRACKED && !e.submodule_untracked_only) ++changes;
+  if (changes > 0)
+    return GitError::make(GitErrorCode::DIRTY_WORKTREE,
+                          dirty_worktree_sentence(changes, status->filters_switched_off));
 
   const std::string trimmed = trim_whitespace(branch);
-  auto name = RefName::parse(trimmed);
+  auto name = BranchName::parse(trimmed);
   if (!name) return classify_git_failure(name.error());
   auto run = run_git(*folder, create ? GitOp::switch_create(*name) : GitOp::switch_to(*name));
   if (!run) return run.error();

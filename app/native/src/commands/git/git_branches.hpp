@@ -15,7 +15,8 @@ GitResult<GitBranches> git_branches(ShellServices& shell, const std::string& pat
 GitResult<GitSyncResult> git_switch(ShellServices& shell, const std::string& path,
                                     const std::string& branch, bool create);
 
-// The DIRTY_WORKTREE sentence for `n` uncommitted changes.
-std::string dirty_worktree_sentence(std::size_t n);
+// The DIRTY_WORKTREE sentence for `n` uncommitted changes, and what the
+// status ran without when it switched filters off.
+std::string dirty_worktree_sentence(std::size_t n, const std::vector<std::string>& filters_off = {});
 
 }  // namespace plim

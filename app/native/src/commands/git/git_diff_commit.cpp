@@ -1,6 +1,7 @@
 #include "git_diff_commit.hpp"
 #include "git_commands.hpp"
 #include "git_parsers.hpp"
+#include "minisign.hpp"
 #include "utf8.hpp"
 
 #include <sys/stat.h>
@@ -15,16 +16,40 @@ Json to_json(const GitCommitResult& result) {
   return {{"sha", result.sha}, {"files", result.files}};
 }
 
+namespace {
+
+// The staged diff against HEAD, or against the empty tree where HEAD names
+// no commit yet (an unborn branch), as `git diff --cached` compares.
+GitResult<ProcOutput> staged_diff(const std::string& folder, const Pathspec& file,
+                                  const std::optional<Pathspec>& renamed_from) {
+  auto run = run_git(folder, GitOp::diff(file, true, "HEAD", renamed_from));
+  if (run || run.error().code != GitErrorCode::NONZERO_EXIT) return run;
+  auto head = RefName::parse("HEAD");
+  if (!head) return classify_git_failure(head.error());
+  if (run_git(folder, GitOp::verify(*head))) return run;
+  auto empty = run_git(folder, GitOp::empty_tree());
+  if (!empty) return empty.error();
+  return run_git(folder, GitOp::diff(file, true, trim_whitespace(empty->out), renamed_from));
+}
+
+}  // namespace
+
 GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
-                            bool staged) {
+                            bool staged, const std::optional<std::string>& orig_path) {
   auto plim = read_plim_repo_path(shell);
   if (!plim) return plim.error();
   auto folder = check_repo_folder(path, *plim);
   if (!folder) return folder.error();
   auto spec = Pathspec::parse(file);
   if (!spec) return classify_git_failure(spec.error());
+  std::optional<Pathspec> renamed_from;
+  if (orig_path) {
+    auto orig = Pathspec::parse(*orig_path);
+    if (!orig) return classify_git_failure(orig.error());
+    renamed_from = std::move(*orig);
+  }
 
-  auto run = run_git(*folder, GitOp::diff(*spec, staged));
+  auto run = staged ? staged_diff(*folder, *spec, renamed_from) : run_git(*folder, GitOp::diff(*spec, false));
   if (!run) return run.error();
   if (run->truncated)
     return GitError::make(GitErrorCode::DIFF_TOO_LARGE,
@@ -87,21 +112,55 @@ GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& p
   return GitCommitResult{trim_whitespace(to_utf8_lossy(verified->out)), paths.size()};
 }
 
+std::optional<std::string> path_from_wire(const std::string& text, const std::optional<std::string>& bytes) {
+  if (!bytes) return text;
+  return base64_decode(*bytes);
+}
+
+namespace {
+
+GitError undecodable_name(const std::string& key) {
+  return GitError::make(GitErrorCode::INVALID_ARGUMENT,
+                        "The file name in " + key + " is not base64, so this app cannot tell which file it names.");
+}
+
+}  // namespace
+
 std::vector<CommandSpec> git_diff_commit_commands() {
   return {
       git_command("git_diff",
-                  {{"path", ArgType::Text}, {"file", ArgType::Text}, {"staged", ArgType::Bool}},
+                  {{"path", ArgType::Text},
+                   {"file", ArgType::Text},
+                   {"staged", ArgType::Bool},
+                   {"origPath", ArgType::OptionalText},
+                   {"fileBytes", ArgType::OptionalText},
+                   {"origPathBytes", ArgType::OptionalText}},
                   [](const Args& args, CommandContext& ctx) {
-                    auto diff = git_diff(ctx.shell, args.text("path"), args.text("file"),
-                                         args.boolean("staged"));
+                    auto file = path_from_wire(args.text("file"), args.optional_text("fileBytes"));
+                    if (!file) return git_failure(undecodable_name("fileBytes"));
+                    std::optional<std::string> orig;
+                    if (auto text = args.optional_text("origPath")) {
+                      orig = path_from_wire(*text, args.optional_text("origPathBytes"));
+                      if (!orig) return git_failure(undecodable_name("origPathBytes"));
+                    }
+                    auto diff = git_diff(ctx.shell, args.text("path"), *file, args.boolean("staged"), orig);
                     if (!diff) return git_failure(diff.error());
                     return Outcome::success(to_json(*diff));
                   }),
+      // `pathBytes`: more paths, each a name the status gave as bytes, in base64.
       git_command("git_commit",
-                  {{"path", ArgType::Text}, {"message", ArgType::Text}, {"paths", ArgType::TextList}},
+                  {{"path", ArgType::Text},
+                   {"message", ArgType::Text},
+                   {"paths", ArgType::TextList},
+                   {"pathBytes", ArgType::OptionalTextList}},
                   [](const Args& args, CommandContext& ctx) {
-                    auto result = git_commit(ctx.shell, args.text("path"), args.text("message"),
-                                             args.text_list("paths"));
+                    std::vector<std::string> paths = args.text_list("paths");
+                    for (const auto& encoded : args.optional_text_list("pathBytes")) {
+                      auto name = path_from_wire({}, encoded);
+                      if (!name) return git_failure(undecodable_name("pathBytes"));
+                      paths.push_back(std::move(*name));
+                    }
+                    auto result = git_commit(ctx.shell, args.text("path"), args.text("message"), paths);
                     if (!result) return git_failure(result.error());
                     return Outcome::success(to_json(*result));
                   }),

@@ -23,10 +23,19 @@ struct GitCommitResult {
 };
 Json to_json(const GitCommitResult& result);
 
+// One file's diff as `git diff` (or with `staged`, `git diff --cached -M`)
+// prints it; a staged rename's source in `orig_path` shows it as a rename.
+// `file` and `orig_path` are the names' own bytes (see path_from_wire).
 GitResult<GitDiff> git_diff(ShellServices& shell, const std::string& path, const std::string& file,
-                            bool staged);
+                            bool staged, const std::optional<std::string>& orig_path = std::nullopt);
+// A commit of exactly `paths`, each the name's own bytes.
 GitResult<GitCommitResult> git_commit(ShellServices& shell, const std::string& path,
                                       const std::string& message,
                                       const std::vector<std::string>& paths);
+
+// A name as the page hands it back: its text, or where the status gave the
+// name as bytes (pathBytes), those bytes in base64 in their place. None
+// when the base64 does not decode.
+std::optional<std::string> path_from_wire(const std::string& text, const std::optional<std::string>& bytes);
 
 }  // namespace plim

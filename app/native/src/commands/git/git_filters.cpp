@@ -23,8 +23,11 @@ namespace fs = std::filesystem;
 // The pattern of the one config read: the filters, and the keys that pull
 // other files into the repository's own scopes.
 constexpr const char* FILTER_CONFIG_PATTERN = "^(filter|include|includeif)\\.";
-// Repositories remembered at once; past this the oldest is dropped.
+// Repositories remembered at once; past this the least recently used is
+// dropped. A walk over more repositories makes room for twice as many, up
+// to the ceiling.
 constexpr std::size_t FILTER_CACHE_MAX = 256;
+constexpr std::size_t FILTER_CACHE_CEILING = 65536;
 // Longest `.git` file, common-folder pointer or HEAD read here.
 constexpr std::size_t POINTER_FILE_MAX_BYTES = 4096;
 
@@ -108,7 +111,7 @@ bool folder_git_enters(const std::string& path) {
 struct RememberedRead {
   std::vector<PathIdentity> identities;
   std::vector<std::string> values;
-  std::uint64_t stored = 0;  // order of storing, to drop the oldest
+  std::uint64_t stored = 0;  // order of last use
 };
 
 class RepositoryReadCache {
@@ -118,13 +121,14 @@ class RepositoryReadCache {
     std::lock_guard lock(mu_);
     auto it = entries_.find(folder);
     if (it == entries_.end() || it->second.identities != identities) return std::nullopt;
+    it->second.stored = ++stored_;
     return it->second.values;
   }
 
   void remember(const std::string& folder, std::vector<PathIdentity> identities,
                 std::vector<std::string> values) {
     std::lock_guard lock(mu_);
-    if (entries_.size() >= FILTER_CACHE_MAX && !entries_.contains(folder)) {
+    if (entries_.size() >= capacity_ && !entries_.contains(folder)) {
       auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
         return a.second.stored < b.second.stored;
       });
@@ -133,10 +137,19 @@ class RepositoryReadCache {
     entries_[folder] = RememberedRead{std::move(identities), std::move(values), ++stored_};
   }
 
+  // Room for every repository of a walk that visited `repositories`: a walk
+  // over more than the cache holds would drop each entry before the next
+  // walk comes back to it, and never find one.
+  void make_room_for(std::size_t repositories) {
+    std::lock_guard lock(mu_);
+    capacity_ = std::clamp(repositories * 2, capacity_, FILTER_CACHE_CEILING);
+  }
+
  private:
   std::mutex mu_;
   std::map<std::string, RememberedRead> entries_;
-  std::uint64_t stored_ = 0;
+  std::uint64_t stored_ = 0;  // last use, to drop the least recently used
+  std::size_t capacity_ = FILTER_CACHE_MAX;
 };
 
 // Outlive every static destructor.
@@ -195,6 +208,60 @@ std::vector<std::pair<std::string, std::string>> filters_switched_off(const std:
     config.emplace_back("filter." + name + ".required", "false");
   }
   return config;
+}
+
+std::vector<ScopedSetting> scoped_settings(const std::vector<std::string>& entries) {
+  // Each setting is two entries: its scope, then "<key>\n<value>" (the key
+  // alone when it has no value).
+  std::vector<ScopedSetting> settings;
+  for (std::size_t i = 0; i + 1 < entries.size(); i += 2) {
+    ScopedSetting setting{entries[i], entries[i + 1], std::nullopt};
+    if (auto nl = setting.key.find('\n'); nl != std::string::npos) {
+      setting.value = setting.key.substr(nl + 1);
+      setting.key.resize(nl);
+    }
+    settings.push_back(std::move(setting));
+  }
+  return settings;
+}
+
+namespace {
+
+bool repository_scope(const std::string& scope) { return scope == "local" || scope == "worktree"; }
+
+// The setting git goes by for `key` (the last one read), among all scopes
+// or the user's and the machine's alone; none when nothing sets it.
+const ScopedSetting* last_setting(const std::vector<ScopedSetting>& settings, const std::string& key,
+                                  bool user_scopes_only) {
+  const ScopedSetting* last = nullptr;
+  for (const auto& s : settings)
+    if (s.key == key && !(user_scopes_only && repository_scope(s.scope))) last = &s;
+  return last;
+}
+
+bool same_setting(const ScopedSetting* a, const ScopedSetting* b) {
+  if (!a || !b) return a == b;
+  return a->value == b->value;
+}
+
+}  // namespace
+
+FilterVerdict filters_to_switch_off(const std::vector<ScopedSetting>& settings) {
+  std::vector<std::string> repository_keys;
+  for (const auto& s : settings)
+    if (repository_scope(s.scope)) repository_keys.push_back(s.key);
+  FilterVerdict verdict;
+  for (const auto& name : filter_names(repository_keys)) {
+    bool as_the_user_has_it = true;
+    for (const char* variable : {"clean", "smudge", "process", "required"}) {
+      const std::string key = "filter." + name + "." + variable;
+      if (!same_setting(last_setting(settings, key, false), last_setting(settings, key, true)))
+        as_the_user_has_it = false;
+    }
+    if (as_the_user_has_it) verdict.follows_user_config = true;
+    else verdict.switched_off.push_back(name);
+  }
+  return verdict;
 }
 
 PathIdentity path_identity(const std::string& path) {
@@ -356,23 +423,27 @@ void set_repository_config_clock(WallClock clock) {
 
 namespace {
 
-// The filters the repository at `folder` configures in its own scopes.
-GitResult<std::vector<std::string>> own_filter_names(const std::string& folder) {
+// The filters the repository at `folder` configures in its own scopes and
+// that are switched off there.
+GitResult<std::vector<std::string>> own_filters_switched_off(const std::string& folder) {
   RepositoryReadCache& cache = filter_cache();
   const auto read_at = config_clock_now();
   auto identities = repository_config_identity(folder);
   if (identities)
     if (auto names = cache.find(folder, *identities)) return std::move(*names);
 
-  auto keys = repository_keys(folder, FILTER_CONFIG_PATTERN);
-  if (!keys) return keys.error();
-  auto names = filter_names(*keys);
-  const bool includes = std::any_of(keys->begin(), keys->end(), [](const std::string& key) {
-    return key.starts_with("include.") || key.starts_with("includeif.");
+  auto listing = config_listing(folder, GitOp::scoped_config_entries(FILTER_CONFIG_PATTERN));
+  if (!listing) return listing.error();
+  const auto settings = scoped_settings(*listing);
+  const FilterVerdict verdict = filters_to_switch_off(settings);
+  const bool includes = std::any_of(settings.begin(), settings.end(), [](const ScopedSetting& s) {
+    return s.key.starts_with("include.") || s.key.starts_with("includeif.");
   });
-  if (identities && !includes && settled_before(*identities, read_at))
-    cache.remember(folder, std::move(*identities), names);
-  return names;
+  // A filter left running because the user's own config sets it the same
+  // way depends on files the identities do not cover: read every time.
+  if (identities && !includes && !verdict.follows_user_config && settled_before(*identities, read_at))
+    cache.remember(folder, std::move(*identities), verdict.switched_off);
+  return verdict.switched_off;
 }
 
 // The folders of the submodules git enters from the work tree at `folder`:
@@ -413,31 +484,54 @@ GitError too_deep(const std::string& top) {
                             "configuration names, and git would enter them all, so it does not run git here.");
 }
 
-std::optional<GitError> gather_filter_names(const std::string& top, const std::string& folder, int depth,
+// Whether a call limited to the path `under` enters the submodule at `path`
+// (both relative to the same work tree): the submodule is at or below it,
+// or holds it.
+bool path_reaches(const std::string& under, const std::string& path) {
+  std::string limit = under;
+  while (limit.size() > 1 && limit.back() == '/') limit.pop_back();
+  auto at_or_below = [](const std::string& inner, const std::string& outer) {
+    return inner == outer || (inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/');
+  };
+  return at_or_below(path, limit) || at_or_below(limit, path);
+}
+
+std::optional<GitError> gather_switched_off(const std::string& top, const std::string& folder,
+                                            const std::optional<std::string>& under, int depth,
                                             std::vector<std::string>& seen, std::vector<std::string>& names) {
-  auto own = own_filter_names(folder);
+  auto own = own_filters_switched_off(folder);
   if (!own) return own.error();
   for (auto& name : *own)
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   auto submodules = populated_submodules(folder);
   if (!submodules) return submodules.error();
+  if (under)
+    std::erase_if(*submodules, [&](const std::string& submodule) {
+      return !path_reaches(*under, submodule.substr(folder.size() + 1));
+    });
+  // Room for every repository of the walk before it reaches them, so that
+  // the next walk finds them all.
+  filter_cache().make_room_for(seen.size() + submodules->size());
+  submodule_cache().make_room_for(seen.size() + submodules->size());
   // git enters every populated level: one past the bound is refused, not left unread.
   if (depth == SUBMODULE_DEPTH_MAX) return submodules->empty() ? std::nullopt : std::optional(too_deep(top));
   for (const auto& submodule : *submodules) {
     auto real = canonical_path(submodule);
     if (!real || std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
     seen.push_back(*real);
-    if (auto failed = gather_filter_names(top, *real, depth + 1, seen, names)) return failed;
+    // Below the submodule the call reaches, git enters everything.
+    if (auto failed = gather_switched_off(top, *real, std::nullopt, depth + 1, seen, names)) return failed;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder) {
+GitResult<std::vector<std::string>> repository_filters_switched_off(const std::string& folder,
+                                                                    const std::optional<std::string>& under) {
   std::vector<std::string> seen{folder};
   std::vector<std::string> names;
-  if (auto failed = gather_filter_names(folder, folder, 0, seen, names)) return *failed;
+  if (auto failed = gather_switched_off(folder, folder, under, 0, seen, names)) return *failed;
   return names;
 }
 

@@ -31,6 +31,28 @@ std::vector<std::string> filter_names(const std::vector<std::string>& keys);
 // fails the call).
 std::vector<std::pair<std::string, std::string>> filters_switched_off(const std::vector<std::string>& names);
 
+// One setting of a `git config --show-scope -z --get-regexp` listing:
+// its scope ("local", "worktree", "global", "system", "command"), its key
+// and its value (none for a key written without one).
+struct ScopedSetting {
+  std::string scope;
+  std::string key;
+  std::optional<std::string> value;
+};
+// The settings of such a listing's NUL-terminated entries.
+std::vector<ScopedSetting> scoped_settings(const std::vector<std::string>& entries);
+
+// Which of the filters the repository's own scopes define are switched
+// off: all of them but those whose clean, smudge, process and required
+// settings git would take the same from the user's and the machine's
+// config alone (a tool the user set up for every repository, which the
+// repository merely names again).
+struct FilterVerdict {
+  std::vector<std::string> switched_off;
+  bool follows_user_config = false;  // a filter was left running for that reason
+};
+FilterVerdict filters_to_switch_off(const std::vector<ScopedSetting>& settings);
+
 // What the kernel reports of one path, links followed. A folder counts by
 // its identity alone: its times move with every file written inside it.
 struct PathIdentity {
@@ -70,14 +92,17 @@ using WallClock = std::function<std::chrono::nanoseconds()>;
 // Tests set one ahead of the files they have just written; empty: the real clock.
 void set_repository_config_clock(WallClock clock);
 
-// The names of the filters the repository at `folder` (a canonical work
-// folder) and every submodule git would enter from it configure
-// themselves, in their local and work-tree config: remembered from an
-// earlier call while every identity above is unchanged and was settled when
-// it was read, otherwise read from git. Config that includes other files is
-// read every time (those files are not among the identities). Submodules
-// nested deeper than eight levels are refused (INVALID_ARGUMENT): git
-// would enter them too.
-GitResult<std::vector<std::string>> repository_filter_names(const std::string& folder);
+// The filters switched off (as above) in the repository at `folder` (a
+// canonical work folder) and in every submodule git would enter from it:
+// all of them, or with `under` only those at or below that path (a call
+// limited to that path enters no other). Each repository's answer is
+// remembered from an earlier call while every identity above is unchanged
+// and was settled when it was read, otherwise read from git. Config that
+// includes other files, and a filter left running as the user's config
+// has it, is read every time (those files are not among the identities).
+// Submodules nested deeper than eight levels are refused
+// (INVALID_ARGUMENT): git would enter them too.
+GitResult<std::vector<std::string>> repository_filters_switched_off(const std::string& folder,
+                                                                    const std::optional<std::string>& under);
 
 }  // namespace plim

@@ -2,6 +2,7 @@
 #include "commands/proc/proc.hpp"
 #include "text.hpp"
 #include "utf8.hpp"
+#include "commands/documents.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -31,7 +32,20 @@ std::uint32_t parse_u32(std::string_view digits) {
 }
 
 GitError parse_failed(const std::string& sentence, std::string_view record) {
-  return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(record));
+  return GitError::make(GitErrorCode::PARSE_FAILED, sentence + quote_literal(to_utf8_lossy(record)));
+}
+
+// An entry for the names git gave, shown lossily where they are not UTF-8
+// and kept as given beside.
+StatusEntry named_entry(std::string_view path, std::optional<std::string_view> orig, bool staged, ChangeKind kind,
+                        bool submodule_untracked_only = false) {
+  StatusEntry e{to_utf8_lossy(path), std::nullopt, staged, kind, submodule_untracked_only};
+  if (!is_valid_utf8(path)) e.path_bytes = std::string(path);
+  if (orig) {
+    e.orig_path = to_utf8_lossy(*orig);
+    if (!is_valid_utf8(*orig)) e.orig_path_bytes = std::string(*orig);
+  }
+  return e;
 }
 
 // 250000 as "250,000".
@@ -70,6 +84,8 @@ Json to_json(const GitStatus& status) {
     row["origPath"] = nullable(e.orig_path);
     row["staged"] = e.staged;
     row["kind"] = change_kind_name(e.kind);
+    if (e.path_bytes) row["pathBytes"] = base64_encode(*e.path_bytes);
+    if (e.orig_path_bytes) row["origPathBytes"] = base64_encode(*e.orig_path_bytes);
     entries.push_back(std::move(row));
   }
   Json out = Json::object();
@@ -79,6 +95,8 @@ Json to_json(const GitStatus& status) {
   out["behind"] = status.behind;
   out["entries"] = std::move(entries);
   out["clean"] = status.clean;
+  // Only where there were some, so that the answer keeps its shape otherwise.
+  if (!status.filters_switched_off.empty()) out["filtersSwitchedOff"] = status.filters_switched_off;
   return out;
 }
 
@@ -139,22 +157,19 @@ void StatusReader::add(StatusEntry entry) {
   status_.entries.push_back(std::move(entry));
 }
 
-void StatusReader::end_rename(std::optional<std::string> orig) {
-  StatusEntry entry = std::move(*renamed_);
-  renamed_.reset();
-  entry.orig_path = std::move(orig);
-  if (auto kind = status_letter_kind(renamed_xy_[0])) add({entry.path, entry.orig_path, true, *kind});
-  if (auto kind = status_letter_kind(renamed_xy_[1])) add({entry.path, entry.orig_path, false, *kind});
+void StatusReader::end_rename(std::optional<std::string_view> orig) {
+  const std::string path = std::move(renamed_path_);
+  renamed_ = false;
+  if (auto kind = status_letter_kind(renamed_xy_[0])) add(named_entry(path, orig, true, *kind));
+  if (auto kind = status_letter_kind(renamed_xy_[1]))
+    add(named_entry(path, orig, false, *kind, renamed_untracked_only_));
 }
 
-void StatusReader::take(std::string_view raw) {
-  if (raw.empty()) return;
-  std::string converted;
-  std::string_view record = raw;
-  if (!is_valid_utf8(raw)) record = converted = to_utf8_lossy(raw);
+void StatusReader::take(std::string_view record) {
+  if (record.empty()) return;
   // A rename's record is followed by the path it came from.
   if (renamed_) {
-    end_rename(std::string(record));
+    end_rename(record);
     return;
   }
   if (record.substr(0, 2) == "# ") {
@@ -164,9 +179,9 @@ void StatusReader::take(std::string_view raw) {
     std::string_view value = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
     if (key == "branch.head") {
       if (value == "(detached)") status_.branch.reset();
-      else status_.branch = std::string(value);
+      else status_.branch = to_utf8_lossy(value);
     } else if (key == "branch.upstream") {
-      status_.upstream = std::string(value);
+      status_.upstream = to_utf8_lossy(value);
     } else if (key == "branch.ab") {
       for (auto word : split_fields(value, SIZE_MAX)) {
         if (word.empty()) continue;
@@ -195,16 +210,19 @@ void StatusReader::take(std::string_view raw) {
       failed_ = parse_failed("git status wrote an unreadable state field: ", record);
       return;
     }
-    std::string path(fields.back());
+    const std::string_view path = fields.back();
     if (type == 'u') {
-      add({path, std::nullopt, false, ChangeKind::UNMERGED});
+      add(named_entry(path, std::nullopt, false, ChangeKind::UNMERGED));
       return;
     }
-    renamed_ = StatusEntry{path, std::nullopt, false, ChangeKind::MODIFIED};
+    renamed_ = true;
+    renamed_path_ = std::string(path);
     renamed_xy_ = std::string(xy);
+    // "S..U": a submodule with untracked content and nothing else.
+    renamed_untracked_only_ = xy[1] == 'M' && fields[1] == "S..U";
     if (type == '1') end_rename(std::nullopt);
   } else if (type == '?') {
-    add({std::string(rest), std::nullopt, false, ChangeKind::UNTRACKED});
+    add(named_entry(rest, std::nullopt, false, ChangeKind::UNTRACKED));
   }
 }
 
@@ -279,6 +297,18 @@ GitBranches parse_branch_refs(std::string_view text) {
     out.branches.push_back(std::move(row));
   }
   return out;
+}
+
+std::string filters_switched_off_sentence(const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) listed += i + 1 == names.size() ? " and " : ", ";
+    listed += quote_literal(names[i]);
+  }
+  const bool one = names.size() == 1;
+  return std::string("This app switched off the filter") + (one ? " " : "s ") + listed +
+         ", which this repository's own configuration defines, so files " + (one ? "it" : "they") +
+         " would clean can show as changed.";
 }
 
 std::optional<std::string> normalize_remote(std::string_view url_in) {

@@ -21,6 +21,12 @@ struct StatusEntry {
   std::optional<std::string> orig_path;  // a rename's or copy's source
   bool staged = false;                 // index side (true) or working tree (false)
   ChangeKind kind = ChangeKind::MODIFIED;
+  // A submodule whose only change is untracked content in its work tree.
+  bool submodule_untracked_only = false;
+  // The names as git gave them, where they are not UTF-8 (`path` and
+  // `orig_path` then show them with U+FFFD in place of what is not).
+  std::optional<std::string> path_bytes;
+  std::optional<std::string> orig_path_bytes;
 };
 
 struct GitStatus {
@@ -30,6 +36,9 @@ struct GitStatus {
   std::uint32_t behind = 0;
   std::vector<StatusEntry> entries;     // in git's order
   bool clean = true;                    // no entries
+  // The filters the repository's own config defines that this look ran
+  // without, by name: files they would clean can show as changed.
+  std::vector<std::string> filters_switched_off;
 };
 
 Json to_json(const GitStatus& status);
@@ -61,13 +70,16 @@ class StatusReader {
  private:
   void take(std::string_view raw);
   void add(StatusEntry entry);
-  void end_rename(std::optional<std::string> orig);
+  void end_rename(std::optional<std::string_view> orig);
 
   std::size_t max_entries_;
   std::size_t max_path_bytes_;
   std::string pending_;  // the record whose NUL has not come yet
-  std::optional<StatusEntry> renamed_;  // a rename's record, waiting for its source
+  // A changed entry's record, waiting for a rename's source.
+  bool renamed_ = false;
+  std::string renamed_path_;
   std::string renamed_xy_;
+  bool renamed_untracked_only_ = false;
   GitStatus status_;
   std::size_t listed_ = 0;      // changes git listed, kept or not
   std::size_t path_bytes_ = 0;  // bytes of the paths kept
@@ -76,7 +88,7 @@ class StatusReader {
   std::optional<GitError> failed_;
 };
 
-// `git status --porcelain=v2 --branch -z` output, as text.
+// `git status --porcelain=v2 --branch -z` output, as git wrote it.
 GitResult<GitStatus> parse_porcelain_v2(std::string_view text);
 
 struct BranchRow {
@@ -94,6 +106,10 @@ Json to_json(const GitBranches& branches);
 
 // for-each-ref lines "name 0x1F upstream 0x1F HEAD-mark". Never fails.
 GitBranches parse_branch_refs(std::string_view text);
+
+// The sentence that says a look ran without the filters `names` (at least
+// one), which the repository's own configuration defines.
+std::string filters_switched_off_sentence(const std::vector<std::string>& names);
 
 // "host/path" in lower case without scheme, user, port, "www." and ".git"; none
 // when the URL has no host or no path.

@@ -6,9 +6,13 @@ namespace plim {
 GitResult<GitStatus> read_git_status(const std::string& folder) {
   // Read as git writes it, so no cap on the answer can cut it short.
   StatusReader reader;
-  auto run = run_git(folder, GitOp::status(), [&reader](std::string_view bytes) { reader.feed(bytes); });
+  std::vector<std::string> filters_off;
+  auto run = run_git(folder, GitOp::status(), &filters_off,
+                     [&reader](std::string_view bytes) { reader.feed(bytes); });
   if (!run) return run.error();
-  return reader.finish();
+  auto status = reader.finish();
+  if (status) status->filters_switched_off = std::move(filters_off);
+  return status;
 }
 
 GitResult<GitStatus> git_status(ShellServices& shell, const std::string& path) {
