@@ -88,20 +88,21 @@ TEST_F(StoppedGit, WhatForksAwayAfterGitEndedIsStoppedToo) {
     const char* name;
     std::string body;
   };
+  // Each records what it forks with a shell's own echo, before it ends.
   const Case cases[] = {
       // A daemon of its own session waits for git's end (the pipe only git
       // writes to closes) and then forks once and ends.
       {"a daemon that forks after its parent ended",
        "trap 'exit 0' TERM\nmkfifo " + fifo + "\n"
-       "setsid sh -c 'cat " + fifo + " > /dev/null; sleep 300 < /dev/null > /dev/null 2>&1 & echo $! > " +
-           late_pid + ".tmp && mv " + late_pid + ".tmp " + late_pid + "' < /dev/null > /dev/null 2>&1 &\n"
+       "setsid sh -c 'cat " + fifo + " > /dev/null; sleep 300 < /dev/null > /dev/null 2>&1 & echo $! > " + late_pid +
+           "' < /dev/null > /dev/null 2>&1 &\n"
        "exec 4> " + fifo + "\n"
        "echo $$ > " + git_pid + "\nsleep 100000 4>&- &\nwait $!"},
       // The handler starts a program of a session of its own and ends
       // without waiting for it.
       {"a TERM handler that starts a setsid'd program and exits at once",
-       "trap 'setsid sh -c \"echo \\$\\$ > " + late_pid + ".tmp && mv " + late_pid + ".tmp " + late_pid +
-           "; exec sleep 300\" < /dev/null > /dev/null 2>&1 & exit 0' TERM\n"
+       "trap 'setsid sh -c \"exec sleep 300\" < /dev/null > /dev/null 2>&1 & echo $! > " + late_pid +
+           "; exit 0' TERM\n"
        "echo $$ > " + git_pid + "\nsleep 100000 &\nwait $!"},
   };
   for (const auto& c : cases) {
