@@ -1,4 +1,5 @@
-// What a stop leaves of a git run: nothing, also what forks away once its
+// How the runner starts and stops its child: a start that fails says why,
+// and a stop leaves nothing of a git run, also what forks away once its
 // parent has ended, and only after git's handler had its grace to tidy up.
 #include "wait.hpp"
 #include "commands/proc/proc.hpp"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,8 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A fake `git` first on PATH, stopped once it has said it is ready.
-class StoppedGit : public ::testing::Test {
+// A fake `git` first on PATH; `run_and_stop` stops it once it has said it is ready.
+class KeptRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("PATH");
@@ -80,7 +82,7 @@ class StoppedGit : public ::testing::Test {
 
 // git ends at once on SIGTERM; what it leaves forks away only after git has
 // gone, when no walk of git's tree could find it any more.
-TEST_F(StoppedGit, WhatForksAwayAfterGitEndedIsStoppedToo) {
+TEST_F(KeptRun, WhatForksAwayAfterGitEndedIsStoppedToo) {
   const std::string git_pid = file("git.pid").string();
   const std::string late_pid = file("late.pid").string();
   const std::string fifo = file("held").string();
@@ -120,7 +122,7 @@ TEST_F(StoppedGit, WhatForksAwayAfterGitEndedIsStoppedToo) {
 // git's handler needs a while and a program of its own to tidy up (as git
 // waits for what it started before it removes its locks): the stop lets it,
 // neither killing nor pausing the run meanwhile, and then nothing is left.
-TEST_F(StoppedGit, AHandlerThatTidiesForAWhileGetsItsGrace) {
+TEST_F(KeptRun, AHandlerThatTidiesForAWhileGetsItsGrace) {
   const fs::path git_pid = file("git.pid");
   const fs::path tidier_pid = file("tidier.pid");
   const fs::path tidied = file("tidied");
@@ -133,6 +135,34 @@ TEST_F(StoppedGit, AHandlerThatTidiesForAWhileGetsItsGrace) {
   EXPECT_EQ(plim::test::read_file(tidied), "done\n");
   EXPECT_TRUE(plim::test::process_gone(started_));
   expect_ended(tidier_pid, "the tidying program");
+}
+
+// The step that failed before the program ran is the one reported, whether
+// the keeper took it or the program's own exec.
+TEST_F(KeptRun, AStartThatFailsSaysWhy) {
+  const fs::path git = bin_.path() / "git";
+  plim::test::write_file(git, "not a program\n");
+  ::chmod(git.c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string cwd;
+    int error;
+  };
+  const Case cases[] = {
+      {"a program the system cannot run", work_.path().string(), ENOEXEC},
+      {"a run folder that has gone", (work_.path() / "gone").string(), ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plim::ProcSpec spec;
+    spec.cwd = c.cwd;
+    spec.timeout = 120s;
+    auto result = plim::run_captured(spec, plim::RunControl::create());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, plim::ProcErrorKind::SpawnFailed);
+    EXPECT_EQ(result.error().message,
+              "Could not start " + git.string() + " (" + std::strerror(c.error) + ").");
+  }
 }
 
 }  // namespace
