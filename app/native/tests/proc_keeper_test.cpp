@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 namespace {
@@ -163,6 +164,40 @@ TEST_F(KeptRun, AStartThatFailsSaysWhy) {
     EXPECT_EQ(result.error().message,
               "Could not start " + git.string() + " (" + std::strerror(c.error) + ").");
   }
+}
+
+// The keeper holds a copy of the application's memory and is not dumpable,
+// so what the application reads of it through /proc is closed to it
+// without ptrace rights, as for any user but root. git's askpass exchange
+// must judge the run's git itself, not the keeper, and answer still.
+TEST_F(KeptRun, TheTokenIsStillAnsweredWithoutPtraceRights) {
+  const fs::path exec = work_.path() / "exec";
+  fs::create_directories(exec);
+  fs::copy_file("/bin/sh", exec / "git-remote-https");
+  fs::permissions(exec / "git-remote-https", fs::perms::owner_all);
+  const fs::path git = bin_.path() / "git";
+  plim::test::write_file(git, "#!/bin/sh\nexport GIT_DIR=.git\n\"" + (exec / "git-remote-https").string() +
+                                  "\" -c '\"$GIT_ASKPASS\" \"$1\"' transport "
+                                  "\"Password for 'https://x-access-token@github.com': \"\n");
+  ::chmod(git.c_str(), 0755);
+  fs::create_directories(work_.path() / ".git");
+  plim::ProcSpec spec;
+  spec.cwd = work_.path().string();
+  spec.timeout = 120s;
+  spec.askpass = plim::AskpassCredentials{PLIM_EXE, "tok123", exec.string(), (work_.path() / ".git").string()};
+  const fs::path answer = work_.path() / "answer";
+  const pid_t app = ::fork();
+  ASSERT_GE(app, 0);
+  if (app == 0) {
+    if (!plim::test::drop_ptrace_capability()) ::_exit(2);
+    auto result = plim::run_captured(spec, plim::RunControl::create());
+    plim::test::write_file(answer, result ? result->out : result.error().message);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(app, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the capability could not be dropped";
+  EXPECT_EQ(plim::test::read_file(answer), "tok123\n");
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 // The running application's memory is closed to the user's other programs.
 //
-// The suite runs as root, whose CAP_SYS_PTRACE opens any process's memory.
-// So every process here runs without that capability (effective, permitted
-// and bounding set): between processes of one user that hold the same
-// capabilities, the kernel then lets one open another's /proc/<pid>/mem
-// exactly when the other is dumpable, as between two programs of an
-// ordinary user.
+// The suite runs as root, whose CAP_SYS_PTRACE opens any process's memory,
+// so every process here runs without it (drop_ptrace_capability).
+#include "child_process.hpp"
 #include "temp_dir.hpp"
 #include "virtual_display.hpp"
 #include "wait.hpp"
@@ -19,29 +16,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// In a forked child: CAP_SYS_PTRACE gone for it and for all it runs.
-bool drop_ptrace_capability() {
-  if (::prctl(PR_CAPBSET_DROP, CAP_SYS_PTRACE, 0, 0, 0) != 0) return false;
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  const unsigned bit = 1u << CAP_SYS_PTRACE;  // in the first word
-  data[0].effective &= ~bit;
-  data[0].permitted &= ~bit;
-  data[0].inheritable &= ~bit;
-  return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // Starts `argv` with exactly `env`, without CAP_SYS_PTRACE.
 pid_t start_without_ptrace(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -54,7 +35,7 @@ pid_t start_without_ptrace(const std::vector<std::string>& argv, const std::vect
   if (pid == 0) {
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    if (drop_ptrace_capability()) ::execve(args[0], args.data(), vars.data());
+    if (plim::test::drop_ptrace_capability()) ::execve(args[0], args.data(), vars.data());
     ::_exit(127);
   }
   return pid;
@@ -67,7 +48,7 @@ MemoryOpen open_memory_of(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/mem";
   const pid_t prober = ::fork();
   if (prober == 0) {
-    if (!drop_ptrace_capability()) ::_exit(3);
+    if (!plim::test::drop_ptrace_capability()) ::_exit(3);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ::_exit(fd >= 0 ? 0 : errno == EACCES || errno == EPERM ? 1 : 2);
   }

@@ -443,7 +443,7 @@ struct ChildStart {
   int out_fd;
   int err_fd;
   pid_t parent;
-  int report_fd = -1;  // close-on-exec: the failing step's error, or nothing once the program runs
+  int report_fd = -1;  // close-on-exec: the program's id and any failing step's error (StartNote)
   int supervisor_fd = -1;  // the supervisor's list; -1: none watches
 };
 
