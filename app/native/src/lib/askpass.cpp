@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -116,6 +117,11 @@ int askpass_helper_main(int argc, char** argv) {
   if (prompt == ASKPASS_CLOSE_REQUEST) return ask_channel(prompt) == std::string(ASKPASS_CLOSED) ? 0 : 1;
   std::optional<std::string> token;
   if (asks_for_github_password(prompt)) token = ask_channel(prompt);
+  // From here on it holds the token, so no other program of the user may
+  // open its memory. Not before: the application tells the helper from a
+  // stand-in by /proc/<pid>/exe, which the kernel shows another process of
+  // the user only while this one is dumpable.
+  ::prctl(PR_SET_DUMPABLE, 0);
   auto answer = askpass_answer(prompt, token);
   if (!answer) return 1;
   // One write of answer and line feed; stdout is unbuffered at this level.

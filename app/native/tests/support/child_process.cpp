@@ -2,6 +2,9 @@
 #include "wait.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -130,6 +133,18 @@ pid_t await_pid_file(const std::filesystem::path& path) {
     return pid > 0;
   });
   return pid;
+}
+
+bool drop_ptrace_capability() {
+  if (::prctl(PR_CAPBSET_DROP, CAP_SYS_PTRACE, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << CAP_SYS_PTRACE;  // in the first word
+  data[0].effective &= ~bit;
+  data[0].permitted &= ~bit;
+  data[0].inheritable &= ~bit;
+  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 }  // namespace plim::test

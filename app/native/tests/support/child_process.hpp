@@ -48,4 +48,12 @@ bool process_gone(pid_t pid);
 // into it. -1 when no whole line came within the suite's ceiling.
 pid_t await_pid_file(const std::filesystem::path& path);
 
+// For a forked child of the suite, which runs as root: CAP_SYS_PTRACE gone
+// from this process and from all it runs (effective, permitted, inheritable
+// and bounding set). Between processes of one user that all lack it, the
+// kernel then shows one another's memory and /proc links (exe, cwd) exactly
+// when the other is dumpable, as between two programs of an ordinary user.
+// False when it could not be dropped.
+bool drop_ptrace_capability();
+
 }  // namespace plim::test

@@ -18,8 +18,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -446,8 +446,8 @@ int open_pidfd(pid_t pid) {
 
 // --- starting a child ------------------------------------------------------------
 
-// What the started child needs, prepared before it exists: between clone and
-// exec it may only make system calls.
+// What the started child needs, prepared before it exists: between fork and
+// exec it may only make async-signal-safe calls.
 struct ChildStart {
   const char* path;
   char* const* argv;
@@ -457,13 +457,13 @@ struct ChildStart {
   int out_fd;
   int err_fd;
   pid_t parent;
-  int err;  // written by the child when a step before exec fails
+  int report_fd = -1;  // close-on-exec: the program's id and any failing step's error (StartNote)
   int supervisor_fd = -1;  // the supervisor's list; -1: none watches
 };
 
 // Writes "+{pid}\n" for this process to the supervisor's list in one write,
 // which a pipe keeps whole beside the application's own entries. Only system
-// calls: it runs between clone and exec.
+// calls: it runs between fork and exec.
 bool enter_on_supervisor_list(int list) {
   char line[24];
   char digits[16];
@@ -490,32 +490,104 @@ bool enter_on_supervisor_list(int list) {
   return false;
 }
 
-constexpr std::size_t CHILD_STACK_BYTES = 64 * 1024;
+// What the keeper and its program tell the application through the report
+// pipe, one write each: the program's id once it has been forked, or the
+// error of the step that failed.
+struct StartNote {
+  pid_t program = 0;
+  int error = 0;
+};
 
-int child_main(void* data) {
-  auto* start = static_cast<ChildStart*>(data);
-  auto fail = [start] {
-    start->err = errno;
-    ::_exit(127);
-  };
-  // Orphans anywhere in the child's tree (a daemon whose parent ended)
-  // re-parent to the child instead of init, so the whole tree stays
-  // reachable from it while it runs.
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) fail();
-  // A supervisor ends the child and its whole tree, which it can only walk
-  // while the child still lives, so a watched child carries no parent-death
+// Sends the failing step's error to the application and ends the process.
+[[noreturn]] void report_start_failure(int report) {
+  const StartNote note{0, errno};
+  [[maybe_unused]] auto n = ::write(report, &note, sizeof note);
+  ::_exit(127);
+}
+
+void close_descriptors(unsigned from, unsigned to) {
+  if (from > to) return;
+  if (::syscall(SYS_close_range, from, to, 0) != 0)
+    for (unsigned fd = from; fd <= std::min(to, 1023u); ++fd) ::close(static_cast<int>(fd));
+}
+
+// In the keeper: the application sent SIGTERM, so the run is being stopped.
+volatile sig_atomic_t keeper_stopping = 0;
+pid_t keeper_application = 0;
+
+void keeper_note_term(int, siginfo_t* info, void*) {
+  if (info->si_pid == keeper_application) keeper_stopping = 1;
+}
+
+// Ends the keeper as its program ended: with its exit code, or by the same
+// signal (which leaves no core: the keeper is not dumpable and has no core
+// size left).
+[[noreturn]] void end_as(int status) {
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int sig = WTERMSIG(status);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(sig, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::kill(::getpid(), sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + sig);
+}
+
+// The program itself, a child of the keeper: the keeper's SIGTERM handler
+// and blocked mask go, and it dies with the keeper.
+[[noreturn]] void program_main(const ChildStart& start, int report, pid_t keeper) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  if (::sigaction(SIGTERM, &action, nullptr) != 0) report_start_failure(report);
+  // Orphans of the program's tree re-parent to the program while it runs,
+  // and to the keeper once it has ended.
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) report_start_failure(report);
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != keeper) report_start_failure(report);
+  sigset_t none;
+  sigemptyset(&none);
+  if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) report_start_failure(report);
+  ::execve(start.path, start.argv, start.envp);
+  report_start_failure(report);
+}
+
+// The runner's child: a keeper of our own, forked from the application,
+// which starts the program as its child and ends as it ended. It leads the
+// run's session and group and is a child subreaper, so whatever the program
+// started, also what forks away after its parent has ended, stays its
+// descendant, where a stop's walk of the tree finds it. On a normal end it
+// goes as soon as the program has ended (what the program left running goes
+// on); once the application's SIGTERM said the run is stopped, it stays,
+// reaping what re-parents to it, until nothing of its tree is left, so the
+// stop ends early when everything ended and otherwise catches all of it.
+//
+// A fork of a threaded process: only async-signal-safe calls from here on.
+[[noreturn]] void keeper_main(const ChildStart& start) {
+  // Moved above the standard descriptors first, which the dups below replace.
+  const int report = ::fcntl(start.report_fd, F_DUPFD_CLOEXEC, 3);
+  if (report < 0) ::_exit(127);
+  // A copy of the application's memory: no program of the user may read it.
+  if (::prctl(PR_SET_DUMPABLE, 0) != 0) report_start_failure(report);
+  // A supervisor ends the keeper and its whole tree, which it can only walk
+  // while the keeper still lives, so a watched keeper carries no parent-death
   // signal; it is on the supervisor's list before it runs anything. Without
-  // a supervisor, a killed application takes at least the child with it: it
-  // dies with its parent thread, and a parent that died before this line is
-  // caught by the check after.
-  const bool watched = start->supervisor_fd >= 0 && enter_on_supervisor_list(start->supervisor_fd);
-  if (!watched && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent))
-    fail();
-  // The child leads a new session, so its id is its process-group id and a
+  // a supervisor, a killed application takes the keeper and with it the
+  // program along: the keeper dies with its parent thread, and a parent that
+  // died before this line is caught by the check after.
+  const bool watched = start.supervisor_fd >= 0 && enter_on_supervisor_list(start.supervisor_fd);
+  if (!watched && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start.parent))
+    report_start_failure(report);
+  // The keeper leads a new session, so its id is its process-group id and a
   // group kill reaches everything it started.
-  if (::setsid() < 0) fail();
+  if (::setsid() < 0) report_start_failure(report);
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) report_start_failure(report);
   // The application's handlers must not run here, and its ignored SIGPIPE
-  // must not reach the program.
+  // must not reach the program. Every signal stays blocked until the
+  // program has been started.
   for (int sig = 1; sig < NSIG; ++sig) {
     struct sigaction action {};
     if (sig == SIGKILL || sig == SIGSTOP || ::sigaction(sig, nullptr, &action) != 0) continue;
@@ -524,41 +596,82 @@ int child_main(void* data) {
     action.sa_handler = SIG_DFL;
     ::sigaction(sig, &action, nullptr);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail();
-  int in = start->in_fd >= 0 ? start->in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(start->out_fd, STDOUT_FILENO) < 0 ||
-      ::dup2(start->err_fd, STDERR_FILENO) < 0 || ::chdir(start->cwd) != 0)
-    fail();
-  ::execve(start->path, start->argv, start->envp);
-  fail();
-  return 127;
+  int in = start.in_fd >= 0 ? start.in_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(start.out_fd, STDOUT_FILENO) < 0 ||
+      ::dup2(start.err_fd, STDERR_FILENO) < 0 || ::chdir(start.cwd) != 0)
+    report_start_failure(report);
+  // Nothing else of the application's: neither its files nor another run's pipes.
+  close_descriptors(3, static_cast<unsigned>(report) - 1);
+  close_descriptors(static_cast<unsigned>(report) + 1, ~0U);
+
+  keeper_application = start.parent;
+  struct sigaction on_term {};
+  on_term.sa_sigaction = keeper_note_term;
+  on_term.sa_flags = SA_SIGINFO;
+  sigfillset(&on_term.sa_mask);
+  if (::sigaction(SIGTERM, &on_term, nullptr) != 0) report_start_failure(report);
+  const pid_t keeper = ::getpid();
+  const pid_t program = ::_Fork();
+  if (program < 0) report_start_failure(report);
+  if (program == 0) program_main(start, report, keeper);
+  const StartNote started{program, 0};
+  [[maybe_unused]] auto sent = ::write(report, &started, sizeof started);
+  // The pipes are the program's and its descendants' alone.
+  ::close(report);
+  for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &term, nullptr);
+
+  int program_status = 0;
+  for (;;) {
+    int status = 0;
+    const pid_t got = ::waitpid(-1, &status, __WALL);
+    if (got == program) {
+      program_status = status;
+      if (!keeper_stopping) break;
+    } else if (got < 0 && errno != EINTR) {
+      break;  // no child left: nothing of the tree lives on
+    }
+  }
+  end_as(program_status);
 }
 
-// Starts the program as posix_spawn would (a borrowed address space, the
-// parent waiting until exec), which cannot ask for a parent-death signal.
-// The child's id, or -1 with the failing step's error.
-pid_t start_child(ChildStart& start, int& err) {
-  void* stack = ::mmap(nullptr, CHILD_STACK_BYTES, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) {
+// Forks the keeper, which starts the program. Returns once the program runs
+// (or its start failed): the report pipe closes when the program's exec
+// succeeds. The keeper's id, or -1 with the failing step's error; `program`
+// is the program's own id.
+pid_t start_child(ChildStart& start, pid_t& program, int& err) {
+  Fd report_read, report_write;
+  if (!make_pipe(report_read, report_write)) {
     err = errno;
     return -1;
   }
   start.parent = ::getpid();
-  start.err = 0;
+  start.report_fd = report_write.fd;
   // No signal may be handled in the child before its handlers are reset.
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
-  pid_t pid = ::clone(child_main, static_cast<char*>(stack) + CHILD_STACK_BYTES,
-                      CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const pid_t pid = ::_Fork();
+  if (pid == 0) keeper_main(start);
   err = pid < 0 ? errno : 0;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  ::munmap(stack, CHILD_STACK_BYTES);
-  if (pid > 0 && start.err != 0) {
-    err = start.err;
+  report_write.reset();
+  if (pid < 0) return -1;
+  program = 0;
+  for (;;) {
+    StartNote note;
+    const ssize_t n = ::read(report_read.fd, &note, sizeof note);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof note)) break;
+    if (note.error != 0) err = note.error;
+    if (note.program > 0) program = note.program;
+  }
+  // A keeper that ended before it could say anything (killed) started nothing.
+  if (err == 0 && program == 0) err = ESRCH;
+  if (err != 0) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -949,10 +1062,11 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   argv.push_back(nullptr);
 
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
-                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0, 0};
+                   piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0};
   start.supervisor_fd = supervisor_list_fd();
   int spawn_err = 0;
-  const pid_t pid = start_child(start, spawn_err);
+  pid_t program_pid = 0;
+  const pid_t pid = start_child(start, program_pid, spawn_err);
   if (pid < 0) {
     // ENOENT also comes from a run folder that vanished; only a missing
     // program is "vanished".
@@ -962,7 +1076,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   }
   if (StartPause pause = start_pause.load()) pause();
   track_group(pid);
-  if (askpass) askpass->serve(pid);
+  if (askpass) askpass->serve(program_pid);
   in_read.reset();
   out_write.reset();
   err_write.reset();

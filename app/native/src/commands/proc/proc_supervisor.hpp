@@ -11,7 +11,9 @@
 // each child is therefore a child subreaper (orphans in its tree re-parent
 // to it, not to init), and while a supervisor watches, the child carries no
 // parent-death signal, which would end it, and cut its tree loose, before
-// the supervisor could walk it.
+// the supervisor could walk it. The child is the runner's keeper, which
+// starts the program (proc.cpp): after a stop it stays until its whole tree
+// has ended, so what forks away after its parent ended is still found.
 #include <sys/types.h>
 
 #include <chrono>
