@@ -115,10 +115,11 @@ function AttestationRow({ def, project, recordedAt, role, highlighted, onRecord 
       <p className="text-sm text-fg">{def.claim}</p>
       {!recordedAt && (
         // The receipt's room, kept unseen while there is none, so that
-        // recording this row moves nothing under the pointer below it.
+        // recording this row moves nothing under the pointer below it; drawn
+        // by CSS, it is no text of the page.
         <div aria-hidden="true" className="invisible flex flex-col gap-0.5 text-sm">
-          <span>recorded 00 Mmm 0000</span>
-          {def.id === 'plan' && <span>link</span>}
+          <span data-room="recorded" className="before:content-[attr(data-room)]" />
+          {def.id === 'plan' && <span data-room="link" className="before:content-[attr(data-room)]" />}
         </div>
       )}
       {recordedAt && (

@@ -11,6 +11,9 @@ import { remedyFor, type Remedy } from './refusal';
 export const NO_CHECKS_TEXT =
   'A bounce carries no evidence requirement — it is the move you make when the evidence turned out to be wrong. It carries a mandatory reason instead.';
 
+/** Unseen text that holds a line's room, drawn by CSS so it is no text of the page. */
+const ROOM = 'before:content-[attr(data-room)]';
+
 const REMEDY_LINK = cn('inline-flex items-center gap-1 text-sm text-accent-text underline-offset-2 hover:underline', TRANSITION);
 
 /** A remedy's action: a link where a screen produces the thing, a button where a person records it here. */
@@ -74,8 +77,8 @@ export function GateChecklist({ checks, projectId, onAttestation, onFollow }: Ga
               <span className={check.ok ? 'text-fg-muted' : 'text-fg'}>{check.label}</span>
               {check.ok && seenUnmet.current.has(check.code) && (
                 <span aria-hidden="true" className="invisible flex flex-col gap-0.5">
-                  <span className={MONO_LABEL}>{check.code}</span>
-                  {remedyFor(check.code) && <span className={REMEDY_LINK}>{remedyFor(check.code)!.action}</span>}
+                  <span data-room={check.code} className={cn(MONO_LABEL, ROOM)} />
+                  {remedyFor(check.code) && <span data-room={remedyFor(check.code)!.action} className={cn(REMEDY_LINK, ROOM)} />}
                 </span>
               )}
               {!check.ok && (
