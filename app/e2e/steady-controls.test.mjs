@@ -2,9 +2,11 @@
 // they typed or recorded is written: nothing above it grows or shrinks.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { installPausedClock, launchBrowser, nextFrames, openApp } from './support.mjs';
+import { launchBrowser, nextFrames, openApp } from './support.mjs';
 
 const top = (locator) => locator.evaluate((el) => el.getBoundingClientRect().top);
+/** Where an element stands in the main region's content, however far it is scrolled. */
+const placeInMain = (locator) => locator.evaluate((el) => el.getBoundingClientRect().top + document.getElementById('main').scrollTop);
 /** Once the dialog's opening animation has run. */
 const settled = (dialog) => dialog.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
 
@@ -50,7 +52,7 @@ describe('controls stay under the pointer, in the demo build', () => {
       const { page } = app;
       await page.getByRole('button', { name: 'New contract' }).first().click();
       const dialog = page.getByRole('dialog');
-      const service = dialog.getByRole('radio', { name: /^Service Agreement/ });
+      const service = dialog.getByText('Service Agreement', { exact: true });
       await service.waitFor();
       await settled(dialog);
       const before = await top(dialog);
@@ -66,7 +68,7 @@ describe('controls stay under the pointer, in the demo build', () => {
   });
 
   it('the brief header: Draft with Claude stays put as the save status says no changes, unsaved and saved', async () => {
-    const app = await openApp(browser, 'demo', { hash: '#/briefs/new', setup: (page) => installPausedClock(page, '2026-12-18T09:00:00Z') });
+    const app = await openApp(browser, 'demo', { hash: '#/briefs/new', setup: (page) => page.clock.install({ time: new Date('2026-12-18T09:00:00Z') }) });
     try {
       const { page } = app;
       await page.getByText('A new project', { exact: true }).click();
@@ -99,22 +101,22 @@ describe('controls stay under the pointer, in the demo build', () => {
       const advance = page.getByRole('button', { name: /^Advance to 3/ });
       await recordIn('plan').waitFor();
       await advance.waitFor();
-      const nextRecord = await top(recordIn('permission-asks'));
-      const advanceAt = await top(advance);
+      const nextRecord = await placeInMain(recordIn('permission-asks'));
+      const advanceAt = await placeInMain(advance);
 
       await recordIn('plan').click();
       await page.getByLabel(/^Plan link/).fill('https://plans.example/olive-row');
       await page.getByRole('button', { name: 'Record it' }).click();
       await row('plan').getByText(/^recorded /).waitFor();
       await nextFrames(page);
-      assert.equal(await top(recordIn('permission-asks')), nextRecord, 'the permission asks’ Record, after the plan');
-      assert.equal(await top(advance), advanceAt, 'Advance, after the plan');
+      assert.equal(await placeInMain(recordIn('permission-asks')), nextRecord, 'the permission asks’ Record, after the plan');
+      assert.equal(await placeInMain(advance), advanceAt, 'Advance, after the plan');
 
       await recordIn('permission-asks').click();
       await page.getByRole('button', { name: 'Record it' }).click();
       await row('permission-asks').getByText(/^recorded /).waitFor();
       await nextFrames(page);
-      assert.equal(await top(advance), advanceAt, 'Advance, after the permission asks');
+      assert.equal(await placeInMain(advance), advanceAt, 'Advance, after the permission asks');
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();

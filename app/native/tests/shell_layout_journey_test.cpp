@@ -19,7 +19,7 @@ const std::pair<int, int> WINDOW_SIZES[] = {{1280, 800}, {1024, 640}};
 const std::string MAIN = "document.getElementById('main')";
 const std::string HEADING = "document.getElementById('brief-section-heading')";
 const std::string RAIL_BUTTONS = "document.querySelectorAll('nav[aria-label=\"Brief sections\"] button')";
-const std::string FOOTER = HEADING + "?.closest('section')?.querySelector('footer')";
+const std::string FOOTER = HEADING + "?.closest('section')?.querySelector(':scope > footer')";
 
 std::string size_name(const std::pair<int, int>& size) {
   return std::to_string(size.first) + "x" + std::to_string(size.second);
@@ -101,7 +101,7 @@ TEST(ShellLayoutJourney, TheFooterButtonsStayInsideTheAnswersColumnOverNothingIn
     const Json outside = page.run(
         "const footer = " + FOOTER + ";\n"
         "const column = footer.closest('section').parentElement.getBoundingClientRect();\n"
-        "return Array.from(footer.querySelectorAll('button')).flatMap((b) => {\n"
+        "return Array.from(footer.querySelectorAll('button')).filter((b) => b.getClientRects().length > 0).flatMap((b) => {\n"
         "  const r = b.getBoundingClientRect();\n"
         "  const faults = [];\n"
         "  if (r.left < column.left - 0.5 || r.right > column.right + 0.5)\n"

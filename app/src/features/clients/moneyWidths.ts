@@ -37,12 +37,13 @@ export function amountRoom(text: string): string {
 }
 
 /**
- * The room of a code in the cells' mono face (an invoice reference), each
- * character 0.6em of the base size, with a pixel over for the web view that
- * rounds a fixed table's columns down to whole pixels.
+ * The room of a code in the cells' mono face (an invoice reference): each
+ * character 0.6em of the base size, rounded up to a whole pixel, as the
+ * desktop's web view lays each glyph out (7.8 px becomes 8), with a pixel
+ * over for a column rounded down to whole pixels.
  */
 export function monoRoom(text: string): string {
-  return `calc(${text.length} * 0.6 * var(--text-base) + 1px + ${CELL_PADDING})`;
+  return `calc(${text.length} * round(up, 0.6 * var(--text-base), 1px) + 1px + ${CELL_PADDING})`;
 }
 
 /** Past this many characters a reference is more than the column is given: it is cut, whole in its tooltip. */
