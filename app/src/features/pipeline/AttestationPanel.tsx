@@ -96,7 +96,7 @@ function AttestationRow({ def, project, recordedAt, role, highlighted, onRecord 
       className={cn('flex flex-col gap-1 rounded-md px-2 py-2.5', highlighted && 'bg-bg-hover')}
     >
       {/* As tall as the Record button, with it or without it. */}
-      <div className="flex min-h-7 items-center gap-2">
+      <div className="flex min-h-8 items-center gap-2">
         <StatusDot tone={recordedAt ? 'ok' : 'neutral'} label={recordedAt ? 'recorded' : 'not recorded'} />
         <span className={cn(MONO_LABEL, 'text-fg')}>{def.label}</span>
         <span className="flex-1" />
