@@ -181,6 +181,10 @@ describe('briefs in the demo build', () => {
         await business.click();
         await page.keyboard.type('A bakery');
         assert.equal(await hintShown(), true);
+        // It names the key, whole, within the window.
+        assert.equal(await hint.innerText(), 'F1');
+        const box = await hint.boundingBox();
+        assert.ok(box && box.width > 0 && box.x >= 0 && box.x + box.width <= page.viewportSize().width, JSON.stringify(box));
         // The caret after "A", not at the end: it comes back where it was.
         await business.evaluate((el) => el.setSelectionRange(1, 1));
         await page.keyboard.press('F1');

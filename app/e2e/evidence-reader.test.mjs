@@ -233,6 +233,13 @@ describe('a long archived QA report, read and copied', () => {
     const wide = await pane.boundingBox();
     assert.ok(wide.width > 3 * lanePane.width, `the reader is ${wide.width} px wide, the lane's box ${lanePane.width} px`);
     assert.ok(wide.height > 1.5 * lanePane.height, `the reader is ${wide.height} px tall, the lane's box ${lanePane.height} px`);
+    // Its text stands clear of the focus frame drawn on its edge.
+    const inset = await pane.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const text = el.firstElementChild.getBoundingClientRect();
+      return Math.min(text.left - box.left, text.top - box.top, box.right - text.right);
+    });
+    assert.ok(inset >= 8, `the text stands ${inset} px inside the frame`);
 
     await page.keyboard.press('Control+End');
     await page.waitForFunction(([el, line]) => window.lineInView(el, line), [await pane.elementHandle(), lastLine]);

@@ -131,6 +131,24 @@ for (const size of WINDOWS) {
       }
     });
 
+    it('keeps every panel title of a client’s page whole beside its actions', async () => {
+      const app = await open(`#/clients/${RETAINER_CLIENT}`);
+      try {
+        const { page } = app;
+        await page.locator('#client-files').waitFor();
+        await drawn(page);
+        const cut = await page.evaluate(() =>
+          [...document.querySelectorAll('main section h2, main section h3, main section h4')]
+            .filter((h) => h.classList.contains('truncate') && h.scrollWidth > h.clientWidth)
+            .map((h) => h.textContent),
+        );
+        assert.deepEqual(cut, []);
+        assert.deepEqual(app.errors, []);
+      } finally {
+        await app.close();
+      }
+    });
+
     it('draws no cell of the money table over the next, the flag chips included', async () => {
       const app = await open(`#/clients/${RETAINER_CLIENT}`);
       try {

@@ -79,8 +79,11 @@ Json DesktopJourney::run(const std::string& body) {
 }
 
 std::string DesktopJourney::click(const std::string& element) {
-  Json at = run("const el = " + element + ";\nif (!el) return null;\nel.scrollIntoView({ block: 'center' });\n"
-                "const r = el.getBoundingClientRect();\n"
+  // Scrolled to only when it is not in view already, so a click leaves the
+  // page where the person had it.
+  Json at = run("const el = " + element + ";\nif (!el) return null;\nlet r = el.getBoundingClientRect();\n"
+                "if (r.top < 0 || r.left < 0 || r.bottom > window.innerHeight || r.right > window.innerWidth) {\n"
+                "  el.scrollIntoView({ block: 'center' });\n  r = el.getBoundingClientRect();\n}\n"
                 "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
   if (!at.is_array() || at.size() != 2) return "no element: " + at.dump();
   Json window = webdriver("GET", session_ + "/window/rect");
@@ -108,19 +111,42 @@ std::string DesktopJourney::press(const std::vector<std::string>& keys) {
   XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
   if (child != 0) XSetInputFocus(display, child, RevertToPointerRoot, CurrentTime);
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  std::string failure;
-  for (const std::string& name : keys) {
+  auto code_of = [&](const std::string& name) {
     const KeySym sym = XStringToKeysym(name.c_str());
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-    if (code == 0) {
-      failure = "no key of the display's keyboard types " + name;
-      break;
+    return sym == NoSymbol ? KeyCode{0} : XKeysymToKeycode(display, sym);
+  };
+  std::string failure;
+  for (const std::string& chord : keys) {
+    // "Alt_L+Right": the keys before the last are held while it is pressed.
+    std::vector<std::string> names;
+    for (size_t from = 0;;) {
+      const size_t plus = chord.find('+', from);
+      if (plus == std::string::npos || plus + 1 == chord.size()) {
+        names.push_back(chord.substr(from));
+        break;
+      }
+      names.push_back(chord.substr(from, plus - from));
+      from = plus + 1;
     }
+    const std::string name = names.back();
+    names.pop_back();
+    std::vector<KeyCode> held;
+    for (const std::string& modifier : names) {
+      const KeyCode code = code_of(modifier);
+      if (code == 0) failure = "no key of the display's keyboard types " + modifier;
+      else held.push_back(code);
+    }
+    const KeyCode code = code_of(name);
+    if (code == 0) failure = "no key of the display's keyboard types " + name;
+    if (!failure.empty()) break;
+    const KeySym sym = XStringToKeysym(name.c_str());
     const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym && XkbKeycodeToKeysym(display, code, 0, 1) == sym;
+    for (KeyCode modifier : held) XTestFakeKeyEvent(display, modifier, True, CurrentTime);
     if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
   }
   XSync(display, False);
   XCloseDisplay(display);
@@ -140,6 +166,15 @@ std::string DesktopJourney::type(const std::string& text) {
     else return std::string("no key name for the character '") + c + "'";
   }
   return press(keys);
+}
+
+std::string DesktopJourney::resize(int width, int height) {
+  Json answer = webdriver("POST", session_ + "/window/rect", {{"width", width}, {"height", height}});
+  if (!answer.contains("value") || !answer["value"].is_object() || !answer["value"].contains("width"))
+    return "the window was not resized: " + answer.dump();
+  return until("window.innerWidth === " + std::to_string(width) + " && window.innerHeight === " + std::to_string(height))
+             ? ""
+             : "the page is " + run("return [window.innerWidth, window.innerHeight];").dump();
 }
 
 bool DesktopJourney::until(const std::string& condition, std::chrono::milliseconds limit) {

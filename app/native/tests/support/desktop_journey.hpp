@@ -54,10 +54,13 @@ class DesktopJourney {
   // Presses and releases keys on the display's own keyboard, as a person
   // would, into the window under the pointer (where the last click was):
   // each a key as X names it ("F1", "Escape", "g"), pressed with Shift where
-  // the keyboard types it so. "" when they were pressed, else what went wrong.
+  // the keyboard types it so, or a chord of keys held around the last one
+  // ("Alt_L+Right"). "" when they were pressed, else what went wrong.
   std::string press(const std::vector<std::string>& keys);
   // Types printable ASCII text the same way, a key a character.
   std::string type(const std::string& text);
+  // Sizes the application's window; "" when it took the size, else what went wrong.
+  std::string resize(int width, int height);
   // Polls an expression until it is true, up to the suite's ceiling.
   bool until(const std::string& condition, std::chrono::milliseconds limit = ceiling());
   // The page's visible text, cut short, for failure messages.

@@ -94,7 +94,8 @@ export function Panel({
   return (
     <Tag {...rest} className={cn('flex min-w-0 flex-col overflow-hidden rounded-lg border', look.box, className)}>
       {hasHeader && (
-        <div className={cn('flex shrink-0 items-center gap-3 border-b px-4 py-2.5', look.rule, look.label)}>
+        // Wrapping: where the actions leave the title too little room, they take the next line rather than cut it.
+        <div className={cn('flex shrink-0 flex-wrap items-center gap-x-3 gap-y-2 border-b px-4 py-2.5', look.rule, look.label)}>
           {title !== undefined && <Heading className={cn(MONO_LABEL, 'min-w-0 truncate')}>{title}</Heading>}
           {meta !== undefined && <span className={cn(MONO_NUM, 'shrink-0 text-xs opacity-80')}>{meta}</span>}
           <span aria-hidden="true" className="h-px min-w-4 flex-1 bg-current opacity-20" />

@@ -59,6 +59,8 @@ export function Button({
       type={type}
       disabled={disabled || loading}
       aria-busy={loading || undefined}
+      // What Enter in a dialog's one-line field presses (see Dialog).
+      data-primary={variant === 'primary' ? '' : undefined}
       className={cn(
         'inline-flex shrink-0 select-none items-center justify-center gap-2 whitespace-nowrap rounded-pill border font-body text-base font-medium',
         CONTROL_HEIGHT[size],
@@ -111,6 +113,8 @@ export function IconButton({
       aria-label={label}
       disabled={disabled || loading}
       aria-busy={loading || undefined}
+      // What Enter in a dialog's one-line field presses (see Dialog).
+      data-primary={variant === 'primary' ? '' : undefined}
       className={cn(
         'inline-flex shrink-0 select-none items-center justify-center rounded-pill border',
         ICON_BOX[size],

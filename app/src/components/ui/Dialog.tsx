@@ -1,7 +1,8 @@
-import { useId, useLayoutEffect, useRef, type MouseEvent, type ReactNode } from 'react';
+import { useId, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { cn } from '@/lib/cn';
 import { IconButton } from './Button';
+import { isPlainEnter } from './enterKey';
 import { useNativeDialog } from './nativeDialog';
 import { MONO_LABEL } from './variants';
 
@@ -59,8 +60,32 @@ function OverlayHeader({ titleId, descriptionId, title, description, dismissible
 
 function OverlayFooter({ children }: { children: ReactNode }) {
   return (
-    <footer className="flex shrink-0 items-center justify-end gap-2 border-t border-line px-5 py-3">{children}</footer>
+    <footer data-overlay-footer="" className="flex shrink-0 items-center justify-end gap-2 border-t border-line px-5 py-3">
+      {children}
+    </footer>
   );
+}
+
+/** Input types that hold one line of typed text; Enter in them is nothing of their own. */
+const ONE_LINE_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'password', 'number']);
+
+/**
+ * Enter in a one-line field sends the dialog's form, as a person expects: it
+ * presses the footer's main button when that is enabled. A text area keeps
+ * Enter for its line breaks, a form with a send button of its own sends
+ * itself, and a dialog with no such field (a confirm) is left to its focus.
+ */
+function enterSends(event: KeyboardEvent<HTMLDialogElement>) {
+  const field = event.target;
+  if (!isPlainEnter(event)) return;
+  if (!(field instanceof HTMLInputElement) || !ONE_LINE_TYPES.has(field.type)) return;
+  if (field.form?.querySelector('[type=submit]')) return;
+  if (field.closest('dialog') !== event.currentTarget) return;
+  const footer = event.currentTarget.querySelector(':scope > div > [data-overlay-footer]');
+  const main = Array.from(footer?.querySelectorAll<HTMLButtonElement>('button[data-primary]') ?? []).pop();
+  if (!main || main.disabled) return;
+  event.preventDefault();
+  main.click();
 }
 
 function backdropClose(dismissible: boolean, onClose: () => void) {
@@ -85,6 +110,7 @@ interface OverlaySurfaceProps {
   toolbar?: ReactNode;
   footer?: ReactNode;
   step?: string;
+  onKeyDown?: (event: KeyboardEvent<HTMLDialogElement>) => void;
   children?: ReactNode;
 }
 
@@ -102,6 +128,7 @@ function OverlaySurface({
   toolbar,
   footer,
   step,
+  onKeyDown,
   children,
 }: OverlaySurfaceProps) {
   const ref = useRef<HTMLDialogElement>(null);
@@ -125,6 +152,7 @@ function OverlaySurface({
       aria-labelledby={titleId}
       aria-describedby={description !== undefined ? descriptionId : undefined}
       onClick={backdropClose(backdropDismiss, onClose)}
+      onKeyDown={onKeyDown}
       className={surfaceClassName}
     >
       <div className={columnClassName}>
@@ -170,6 +198,7 @@ export function Dialog({
       toolbar={toolbar}
       footer={footer}
       step={step}
+      onKeyDown={enterSends}
       columnClassName="flex min-h-0 flex-auto flex-col"
       surfaceClassName={cn(
         'ui-dialog fixed inset-0 m-auto max-h-[calc(100dvh-6rem)] w-[calc(100vw-4rem)] overflow-hidden p-0',

@@ -3,6 +3,7 @@
 export * from './variants';
 export * from './icon';
 export * from './Button';
+export * from './enterKey';
 export * from './field';
 export * from './TextInput';
 export * from './TextArea';

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { StrictMode, useState } from 'react';
+import { Button } from './Button';
 import { Dialog, Drawer } from './Dialog';
 import { focusOnArrival } from './nativeDialog';
 import { ToastProvider, useToast, type ToastApi } from './Toast';
@@ -301,6 +302,63 @@ describe('Dialog on the native element', () => {
     fireEvent.click(screen.getByText('Done'));
     await act(async () => {});
     expect(document.activeElement).toBe(opener);
+  });
+
+  it.each([
+    ['Enter in a one-line field presses the enabled main button', 'name', {}, 1],
+    ['Enter in a text area keeps its line break', 'notes', {}, 0],
+    ['Enter with the main button disabled does nothing', 'name', { disabled: true }, 0],
+    ['Shift and Enter does nothing', 'name', { shiftKey: true }, 0],
+    ['Enter on a checkbox does nothing', 'agree', {}, 0],
+  ] as const)('%s', (_case, field, how, presses) => {
+    const save = vi.fn();
+    const { disabled = false, ...keys } = how as { disabled?: boolean; shiftKey?: boolean };
+    render(
+      <Dialog
+        open
+        onClose={() => {}}
+        title="Add cost"
+        footer={
+          <>
+            <Button variant="ghost">Cancel</Button>
+            <Button variant="primary" disabled={disabled} onClick={save}>
+              Add cost
+            </Button>
+          </>
+        }
+      >
+        <input aria-label="name" />
+        <textarea aria-label="notes" />
+        <input type="checkbox" aria-label="agree" />
+      </Dialog>,
+    );
+    const target = screen.getByLabelText(field);
+    const event = fireEvent.keyDown(target, { key: 'Enter', ...keys });
+    expect(save).toHaveBeenCalledTimes(presses);
+    // The key the dialog took is not typed on as well.
+    expect(event).toBe(presses === 0);
+  });
+
+  it('a dialog with only buttons keeps Enter for the button that holds the focus', () => {
+    const confirm = vi.fn();
+    const cancel = vi.fn();
+    render(
+      <Dialog
+        open
+        onClose={() => {}}
+        title="Delete project"
+        footer={
+          <>
+            <Button onClick={cancel}>Cancel</Button>
+            <Button variant="primary" onClick={confirm}>
+              Delete
+            </Button>
+          </>
+        }
+      />,
+    );
+    fireEvent.keyDown(screen.getByText('Cancel'), { key: 'Enter' });
+    expect(confirm).not.toHaveBeenCalled();
   });
 
   it('a drawer uses the same mechanism', () => {

@@ -9,12 +9,14 @@ import type { PaymentRow } from '@/lib/supabase';
 import { FLAG_LABEL, FLAG_SENTENCE, MONEY_STATUS_LABEL, spaced, STATUS_TONE } from './moneyLabels';
 import {
   DATE_ROOM,
+  LONGEST_WHOLE_REF,
   VERBS_ROOM,
   amountRoom,
   badgeRoom,
   headerRoom,
   labelPieces,
   longest,
+  monoRoom,
   widest,
   wordsRoom,
   wrapsWhole,
@@ -127,9 +129,10 @@ export function MoneyPanel({
     return f === 'none' ? [] : [FLAG_LABEL[f]];
   });
   const widestFlag = longest(flags);
+  const widestRef = longest(rows.flatMap((p) => (p.invoice_ref && p.invoice_ref.length <= LONGEST_WHOLE_REF ? [p.invoice_ref] : [])));
   const room = {
     due: widest(headerRoom('Due · flags'), DATE_ROOM, ...(widestFlag ? [badgeRoom(widestFlag)] : [])),
-    ref: headerRoom('Invoice ref'),
+    ref: widest(headerRoom('Invoice ref'), ...(widestRef ? [monoRoom(widestRef)] : [])),
     amount: widest(headerRoom('Amount'), amountRoom(longest(rows.map((p) => formatMoney(p.amount, p.currency))) ?? '')),
     status: widest(headerRoom('Status'), badgeRoom(longest(rows.map((p) => MONEY_STATUS_LABEL[p.status])) ?? '')),
     what: wordsRoom(rows.flatMap((p) => [paymentLabel(p), spaced(p.kind)]).filter((text) => wrapsWhole(text, LABEL_LIMIT))),

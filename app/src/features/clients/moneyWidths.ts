@@ -36,6 +36,19 @@ export function amountRoom(text: string): string {
   return `calc(${Math.max(text.length - 1, 0)} * 0.6 * var(--text-base) + 1rem + ${CELL_PADDING})`;
 }
 
+/**
+ * The room of a code in the cells' mono face (an invoice reference): each
+ * character 0.6em of the base size, rounded up to a whole pixel, as the
+ * desktop's web view lays each glyph out (7.8 px becomes 8), with a pixel
+ * over for a column rounded down to whole pixels.
+ */
+export function monoRoom(text: string): string {
+  return `calc(${text.length} * round(up, 0.6 * var(--text-base), 1px) + 1px + ${CELL_PADDING})`;
+}
+
+/** Past this many characters a reference is more than the column is given: it is cut, whole in its tooltip. */
+export const LONGEST_WHOLE_REF = 24;
+
 /** A house date ("28 Nov 2026") in the cells' body face. */
 export const DATE_ROOM = `calc(6.5rem + ${CELL_PADDING})`;
 

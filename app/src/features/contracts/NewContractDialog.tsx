@@ -131,6 +131,9 @@ export function NewContractDialog({ open, onClose, onCreated }: NewContractDialo
       open={open}
       onClose={close}
       size="lg"
+      // Held at the top rather than centred: the form grows as a kind is
+      // chosen, and a centred box would move up under the pointer.
+      className="mt-12 mb-auto"
       title="NEW CONTRACT"
       description="Pick what kind of contract this is — the rest of the form follows."
       footer={

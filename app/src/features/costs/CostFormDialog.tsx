@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Button, Dialog, FieldRow, NumberField, Select, TextArea, TextInput } from '@/components/ui';
+import { cn } from '@/lib/cn';
 import { textLimit, type CostInput } from '@/lib/data';
 import { COST_BILLING_CYCLES, COST_STATUSES, STUDIO_CURRENCIES, type CostRow } from '@/lib/supabase';
 import { COST_CYCLE_LABELS, COST_STATUS_LABELS } from './model';
@@ -108,7 +109,8 @@ export function CostFormDialog({ open, cost, categories, busy, error, onClose, o
         <FieldRow
           id="cost-amount"
           label="Amount"
-          hint={draft.amount.trim() === '' ? 'Leave blank while it is still a quote.' : undefined}
+          // Said while blank; its line keeps its room once an amount is typed, so Category stays under the pointer.
+          hint={<span className={cn(draft.amount.trim() !== '' && 'invisible')}>Leave blank while it is still a quote.</span>}
           error={amountProblem ?? undefined}
         >
           <NumberField min={0} step="any" placeholder="TBD" value={draft.amount} onChange={(e) => set('amount')(e.target.value)} />

@@ -27,7 +27,8 @@ export function CostPanel({ sessions }: { sessions: SessionTotals }) {
       <ul className="mt-3 flex flex-col gap-1 text-sm" aria-label="Cost by model">
         {sessions.costByModel.map((m) => (
           <li key={m.model} className="flex flex-col">
-            <span className="font-mono text-xs break-all text-fg">
+            {/* Only a model id too long for its line breaks inside itself; the words after it break between words. */}
+            <span className="font-mono text-xs text-fg [overflow-wrap:anywhere]">
               {m.model}
               {!m.known && <span className="text-warn-text"> · priced as {m.pricedAs}</span>}
             </span>

@@ -55,7 +55,7 @@ export function ArchivedFile({ raw, title, importedAt }: ArchivedFileProps) {
           description={imported === '' ? 'The archived file.' : `The archived file, imported ${imported}.`}
           className="h-[calc(100dvh-6rem)] max-w-6xl"
         >
-          <ReaderPane label={`${title}, the archived file`} autoFocus className="h-full">
+          <ReaderPane label={`${title}, the archived file`} autoFocus className="h-full p-3">
             <RawMarkdown>{raw}</RawMarkdown>
           </ReaderPane>
         </Dialog>

@@ -4,7 +4,7 @@
 // not do for a box; the arrows and the page keys scroll it as they scroll
 // any focused box. The wheel scrolls it and stops at its ends instead of
 // moving the page behind.
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type ReactNode, type Ref } from 'react';
 import { cn } from '@/lib/cn';
 
 export interface ReaderPaneProps {
@@ -13,10 +13,11 @@ export interface ReaderPaneProps {
   /** Focused when the dialog holding it opens. */
   autoFocus?: boolean;
   className?: string;
+  ref?: Ref<HTMLDivElement>;
   children: ReactNode;
 }
 
-export function ReaderPane({ label, autoFocus = false, className, children }: ReaderPaneProps) {
+export function ReaderPane({ label, autoFocus = false, className, ref, children }: ReaderPaneProps) {
   // Holds the view at the end while the text grows under it; let go on the reader's next key, wheel or press.
   const endHold = useRef<ResizeObserver | null>(null);
   const letGo = () => {
@@ -54,6 +55,7 @@ export function ReaderPane({ label, autoFocus = false, className, children }: Re
 
   return (
     <div
+      ref={ref}
       role="region"
       aria-label={label}
       tabIndex={0}

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useParams, useSearch } from '@tanstack/react-router';
 import { Spinner } from '@/components/ui/Spinner';
+import { ReaderPane } from '@/features/evidence/ReaderPane';
 import { pathFromSplat, type LibraryState } from '@/lib/library';
 import { DocView } from './DocView';
 import { LibraryRail } from './LibraryRail';
@@ -23,9 +24,10 @@ export function ReaderLayout({ rail, children, scrollKey }: { rail: React.ReactN
   return (
     <div className="flex h-full min-h-0">
       <div className="w-64 shrink-0 overflow-y-auto border-e border-line lg:w-80">{rail}</div>
-      <div ref={pane} className="min-w-0 flex-1 overflow-y-auto px-[var(--gutter)] py-[var(--gutter-block)]">
+      {/* A reader's box: a click in the text gives it the page keys, Home and End. */}
+      <ReaderPane ref={pane} label="Reading pane" className="min-w-0 flex-1 rounded-none px-[var(--gutter)] py-[var(--gutter-block)]">
         {children}
-      </div>
+      </ReaderPane>
     </div>
   );
 }

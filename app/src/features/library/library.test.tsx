@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { NOT_IN_SHELL_ERROR, type LibraryEntry } from '@/lib/library';
 import { DocView, readingMinutes } from './DocView';
+import { ReaderLayout } from './LibraryRoute';
 import { LibraryNeedsDesktop, RepoInvalid } from './states';
 
 function entry(text: string): LibraryEntry {
@@ -54,5 +55,23 @@ describe('states', () => {
     expect(screen.getByText('docs/00-start-here.md')).toBeTruthy();
     render(<RepoInvalid path="/x" error={{ ...NOT_IN_SHELL_ERROR, code: 'PATH_NOT_FOUND' }} />);
     expect(screen.getByText('The repo path did not open')).toBeTruthy();
+  });
+});
+
+describe('the reading pane', () => {
+  it('takes the focus from a click in its text and the reader keys with it', () => {
+    render(
+      <ReaderLayout scrollKey="a" rail={<nav>rail</nav>}>
+        <p>A long document</p>
+      </ReaderLayout>,
+    );
+    const pane = screen.getByRole('region', { name: 'Reading pane' });
+    // A click in the text focuses the nearest box that takes focus: this one.
+    expect(pane.tabIndex).toBe(0);
+    Object.defineProperty(pane, 'scrollHeight', { value: 9_000 });
+    fireEvent.keyDown(pane, { key: 'End', ctrlKey: true });
+    expect(pane.scrollTop).toBe(9_000);
+    fireEvent.keyDown(pane, { key: 'Home' });
+    expect(pane.scrollTop).toBe(0);
   });
 });

@@ -95,7 +95,8 @@ function AttestationRow({ def, project, recordedAt, role, highlighted, onRecord 
       data-highlighted={highlighted || undefined}
       className={cn('flex flex-col gap-1 rounded-md px-2 py-2.5', highlighted && 'bg-bg-hover')}
     >
-      <div className="flex items-center gap-2">
+      {/* As tall as the Record button, with it or without it. */}
+      <div className="flex min-h-8 items-center gap-2">
         <StatusDot tone={recordedAt ? 'ok' : 'neutral'} label={recordedAt ? 'recorded' : 'not recorded'} />
         <span className={cn(MONO_LABEL, 'text-fg')}>{def.label}</span>
         <span className="flex-1" />
@@ -112,6 +113,15 @@ function AttestationRow({ def, project, recordedAt, role, highlighted, onRecord 
       </div>
       <span className="text-sm text-fg-muted">opens {stageLabel(def.opens)}</span>
       <p className="text-sm text-fg">{def.claim}</p>
+      {!recordedAt && (
+        // The receipt's room, kept unseen while there is none, so that
+        // recording this row moves nothing under the pointer below it; drawn
+        // by CSS, it is no text of the page.
+        <div aria-hidden="true" className="invisible flex flex-col gap-0.5 text-sm">
+          <span data-room="recorded" className="before:content-[attr(data-room)]" />
+          {def.id === 'plan' && <span data-room="link" className="before:content-[attr(data-room)]" />}
+        </div>
+      )}
       {recordedAt && (
         <div className="flex flex-col gap-0.5 text-sm text-fg-muted">
           <span>recorded {houseDate(recordedAt)}</span>

@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { ArrowRight } from 'lucide-react';
 import { StatusDot } from '@/components/ui/StatusDot';
 import { MONO_LABEL, TRANSITION } from '@/components/ui/variants';
@@ -9,6 +10,9 @@ import { remedyFor, type Remedy } from './refusal';
 
 export const NO_CHECKS_TEXT =
   'A bounce carries no evidence requirement — it is the move you make when the evidence turned out to be wrong. It carries a mandatory reason instead.';
+
+/** Unseen text that holds a line's room, drawn by CSS so it is no text of the page. */
+const ROOM = 'before:content-[attr(data-room)]';
 
 const REMEDY_LINK = cn('inline-flex items-center gap-1 text-sm text-accent-text underline-offset-2 hover:underline', TRANSITION);
 
@@ -57,6 +61,10 @@ export interface GateChecklistProps {
 
 /** Every condition of the gate, green or red; checks in, markup out. */
 export function GateChecklist({ checks, projectId, onAttestation, onFollow }: GateChecklistProps) {
+  // A condition met while the list is shown keeps the room of its code and
+  // remedy, so the controls under the list stay where the pointer left them.
+  const seenUnmet = useRef(new Set<string>());
+  for (const check of checks) if (!check.ok) seenUnmet.current.add(check.code);
   if (checks.length === 0) return <p className="text-fg-muted">{NO_CHECKS_TEXT}</p>;
   return (
     <ul className="flex flex-col gap-2.5">
@@ -67,6 +75,12 @@ export function GateChecklist({ checks, projectId, onAttestation, onFollow }: Ga
             <StatusDot tone={check.ok ? 'ok' : 'danger'} label={check.ok ? 'met' : 'not met'} className="mt-1.5" />
             <div className="flex min-w-0 flex-col gap-0.5">
               <span className={check.ok ? 'text-fg-muted' : 'text-fg'}>{check.label}</span>
+              {check.ok && seenUnmet.current.has(check.code) && (
+                <span aria-hidden="true" className="invisible flex flex-col gap-0.5">
+                  <span data-room={check.code} className={cn(MONO_LABEL, ROOM)} />
+                  {remedyFor(check.code) && <span data-room={remedyFor(check.code)!.action} className={cn(REMEDY_LINK, ROOM)} />}
+                </span>
+              )}
               {!check.ok && (
                 <>
                   <span className={cn(MONO_LABEL, 'text-danger-text')}>{check.code}</span>

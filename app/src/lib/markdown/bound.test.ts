@@ -226,6 +226,12 @@ describe('the markdown bound', () => {
     expect(markdownExcess(`${paragraph}\n\n${paragraph}\n \n${paragraph}`)).toBeNull();
   });
 
+  it('weighs the marks of each list item as a paragraph of its own', () => {
+    // No item comes near the paragraph bound; only the whole text's share of
+    // marks for its length is passed, and that from its first paragraph on.
+    expect(markdownExcess('- **a**\n'.repeat(4_100))).toMatchObject({ kind: 'allMarks', line: 1 });
+  });
+
   it('says why, in one sentence', () => {
     expect(excessNote({ kind: 'depth', line: 7 })).toBe(
       'Shown as plain text: line 7 nests quotes or lists more than 24 levels deep. Nothing in the file is changed or left out.',

@@ -2,7 +2,7 @@
 // saved as it is typed. The row is read once and the payload buffer seeded
 // once per brief id and status: re-seeding on every re-read would overwrite
 // what was typed while a save was in flight.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useRouter } from '@tanstack/react-router';
 import { FileWarning, SearchX } from 'lucide-react';
@@ -31,6 +31,7 @@ import { InterviewsPanel } from '../interview/InterviewsPanel';
 import { BriefPanel, useWideLayout } from '../panel/BriefPanel';
 import { AUTOSAVE_MS, IDLE_SAVE_STATE, createAutosave, type SaveFailure, type SaveState } from './autosave';
 import { assetDeclared, briefProgress, editability, neighbourSection, problemOnBlur } from './model';
+import { bringTopIntoView } from './paneTop';
 import { BriefHeader, ReadOnlyBanner, SectionRail } from './parts';
 import { SectionPane } from './SectionPane';
 
@@ -46,6 +47,9 @@ function toDeclaration(entry: AssetEntry): AssetDeclaration | null {
   if (entry.status === 'build-without') return { status: 'build_without', cmInitials: entry.cm_initials };
   return null;
 }
+
+/** The sticky rail's distance from the top of the scrolling region (top-4). */
+const RAIL_OFFSET_PX = 16;
 
 function Centered({ children }: { children: React.ReactNode }) {
   return <div className="flex items-center gap-3 text-fg-muted">{children}</div>;
@@ -132,15 +136,22 @@ export function BriefEditor({ briefId }: { briefId: string }) {
     const timer = setTimeout(() => setAnimate(true), 60);
     return () => clearTimeout(timer);
   }, [section]);
+  // Each move counts, so that one to the section already open lands at its top too.
+  const [moves, setMoves] = useState(0);
   const goto = useCallback(
     (next: SectionId) => {
       controller.flush();
       setAnimate(false);
       setSection(next);
-      paneRef.current?.scrollTo?.({ top: 0 });
+      setMoves((n) => n + 1);
     },
     [controller],
   );
+  // Once the section is drawn, its heading stands at the top of the window,
+  // a rail's offset below the edge, as the sticky rail does.
+  useLayoutEffect(() => {
+    if (moves > 0 && paneRef.current) bringTopIntoView(paneRef.current, RAIL_OFFSET_PX);
+  }, [moves]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

@@ -2,6 +2,9 @@ import { Button, Spinner, StatusDot, TONE_TEXT, Tooltip } from '@/components/ui'
 import { cn } from '@/lib/cn';
 import { saveLabel, type SaveState } from './autosave';
 
+/** The words between saves, a time's figures among them, laid out unseen to hold the room; drawn by CSS, they are no text of the page. */
+const STEADY_ROOM = ['No changes yet', 'Unsaved changes', 'Saving…', 'Saved 00:00'];
+
 export interface SaveIndicatorProps {
   state: SaveState;
   onRetry: () => void;
@@ -31,7 +34,16 @@ export function SaveIndicator({ state, onRetry }: SaveIndicatorProps) {
       ) : (
         <StatusDot tone={state.status === 'saved' ? 'ok' : 'neutral'} label="" />
       )}
-      <span>{label}</span>
+      {/*
+        As wide as the widest word it says between saves, so the header's
+        buttons beside it stay where they are as the word changes.
+      */}
+      <span className="inline-grid tabular-nums">
+        {STEADY_ROOM.map((room) => (
+          <span key={room} aria-hidden="true" data-room={room} className="invisible col-start-1 row-start-1 before:content-[attr(data-room)]" />
+        ))}
+        <span className="col-start-1 row-start-1">{label}</span>
+      </span>
     </span>
   );
 }

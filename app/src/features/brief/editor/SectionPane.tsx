@@ -161,7 +161,12 @@ export function SectionPane(props: SectionPaneProps) {
       })}
 
       <Divider />
-      <footer className="flex items-center justify-between gap-4">
+      {/*
+        Wrapping: where the answers column cannot hold both buttons and the
+        key hints on one line (beside the findings column), the next section
+        takes a line of its own at the end rather than running out of it.
+      */}
+      <footer className="flex flex-wrap items-center justify-between gap-x-4 gap-y-2">
         {previous !== null ? (
           <Button variant="secondary" onClick={() => props.onGoto(previous)}>
             §{previous} {getSection(previous).title}
@@ -176,11 +181,11 @@ export function SectionPane(props: SectionPaneProps) {
           <Kbd keys="alt+right" />
         </span>
         {next !== null ? (
-          <Button variant="secondary" onClick={() => props.onGoto(next)}>
+          <Button variant="secondary" className="ms-auto" onClick={() => props.onGoto(next)}>
             §{next} {getSection(next).title}
           </Button>
         ) : (
-          <Button variant="secondary" disabled>
+          <Button variant="secondary" className="ms-auto" disabled>
             End
           </Button>
         )}

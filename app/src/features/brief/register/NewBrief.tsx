@@ -1,8 +1,8 @@
 // Start v1.0 of a brief, for a project the studio already has or a new one.
-import { useState } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from '@tanstack/react-router';
-import { Button, FieldRow, SegmentedControl, Select, TextInput } from '@/components/ui';
+import { Button, FieldRow, isPlainEnter, SegmentedControl, Select, TextInput } from '@/components/ui';
 import { PageHeader, readGate } from '@/components/layout';
 import { useRole, useSession } from '@/features/auth/session';
 import { archivedToggleLabel, createDraft, dataKeys, invalidateBriefs } from '@/lib/data';
@@ -53,6 +53,13 @@ export function NewBrief() {
       setError(err instanceof Error && err.message !== '' ? err.message : 'The draft could not be created.');
       setBusy(false);
     }
+  };
+
+  // Enter in either name sends the form once it can start, as the button would.
+  const startOnEnter = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (!isPlainEnter(event) || !ready) return;
+    event.preventDefault();
+    void start();
   };
 
   const data = index.data;
@@ -119,10 +126,10 @@ export function NewBrief() {
       ) : (
         <>
           <FieldRow id="new-brief-client" label="Client" required hint="The business, as they call themselves. The legal entity is asked for in §1.">
-            <TextInput id="new-brief-client" placeholder="Kettle & Crumb" value={clientName} onChange={(e) => setClientName(e.target.value)} />
+            <TextInput id="new-brief-client" placeholder="Kettle & Crumb" value={clientName} onChange={(e) => setClientName(e.target.value)} onKeyDown={startOnEnter} />
           </FieldRow>
           <FieldRow id="new-brief-name" label="Project" required hint="What this build is — “site”, “catalogue”, “booking flow”. It shows on the board.">
-            <TextInput id="new-brief-name" placeholder="Website" value={projectName} onChange={(e) => setProjectName(e.target.value)} />
+            <TextInput id="new-brief-name" placeholder="Website" value={projectName} onChange={(e) => setProjectName(e.target.value)} onKeyDown={startOnEnter} />
           </FieldRow>
         </>
       )}

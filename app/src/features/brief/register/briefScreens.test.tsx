@@ -1,5 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { DEMO_IDS as ID, createDemoClient, demoState, resetDemoStore } from '@/lib/demo';
 import { mountApp } from '@/test/mountApp';
@@ -66,6 +66,20 @@ describe('brief screens', () => {
     await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/));
     expect(await screen.findByRole('heading', { name: /§1 · Client & business/ })).toBeTruthy();
     expect(demoState().briefs.some((b) => b.version === '1.0' && b.status === 'draft')).toBe(true);
+  });
+
+  it('Enter in a name starts the brief once both names are given, and not before', async () => {
+    const { router } = mountApp('/briefs/new', client, new QueryClient());
+    fireEvent.click(await screen.findByRole('radio', { name: 'A new project' }));
+    const before = demoState().briefs.length;
+    fireEvent.change(screen.getByLabelText(/^Client/), { target: { value: 'Harbour Lane' } });
+    fireEvent.keyDown(screen.getByLabelText(/^Client/), { key: 'Enter' });
+    await act(async () => {});
+    expect(demoState().briefs).toHaveLength(before);
+    fireEvent.change(screen.getByLabelText(/^Project/), { target: { value: 'Website' } });
+    fireEvent.keyDown(screen.getByLabelText(/^Project/), { key: 'Enter' });
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/briefs\/[0-9a-f-]{36}$/));
+    expect(demoState().briefs).toHaveLength(before + 1);
   });
 });
 
