@@ -13,7 +13,7 @@ JOBS ?= $(shell $(ROOT)/scripts/cores.sh)
 # all of them: a third each, at least two.
 SHARE = $(shell j=$(JOBS); s=$$(( (j + 2) / 3 )); echo $$(( s < 2 ? 2 : s )))
 # The browser runner reads it too.
-export JOBS VERBOSE
+export JOBS VERBOSE PLIM_TEST_TIMEOUT_SCALE
 # Compile jobs: one a core, but for the build `make test` makes (below).
 BUILD_JOBS ?= $(JOBS)
 
@@ -69,9 +69,13 @@ run: frontend
 # Its build runs four compile jobs more than there are cores: beside other
 # work on the same cores every process gets about an equal turn, so one job
 # a core got only a fifth of them beside four busy processes on each.
-test: BUILD_JOBS = $(shell echo $$(( $(JOBS) + 4 )))
-test: native
-	@$(MAKE) --no-print-directory test-suites
+# First of all, before its own build loads the machine, it sets the scale
+# of every ceiling from how fast the machine is now (scripts/timeout-scale.sh,
+# which prints it on its line; a setting of PLIM_TEST_TIMEOUT_SCALE wins).
+test:
+	@scale="$$($(ROOT)/scripts/timeout-scale.sh)" && \
+	  $(MAKE) --no-print-directory native BUILD_JOBS=$$(( $(JOBS) + 4 )) && \
+	  $(MAKE) --no-print-directory test-suites PLIM_TEST_TIMEOUT_SCALE="$$scale"
 
 test-suites:
 	@if (( $(JOBS) >= 2 )); then \
@@ -81,7 +85,7 @@ test-suites:
 	fi
 
 # A test's ceiling in CTest follows the waits' scale (PLIM_TEST_TIMEOUT_SCALE).
-CTEST_TIMEOUT = $(shell awk -v s="$${PLIM_TEST_TIMEOUT_SCALE:-1}" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
+CTEST_TIMEOUT = $(shell awk -v s="$(or $(PLIM_TEST_TIMEOUT_SCALE),1)" 'BEGIN { s += 0; if (s <= 0) s = 1; printf "%d", 600 * s }')
 
 test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout $(CTEST_TIMEOUT)

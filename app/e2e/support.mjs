@@ -38,6 +38,8 @@ const TIMEOUT_SCALE = (() => {
   return Number.isFinite(value) && value > 0 ? value : 1;
 })();
 export const WAIT_CEILING_MS = 60_000 * TIMEOUT_SCALE;
+/** The ceiling of one test of many steps, above a wait's so a stuck wait reports what it waited for. */
+export const TEST_CEILING_MS = 4 * WAIT_CEILING_MS;
 
 const SHELL_CONF = new URL('../native/shell.conf.json', import.meta.url);
 /** The hosted backend's domain, as the shell's configuration is filled in for a build. */

@@ -7,7 +7,7 @@
 // every defect rather than the first.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { WAIT_CEILING_MS, launchBrowser, openApp } from './support.mjs';
+import { TEST_CEILING_MS, WAIT_CEILING_MS, launchBrowser, openApp } from './support.mjs';
 
 const WINDOWS = [
   { width: 1024, height: 640 },
@@ -216,7 +216,7 @@ describe('every screen whole in the window', () => {
 
   for (const size of WINDOWS) {
     for (const theme of THEMES) {
-      it(`at ${size.width}×${size.height} in the ${theme} theme`, { timeout: 240_000 }, async () => {
+      it(`at ${size.width}×${size.height} in the ${theme} theme`, { timeout: TEST_CEILING_MS }, async () => {
         const app = await openApp(browser, 'demo', {
           hash: '#/pipeline',
           waitFor: '#main',

@@ -61,7 +61,7 @@ class Interview : public ::testing::Test {
   }
   plim::InterviewResult<plim::InterviewStartReceipt> start(
       const std::string& run_id, const std::string& brief_id, const std::string& kickoff = "Begin.",
-      std::chrono::milliseconds timeout = 60s) {
+      std::chrono::milliseconds timeout = plim::test::ceiling()) {
     return plim::interview_start(shell, executor, brief_id, run_id, kickoff, timeout);
   }
   Json status(const std::string& run_id) {

@@ -22,7 +22,7 @@ CannedResponse json(int status, std::string body) {
   return CannedResponse{status, std::move(body), {{"Content-Type", "application/json"}}};
 }
 
-std::variant<FxRates, FxError> fetch(LocalHttpServer& server, std::chrono::milliseconds timeout = 5s) {
+std::variant<FxRates, FxError> fetch(LocalHttpServer& server, std::chrono::milliseconds timeout = plim::test::ceiling()) {
   return plim::fetch_fx_rates_at(server.url("/").substr(0, server.url("/").size() - 1), timeout);
 }
 

@@ -1461,7 +1461,7 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
   make_executable(bin / "git", "#!/bin/sh\n"
                                "echo \"$*\" >> '" + log.string() + "'\n"
                                "case \"$*\" in *\" $PLIM_TEST_HOLD \"*)\n"
-                               "  echo $$ > '" + held.string() + "'; exec sleep 30;;\n"
+                               "  echo $$ > '" + held.string() + "'; exec sleep 100000;;\n"
                                "esac\n"
                                "exec /usr/bin/git \"$@\"\n");
   const Setting path("PATH", bin.string() + ":" + std::getenv("PATH"));

@@ -46,7 +46,7 @@ class Github : public ::testing::Test {
     shell.store = &store;
     plim::forget_pending_flow();
   }
-  plim::GithubEndpoints endpoints(const LocalHttpServer& s, std::chrono::milliseconds timeout = 3s) {
+  plim::GithubEndpoints endpoints(const LocalHttpServer& s, std::chrono::milliseconds timeout = plim::test::ceiling()) {
     return {s.url(""), s.url("/api"), "client-1", timeout, true};
   }
   LocalHttpServer::Handler handler() {

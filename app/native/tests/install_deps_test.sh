@@ -104,15 +104,17 @@ for row in "${cases[@]}"; do
 done
 [[ -f "$stamp" ]] || fail "no stamp was left once every package was found installed"
 
-# A lock held past the limit, shortened by its setting: tried again once the
-# limit is reached, then the sentence, and nothing installed.
+# A lock held past the limit, shortened by its setting: tried until the limit
+# is reached, then the sentence, and nothing installed. How many tries fit in
+# the limit is the machine's speed, so only their order is the test's: the
+# query, then updates alone.
 echo zeta >> "$list"
 echo always > "$LOCK"
 run_step PLIM_APT_LOCK_WAIT_SECONDS=2
 gave_up="Gave up waiting for Debian's package lock: process 4242 (unattended-upgr) still held it after 2 seconds. Run this again once it has finished."
 ((code != 0)) || fail "a lock held past the limit ended the step well"
 [[ "$err" == *"$gave_up"* ]] || fail "a lock held past the limit said \"$err\""
-[[ "$calls" == "dpkg-query alpha beta gamma delta epsilon zeta;$APT_UPDATE;$APT_UPDATE" ]] || fail "a lock held past the limit called \"$calls\""
+[[ "$calls" =~ ^"dpkg-query alpha beta gamma delta epsilon zeta"(";$APT_UPDATE")+$ ]] || fail "a lock held past the limit called \"$calls\""
 
 run_step PLIM_APT_LOCK_WAIT_SECONDS=soon
 ((code != 0)) && [[ "$err" == 'PLIM_APT_LOCK_WAIT_SECONDS must be a whole number of seconds, not "soon".' ]] ||

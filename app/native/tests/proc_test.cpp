@@ -51,7 +51,7 @@ class FakeBins : public ::testing::Test {
   void git(const std::string& body) { write_script(bin_ / "git", body); }
   void claude(const std::string& body) { write_script(bin_ / "claude", body); }
 
-  ProcSpec spec(ProcProgram program = ProcProgram::Git, std::chrono::milliseconds timeout = 10s) {
+  ProcSpec spec(ProcProgram program = ProcProgram::Git, std::chrono::milliseconds timeout = plim::test::ceiling()) {
     ProcSpec s;
     s.program = program;
     s.cwd = work_.path().string();
@@ -159,7 +159,8 @@ TEST_F(FakeBins, AStoppedGitRunHearsSigtermFirstAndLeavesNothingRunning) {
     if (c.program == ProcProgram::Git) git(body);
     else claude(body);
     auto control = plim::RunControl::create();
-    const auto run_spec = spec(c.program, c.by_time_limit ? 3s : 120s);
+    // Stopped by the test, an hour's limit is never reached.
+    const auto run_spec = spec(c.program, c.by_time_limit ? 3s : 1h);
     std::atomic<bool> ended{false};
     std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
     std::thread run([&] {
@@ -642,7 +643,7 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
     fs::remove(child_file);
     fs::remove(daemon_file);
     git("echo $$ > " + child_file.string() + "\n" + c.starts_daemon + "\nexec sleep 300");
-    const auto run = spec(ProcProgram::Git, 120s);
+    const auto run = spec(ProcProgram::Git, 1h);
     const pid_t app = ::fork();
     ASSERT_GE(app, 0);
     if (app == 0) {
@@ -704,14 +705,15 @@ TEST_F(FakeBins, InputIsWrittenAndAQueueFeedsLaterTexts) {
 TEST_F(FakeBins, ConcurrentRunsKeepTheirOwnPipes) {
   // One slow run must not hold the pipes of the quick ones: were its child to
   // inherit their write ends, their readers would wait for it.
-  // The slow run lasts until the test releases it (or 30 s pass).
+  // The slow run lasts until the test releases it; its hour's limit only
+  // ends a run the test never released.
   const fs::path release = work_ / "release";
-  git("if [ \"$1\" = slow ]; then i=0; while [ ! -e '" + release.string() +
-      "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; fi\necho \"$1\"");
+  git("if [ \"$1\" = slow ]; then while [ ! -e '" + release.string() +
+      "' ]; do sleep 0.05; done; fi\necho \"$1\"");
   std::atomic<bool> slow_ended{false};
   std::vector<std::string> outputs(10);
   std::thread slow([&] {
-    auto s = spec(ProcProgram::Git, 60s);
+    auto s = spec(ProcProgram::Git, 1h);
     s.args = {"slow"};
     s.input = "keep stdin piped\n";
     auto result = plim::run_captured(s, plim::RunControl::create());

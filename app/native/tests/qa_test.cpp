@@ -51,7 +51,7 @@ class Qa : public ::testing::Test {
     return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + tail;
   }
   plim::QaResult<plim::QaStartReceipt> start(const std::string& run_id,
-                                             std::chrono::milliseconds timeout = 30s) {
+                                             std::chrono::milliseconds timeout = plim::test::ceiling()) {
     return plim::qa_start(shell, executor, root_, run_id, timeout);
   }
   // The final state once the worker recorded it.

@@ -159,7 +159,7 @@ TEST(SettingsStore, AKillDuringASaveLeavesNothingBehindAtTheNextOpen) {
     // Killed during a save that follows a finished one, so the store file exists.
     // A loaded machine can take seconds over each 2 MiB save with its fsync.
     bool seen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + plim::test::ceiling();
     while (!seen && std::chrono::steady_clock::now() < deadline) {
       for (const auto& name : folder_names(dir.path()))
         if (name.rfind(tmp_prefix, 0) == 0 && fs::exists(file)) seen = true;

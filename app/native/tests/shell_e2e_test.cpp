@@ -1,6 +1,7 @@
 // The real application under a virtual display: the test build is the
 // shipped code plus small hooks (its own start page, console to stdout,
-// two test commands, a paint report and a watchdog).
+// two test commands and a paint report). A run that has not ended once the
+// test's wait for it is over is ended by the test.
 #include "child_process.hpp"
 #include "git_repo.hpp"
 #include "http_client.hpp"
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -59,8 +61,7 @@ std::map<std::string, std::string> app_env(const fs::path& home, const std::stri
           {"XDG_DATA_HOME", (home / "data").string()},
           {"XDG_CACHE_HOME", (home / "cache").string()},
           {"XDG_RUNTIME_DIR", (home / "run").string()},
-          {"PLIM_TEST_START", start},
-          {"PLIM_TEST_TIMEOUT_MS", std::to_string(test::ceiling().count())}};
+          {"PLIM_TEST_START", start}};
 }
 
 // The virtual display's one screen, and a desktop panel keeping its top rows.
@@ -71,7 +72,8 @@ struct Screen {
 
 AppRun run_app(const fs::path& home, const std::string& start,
                const std::map<std::string, std::string>& extra_env = {},
-               const std::string& exe = PLIM_TEST_EXE, const Screen& screen = {}) {
+               const std::string& exe = PLIM_TEST_EXE, const Screen& screen = {},
+               const test::ChildWatch& watch = {{}, test::ceiling()}) {
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
   AppRun r;
@@ -87,7 +89,7 @@ AppRun run_app(const fs::path& home, const std::string& start,
     return r;
   }
   env["DISPLAY"] = display.name();
-  r.child = test::run_child({exe}, env);
+  r.child = test::run_child({exe}, env, "", watch);
   // The page's console goes to stderr, the native reports to stdout.
   std::istringstream lines(r.child.out + "\n" + r.child.err);
   std::string line;
@@ -109,7 +111,7 @@ Json report_with(const AppRun& r, const std::string& key) {
 }
 
 std::string diagnostics(const AppRun& r) {
-  return "exit " + std::to_string(r.child.exit_code) + "\nstdout:\n" + r.child.out + "\nstderr:\n" +
+  return "exit " + std::to_string(r.child.exit_code) + (r.child.ended_by_test ? " (still running when the test's wait ended)" : "") + "\nstdout:\n" + r.child.out + "\nstderr:\n" +
          r.child.err.substr(0, 4000);
 }
 
@@ -368,7 +370,7 @@ TEST(ShellEndToEnd, TheWindowAndTheFolderDialogOpenInsideTheWorkArea) {
     EXPECT_TRUE(inside(window, area)) << window.dump();
 
     // The page waits for the dialog to lie inside the work area; a dialog
-    // that never does ends the run by the watchdog.
+    // that never does leaves the run to the test's end of it.
     ASSERT_EQ(r.child.exit_code, 0) << diagnostics(r);
     Json out = report_with(r, "withDialog");
     ASSERT_TRUE(out.is_object()) << diagnostics(r);
@@ -400,8 +402,8 @@ TEST(ShellEndToEnd, ThePageClosesTheWindowOnlyAfterTheUsersOwnInput) {
     TempDir home;
     AppRun r = run_app(home.path(), "/index.html?case=close&click=1&stay=1");
     EXPECT_TRUE(report_with(r, "closing").is_object()) << diagnostics(r);
-    EXPECT_EQ(r.child.exit_code, 0) << "the close, not the watchdog, ended it\n" << diagnostics(r);
-    EXPECT_FALSE(report_with(r, "timeout").is_object()) << diagnostics(r);
+    EXPECT_EQ(r.child.exit_code, 0) << "the close, not the test, ended it\n" << diagnostics(r);
+    EXPECT_FALSE(r.child.ended_by_test) << diagnostics(r);
   }
 }
 
@@ -474,9 +476,12 @@ std::vector<pid_t> live_members_left(pid_t group) {
   return left;
 }
 
-// The application runs a commit whose pre-commit hook sleeps, deaf to SIGTERM
+// The application runs a commit whose pre-commit hook sleeps (far past any
+// ceiling; the test kills what is left of it), deaf to SIGTERM
 // and SIGINT; the hook says who it is, and the test ends the application with
 // `signal` while git and the hook still run. Returns git's process group and the application's run.
+// The application runs until it ends or the test ends it: with SIGKILL once
+// a wait is over, for the hook or for the application's own end.
 struct HookedRun {
   pid_t git = 0;
   AppRun app;
@@ -488,19 +493,25 @@ HookedRun end_app_during_hooked_commit(int signal) {
   repo.write("a.txt", "a\n");
   const fs::path mark = home / "hook.pids";
   repo.write(".git/hooks/pre-commit", "#!/bin/sh\necho \"$$ $PPID\" > " + mark.string() + ".tmp\nmv " +
-                                          mark.string() + ".tmp " + mark.string() + "\ntrap '' TERM INT\nexec sleep 60\n");
+                                          mark.string() + ".tmp " + mark.string() + "\ntrap '' TERM INT\nexec sleep 100000\n");
   fs::permissions(repo / ".git/hooks/pre-commit", fs::perms::owner_all);
 
   HookedRun result;
+  std::atomic<pid_t> app_pid{0};
+  std::atomic<bool> over{false};
+  const test::ChildWatch watch{[&](pid_t pid) { app_pid = pid; }, std::nullopt};
   std::thread app([&] {
-    result.app = run_app(home.path(), "/index.html?stay=1&case=hooked-commit&repo=" + encode(repo.str()));
+    result.app = run_app(home.path(), "/index.html?stay=1&case=hooked-commit&repo=" + encode(repo.str()), {},
+                         PLIM_TEST_EXE, {}, watch);
+    over = true;
   });
-  test::eventually([&] { return fs::exists(mark); });
+  test::eventually([&] { return fs::exists(mark) || over; });
   std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
   pid_t hook = 0;
   pids >> hook >> result.git;
   auto git = result.git > 0 ? proc_stat(result.git) : std::nullopt;
   if (git && git->ppid > 1) ::kill(git->ppid, signal);
+  if (const pid_t pid = app_pid; pid > 0 && !test::process_gone(pid)) ::kill(pid, SIGKILL);
   app.join();
   return result;
 }

@@ -143,7 +143,8 @@ TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
   EXPECT_EQ(page.run("return document.querySelector('[aria-label=\"Your GitHub device code\"]').textContent;"),
             "WDJB-MJHT");
   // GitHub paces the polls at five seconds or more: the first is pending, the second connects.
-  ASSERT_TRUE(page.until(std::string("j.leaf('") + LOGIN + "')", std::chrono::seconds(120))) << page.text();
+  // The pacing's own seconds come on top of the ceiling.
+  ASSERT_TRUE(page.until(std::string("j.leaf('") + LOGIN + "')", test::ceiling() + std::chrono::seconds(30))) << page.text();
   EXPECT_EQ(polls.load(), 2);
   EXPECT_EQ(test::read_file(opened), device_page + "\n");
 

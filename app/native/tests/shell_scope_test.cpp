@@ -1,6 +1,7 @@
 #include "shell/assets.hpp"
 #include "shell/fs_scope.hpp"
 #include "temp_dir.hpp"
+#include "wait.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -101,8 +102,11 @@ TEST(FsScope, StatAndExistsDoNotFollowALinkSwappedInAfterTheCheck) {
     while (!done) ::renameat2(AT_FDCWD, x.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
   });
   int leaks = 0, inside = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < until) {
+  // Three seconds of racing, and on until the inside was read once: on a
+  // loaded machine three seconds may hold few calls.
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::seconds(3), last = start + plim::test::ceiling();
+  for (auto now = start; now < until || (inside == 0 && now < last); now = std::chrono::steady_clock::now()) {
     auto st = scoped_stat(scope, x + "/probe");
     if (auto* s = std::get_if<FsStat>(&st)) {
       if (s->size == 12345) ++leaks;

@@ -13,3 +13,6 @@ export const WAIT_CEILING_MS = 60_000 * scale;
 
 /** The ceiling of one test, above a wait's so a stuck wait reports what it waited for. */
 export const TEST_CEILING_MS = 4 * WAIT_CEILING_MS;
+
+/** The ceiling of a test that is one long piece of work (a whole corpus). */
+export const WORK_TEST_CEILING_MS = 10 * WAIT_CEILING_MS;

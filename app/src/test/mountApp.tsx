@@ -2,6 +2,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
 import { render, waitFor } from '@testing-library/react';
 import { afterAll, expect } from 'vitest';
+import { WAIT_CEILING_MS } from '@/test/ceilings';
 import { ToastProvider } from '@/components/ui/Toast';
 import { SessionProvider } from '@/features/auth/session';
 import type { AppRoleName, TolvaranClient } from '@/lib/supabase';
@@ -11,8 +12,6 @@ type MountedApp = { queryClient: QueryClient; router: AppRouter };
 
 const mounted = new Set<MountedApp>();
 
-/** How long a file's last test may leave reads and screen scripts in flight. */
-const SETTLE_WITHIN_MS = 3_000;
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -23,13 +22,13 @@ const busy = ({ queryClient, router }: MountedApp) =>
 // mounted is still reading or fetching a screen's script. The page's
 // environment is taken down after the file's last test; whatever was still in
 // flight would then land on a page that is gone. Each file lets its apps
-// finish first.
+// finish first, under the one wait ceiling.
 afterAll(async () => {
-  const deadline = Date.now() + SETTLE_WITHIN_MS;
+  const deadline = Date.now() + WAIT_CEILING_MS;
   while ([...mounted].some(busy) && Date.now() < deadline) await pause(50);
   await pause(100);
   mounted.clear();
-}, SETTLE_WITHIN_MS + 5_000);
+});
 
 /** The application's providers and router over a memory history, starting at `path`. */
 export function mountApp(path: string, client: TolvaranClient, queryClient = new QueryClient()) {

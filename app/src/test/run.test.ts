@@ -12,7 +12,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 const RUNNER = fileURLToPath(new URL('./run.mjs', import.meta.url));
 const STAND_IN = fileURLToPath(new URL('./vitest-stand-in/register.mjs', import.meta.url));
 
-type Outcome = 'pass' | 'fail' | 'no-start';
+type Outcome = 'pass' | 'fail' | 'no-start' | 'no-result';
 
 interface Finish {
   code: number | null;
@@ -50,6 +50,9 @@ const A = 'src/lib/a.test.ts';
 const B = 'src/lib/b.test.ts';
 const C = 'src/features/c.test.tsx';
 const RERUN_B = `Vitest could not start a worker in time for 1 test file, which never ran; running only it once more: ${B}`;
+const NO_RESULT_B = `Vitest gave no result for 1 test file, whose run never ended; running only it once more: ${B}`;
+const ALL_RAN = 'Vitest: all 2 test files of the run have a result.';
+const B_NEVER_RAN = `Vitest: 1 test file of 2 never ran, so the run is red: ${B}`;
 
 interface Case {
   name: string;
@@ -61,14 +64,14 @@ interface Case {
 }
 
 const CASES: Case[] = [
-  { name: 'every file passing ends green after one run', scenario: { [A]: ['pass'], [B]: ['pass'] }, code: 0, runs: [[A, B]], says: [] },
-  { name: 'a failing test ends red, its file run once', scenario: { [A]: ['fail'], [B]: ['pass'] }, code: 1, runs: [[A, B]], says: [] },
+  { name: 'every file passing ends green after one run', scenario: { [A]: ['pass'], [B]: ['pass'] }, code: 0, runs: [[A, B]], says: [ALL_RAN] },
+  { name: 'a failing test ends red, its file run once', scenario: { [A]: ['fail'], [B]: ['pass'] }, code: 1, runs: [[A, B]], says: [ALL_RAN] },
   {
     name: 'a file whose worker never started runs once more, alone and named',
     scenario: { [A]: ['pass'], [B]: ['no-start', 'pass'] },
     code: 0,
     runs: [[A, B], [B]],
-    says: [RERUN_B],
+    says: [RERUN_B, 'Vitest: all 2 test files of the run have a result, 1 from the second run.'],
   },
   {
     name: 'a failing test of the first run keeps it red whatever the second run says',
@@ -89,7 +92,21 @@ const CASES: Case[] = [
     scenario: { [A]: ['pass'], [B]: ['no-start', 'no-start'] },
     code: 1,
     runs: [[A, B], [B]],
-    says: [RERUN_B, 'Vitest could not start a worker in time again: the run is red.'],
+    says: [RERUN_B, 'Vitest could not start a worker in time again: the run is red.', B_NEVER_RAN],
+  },
+  {
+    name: 'a file the run gave no result for runs once more, alone and named',
+    scenario: { [A]: ['pass'], [B]: ['no-result', 'pass'] },
+    code: 0,
+    runs: [[A, B], [B]],
+    says: [NO_RESULT_B, 'Vitest: all 2 test files of the run have a result, 1 from the second run.'],
+  },
+  {
+    name: 'a file with no result the second time either ends red, named',
+    scenario: { [A]: ['pass'], [B]: ['no-result', 'no-result'] },
+    code: 1,
+    runs: [[A, B], [B]],
+    says: [NO_RESULT_B, B_NEVER_RAN],
   },
   {
     name: 'several files that never ran are named together on one line',
@@ -106,6 +123,6 @@ describe('the unit-test runner', () => {
     expect({ code: finish.code, runs: finish.runs }).toEqual({ code, runs });
     const lines = finish.stdout.split('\n');
     for (const line of says) expect(lines).toContain(line);
-    if (says.length === 0) expect(finish.stdout).not.toMatch(/once more/);
+    if (runs.length === 1) expect(finish.stdout).not.toMatch(/once more/);
   });
 });

@@ -7,9 +7,11 @@
 #include <sys/syscall.h>
 #include <signal.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -20,7 +22,7 @@ namespace plim::test {
 
 ChildResult run_child(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env,
-                      const std::string& stdin_text) {
+                      const std::string& stdin_text, const ChildWatch& watch) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
@@ -35,6 +37,7 @@ ChildResult run_child(const std::vector<std::string>& argv,
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -49,13 +52,29 @@ ChildResult run_child(const std::vector<std::string>& argv,
     (void)n;
   }
   close(in[1]);
+  if (watch.started) watch.started(pid);
 
   ChildResult result;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  const auto end = std::chrono::steady_clock::now() + watch.limit.value_or(std::chrono::milliseconds(0));
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    int wait_ms = -1;
+    if (watch.limit && !result.ended_by_test) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        // What the child started may hold its streams open: only what
+        // is there already is read.
+        ::kill(pid, SIGKILL);
+        result.ended_by_test = true;
+      }
+      wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    const int ready = poll(fds, 2, result.ended_by_test ? 0 : wait_ms);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready == 0 && result.ended_by_test) break;
+    if (ready <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buf[4096];
@@ -69,6 +88,8 @@ ChildResult run_child(const std::vector<std::string>& argv,
       }
     }
   }
+  for (auto& fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
   int status = 0;
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,8 +1,11 @@
 #pragma once
-#include <filesystem>
 // Runs a program as a child for tests: argv, a complete environment, and the
 // captured output streams and exit status.
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +17,22 @@ struct ChildResult {
   int exit_code = -1;  // -1 when ended by a signal
   std::string out;
   std::string err;
+  bool ended_by_test = false;  // still running at `ChildWatch::limit`, so killed
 };
 
+// How the test keeps a child in hand: told its id once it runs (to end it
+// from another thread), and ending it with SIGKILL once `limit` has passed
+// (none: it runs until it ends or the test ends it).
+struct ChildWatch {
+  std::function<void(pid_t)> started;
+  std::optional<std::chrono::milliseconds> limit;
+};
+
+// The child also dies with the thread that started it, so a test killed by
+// its runner leaves no child behind.
 ChildResult run_child(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env,
-                      const std::string& stdin_text = "");
+                      const std::string& stdin_text = "", const ChildWatch& watch = {});
 
 // A program left running in the background; killed with SIGKILL and
 // reaped when the object goes, or earlier by `kill_and_reap`.

@@ -36,7 +36,7 @@ FakeBackend::FakeBackend(int port) {
   ::close(out[1]);
   // The program prints its address once it listens; a port already taken ends it.
   std::string line;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + ceiling();
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
     pollfd fd{out[0], POLLIN, 0};
     if (::poll(&fd, 1, 200) <= 0) continue;

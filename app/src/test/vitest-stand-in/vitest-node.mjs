@@ -2,8 +2,9 @@
 // playing a scenario instead of running tests. PLIM_STAND_IN_SCENARIO names
 // a JSON file that maps each test file (relative to app/) to what becomes of
 // it on each run it is given to, in order: "pass", "fail" (a test in it
-// fails) or "no-start" (its worker never started, which Vitest reports as an
-// unhandled error naming the file). Each run appends the files it was given
+// fails), "no-start" (its worker never started, which Vitest reports as an
+// unhandled error naming the file) or "no-result" (the run ended with the
+// file still pending, and nothing said why). Each run appends the files it was given
 // to PLIM_STAND_IN_LOG, one JSON array a line.
 import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -34,7 +35,8 @@ export async function startVitest(_mode, filters, options = {}) {
     else if (outcome === 'fail') {
       modules.push({ moduleId, state: () => 'failed' });
       failedTests += 1;
-    } else if (outcome === 'no-start') errors.push(new Error(`[vitest-pool]: Failed to start forks worker for test files ${moduleId}.`));
+    } else if (outcome === 'no-result') modules.push({ moduleId, state: () => 'pending' });
+    else if (outcome === 'no-start') errors.push(new Error(`[vitest-pool]: Failed to start forks worker for test files ${moduleId}.`));
     else throw new Error(`The scenario says nothing of run ${turn + 1} of ${file}.`);
   }
   // As Vitest leaves it after a run with a failure or an unhandled error.

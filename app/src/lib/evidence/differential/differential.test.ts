@@ -7,6 +7,7 @@
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { WORK_TEST_CEILING_MS } from '@/test/ceilings';
 import internalTestFile from '../fixtures/internal-test.md?raw';
 import qaReportFile from '../fixtures/qa-report.md?raw';
 import handoffFile from '../fixtures/release-handoff.md?raw';
@@ -72,8 +73,8 @@ describe('evidence answers against the recorded corpus', () => {
     for (const [name, text] of fullInputs()) expect(fullAnswer(text), name).toEqual(recorded!.full[name]);
   });
 
-  // The corpus in parts, each with its own generous ceiling: on a busy
-  // machine the whole of it can take minutes.
+  // The corpus in parts, each with its own generous ceiling, which follows
+  // the others': on a busy machine the whole of it can take minutes.
   const reached = new Set<string>();
   const names: string[] = [];
   const parts: [string, (name: string) => boolean][] = [
@@ -82,7 +83,7 @@ describe('evidence answers against the recorded corpus', () => {
     ['the token soup', (n) => n.startsWith('soup')],
   ];
   for (const [label, inPart] of parts)
-    it(`answers ${label} as recorded`, { timeout: 600_000 }, () => {
+    it(`answers ${label} as recorded`, { timeout: WORK_TEST_CEILING_MS }, () => {
       const differences: string[] = [];
       for (const { name, text, aspects } of corpus()) {
         if (!inPart(name)) continue;
