@@ -48,7 +48,8 @@ class KeptRun : public ::testing::Test {
     ::chmod(git.c_str(), 0755);
     plim::ProcSpec spec;
     spec.cwd = work_.path().string();
-    spec.timeout = 120s;
+    // The test stops the run itself: its limit must never be what ends it.
+    spec.timeout = std::chrono::hours(1);
     auto control = plim::RunControl::create();
     std::atomic<bool> ended{false};
     std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
@@ -157,7 +158,7 @@ TEST_F(KeptRun, AStartThatFailsSaysWhy) {
     SCOPED_TRACE(c.name);
     plim::ProcSpec spec;
     spec.cwd = c.cwd;
-    spec.timeout = 120s;
+    spec.timeout = plim::test::ceiling();
     auto result = plim::run_captured(spec, plim::RunControl::create());
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, plim::ProcErrorKind::SpawnFailed);
@@ -183,7 +184,7 @@ TEST_F(KeptRun, TheTokenIsStillAnsweredWithoutPtraceRights) {
   fs::create_directories(work_.path() / ".git");
   plim::ProcSpec spec;
   spec.cwd = work_.path().string();
-  spec.timeout = 120s;
+  spec.timeout = plim::test::ceiling();
   spec.askpass = plim::AskpassCredentials{PLIM_EXE, "tok123", exec.string(), (work_.path() / ".git").string()};
   const fs::path answer = work_.path() / "answer";
   const pid_t app = ::fork();

@@ -159,8 +159,10 @@ TEST_F(FakeBins, AStoppedGitRunHearsSigtermFirstAndLeavesNothingRunning) {
     if (c.program == ProcProgram::Git) git(body);
     else claude(body);
     auto control = plim::RunControl::create();
-    // Stopped by the test, an hour's limit is never reached.
-    const auto run_spec = spec(c.program, c.by_time_limit ? 3s : 1h);
+    // Stopped by the test, an hour's limit is never reached. The time limit
+    // must leave the child room to start and note itself first: a thirtieth
+    // of the ceiling, which grows with it on a slow machine.
+    const auto run_spec = spec(c.program, c.by_time_limit ? plim::test::ceiling() / 30 : 1h);
     std::atomic<bool> ended{false};
     std::optional<plim::Expected<plim::ProcOutput, plim::ProcError>> result;
     std::thread run([&] {
