@@ -310,7 +310,7 @@ TEST_F(GitLook, BranchNamesAreGitsOwnWhateverTagsAndRemotesShareThem) {
   ASSERT_TRUE(status);
   EXPECT_EQ(branches->current, status->branch);
   for (const auto& row : branches->branches)
-    if (row.name == "main") EXPECT_EQ(row.upstream, "origin/main");
+    if (row.name == "main") { EXPECT_EQ(row.upstream, "origin/main"); }
 
   // Every listed name is one the switch takes.
   for (const auto& row : branches->branches) {
@@ -504,13 +504,13 @@ TEST(GitLookWire, AnOptionalListOfNamesMayBeMissingOrNullButNotOfAnotherType) {
     const char* args;
     std::optional<std::vector<std::string>> decoded;  // none: refused
   };
-  for (const Case c : {Case{R"({})", std::vector<std::string>{}}, Case{R"({"pathBytes":null})", std::vector<std::string>{}},
+  for (const Case& c : {Case{R"({})", std::vector<std::string>{}}, Case{R"({"pathBytes":null})", std::vector<std::string>{}},
                        Case{R"({"pathBytes":["//4=","wK8="]})", std::vector<std::string>{"//4=", "wK8="}},
                        Case{R"({"pathBytes":"//4="})", std::nullopt}, Case{R"({"pathBytes":[1]})", std::nullopt}}) {
     SCOPED_TRACE(c.args);
     plim::Args out;
     auto refused = plim::decode_args(spec, plim::Json::parse(c.args), out);
     EXPECT_EQ(!refused, bool(c.decoded));
-    if (c.decoded) EXPECT_EQ(out.optional_text_list("pathBytes"), *c.decoded);
+    if (c.decoded) { EXPECT_EQ(out.optional_text_list("pathBytes"), *c.decoded); }
   }
 }

@@ -2435,7 +2435,7 @@ TEST_F(GitNetwork, ANetworkRunRefusesAnIncludeOfADescriptor) {
   plim::test::write_file(top / "held.cfg", "[user]\n\tname = Someone\n");
   const int held = ::open((top / "held.cfg").c_str(), O_RDONLY);
   ASSERT_GE(held, 3);
-  for (const std::string path : {"/proc/self/fd/" + std::to_string(held), "/dev/fd/" + std::to_string(held)}) {
+  for (const std::string& path : {"/proc/self/fd/" + std::to_string(held), "/dev/fd/" + std::to_string(held)}) {
     SCOPED_TRACE(path);
     repo.run("git config include.path " + path);
     auto push = plim::git_push(shell, tokens, repo.str(), "descriptor");
