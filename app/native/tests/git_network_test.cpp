@@ -19,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -2098,6 +2099,67 @@ TEST_F(GitNetwork, APushWithTheTokenRefusesABranchThatMovedWhileItsHookRan) {
             std::string::npos)
       << push.error().message;
   EXPECT_EQ(sh(top / "served/acme/site.git", "git rev-parse main"), before);
+}
+
+// A repository hook that leaves a program running, a daemon of a session
+// of its own or one it double-forked: by the time the push answers none of
+// them lives (one would otherwise run beside the signed-in transport), and
+// the push goes as the hook's own exit says.
+TEST_F(GitNetwork, NothingARepositorysHookLeavesRunningOutlivesThePush) {
+  connect("ghp_leftover61");
+  const fs::path pids = top / "leftover.pids";
+  const std::string daemon = "setsid sleep 300 < /dev/null > /dev/null 2>&1 & echo $! >> '" + pids.string() + "'\n";
+  const std::string double_fork =
+      "( sleep 300 < /dev/null > /dev/null 2>&1 & echo $! >> '" + pids.string() + "' )\n";
+  struct Case {
+    const char* name;
+    const char* hook;
+    std::string leaves;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"a pre-push hook's daemon", "pre-push", daemon, 0},
+      {"a pre-push hook's double-forked program", "pre-push", double_fork, 0},
+      {"a vetoing pre-push hook's daemon", "pre-push", daemon, 1},
+      {"a reference-transaction hook's daemon", "reference-transaction", daemon, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = top / ("case" + std::to_string(n++));
+    fs::create_directories(base);
+    fs::remove(pids);
+    serve_site_for_a_push(base);
+    plim::test::InterceptingProxy github((base / "served").string(), {"/acme/site.git"});
+    make_executable(base / "work/.git/hooks" / c.hook,
+                    "#!/bin/sh\ncat > /dev/null\n" + c.leaves + "exit " + std::to_string(c.exit_code) + "\n");
+    const std::string before = sh(base / "served/acme/site.git", "git rev-parse main");
+
+    auto push = [&] {
+      ReachingGithubThrough github_setup(base / "home", github);
+      return plim::git_push(shell, tokens, (base / "work").string(), "leftover");
+    }();
+    std::vector<pid_t> left;
+    std::istringstream lines(fs::exists(pids) ? plim::test::read_file(pids) : "");
+    for (std::string line; std::getline(lines, line);) left.push_back(static_cast<pid_t>(std::stol(line)));
+    std::vector<pid_t> running;
+    for (pid_t pid : left)
+      if (plim::test::process_running(pid)) running.push_back(pid);
+    for (pid_t pid : running) ::kill(pid, SIGKILL);  // the test's own, whatever the outcome
+
+    EXPECT_FALSE(left.empty()) << "the hook never ran";
+    EXPECT_TRUE(running.empty()) << running.size() << " of " << left.size() << " outlived the push";
+    const std::string pushed = sh(base / "served/acme/site.git", "git rev-parse main");
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(push) << push.error().message;
+      EXPECT_EQ(pushed, sh(base / "work", "git rev-parse HEAD"));
+      continue;
+    }
+    ASSERT_FALSE(push);
+    EXPECT_NE(push.error().message.find("pre-push hook refused the push"), std::string::npos)
+        << push.error().message;
+    EXPECT_EQ(pushed, before);
+  }
 }
 
 // With the temporary folder on a noexec mount, git would skip this app's

@@ -139,6 +139,43 @@ TEST_F(KeptRun, AHandlerThatTidiesForAWhileGetsItsGrace) {
   expect_ended(tidier_pid, "the tidying program");
 }
 
+// A program that leaves a daemon of a session of its own and a double-forked
+// program behind, and ends with exit code 3: a run that ends its leftovers
+// has ended both by the time it answers, with the program's own exit code;
+// a run that does not leaves them running.
+TEST_F(KeptRun, ARunThatEndsItsLeftoversLeavesNothingAndReportsTheProgramsExit) {
+  const fs::path daemon_pid = file("daemon.pid");
+  const fs::path orphan_pid = file("orphan.pid");
+  const fs::path git = bin_.path() / "git";
+  plim::test::write_file(git, "#!/bin/sh\n"
+                              "setsid sleep 300 < /dev/null > /dev/null 2>&1 & echo $! > " + daemon_pid.string() + "\n"
+                              "( sleep 300 < /dev/null > /dev/null 2>&1 & echo $! > " + orphan_pid.string() + " )\n"
+                              "exit 3\n");
+  ::chmod(git.c_str(), 0755);
+  for (const bool end_leftovers : {true, false}) {
+    SCOPED_TRACE(end_leftovers ? "ending its leftovers" : "leaving its leftovers");
+    for (const auto& f : {daemon_pid, orphan_pid}) fs::remove(f);
+    plim::ProcSpec spec;
+    spec.cwd = work_.path().string();
+    spec.timeout = 120s;
+    spec.end_leftovers = end_leftovers;
+    auto result = plim::run_captured(spec, plim::RunControl::create());
+    std::vector<pid_t> left;
+    for (const auto& f : {daemon_pid, orphan_pid}) left.push_back(plim::test::await_pid_file(f));
+    std::vector<bool> running;
+    for (pid_t pid : left) running.push_back(pid > 0 && plim::test::process_running(pid));
+    // Whatever the case found, nothing of it outlives the test.
+    for (pid_t pid : left)
+      if (pid > 0 && plim::test::process_running(pid)) ::kill(pid, SIGKILL);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, plim::ProcErrorKind::NonzeroExit);
+    EXPECT_EQ(result.error().exit_code, std::optional<int>(3)) << result.error().message;
+    ASSERT_GT(left[0], 0);
+    ASSERT_GT(left[1], 0);
+    EXPECT_EQ(running, std::vector<bool>(2, !end_leftovers)) << "daemon, double-forked program";
+  }
+}
+
 // The step that failed before the program ran is the one reported, whether
 // the keeper took it or the program's own exec.
 TEST_F(KeptRun, AStartThatFailsSaysWhy) {

@@ -126,17 +126,18 @@ pid_t killed_process_id() {
   return pid;
 }
 
+bool process_running(pid_t pid) {
+  // The state follows the command name, which may itself hold spaces or ')'.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  std::string content;
+  std::getline(stat, content);
+  auto close = content.rfind(')');
+  return !(close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z');
+}
+
 bool process_gone(pid_t pid) {
-  auto gone = [pid] {
-    // The state follows the command name, which may itself hold spaces or ')'.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return true;
-    std::string content;
-    std::getline(stat, content);
-    auto close = content.rfind(')');
-    return close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z';
-  };
-  return eventually(gone);
+  return eventually([pid] { return !process_running(pid); });
 }
 
 pid_t await_pid_file(const std::filesystem::path& path) {

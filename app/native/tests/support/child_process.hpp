@@ -53,6 +53,9 @@ class BackgroundChild {
 // process that was killed mid-write leaves it in a temporary's name.
 pid_t killed_process_id();
 
+// The process has not ended: it exists and is not a zombie. Looked at now.
+bool process_running(pid_t pid);
+
 // The process has ended: no such process, or only its zombie is left.
 // Waits for it up to the suite's ceiling.
 bool process_gone(pid_t pid);

@@ -581,6 +581,8 @@ bool repository_has_hook(const std::string& repository_hooks, const char* name) 
 // own hook runner, in a step without the token and without any transport,
 // from the work tree's root, by the path git names it by, with the user's
 // own environment and config, standard input, output and error only.
+// Nothing the hook starts outlives its step, so nothing of it runs beside
+// the signed-in transport of a later one.
 std::optional<GitError> hand_on_to_hook(NetworkRun& net, const std::string& work, const std::string& name,
                                         const HookCall& call, const NetworkRun::FailureNote& note = nullptr) {
   auto named = run_git(work, GitOp::hook_path(name));
@@ -594,6 +596,7 @@ std::optional<GitError> hand_on_to_hook(NetworkRun& net, const std::string& work
   if (script.empty() || !folder->add(name, script, why)) return hooks_folder_failure(why);
   ProcSpec spec = git_args(GitOp::hook_run(name, call.args), work);
   spec.git_config.emplace_back(HOOKS_PATH_KEY, folder->hooks());
+  spec.end_leftovers = true;
   return net.step(std::move(spec), note);
 }
 

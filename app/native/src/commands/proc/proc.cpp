@@ -418,19 +418,31 @@ bool reap(pid_t pid, int& status, int& err) {
 }
 
 // Sleeps one poll interval (less near the deadline); wakes early when the
-// child ends, through a process file descriptor when the kernel has them.
-void pause_for_child(int pidfd, std::chrono::steady_clock::time_point deadline) {
+// child ends, through a process file descriptor when the kernel has them,
+// or when `note_fd` (-1: none) has something to read.
+void pause_for_child(int pidfd, int note_fd, std::chrono::steady_clock::time_point deadline) {
   auto now = std::chrono::steady_clock::now();
   auto wait = std::min<std::chrono::steady_clock::duration>(WAIT_POLL_INTERVAL, deadline - now);
   if (wait <= std::chrono::steady_clock::duration::zero()) return;
   // Rounded up, so a sub-millisecond remainder does not spin.
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait);
-  if (pidfd >= 0) {
-    pollfd p{pidfd, POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>(ms.count()));
+  if (pidfd >= 0 || note_fd >= 0) {
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {note_fd, POLLIN, 0}};  // poll skips a negative one
+    ::poll(p, 2, static_cast<int>(ms.count()));
   } else {
     std::this_thread::sleep_for(ms);
   }
+}
+
+// The program's wait status, once the keeper's note of it has come.
+std::optional<int> noted_program_status(int note_fd) {
+  if (note_fd < 0) return std::nullopt;
+  int status = 0;
+  ssize_t n;
+  while ((n = ::read(note_fd, &status, sizeof status)) < 0 && errno == EINTR) {
+  }
+  if (n != static_cast<ssize_t>(sizeof status)) return std::nullopt;
+  return status;
 }
 
 int open_pidfd(pid_t pid) {
@@ -459,6 +471,9 @@ struct ChildStart {
   pid_t parent;
   int report_fd = -1;  // close-on-exec: the program's id and any failing step's error (StartNote)
   int supervisor_fd = -1;  // the supervisor's list; -1: none watches
+  // ProcSpec::end_leftovers: where the keeper writes the program's wait
+  // status once it has ended, and then stays; -1: it ends with the program.
+  int ended_fd = -1;
 };
 
 // Writes "+{pid}\n" for this process to the supervisor's list in one write,
@@ -509,6 +524,19 @@ void close_descriptors(unsigned from, unsigned to) {
   if (from > to) return;
   if (::syscall(SYS_close_range, from, to, 0) != 0)
     for (unsigned fd = from; fd <= std::min(to, 1023u); ++fd) ::close(static_cast<int>(fd));
+}
+
+// Every descriptor from 3 up but `a` and `b` (-1: none).
+void close_descriptors_but(int a, int b) {
+  const int low = std::min(a, b) < 3 ? std::max(a, b) : std::min(a, b);
+  const int high = std::max(a, b);
+  unsigned from = 3;
+  for (int keep : {low, high}) {
+    if (keep < 3 || static_cast<unsigned>(keep) < from) continue;
+    close_descriptors(from, static_cast<unsigned>(keep) - 1);
+    from = static_cast<unsigned>(keep) + 1;
+  }
+  close_descriptors(from, ~0U);
 }
 
 // In the keeper: the application sent SIGTERM, so the run is being stopped.
@@ -564,12 +592,16 @@ void keeper_note_term(int, siginfo_t* info, void*) {
 // on); once the application's SIGTERM said the run is stopped, it stays,
 // reaping what re-parents to it, until nothing of its tree is left, so the
 // stop ends early when everything ended and otherwise catches all of it.
+// A run that ends its leftovers has it stay so too once the program ended,
+// after telling the application the program's status (`ended_fd`).
 //
 // A fork of a threaded process: only async-signal-safe calls from here on.
 [[noreturn]] void keeper_main(const ChildStart& start) {
   // Moved above the standard descriptors first, which the dups below replace.
   const int report = ::fcntl(start.report_fd, F_DUPFD_CLOEXEC, 3);
   if (report < 0) ::_exit(127);
+  int ended = start.ended_fd < 0 ? -1 : ::fcntl(start.ended_fd, F_DUPFD_CLOEXEC, 3);
+  if (start.ended_fd >= 0 && ended < 0) report_start_failure(report);
   // A copy of the application's memory: no program of the user may read it.
   if (::prctl(PR_SET_DUMPABLE, 0) != 0) report_start_failure(report);
   // A supervisor ends the keeper and its whole tree, which it can only walk
@@ -601,8 +633,7 @@ void keeper_note_term(int, siginfo_t* info, void*) {
       ::dup2(start.err_fd, STDERR_FILENO) < 0 || ::chdir(start.cwd) != 0)
     report_start_failure(report);
   // Nothing else of the application's: neither its files nor another run's pipes.
-  close_descriptors(3, static_cast<unsigned>(report) - 1);
-  close_descriptors(static_cast<unsigned>(report) + 1, ~0U);
+  close_descriptors_but(report, ended);
 
   keeper_application = start.parent;
   struct sigaction on_term {};
@@ -630,6 +661,12 @@ void keeper_note_term(int, siginfo_t* info, void*) {
     const pid_t got = ::waitpid(-1, &status, __WALL);
     if (got == program) {
       program_status = status;
+      if (ended >= 0) {
+        // Stays, reaping, until the application has ended what is left.
+        [[maybe_unused]] auto told = ::write(ended, &status, sizeof status);
+        ::close(std::exchange(ended, -1));
+        continue;
+      }
       if (!keeper_stopping) break;
     } else if (got < 0 && errno != EINTR) {
       break;  // no child left: nothing of the tree lives on
@@ -1034,9 +1071,12 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
 
   const bool piped_input = spec.input.has_value() || queue != nullptr;
   Fd in_read, in_write, out_read, out_write, err_read, err_write;
+  // The keeper's note that the program ended, for a run that ends its leftovers.
+  Fd ended_read, ended_write;
   if ((piped_input && !make_pipe(in_read, in_write)) || !make_pipe(out_read, out_write) ||
-      !make_pipe(err_read, err_write))
+      !make_pipe(err_read, err_write) || (spec.end_leftovers && !make_pipe(ended_read, ended_write)))
     return fail(ProcErrorKind::SpawnFailed, "Could not start " + path + " (" + os_error(errno) + ").");
+  if (ended_read.fd >= 0) ::fcntl(ended_read.fd, F_SETFL, ::fcntl(ended_read.fd, F_GETFL) | O_NONBLOCK);
 
   // The token stays here until git's https transport asks for it
   // (askpass_channel.hpp); the child inherits only the socket's path.
@@ -1064,6 +1104,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   ChildStart start{path.c_str(), argv.data(), envp.data(), spec.cwd.c_str(),
                    piped_input ? in_read.fd : -1, out_write.fd, err_write.fd, 0};
   start.supervisor_fd = supervisor_list_fd();
+  start.ended_fd = ended_write.fd;
   int spawn_err = 0;
   pid_t program_pid = 0;
   const pid_t pid = start_child(start, program_pid, spawn_err);
@@ -1080,6 +1121,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   in_read.reset();
   out_write.reset();
   err_write.reset();
+  ended_write.reset();
 
   // git gets the chance to remove its lock files; claude is killed outright.
   const bool gentle = spec.program == ProcProgram::Git;
@@ -1144,6 +1186,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
   auto deadline = std::chrono::steady_clock::now() + spec.timeout;
   if (spec.deadline) deadline = std::min(deadline, *spec.deadline);
   bool timed_out = false;
+  std::optional<int> program_status;  // as the keeper noted it
   for (;;) {
     int err = 0;
     Check state = check_child(pid, err);
@@ -1160,6 +1203,10 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       join_all();
       return fail(ProcErrorKind::IoFailed, "Lost track of " + path + " while it ran (" + os_error(err) + ").");
     }
+    if ((program_status = noted_program_status(ended_read.fd))) {
+      end_process_tree(pid, GIT_STOP_GRACE);
+      break;
+    }
     if (control->stopped()) {
       stop_child();
       break;
@@ -1169,7 +1216,7 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
       stop_child();
       break;
     }
-    pause_for_child(pidfd, deadline);
+    pause_for_child(pidfd, ended_read.fd, deadline);
   }
   if (pidfd >= 0) ::close(pidfd);
   shared->run_over.store(true);
@@ -1184,6 +1231,10 @@ Expected<ProcOutput, ProcError> run_process(const ProcSpec& spec, const LineSink
     return fail(ProcErrorKind::IoFailed, "Could not reap " + path + " (" + os_error(reap_err) + ").");
   }
   join_all();
+  // The keeper's own end is the program's, but for a keeper the tree's end
+  // killed: the program's status is then the one it noted.
+  if (!program_status) program_status = noted_program_status(ended_read.fd);
+  if (program_status) status = *program_status;
 
   if (control->stopped()) return fail(ProcErrorKind::Killed, name + " was stopped.");
   if (timed_out) {

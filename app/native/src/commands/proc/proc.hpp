@@ -94,6 +94,12 @@ struct ProcSpec {
   LongOutput long_output = LongOutput::Refused;  // captured runs only
   // Captured runs only: standard output goes here instead of being kept.
   OutputReader read_out;
+  // Nothing the program started outlives the run: once the program has
+  // ended, whatever of its tree still lives (also what left its group) is
+  // ended as a stop ends it, SIGTERM, GIT_STOP_GRACE, then SIGKILL, and the
+  // run returns only after all of it has gone. The run's outcome is still
+  // the program's own exit. Otherwise what it leaves running goes on.
+  bool end_leftovers = false;
 };
 
 struct ProcOutput {

@@ -249,11 +249,33 @@ TreeWalk walk_trees(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caug
 void kill_caught(const std::set<pid_t>& groups, std::map<pid_t, Caught>& caught) {
   for (int walk = 0; walk < MAX_WALKS; ++walk)
     if (!walk_trees(groups, caught, true).more) break;
-  for (const auto& [pid, c] : caught) {
-    c.held.signal(SIGKILL);
-    if (c.held.pidfd >= 0) ::close(c.held.pidfd);
-  }
+  for (const auto& [pid, c] : caught) c.held.signal(SIGKILL);
   for (pid_t group : groups) ::killpg(group, SIGKILL);
+}
+
+void let_go(std::map<pid_t, Caught>& caught) {
+  for (auto& [pid, c] : caught)
+    if (c.held.pidfd >= 0) ::close(c.held.pidfd);
+  caught.clear();
+}
+
+// The caught process has ended: gone, or a zombie, which runs nothing more.
+bool caught_ended(pid_t pid, const Caught& c) {
+  auto now = read_stat(pid);
+  return !now || now->start != c.start || now->zombie;
+}
+
+// Waits up to `limit` until every caught process has ended. A killed
+// process normally ends at once; one held in the kernel (a hung mount)
+// ends when it leaves it, and is not waited for beyond the limit.
+void await_caught_ended(const std::map<pid_t, Caught>& caught, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  auto all_ended = [&] {
+    for (const auto& [pid, c] : caught)
+      if (!caught_ended(pid, c)) return false;
+    return true;
+  };
+  while (!all_ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(WAIT_POLL_INTERVAL);
 }
 
 }  // namespace
@@ -262,6 +284,7 @@ void kill_process_trees(const std::set<pid_t>& groups) {
   if (groups.empty()) return;
   std::map<pid_t, Caught> caught;
   kill_caught(groups, caught);
+  let_go(caught);
 }
 
 void end_process_tree(pid_t group, std::chrono::milliseconds grace) {
@@ -280,6 +303,8 @@ void end_process_tree(pid_t group, std::chrono::milliseconds grace) {
     std::this_thread::sleep_for(WAIT_POLL_INTERVAL);
   }
   kill_caught(groups, caught);
+  await_caught_ended(caught, grace);
+  let_go(caught);
 }
 
 bool supervisor_watching() {

@@ -48,7 +48,8 @@ void kill_process_trees(const std::set<pid_t>& groups);
 // (git removes its lock files): SIGTERM to the group and up to `grace` for
 // it to end, while every descendant, those that left the group too, is
 // kept track of; then SIGKILL to whatever is left of the group and every
-// descendant.
+// descendant. Returns once all of it has ended (up to another `grace` for
+// a process the kernel holds).
 void end_process_tree(pid_t group, std::chrono::milliseconds grace);
 
 }  // namespace plim
