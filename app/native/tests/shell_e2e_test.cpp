@@ -509,8 +509,8 @@ HookedRun end_app_during_hooked_commit(int signal) {
   std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
   pid_t hook = 0;
   pids >> hook >> result.git;
-  auto git = result.git > 0 ? proc_stat(result.git) : std::nullopt;
-  if (git && git->ppid > 1) ::kill(git->ppid, signal);
+  // The application, which started git (through a keeper of its own).
+  if (const pid_t pid = app_pid; result.git > 0 && pid > 0) ::kill(pid, signal);
   if (const pid_t pid = app_pid; pid > 0 && !test::process_gone(pid)) ::kill(pid, SIGKILL);
   app.join();
   return result;
