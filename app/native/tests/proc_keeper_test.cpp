@@ -5,6 +5,7 @@
 #include "commands/proc/proc.hpp"
 #include "commands/proc/streamed_run.hpp"
 #include "child_process.hpp"
+#include "first_on_path.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,8 @@ namespace fs = std::filesystem;
 // A fake `git` first on PATH; `run_and_stop` stops it once it has said it is ready.
 class KeptRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("PATH");
-    old_path_ = old ? old : "";
-    ::setenv("PATH", (bin_.path().string() + ":" + old_path_).c_str(), 1);
-  }
-  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+  void SetUp() override { first_on_path_.emplace(bin_.path()); }
+  void TearDown() override { first_on_path_.reset(); }
 
   fs::path file(const std::string& name) const { return work_.path() / name; }
 
@@ -78,7 +75,7 @@ class KeptRun : public ::testing::Test {
 
   plim::test::TempDir bin_{"plim-stop-bin-"};
   plim::test::TempDir work_{"plim-stop-work-"};
-  std::string old_path_;
+  std::optional<plim::test::FirstOnPath> first_on_path_;
   pid_t started_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "commands/proc/streamed_run.hpp"
 #include "child_process.hpp"
 #include "fake_shell.hpp"
+#include "first_on_path.hpp"
 #include "temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -41,12 +43,8 @@ void write_script(const fs::path& path, const std::string& body) {
 // Fake `git` and `claude` scripts first on PATH for one test.
 class FakeBins : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("PATH");
-    old_path_ = old ? old : "";
-    ::setenv("PATH", (bin_.path().string() + ":" + old_path_).c_str(), 1);
-  }
-  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+  void SetUp() override { first_on_path_.emplace(bin_.path()); }
+  void TearDown() override { first_on_path_.reset(); }
 
   void git(const std::string& body) { write_script(bin_ / "git", body); }
   void claude(const std::string& body) { write_script(bin_ / "claude", body); }
@@ -61,7 +59,7 @@ class FakeBins : public ::testing::Test {
 
   plim::test::TempDir bin_{"plim-bin-"};
   plim::test::TempDir work_{"plim-work-"};
-  std::string old_path_;
+  std::optional<plim::test::FirstOnPath> first_on_path_;
 };
 
 // A collecting sink; both reader threads call it.

@@ -75,16 +75,7 @@ TEST(ShellFocusJourney, ImportEvidenceOpensAndReturnsToItsSourceStepWithTheFocus
 TEST(ShellFocusJourney, EscapeOrF1AgainFromARowsHelpGivesTheAnswerBackItsFocusAndAPointersHelpLeavesTheJumpKeys) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
-  page.run("window.location.hash = '#/briefs/new';");
-  ASSERT_TRUE(page.until("j.leaf('A new project')")) << page.text();
-  ASSERT_EQ(page.click("j.leaf('A new project')"), "");
-  // The new project's two fields, by the start of their labels.
-  const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"
-                            ".find((l) => l.textContent.startsWith(start))?.htmlFor))";
-  ASSERT_TRUE(page.until(field + "('Client') && " + field + "('Project')")) << page.text();
-  page.run("j.fill(" + field + "('Client'), 'Harbor Lane'); j.fill(" + field + "('Project'), 'Ordering site');");
-  ASSERT_TRUE(page.until("j.button('Start the brief') && !j.button('Start the brief').disabled")) << page.text();
-  page.run("j.button('Start the brief').click();");
+  ASSERT_EQ(test::start_new_brief(page, "Harbor Lane", "Ordering site"), "");
   ASSERT_TRUE(page.until("/^#\\/briefs\\/[0-9a-f-]{36}$/.test(window.location.hash)")) << page.text();
   const std::string brief = page.run("return window.location.hash;").get<std::string>();
 

@@ -27,15 +27,7 @@ std::string size_name(const std::pair<int, int>& size) {
 
 // Opens a new brief on the demo store, as a person starts one.
 void start_brief(test::DesktopJourney& page) {
-  page.run("window.location.hash = '#/briefs/new';");
-  ASSERT_TRUE(page.until("j.leaf('A new project')")) << page.text();
-  ASSERT_EQ(page.click("j.leaf('A new project')"), "");
-  const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"
-                            ".find((l) => l.textContent.startsWith(start))?.htmlFor))";
-  ASSERT_TRUE(page.until(field + "('Client') && " + field + "('Project')")) << page.text();
-  page.run("j.fill(" + field + "('Client'), 'Harbor Lane'); j.fill(" + field + "('Project'), 'Ordering site');");
-  ASSERT_TRUE(page.until("j.button('Start the brief') && !j.button('Start the brief').disabled")) << page.text();
-  page.run("j.button('Start the brief').click();");
+  ASSERT_EQ(test::start_new_brief(page, "Harbor Lane", "Ordering site"), "");
   ASSERT_TRUE(page.until(HEADING)) << page.text();
 }
 

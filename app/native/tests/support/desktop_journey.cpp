@@ -184,4 +184,21 @@ bool DesktopJourney::until(const std::string& condition, std::chrono::millisecon
 
 std::string DesktopJourney::text() { return run("return document.body.innerText;").dump().substr(0, 3000); }
 
+
+std::string start_new_brief(DesktopJourney& page, const std::string& client, const std::string& project) {
+  page.run("window.location.hash = '#/briefs/new';");
+  if (!page.until("j.leaf('A new project')")) return "no new-project choice: " + page.text();
+  if (auto failed = page.click("j.leaf('A new project')"); !failed.empty()) return failed;
+  // The new project's two fields, by the start of their labels.
+  const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"
+                            ".find((l) => l.textContent.startsWith(start))?.htmlFor))";
+  if (!page.until(field + "('Client') && " + field + "('Project')")) return "no client and project fields: " + page.text();
+  page.run("j.fill(" + field + "('Client'), " + Json(client).dump() + "); j.fill(" + field + "('Project'), " +
+           Json(project).dump() + ");");
+  if (!page.until("j.button('Start the brief') && !j.button('Start the brief').disabled"))
+    return "\"Start the brief\" never became usable: " + page.text();
+  page.run("j.button('Start the brief').click();");
+  return "";
+}
+
 }  // namespace plim::test

@@ -77,4 +77,9 @@ class DesktopJourney {
   std::string session_;
 };
 
+// Starts a new brief on the demo store as a person does: a new project, its
+// client and name filled in, "Start the brief" pressed. "" once it was
+// pressed, else what went wrong.
+std::string start_new_brief(DesktopJourney& page, const std::string& client, const std::string& project);
+
 }  // namespace plim::test
