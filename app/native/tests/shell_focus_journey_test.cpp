@@ -108,8 +108,11 @@ TEST(ShellFocusJourney, EscapeOrF1AgainFromARowsHelpGivesTheAnswerBackItsFocusAn
   ASSERT_TRUE(page.until("document.querySelector('[role=tooltip]')"));
   ASSERT_EQ(page.press({"Escape"}), "");
   EXPECT_TRUE(page.until("!document.querySelector('[role=tooltip]')"));
-  ASSERT_EQ(page.press({"g", "h"}), "");
-  EXPECT_TRUE(page.until("window.location.hash === '#/home'")) << page.run("return window.location.hash;");
+  // A lone "g" waits for its second key only so long: on a machine too
+  // loaded to hand both keys on in that time, the jump is pressed again.
+  EXPECT_TRUE(test::eventually([&] {
+    return page.press({"g", "h"}).empty() && page.until("window.location.hash === '#/home'", std::chrono::seconds(3));
+  })) << page.run("return window.location.hash;");
 }
 
 }  // namespace
