@@ -31,18 +31,34 @@ const WALK_THEME = 'light';
 /**
  * Waits until the screen has drawn: a heading in the scroll region that the
  * screen before did not have, and no read still spinning. Then the region
- * goes back to its top, where a visit lands.
+ * goes back to its top, where a visit lands. A screen that never settles is
+ * named, with what its region held.
  */
-async function settle(page) {
-  await page.waitForFunction(
-    () => {
+async function settle(page, label) {
+  try {
+    await page.waitForFunction(
+      () => {
+        const main = document.getElementById('main');
+        const heading = main?.querySelector('h2, h3');
+        return Boolean(heading) && heading !== window.__lastHeading && !main.querySelector('.ui-spin');
+      },
+      null,
+      { timeout: WAIT_CEILING_MS },
+    );
+  } catch (error) {
+    const held = await page.evaluate(() => {
       const main = document.getElementById('main');
       const heading = main?.querySelector('h2, h3');
-      return Boolean(heading) && heading !== window.__lastHeading && !main.querySelector('.ui-spin');
-    },
-    null,
-    { timeout: WAIT_CEILING_MS },
-  );
+      return {
+        hash: window.location.hash,
+        heading: heading?.textContent ?? null,
+        sameHeading: Boolean(heading) && heading === window.__lastHeading,
+        spinning: main ? main.querySelectorAll('.ui-spin').length : null,
+        text: (main?.innerText ?? '').slice(0, 300),
+      };
+    });
+    throw new Error(`${label} never settled: ${JSON.stringify(held)} (${error.message})`);
+  }
   await page.evaluate(async () => {
     await document.fonts.ready;
     const main = document.getElementById('main');
@@ -259,7 +275,7 @@ describe('every screen whole in the window', () => {
               await page.evaluate((path) => {
                 window.location.hash = path;
               }, screen.path);
-              await settle(page);
+              await settle(page, screen.label);
             }
             if (screen.tab) {
               await page.getByRole('tab', { name: screen.tab, exact: true }).click();
