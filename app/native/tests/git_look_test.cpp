@@ -237,12 +237,16 @@ TEST_F(GitLook, OnlyTheCallsThatReadTheWorkTreeLookForFiltersAndOnlyWhereTheyRea
   // The submodule itself, and the status, enter it.
   auto sub_runs = log.runs_of([&] { ASSERT_TRUE(plim::git_diff(shell, w.repo.str(), "sub", false)); });
   EXPECT_GE(count_with(sub_runs, sub + " :: "), 1u);
+  // In a repository of its own: a lookup the diff made may be kept, and the
+  // status then needs no new one.
+  WithSubmodule fresh;
+  const std::string fresh_sub = fs::canonical(fresh.repo / "sub").string();
   auto status_runs = log.runs_of([&] {
-    auto status = plim::git_status(shell, w.repo.str());
+    auto status = plim::git_status(shell, fresh.repo.str());
     ASSERT_TRUE(status) << status.error().message;
     EXPECT_EQ(status->filters_switched_off, std::vector<std::string>{"subf"});
   });
-  EXPECT_GE(count_with(status_runs, sub + " :: "), 1u);
+  EXPECT_GE(count_with(status_runs, fresh_sub + " :: "), 1u);
 }
 
 TEST_F(GitLook, DeepNestingRefusesOnlyTheCallsThatEnterSubmodules) {

@@ -298,9 +298,11 @@ TEST_F(FakeBins, ALongLineArrivesInBoundedPieces) {
     EXPECT_LE(out[i].text.size(), 81919u);
     total += out[i].text.size();
   }
-  // What is left of the long line comes with the last line's bytes.
+  // What is left of the long line ends at its newline: handed on whole when
+  // that newline comes, it is at most a piece's size, however the pipe's
+  // reads fell (on a loaded machine they come in other sizes).
   const std::string& rest = out[out.size() - 2].text;
-  EXPECT_LT(rest.size(), 65536u);
+  EXPECT_LE(rest.size(), 81919u);
   total += rest.size();
   EXPECT_EQ(total, 200000u);
   // Invalid UTF-8 becomes a replacement character; valid characters stay.
