@@ -1493,7 +1493,7 @@ TEST_F(GitNetwork, ACancelStopsEitherStepOfAPullWithTheToken) {
     EXPECT_EQ(result.error().message,
               step == "pull" ? "git was stopped. The work tree may be part-updated: git status shows what changed."
                              : "git was stopped.");
-    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(held))));
+    EXPECT_TRUE(plim::test::process_gone(plim::test::await_pid_file(held)));
     EXPECT_EQ(plim::test::read_file(log).find(" pull ") != std::string::npos, step == "pull");
     EXPECT_EQ(plim::test::read_file(log).find(" fetch ") != std::string::npos, step != "ls-remote");
     EXPECT_FALSE(plim::git_cancel("held").value());
@@ -1676,12 +1676,12 @@ TEST_F(GitNetwork, AStoppedPullLeavesNoLockNorProgramBehindAndTheNextPullWorks) 
     auto cancelled = plim::git_cancel("slow");
     // The filter's sleep outlasts every wait: only the stop can end the pull in time.
     const bool ended = pull.wait_for(plim::test::ceiling()) == std::future_status::ready;
-    if (!ended) ::kill(plim::test::await_pid_file(sleep_file), SIGKILL);  // lets the pull go, so the failure shows
+    if (!ended) plim::test::kill_if_running(plim::test::await_pid_file(sleep_file));  // lets the pull go, so the failure shows
     const auto result = pull.get();
     ASSERT_TRUE(filtering) << "the filter never ran";
-    const pid_t daemon = std::stoi(plim::test::read_file(daemon_file));
+    const pid_t daemon = plim::test::await_pid_file(daemon_file);
     const bool daemon_gone = plim::test::process_gone(daemon);
-    if (!daemon_gone) ::kill(daemon, SIGKILL);
+    if (!daemon_gone) plim::test::kill_if_running(daemon);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(cancelled && *cancelled);
     ASSERT_FALSE(result);
@@ -1689,7 +1689,7 @@ TEST_F(GitNetwork, AStoppedPullLeavesNoLockNorProgramBehindAndTheNextPullWorks) 
     EXPECT_EQ(result.error().message,
               "git was stopped. The work tree may be part-updated: git status shows what changed.");
     EXPECT_TRUE(daemon_gone) << "the daemon outlived the stop";
-    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(filter_file))));
+    EXPECT_TRUE(plim::test::process_gone(plim::test::await_pid_file(filter_file)));
     EXPECT_FALSE(fs::exists(work / ".git/index.lock"));
     EXPECT_EQ(sh(work, "git rev-parse HEAD"), before);
     EXPECT_EQ(sh(work, "git status --porcelain"), " D a\n");
@@ -2141,11 +2141,14 @@ TEST_F(GitNetwork, NothingARepositorysHookLeavesRunningOutlivesThePush) {
     }();
     std::vector<pid_t> left;
     std::istringstream lines(fs::exists(pids) ? plim::test::read_file(pids) : "");
-    for (std::string line; std::getline(lines, line);) left.push_back(static_cast<pid_t>(std::stol(line)));
+    for (std::string line; std::getline(lines, line);) {
+      left.push_back(static_cast<pid_t>(std::stol(line)));
+      plim::test::note_seen(left.back());
+    }
     std::vector<pid_t> running;
     for (pid_t pid : left)
       if (plim::test::process_running(pid)) running.push_back(pid);
-    for (pid_t pid : running) ::kill(pid, SIGKILL);  // the test's own, whatever the outcome
+    for (pid_t pid : running) plim::test::kill_if_running(pid);  // the test's own, whatever the outcome
 
     EXPECT_FALSE(left.empty()) << "the hook never ran";
     EXPECT_TRUE(running.empty()) << running.size() << " of " << left.size() << " outlived the push";

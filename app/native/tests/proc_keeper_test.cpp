@@ -57,7 +57,7 @@ class KeptRun : public ::testing::Test {
     started_ = plim::test::await_pid_file(ready);
     plim::abort_run(*control);
     const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
-    if (!ended_in_time && started_ > 0) ::kill(started_, SIGKILL);  // lets the run go, so the failure shows
+    if (!ended_in_time) plim::test::kill_if_running(started_);  // lets the run go, so the failure shows
     run.join();
     EXPECT_TRUE(ended_in_time);
     return std::move(*result);
@@ -69,7 +69,7 @@ class KeptRun : public ::testing::Test {
     const pid_t pid = plim::test::await_pid_file(pid_file);
     ASSERT_GT(pid, 0) << what << " never started";
     const bool gone = plim::test::process_gone(pid);
-    if (!gone) ::kill(pid, SIGKILL);
+    if (!gone) plim::test::kill_if_running(pid);
     EXPECT_TRUE(gone) << what << " outlived the stop";
   }
 
@@ -163,7 +163,7 @@ TEST_F(KeptRun, ARunThatEndsItsLeftoversLeavesNothingAndReportsTheProgramsExit) 
     for (pid_t pid : left) running.push_back(pid > 0 && plim::test::process_running(pid));
     // Whatever the case found, nothing of it outlives the test.
     for (pid_t pid : left)
-      if (pid > 0 && plim::test::process_running(pid)) ::kill(pid, SIGKILL);
+      plim::test::kill_if_running(pid);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, plim::ProcErrorKind::NonzeroExit);
     EXPECT_EQ(result.error().exit_code, std::optional<int>(3)) << result.error().message;

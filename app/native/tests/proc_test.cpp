@@ -171,7 +171,7 @@ TEST_F(FakeBins, AStoppedGitRunHearsSigtermFirstAndLeavesNothingRunning) {
     const pid_t first_sleep = plim::test::await_pid_file(sleep_file);
     if (!c.by_time_limit) plim::abort_run(*control);
     const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
-    if (!ended_in_time && child > 0) ::kill(-child, SIGKILL);  // lets the run go, so the failure shows
+    if (!ended_in_time) plim::test::kill_group_if_running(child);  // lets the run go, so the failure shows
     run.join();
     ASSERT_GT(child, 0);
     EXPECT_TRUE(ended_in_time);
@@ -190,7 +190,7 @@ TEST_F(FakeBins, AStoppedGitRunHearsSigtermFirstAndLeavesNothingRunning) {
     if (c.daemon) {
       const pid_t daemon = plim::test::await_pid_file(daemon_file);
       const bool daemon_gone = plim::test::process_gone(daemon);
-      if (!daemon_gone && daemon > 0) ::kill(daemon, SIGKILL);
+      if (!daemon_gone) plim::test::kill_if_running(daemon);
       EXPECT_TRUE(daemon_gone) << "the daemon outlived the stop";
     }
   }
@@ -213,7 +213,7 @@ TEST_F(FakeBins, ATimeoutStopsInTimeWithItsSentence) {
   auto started = std::chrono::steady_clock::now();
   auto result = plim::test::returns_in_time(
       [&] { return plim::run_captured(spec(ProcProgram::Git, 1s), plim::RunControl::create()); },
-      [&] { ::kill(-std::stoi(plim::test::read_file(pid_file)), SIGKILL); });
+      [&] { plim::test::kill_group_if_running(plim::test::await_pid_file(pid_file)); });
   ASSERT_TRUE(result) << "the run outlived its time limit";
   EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);  // and not stopped before it
   ASSERT_FALSE(*result);
@@ -451,7 +451,7 @@ TEST_F(FakeBins, ADescendantWritingForeverStillLetsTheRunEndAfterTheGrace) {
     // A run that never ends is released by ending the writer, so the
     // failure shows here rather than as a hung suite.
     const bool ended_in_time = plim::test::eventually([&] { return ended.load(); });
-    if (!ended_in_time && fs::exists(pid_file)) ::kill(std::stoi(plim::test::read_file(pid_file)), SIGKILL);
+    if (!ended_in_time && fs::exists(pid_file)) plim::test::kill_if_running(plim::test::await_pid_file(pid_file));
     run.join();
     EXPECT_TRUE(ended_in_time);
     EXPECT_GE(std::chrono::steady_clock::now() - started, plim::READER_GRACE);
@@ -466,7 +466,7 @@ TEST_F(FakeBins, ADescendantWritingForeverStillLetsTheRunEndAfterTheGrace) {
     }
     // The writer meets a closed pipe and ends.
     ASSERT_TRUE(fs::exists(pid_file));
-    EXPECT_TRUE(plim::test::process_gone(std::stoi(plim::test::read_file(pid_file))));
+    EXPECT_TRUE(plim::test::process_gone(plim::test::await_pid_file(pid_file)));
   }
 }
 
@@ -658,7 +658,7 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
     pid_t child = 0, daemon = 0;
     if (started) {
       child = plim::test::await_pid_file(child_file);
-      daemon = std::stoi(plim::test::read_file(daemon_file));
+      daemon = plim::test::await_pid_file(daemon_file);
       // Its pid is on record as soon as it was forked, before it left the session.
       EXPECT_TRUE(plim::test::eventually([&] { return ::getsid(daemon) == daemon; }));
       // Orphaned or not, it is still in the child's tree.
@@ -672,8 +672,8 @@ TEST_F(FakeBins, AKilledApplicationTakesDaemonsThatLeftTheGroupWithIt) {
     const bool child_gone = plim::test::process_gone(child);
     EXPECT_TRUE(daemon_gone);
     EXPECT_TRUE(child_gone);
-    if (!daemon_gone) ::kill(daemon, SIGKILL);
-    if (!child_gone && child > 0) ::kill(child, SIGKILL);
+    if (!daemon_gone) plim::test::kill_if_running(daemon);
+    if (!child_gone) plim::test::kill_if_running(child);
   }
 }
 

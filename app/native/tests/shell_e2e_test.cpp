@@ -456,6 +456,7 @@ std::optional<ProcStat> proc_stat(pid_t pid) {
 // Live (not zombie) processes of a process group.
 std::vector<pid_t> live_members(pid_t group) {
   std::vector<pid_t> out;
+  if (!test::group_may_live(group)) return out;
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -509,9 +510,10 @@ HookedRun end_app_during_hooked_commit(int signal) {
   std::istringstream pids(fs::exists(mark) ? test::read_file(mark) : "");
   pid_t hook = 0;
   pids >> hook >> result.git;
+  test::note_seen(result.git);
   // The application, which started git (through a keeper of its own).
-  if (const pid_t pid = app_pid; result.git > 0 && pid > 0) ::kill(pid, signal);
-  if (const pid_t pid = app_pid; pid > 0 && !test::process_gone(pid)) ::kill(pid, SIGKILL);
+  if (result.git > 0) test::kill_if_running(app_pid, signal);
+  if (const pid_t pid = app_pid; pid > 0 && !test::process_gone(pid)) test::kill_if_running(pid);
   app.join();
   return result;
 }
@@ -524,7 +526,7 @@ TEST(ShellEndToEnd, AnOrderlyExitStopsEveryRunningChildsGroup) {
     EXPECT_EQ(r.app.child.exit_code, 0) << diagnostics(r.app);
     auto left = live_members_left(r.git);
     EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the application";
-    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    for (pid_t pid : left) test::kill_if_running(pid);
   }
 }
 
@@ -535,7 +537,7 @@ TEST(ShellEndToEnd, AKilledApplicationTakesEveryChildsWholeGroupWithIt) {
   ASSERT_GT(r.git, 0) << "the hook never ran\n" << diagnostics(r.app);
   auto left = live_members_left(r.git);
   EXPECT_TRUE(left.empty()) << left.size() << " processes of git's group outlived the killed application";
-  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) test::kill_if_running(pid);
 }
 
 // ---- WebDriver ----

@@ -9,12 +9,17 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -52,6 +57,7 @@ ChildResult run_child(const std::vector<std::string>& argv,
     (void)n;
   }
   close(in[1]);
+  note_seen(pid);
   if (watch.started) watch.started(pid);
 
   ChildResult result;
@@ -126,18 +132,87 @@ pid_t killed_process_id() {
   return pid;
 }
 
-bool process_running(pid_t pid) {
-  // The state follows the command name, which may itself hold spaces or ')'.
+namespace {
+
+std::mutex seen_mu;
+std::map<pid_t, unsigned long long> seen_at;  // id -> clock ticks since boot when learnt
+
+unsigned long long ticks_since_boot() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  return static_cast<unsigned long long>(now.tv_sec) * hz + static_cast<unsigned long long>(now.tv_nsec) * hz / 1000000000ULL;
+}
+
+struct StatLine {
+  char state = '?';
+  unsigned long long start = 0;  // clock ticks since boot
+};
+
+std::optional<StatLine> stat_line(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return false;
   std::string content;
-  std::getline(stat, content);
-  auto close = content.rfind(')');
-  return !(close != std::string::npos && content.size() > close + 2 && content[close + 2] == 'Z');
+  if (!stat || !std::getline(stat, content)) return std::nullopt;
+  // The fields follow the command name, which may itself hold spaces or ')'.
+  const auto close = content.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(content.substr(close + 2));
+  StatLine line;
+  rest >> line.state;
+  std::string field;
+  for (int i = 0; i < 18 && rest >> field; ++i) {  // ppid .. itrealvalue
+  }
+  rest >> line.start;
+  return line;
+}
+
+// The process under `pid` now is the one the test learnt (or one it never
+// noted, taken at its word).
+bool still_the_one_seen(pid_t pid, const StatLine& now) {
+  std::lock_guard lock(seen_mu);
+  const auto at = seen_at.find(pid);
+  return at == seen_at.end() || now.start <= at->second;
+}
+
+}  // namespace
+
+void note_seen(pid_t pid) {
+  if (pid <= 0) return;
+  std::lock_guard lock(seen_mu);
+  // The kernel counts a start in whole ticks of the same clock, rounded down.
+  seen_at[pid] = ticks_since_boot();
+}
+
+bool process_running(pid_t pid) {
+  if (pid <= 0) return false;
+  const auto line = stat_line(pid);
+  return line && line->state != 'Z' && line->state != 'X' && still_the_one_seen(pid, *line);
 }
 
 bool process_gone(pid_t pid) {
   return eventually([pid] { return !process_running(pid); });
+}
+
+void kill_if_running(pid_t pid, int signal) {
+  if (pid <= 0) return;
+  // Held through a descriptor first, so the check below and the signal are
+  // about one process.
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd < 0) return;
+  if (process_running(pid)) ::syscall(SYS_pidfd_send_signal, static_cast<int>(fd), signal, nullptr, 0);
+  ::close(static_cast<int>(fd));
+}
+
+bool group_may_live(pid_t group) {
+  // An id stays taken while its group has members; a stranger holding it
+  // means the group the test knew is gone.
+  if (group <= 0) return false;
+  const auto line = stat_line(group);
+  return !line || still_the_one_seen(group, *line);
+}
+
+void kill_group_if_running(pid_t group) {
+  if (group_may_live(group)) ::kill(-group, SIGKILL);
 }
 
 pid_t await_pid_file(const std::filesystem::path& path) {
@@ -154,6 +229,7 @@ pid_t await_pid_file(const std::filesystem::path& path) {
     }
     return pid > 0;
   });
+  note_seen(pid);
   return pid;
 }
 

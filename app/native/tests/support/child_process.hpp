@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace plim::test {
@@ -53,6 +54,13 @@ class BackgroundChild {
 // process that was killed mid-write leaves it in a temporary's name.
 pid_t killed_process_id();
 
+// Process ids wrap within minutes on a busy machine, so a test that learnt
+// an id (a child's, or one a program wrote to a file) must not take a later
+// process given the same id for it, nor signal that one. The helpers below
+// note when the test learnt each id; a process under it that started later
+// is a stranger, and counts as the first one gone.
+void note_seen(pid_t pid);
+
 // The process has not ended: it exists and is not a zombie. Looked at now.
 bool process_running(pid_t pid);
 
@@ -60,9 +68,19 @@ bool process_running(pid_t pid);
 // Waits for it up to the suite's ceiling.
 bool process_gone(pid_t pid);
 
+// `signal` for the process the test learnt as `pid` (SIGKILL for the whole
+// group it leads), only while it still runs; a stranger under the id is
+// left alone.
+void kill_if_running(pid_t pid, int signal = SIGKILL);
+void kill_group_if_running(pid_t group);
+
+// The group the test learnt as `group` may still have members: no stranger
+// holds its leader's id.
+bool group_may_live(pid_t group);
+
 // The process id a child writes to `path` (as `echo $! > path` does), once
-// its whole line is there: the file exists before the shell has written
-// into it. -1 when no whole line came within the suite's ceiling.
+// its whole line is there (noted as seen): the file exists before the shell
+// has written into it. -1 when no whole line came within the suite's ceiling.
 pid_t await_pid_file(const std::filesystem::path& path);
 
 // For a forked child of the suite, which runs as root: CAP_SYS_PTRACE gone
