@@ -31,7 +31,7 @@ std::string dialog_titled(const std::string& title) {
 TEST(ShellFocusJourney, ImportEvidenceOpensAndReturnsToItsSourceStepWithTheFocusOnThePasteBox) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
-  page.run(std::string("window.location.hash = '#/evidence/") + RELEASE_PROJECT + "';");
+  ASSERT_TRUE(page.visit(std::string("#/evidence/") + RELEASE_PROJECT)) << page.text();
   ASSERT_TRUE(page.until("j.button('Import evidence') && !j.button('Import evidence').disabled")) << page.text();
 
   // Opened with the pointer, the box takes what is typed at once.

@@ -30,7 +30,7 @@ TEST(ShellInterviewJourney, ADraftInterviewedToUseThisDraftIsSavedAndRecorded) {
 
   // The demo workspace opens signed in; a new brief for a new project.
   ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
-  page.run("window.location.hash = '#/briefs/new';");
+  ASSERT_TRUE(page.visit("#/briefs/new")) << page.text();
   ASSERT_TRUE(page.until("j.leaf('A new project')")) << page.text();
   page.run("j.leaf('A new project').click();");
   ASSERT_TRUE(page.until("document.getElementById('new-brief-client')")) << page.text();

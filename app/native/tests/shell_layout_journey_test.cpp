@@ -127,7 +127,7 @@ TEST(ShellLayoutJourney, EveryInvoiceReferenceReadsWholeOnTheCommercialTabAndThe
   const char* const DELIVERY_PROJECT = "dem00000-0000-4000-8000-0000000000b2";
   const std::string LONG_REF = "INV-2026-000123";
 
-  page.run(std::string("window.location.hash = '#/clients/") + DELIVERY_CLIENT + "';");
+  ASSERT_TRUE(page.visit(std::string("#/clients/") + DELIVERY_CLIENT)) << page.text();
   ASSERT_TRUE(page.until("j.button('Mark invoiced…')")) << page.text();
   ASSERT_EQ(page.click("j.button('Mark invoiced…')"), "");
   const std::string ref_box = "document.querySelector('dialog[open] input')";
@@ -153,7 +153,7 @@ TEST(ShellLayoutJourney, EveryInvoiceReferenceReadsWholeOnTheCommercialTabAndThe
     ASSERT_EQ(page.resize(size.first, size.second), "");
     for (const Screen& screen : screens) {
       SCOPED_TRACE(screen.hash);
-      page.run("window.location.hash = '" + screen.hash + "';");
+      ASSERT_TRUE(page.visit(screen.hash)) << page.text();
       if (screen.panel == "project-money") {
         const std::string tab = "Array.from(document.querySelectorAll('[role=tab]')).find((t) => t.textContent.trim() === 'Commercial')";
         ASSERT_TRUE(page.until(tab)) << page.text();

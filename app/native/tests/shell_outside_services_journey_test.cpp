@@ -133,7 +133,7 @@ TEST(ShellOutsideServicesInside, DISABLED_DeviceFlowAgainstAStandInOfGithub) {
   for (const auto& [key, value] : test::install_recording_browser(page.home(), opened)) page.set_env(key, value);
   ASSERT_EQ(page.start(), "");
   ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
-  page.run("window.location.hash = '#/settings';");
+  ASSERT_TRUE(page.visit("#/settings")) << page.text();
   ASSERT_TRUE(page.until("j.button('Connect GitHub')")) << page.text();
   // A real click: the device page opens only on the person's own input.
   ASSERT_EQ(page.click("j.button('Connect GitHub')"), "");

@@ -50,7 +50,7 @@ TEST(ShellQaJourney, AQaRunStreamsEndsAndItsFreshReportIsArchivedAsRunTwo) {
 
   // The bound folder passes every preflight row, so the run is offered.
   ASSERT_TRUE(page.until("document.querySelector('main')")) << page.text();
-  page.run(std::string("window.location.hash = '#/projects/") + REVIEW_PROJECT + "';");
+  ASSERT_TRUE(page.visit(std::string("#/projects/") + REVIEW_PROJECT)) << page.text();
   const std::string qa_tab =
       "Array.from(document.querySelectorAll('[role=tab]')).find((t) => t.textContent.trim() === 'QA review')";
   ASSERT_TRUE(page.until(qa_tab)) << page.text();

@@ -53,7 +53,7 @@ TEST(ShellSessionMetricsJourney, AnOwnerBindsSummarisesAndRecordsAWindowAndTheCa
   // The sign-in screen is a main region of its own: the frame's, by its id, is
   // drawn once the session, and with it the owner's role, has arrived.
   ASSERT_TRUE(page.until("document.getElementById('main')")) << page.text();
-  page.run("window.location.hash = '#/economics';");
+  ASSERT_TRUE(page.visit("#/economics")) << page.text();
   const std::string card = "document.querySelector('main [aria-label=\"Harbour kiosk\"]')";
   const std::string scan = card + ".querySelector('p').textContent";
   ASSERT_TRUE(page.until("j.button('Bind sessions folder') && !j.button('Bind sessions folder').disabled"))

@@ -182,12 +182,22 @@ bool DesktopJourney::until(const std::string& condition, std::chrono::millisecon
   return eventually([&] { return run(script) == true; }, limit);
 }
 
+bool DesktopJourney::visit(const std::string& hash) {
+  const std::string wanted = Json(hash).dump();
+  return until("(() => {\n"
+               "  const held = Boolean(document.querySelector('#root > *')) && window.location.hash === " + wanted + ";\n"
+               "  if (!held) window.location.hash = " + wanted + ";\n"
+               "  const twice = held && window.__journeyVisit === " + wanted + ";\n"
+               "  window.__journeyVisit = held ? " + wanted + " : null;\n"
+               "  return twice;\n"
+               "})()");
+}
+
 std::string DesktopJourney::text() { return run("return document.body.innerText;").dump().substr(0, 3000); }
 
 
 std::string start_new_brief(DesktopJourney& page, const std::string& client, const std::string& project) {
-  page.run("window.location.hash = '#/briefs/new';");
-  if (!page.until("j.leaf('A new project')")) return "no new-project choice: " + page.text();
+  if (!page.visit("#/briefs/new") || !page.until("j.leaf('A new project')")) return "no new-project choice: " + page.text();
   if (auto failed = page.click("j.leaf('A new project')"); !failed.empty()) return failed;
   // The new project's two fields, by the start of their labels.
   const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"
