@@ -78,6 +78,7 @@ test:
 	  $(MAKE) --no-print-directory test-suites PLIM_TEST_TIMEOUT_SCALE="$$scale"
 
 test-suites:
+	@echo "Running the test suites: native, front end and browser."
 	@if (( $(JOBS) >= 2 )); then \
 	  $(MAKE) --no-print-directory -k -j3 --output-sync=target JOBS=$(SHARE) test-native test-frontend test-browser; \
 	else \
