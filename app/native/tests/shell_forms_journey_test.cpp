@@ -1,22 +1,233 @@
 // Form controls as the desktop window has them, on the shipped front end
-// (demo store): a date box is the web view's own, not the page's, so only
-// this web view shows how it reads.
+// (demo store): a date box and its picker are the web view's own, not the
+// page's, so only this web view shows how they read and behave.
 #include "desktop_journey.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace plim {
 namespace {
 
-// The date box reads its day, month and year in the order of the web
-// process's language (not the page's lang): the house's, day first.
-TEST(ShellFormsJourney, TheWebViewSpeaksTheHouseLanguageSoDateBoxesReadDayFirst) {
+// The client edit form's start date, a plain date box of the form.
+const std::string START_DATE = "document.getElementById('client-start_date')";
+const std::string PICKER = "window.__plimDatePicker";
+
+// Opens the edit form of a demo client, as a person does.
+void open_client_form(test::DesktopJourney& page) {
+  page.run("window.location.hash = '#/clients';");
+  ASSERT_TRUE(page.until("j.leaf('Kettle & Crumb')")) << page.text();
+  ASSERT_EQ(page.click("j.leaf('Kettle & Crumb')"), "");
+  ASSERT_TRUE(page.until("j.button('Edit')")) << page.text();
+  ASSERT_EQ(page.click("j.button('Edit')"), "");
+  // Settled: the dialog has played its opening and put the focus where it goes.
+  ASSERT_TRUE(page.until(START_DATE + " && document.querySelector('dialog[open]')?.getAnimations().length === 0"))
+      << page.text();
+}
+
+// The parts of a date box take the keyboard's digits in the order they read,
+// one part after the other: a day-first box reads "18/12/2026" as the 18th
+// of December; a month-first one takes 18 for a month it cannot be.
+TEST(ShellFormsJourney, ADateTypedDayFirstLandsInTheFormAsYearMonthDay) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
-  ASSERT_TRUE(page.until("document.getElementById('main')")) << page.text();
-  EXPECT_EQ(page.run("return navigator.languages;"), Json::array({"en-GB"}));
+  open_client_form(page);
+  page.run(START_DATE + ".focus();");
+  ASSERT_TRUE(page.until("document.activeElement === " + START_DATE));
+  ASSERT_EQ(page.type("18/12/2026"), "");
+  EXPECT_TRUE(page.until(START_DATE + ".value === '2026-12-18'")) << page.run("return " + START_DATE + ".value;");
+  // The form sends the value on, and the client's page prints it.
+  ASSERT_EQ(page.click("j.button('Save changes')"), "");
+  EXPECT_TRUE(page.until("!document.querySelector('dialog[open]') && document.body.innerText.includes('18 Dec 2026')"))
+      << page.text();
+}
+
+// ---- the date picker ---------------------------------------------------
+
+int channel_distance(unsigned a, unsigned b) {
+  int sum = 0;
+  for (int shift : {0, 8, 16}) sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+  return sum;
+}
+
+bool selection_blue(unsigned p) {
+  const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+  return b > 180 && r < 120 && b - r > 90;
+}
+
+struct Band {
+  int from;
+  int to;  // inclusive
+  int middle() const { return (from + to) / 2; }
+  bool holds(int v) const { return v >= from && v <= to; }
+};
+
+// Runs of the indices where `inked` holds, gaps of `gap` or more apart.
+std::vector<Band> bands(int count, int gap, const std::function<bool(int)>& inked) {
+  std::vector<Band> found;
+  int last = -gap - 1;
+  for (int i = 0; i < count; ++i) {
+    if (!inked(i)) continue;
+    if (!found.empty() && i - last < gap) found.back().to = i;
+    else found.push_back({i, i});
+    last = i;
+  }
+  return found;
+}
+
+// Where a person clicks on the picker's calendar, read from what it draws:
+// its heading (month and year with their arrows), the day names, and six
+// rows of seven days, the chosen day on the selection's blue.
+struct Calendar {
+  int x = 0, y = 0;           // the calendar's corner on the screen
+  Band heading{0, 0};
+  std::vector<Band> heading_marks;  // the arrows and names of the heading, left to right
+  std::vector<Band> rows, columns;
+  int chosen_row = -1, chosen_column = -1;
+  std::string failure;
+
+  std::pair<int, int> day(int row, int column) const {
+    return {x + columns[column].middle(), y + rows[row].middle()};
+  }
+};
+
+Calendar read_calendar(test::DesktopJourney& page) {
+  Calendar calendar;
+  const Json rect = page.run("return " + PICKER + ";");
+  if (!rect.is_object() || rect.value("open", false) != true) {
+    calendar.failure = "no picker is up: " + rect.dump();
+    return calendar;
+  }
+  const int margin = 3;  // inside the popover's border
+  calendar.x = rect["x"].get<int>() + margin;
+  calendar.y = rect["y"].get<int>() + margin;
+  const test::ScreenImage image =
+      page.screen(calendar.x, calendar.y, rect["width"].get<int>() - 2 * margin, rect["height"].get<int>() - 2 * margin);
+  if (image.pixels.empty()) {
+    calendar.failure = "the screen could not be read";
+    return calendar;
+  }
+  std::map<unsigned, int> counts;
+  for (unsigned p : image.pixels) ++counts[p];
+  const unsigned ground =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  auto ink = [&](int x, int y) { return channel_distance(image.at(x, y), ground) > 60; };
+  auto row_inked = [&](int y) {
+    for (int x = 0; x < image.width; ++x)
+      if (ink(x, y)) return true;
+    return false;
+  };
+  const std::vector<Band> lines = bands(image.height, 2, row_inked);
+  if (lines.size() < 8) {
+    calendar.failure = "the calendar shows " + std::to_string(lines.size()) + " lines, not a heading, day names and six weeks";
+    return calendar;
+  }
+  calendar.heading = lines.front();
+  calendar.rows.assign(lines.end() - 6, lines.end());
+  calendar.heading_marks = bands(image.width, 4, [&](int x) {
+    for (int y = calendar.heading.from; y <= calendar.heading.to; ++y)
+      if (ink(x, y)) return true;
+    return false;
+  });
+  // The selection's rounded edges blend into the ground: slivers, not digits.
+  calendar.columns = bands(image.width, 3, [&](int x) {
+    for (int y = calendar.rows.front().from; y <= calendar.rows.back().to; ++y)
+      if (ink(x, y) && !selection_blue(image.at(x, y))) return true;
+    return false;
+  });
+  std::erase_if(calendar.columns, [](const Band& b) { return b.to - b.from < 3; });
+  if (calendar.columns.size() != 7) {
+    std::string shown;
+    for (const Band& b : calendar.columns) shown += " " + std::to_string(b.from) + "-" + std::to_string(b.to);
+    for (const Band& b : lines) shown += " |" + std::to_string(b.from) + "-" + std::to_string(b.to);
+    calendar.failure = "the weeks show " + std::to_string(calendar.columns.size()) + " columns, not seven:" + shown;
+    return calendar;
+  }
+  for (int y = calendar.rows.front().from; y <= calendar.rows.back().to && calendar.chosen_row < 0; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (selection_blue(image.at(x, y))) {
+        for (int r = 0; r < 6; ++r)
+          if (calendar.rows[r].from <= y + 4 && y + 4 <= calendar.rows[r].to + 2) calendar.chosen_row = r;
+        for (int c = 0; c < 7; ++c)
+          if (calendar.columns[c].holds(x + 8)) calendar.chosen_column = c;
+        break;
+      }
+  if (calendar.chosen_row < 0 || calendar.chosen_column < 0) calendar.failure = "no day shows as chosen";
+  return calendar;
+}
+
+// The date box holds `value` and its picker is up.
+std::string open_picker(test::DesktopJourney& page, const std::string& value) {
+  page.run("j.fill(" + START_DATE + ", " + Json(value).dump() + ");");
+  if (!page.until(START_DATE + ".value === " + Json(value).dump())) return "the box did not take " + value;
+  if (auto failed = page.click(START_DATE); !failed.empty()) return failed;
+  if (!page.until(PICKER + "?.open === true")) return "the picker did not open";
+  return "";
+}
+
+// What a person does on the picker, read off the calendar it draws.
+enum class Step { day_below_chosen, previous_month_arrow, next_year_arrow, enter };
+
+std::string take(test::DesktopJourney& page, Step step) {
+  if (step == Step::enter) return page.press({"Return"});
+  // Drawn a frame after it is placed: read until it shows its weeks.
+  Calendar calendar;
+  test::eventually([&] { return (calendar = read_calendar(page)).failure.empty(); });
+  if (!calendar.failure.empty()) return calendar.failure;
+  if (step == Step::day_below_chosen) {
+    if (calendar.chosen_row == 5) return "the chosen day is on the last week shown";
+    auto [x, y] = calendar.day(calendar.chosen_row + 1, calendar.chosen_column);
+    return page.click_at(x, y);
+  }
+  if (calendar.heading_marks.size() < 4) return "the heading shows no arrows";
+  const Band& arrow = step == Step::previous_month_arrow ? calendar.heading_marks.front() : calendar.heading_marks.back();
+  return page.click_at(calendar.x + arrow.middle(), calendar.y + calendar.heading.middle());
+}
+
+// A day picked with a click (a greyed day of the next month too) or with
+// Enter closes the picker; its month and year arrows move the month shown
+// and leave it open for the next step. Each case's last step closes it,
+// which shows the picker was still up after the steps before.
+TEST(ShellFormsJourney, TheDatePickerClosesOnAPickedDayAndStaysOpenOnItsArrows) {
+  test::DesktopJourney page;
+  ASSERT_EQ(page.start(), "");
+  open_client_form(page);
+  const std::string today = page.run(
+      "const d = new Date(); return [d.getFullYear(), String(d.getMonth() + 1).padStart(2, '0'), "
+      "String(d.getDate()).padStart(2, '0')].join('-');").get<std::string>();
+  const struct {
+    const char* name;
+    const char* from;
+    std::vector<std::pair<Step, std::string>> steps;  // each with the value it leaves in the box
+  } cases[] = {
+      {"a day of the month", "2026-12-10", {{Step::day_below_chosen, "2026-12-17"}}},
+      {"a greyed day of the next month", "2026-12-25", {{Step::day_below_chosen, "2027-01-01"}}},
+      {"Enter in an empty box", "", {{Step::enter, today}}},
+      {"the arrows, then a day",
+       "2026-12-10",
+       {{Step::previous_month_arrow, "2026-11-10"}, {Step::next_year_arrow, "2027-11-10"}, {Step::day_below_chosen, "2027-11-17"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(open_picker(page, c.from), "");
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& [step, value] = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1) + ", to " + value);
+      ASSERT_EQ(take(page, step), "");
+      ASSERT_TRUE(page.until(START_DATE + ".value === " + Json(value).dump()))
+          << page.run("return [" + START_DATE + ".value, " + PICKER + "];").dump();
+      if (i + 1 < c.steps.size()) {
+        EXPECT_EQ(page.run("return " + PICKER + ".open;"), true);
+      }
+    }
+    EXPECT_TRUE(page.until(PICKER + ".open === false")) << "the picker is still up";
+  }
 }
 
 }  // namespace
