@@ -38,6 +38,10 @@ TEST(ShellFormsJourney, ADateTypedDayFirstLandsInTheFormAsYearMonthDay) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
   open_client_form(page);
+  // Emptied first: the box holds a whole date again only once the year's
+  // last digit is in, not while the keys are still arriving.
+  page.run("j.fill(" + START_DATE + ", '');");
+  ASSERT_TRUE(page.until(START_DATE + ".value === ''"));
   page.run(START_DATE + ".focus();");
   ASSERT_TRUE(page.until("document.activeElement === " + START_DATE));
   ASSERT_EQ(page.type("18/12/2026"), "");
