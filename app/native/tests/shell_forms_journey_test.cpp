@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -180,9 +181,14 @@ enum class Step { day_below_chosen, previous_month_arrow, next_year_arrow, enter
 
 std::string take(test::DesktopJourney& page, Step step) {
   if (step == Step::enter) return page.press({"Return"});
-  // Drawn a frame after it is placed: read until it shows its weeks.
-  Calendar calendar;
-  test::eventually([&] { return (calendar = read_calendar(page)).failure.empty(); });
+  // The display shows the calendar some frames after it is placed or moved
+  // to another month: read until two reads in a row show the same weeks.
+  Calendar calendar, last;
+  test::eventually([&] {
+    last = std::exchange(calendar, read_calendar(page));
+    return calendar.failure.empty() && last.failure.empty() && calendar.chosen_row == last.chosen_row &&
+           calendar.chosen_column == last.chosen_column && calendar.heading_marks.size() == last.heading_marks.size();
+  });
   if (!calendar.failure.empty()) return calendar.failure;
   if (step == Step::day_below_chosen) {
     if (calendar.chosen_row == 5) return "the chosen day is on the last week shown";
@@ -232,6 +238,92 @@ TEST(ShellFormsJourney, TheDatePickerClosesOnAPickedDayAndStaysOpenOnItsArrows) 
     }
     EXPECT_TRUE(page.until(PICKER + ".open === false")) << "the picker is still up";
   }
+}
+
+// ---- fields behind a dialog ----------------------------------------------
+
+// Waits until the display has settled on a picture of the window for which
+// `holds` is true (it presents the page's frames some time after the page
+// has them): two reads alike in a row. The picture; empty if it never did.
+test::ScreenImage settled_window(test::DesktopJourney& page, const std::function<bool(const test::ScreenImage&)>& holds) {
+  test::ScreenImage last, settled;
+  test::eventually([&] {
+    test::ScreenImage now = page.page_screen(0, 0, 1280, 800);
+    const bool same = !now.pixels.empty() && now.pixels == last.pixels && holds(now);
+    last = std::move(now);
+    if (same) settled = last;
+    return same;
+  });
+  return settled;
+}
+
+// How many of a rectangle's pixels of a picture stand out from its ground
+// (the most common colour): a field's text, whatever the backdrop's dimming.
+int marks_in(const test::ScreenImage& image, const Json& part) {
+  const int x = part[0].get<int>(), y = part[1].get<int>(), width = part[2].get<int>(), height = part[3].get<int>();
+  std::map<unsigned, int> counts;
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column) ++counts[image.at(column, row)];
+  if (counts.empty()) return -1;
+  const unsigned ground =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  int marks = 0;
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column) marks += channel_distance(image.at(column, row), ground) > 150;
+  return marks;
+}
+
+// The open document's title box and text area stay drawn, values and all,
+// behind the New document dialog and its backdrop, and the dialog plays
+// its opening and closing as it does elsewhere.
+TEST(ShellFormsJourney, TheOpenDocumentsFieldsStayDrawnBehindTheNewDocumentDialog) {
+  test::DesktopJourney page;
+  ASSERT_EQ(page.start(), "");
+  ASSERT_EQ(page.resize(1280, 800), "");
+  page.run("window.location.hash = '#/brain/kickoff-checklist';");
+  const std::string title = "Array.from(document.querySelectorAll('input')).find((i) => i.value.startsWith('Kickoff'))";
+  const std::string area = "document.querySelector('textarea[aria-label=\"Document content\"]')";
+  ASSERT_TRUE(page.until(title + " && " + area)) << page.text();
+  // Text that reaches past where the dialog stands, so that some of it is
+  // only under the backdrop.
+  page.run("j.fill(" + title + ", 'Kickoff checklist for a new client, from the signed brief to the first plan review');"
+           "j.fill(" + area + ", " + area + ".value + '\\n' + 'Book the first plan review with the client. '.repeat(3));");
+  // The animations running as a dialog opens and as it starts closing.
+  page.run("window.__animations = new Set(); new MutationObserver(() => { for (const a of document.getAnimations()) "
+           "if (a.animationName) window.__animations.add(a.animationName); })"
+           ".observe(document.body, { subtree: true, attributeFilter: ['open', 'data-state'] });");
+  // A corner of the page the dialog never covers: under the backdrop once it is drawn.
+  const test::ScreenImage before = settled_window(page, [](const test::ScreenImage&) { return true; });
+  ASSERT_FALSE(before.pixels.empty()) << "the screen never settled";
+  const unsigned corner = before.at(1270, 790);
+
+  ASSERT_EQ(page.click("document.querySelector('[aria-label^=\"New document in\"]')"), "");
+  const std::string dialog = "document.querySelector('dialog[open]')";
+  ASSERT_TRUE(page.until(dialog + "?.getAnimations().length === 0 && " + dialog + ".textContent.includes('New document')"))
+      << page.text();
+  // The parts of both fields to the right of the dialog.
+  const Json parts = page.run(
+      "const d = " + dialog + ".getBoundingClientRect();\n"
+      "return [" + title + ", " + area + "].map((el) => { const r = el.getBoundingClientRect();\n"
+      "  const left = Math.max(r.left, d.right) + 6;\n"
+      "  return [Math.round(left), Math.round(r.top + 4), Math.round(r.right - 6 - left), Math.round(r.height - 8)]; });");
+  ASSERT_TRUE(parts.is_array() && parts.size() == 2) << parts.dump();
+  const test::ScreenImage open = settled_window(page, [&](const test::ScreenImage& now) { return now.at(1270, 790) != corner; });
+  ASSERT_FALSE(open.pixels.empty()) << "the backdrop was never drawn";
+  const int title_open = marks_in(open, parts[0]), area_open = marks_in(open, parts[1]);
+
+  ASSERT_EQ(page.click("j.button('Cancel')"), "");
+  ASSERT_TRUE(page.until("!" + dialog)) << page.text();
+  EXPECT_EQ(page.run("return [...window.__animations].sort();"),
+            Json::array({"ui-dialog-in", "ui-dialog-out", "ui-fade-in", "ui-fade-out"}))
+      << "the dialog's and its backdrop's animations";
+  const test::ScreenImage closed = settled_window(page, [&](const test::ScreenImage& now) { return now.at(1270, 790) == corner; });
+  ASSERT_FALSE(closed.pixels.empty()) << "the backdrop was never taken away";
+  const int title_closed = marks_in(closed, parts[0]), area_closed = marks_in(closed, parts[1]);
+  ASSERT_GT(title_closed, 0) << "no text in the title box to the right of the dialog";
+  ASSERT_GT(area_closed, 0) << "no text in the text area to the right of the dialog";
+  EXPECT_GE(title_open * 2, title_closed) << "the title box's text behind the dialog: " << title_open << " of " << title_closed;
+  EXPECT_GE(area_open * 2, area_closed) << "the text area's text behind the dialog: " << area_open << " of " << area_closed;
 }
 
 }  // namespace

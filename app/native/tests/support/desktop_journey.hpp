@@ -63,8 +63,11 @@ class DesktopJourney {
   // Clicks the display's own pointer at a point of the screen (for what the
   // toolkit draws outside the page, such as a date box's picker).
   std::string click_at(int x, int y);
-  // The screen's pixels in a rectangle; empty when the display could not be read.
+  // The screen's pixels in a rectangle, as the display shows them; empty
+  // when the screen could not be read or the rectangle is off it.
   ScreenImage screen(int x, int y, int width, int height);
+  // The same for a rectangle of the page, in its own coordinates.
+  ScreenImage page_screen(int x, int y, int width, int height);
   // Presses and releases keys on the display's own keyboard, as a person
   // would, into the window under the pointer (where the last click was):
   // each a key as X names it ("F1", "Escape", "g"), pressed with Shift where
