@@ -1,6 +1,7 @@
 // Lets WebKitWebDriver drive the application's own window: the context
-// allows automation and answers a session with the app's web view. Built
-// only into the automation and test executables.
+// allows automation and answers a session with the app's web view, and the
+// page learns where a date box's picker (a toolkit popover the driver
+// cannot see) is up. Built only into the automation and test executables.
 #include "shell/extras.hpp"
 #include "service_endpoints.hpp"
 

@@ -204,7 +204,10 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::string* erro
   g_signal_connect(shell->web_context_, "download-started", G_CALLBACK(Shell::on_download), shell.get());
   // The page's own controls (the date box's day, month and year) follow the
   // web process's language, not an element's lang: the house's, whatever
-  // the machine's locale, as the page prints its dates.
+  // the machine's locale, as the page prints its dates. It is also what
+  // navigator.language says, the locale of the page's Intl calls that name
+  // none (the order names sort in) and the Accept-Language of its requests;
+  // the page names its own locale for every date and number it prints.
   const char* const languages[] = {HOUSE_LANGUAGE, nullptr};
   webkit_web_context_set_preferred_languages(shell->web_context_, languages);
   if (shell->hooks_.on_context) shell->hooks_.on_context(*shell, shell->web_context_);
