@@ -1,11 +1,11 @@
 #include "desktop_journey.hpp"
 
 #include <cctype>
-#include <fstream>
 
 // Xlib last: its macros (None, Status ...) would rename what follows.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -104,35 +104,26 @@ std::string DesktopJourney::click_at(int x, int y) {
 }
 
 ScreenImage DesktopJourney::screen(int x, int y, int width, int height) {
-  // The server's screen file: an XWD header of big-endian words, a colour
-  // map, then the rows, 32 bits a pixel in the server's byte order.
   ScreenImage image;
-  std::ifstream file(driver_->framebuffer(), std::ios::binary);
-  unsigned char header[100];
-  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return image;
-  auto word = [&](int i) {
-    const unsigned char* b = header + 4 * i;
-    return (unsigned{b[0]} << 24) | (unsigned{b[1]} << 16) | (unsigned{b[2]} << 8) | unsigned{b[3]};
-  };
-  const unsigned header_size = word(0), screen_width = word(4), screen_height = word(5), byte_order = word(7),
-                 bits_per_pixel = word(11), bytes_per_line = word(12), colours = word(19);
-  if (bits_per_pixel != 32 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
-      static_cast<unsigned>(x + width) > screen_width || static_cast<unsigned>(y + height) > screen_height)
-    return image;
-  std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
-  image.pixels.reserve(static_cast<size_t>(width) * height);
-  for (int line = 0; line < height; ++line) {
-    file.seekg(header_size + colours * 12 + static_cast<std::streamoff>(y + line) * bytes_per_line + x * 4);
-    if (!file.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) return {};
-    for (int i = 0; i < width; ++i) {
-      const unsigned char* p = row.data() + 4 * i;
-      const unsigned v = byte_order == 0 ? (unsigned{p[2]} << 16) | (unsigned{p[1]} << 8) | p[0]
-                                         : (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
-      image.pixels.push_back(v);
-    }
+  Display* display = XOpenDisplay(driver_->display().c_str());
+  if (!display) return image;
+  // A rectangle off the screen is an X error, which ends the process.
+  const int screen_number = DefaultScreen(display);
+  const bool on_screen = x >= 0 && y >= 0 && width > 0 && height > 0 &&
+                         x + width <= DisplayWidth(display, screen_number) &&
+                         y + height <= DisplayHeight(display, screen_number);
+  XImage* shot = on_screen ? XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap)
+                           : nullptr;
+  if (shot) {
+    image.width = width;
+    image.height = height;
+    image.pixels.reserve(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        image.pixels.push_back(static_cast<unsigned>(XGetPixel(shot, column, row)) & 0xFFFFFFu);
+    XDestroyImage(shot);
   }
-  image.width = width;
-  image.height = height;
+  XCloseDisplay(display);
   return image;
 }
 

@@ -63,8 +63,9 @@ class DesktopJourney {
   // Clicks the display's own pointer at a point of the screen (for what the
   // toolkit draws outside the page, such as a date box's picker).
   std::string click_at(int x, int y);
-  // The screen's pixels in a rectangle, as the display shows them; empty
-  // when the screen could not be read or the rectangle is off it.
+  // The screen's pixels in a rectangle, as the display shows them now (it
+  // shows the page's frames some time after the page has them); empty when
+  // the display could not be read or the rectangle is not all on it.
   ScreenImage screen(int x, int y, int width, int height);
   // The same for a rectangle of the page, in its own coordinates.
   ScreenImage page_screen(int x, int y, int width, int height);

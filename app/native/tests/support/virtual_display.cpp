@@ -39,9 +39,8 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
     const std::string fd = std::to_string(fds[1]);
-    const std::string screen_dir = screen_dir_.path().string();
-    ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-fbdir",
-            screen_dir.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+    ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);

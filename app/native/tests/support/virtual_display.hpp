@@ -2,8 +2,6 @@
 // A virtual X display of the test's own. The X server picks the number
 // itself (Xvfb -displayfd): it claims the first free display atomically, so
 // tests started together never share or fight over one.
-#include "temp_dir.hpp"
-
 #include <string>
 
 #include <sys/types.h>
@@ -20,10 +18,6 @@ class VirtualDisplay {
 
   // The value for DISPLAY (":N"); empty when the server did not start.
   const std::string& name() const { return name_; }
-  // The file the server keeps its screen in, as an XWD image: what the
-  // display shows, whatever draws it (reading the screen back through the
-  // server can return a web view's area as it was long before).
-  std::string framebuffer() const { return (screen_dir_.path() / "Xvfb_screen0").string(); }
   // Why the server did not start; empty when it runs.
   const std::string& failure() const { return failure_; }
 
@@ -33,7 +27,6 @@ class VirtualDisplay {
   bool reserve_top(int height);
 
  private:
-  TempDir screen_dir_{"plim-screen-"};
   pid_t pid_ = -1;
   void* hints_ = nullptr;  // the X connection that holds the panel's hints
   std::string name_;

@@ -31,8 +31,6 @@ class WebDriverProcess {
   bool ready() const;
   // The X display the driver and the application it starts draw on.
   const std::string& display() const { return display_.name(); }
-  // The display's screen as a file (see VirtualDisplay::framebuffer).
-  std::string framebuffer() const { return display_.framebuffer(); }
   // Why the driver could not start; empty when it did.
   const std::string& failure() const { return display_.failure(); }
 
