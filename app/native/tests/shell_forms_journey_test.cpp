@@ -20,12 +20,10 @@ namespace {
 const std::string START_DATE = "document.getElementById('client-start_date')";
 const std::string PICKER = "window.__plimDatePicker";
 
-// Opens the edit form of a demo client, as a person does.
+// Opens the edit form of a demo client (Kettle & Crumb) from its page.
 void open_client_form(test::DesktopJourney& page) {
-  page.run("window.location.hash = '#/clients';");
-  ASSERT_TRUE(page.until("j.leaf('Kettle & Crumb')")) << page.text();
-  ASSERT_EQ(page.click("j.leaf('Kettle & Crumb')"), "");
-  ASSERT_TRUE(page.until("j.button('Edit')")) << page.text();
+  page.run("window.location.hash = '#/clients/dem00000-0000-4000-8000-0000000000j2';");
+  ASSERT_TRUE(page.until("j.button('Edit') && document.body.innerText.includes('Kettle & Crumb')")) << page.text();
   ASSERT_EQ(page.click("j.button('Edit')"), "");
   // Settled: the dialog has played its opening and put the focus where it goes.
   ASSERT_TRUE(page.until(START_DATE + " && document.querySelector('dialog[open]')?.getAnimations().length === 0"))
@@ -38,7 +36,7 @@ void open_client_form(test::DesktopJourney& page) {
 TEST(ShellFormsJourney, ADateTypedDayFirstLandsInTheFormAsYearMonthDay) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
-  open_client_form(page);
+  ASSERT_NO_FATAL_FAILURE(open_client_form(page));
   // Emptied first: the box holds a whole date again only once the year's
   // last digit is in, not while the keys are still arriving.
   page.run("j.fill(" + START_DATE + ", '');");
@@ -207,7 +205,7 @@ std::string take(test::DesktopJourney& page, Step step) {
 TEST(ShellFormsJourney, TheDatePickerClosesOnAPickedDayAndStaysOpenOnItsArrows) {
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
-  open_client_form(page);
+  ASSERT_NO_FATAL_FAILURE(open_client_form(page));
   const std::string today = page.run(
       "const d = new Date(); return [d.getFullYear(), String(d.getMonth() + 1).padStart(2, '0'), "
       "String(d.getDate()).padStart(2, '0')].join('-');").get<std::string>();
