@@ -234,7 +234,12 @@ TEST(ShellFormsJourney, TheDatePickerClosesOnAPickedDayAndStaysOpenOnItsArrows) 
         EXPECT_EQ(page.run("return " + PICKER + ".open;"), true);
       }
     }
-    EXPECT_TRUE(page.until(PICKER + ".open === false")) << "the picker is still up";
+    if (!page.until(PICKER + ".open === false")) {
+      ADD_FAILURE() << "the picker is still up";
+      // Closed the way it always closes, for the next case.
+      ASSERT_EQ(page.press({"Escape"}), "");
+      ASSERT_TRUE(page.until(PICKER + ".open === false"));
+    }
   }
 }
 
