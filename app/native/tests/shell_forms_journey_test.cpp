@@ -1,6 +1,7 @@
 // Form controls as the desktop window has them, on the shipped front end
 // (demo store): a date box and its picker are the web view's own, not the
-// page's, so only this web view shows how they read and behave.
+// page's, and what it draws under a dialog's backdrop is its own drawing,
+// so only this web view shows how they read and behave.
 #include "desktop_journey.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(ShellFormsJourney, ADateTypedDayFirstLandsInTheFormAsYearMonthDay) {
   EXPECT_TRUE(page.until(START_DATE + ".value === '2026-12-18'")) << page.run("return " + START_DATE + ".value;");
   // The form sends the value on, and the client's page prints it.
   ASSERT_EQ(page.click("j.button('Save changes')"), "");
-  EXPECT_TRUE(page.until("!document.querySelector('dialog[open]') && document.body.innerText.includes('18 Dec 2026')"))
+  EXPECT_TRUE(page.until("!document.querySelector('dialog[open]') && document.body.innerText.includes('Start date\\n18 Dec 2026')"))
       << page.text();
 }
 
