@@ -2,6 +2,7 @@
 
 #include "commands/proc/proc.hpp"
 #include "self_path.hpp"
+#include "shell/date_picker.hpp"
 #include "shell/window_fit.hpp"
 
 #include <gio/gio.h>
@@ -201,6 +202,14 @@ std::unique_ptr<Shell> ShellBuilder::build(AppContext context, std::string* erro
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(shell->web_context_), APP_SCHEME);
   g_signal_connect(shell->web_context_, "download-started", G_CALLBACK(Shell::on_download), shell.get());
+  // The page's own controls (the date box's day, month and year) follow the
+  // web process's language, not an element's lang: the house's, whatever
+  // the machine's locale, as the page prints its dates. It is also what
+  // navigator.language says, the locale of the page's Intl calls that name
+  // none (the order names sort in) and the Accept-Language of its requests;
+  // the page names its own locale for every date and number it prints.
+  const char* const languages[] = {HOUSE_LANGUAGE, nullptr};
+  webkit_web_context_set_preferred_languages(shell->web_context_, languages);
   if (shell->hooks_.on_context) shell->hooks_.on_context(*shell, shell->web_context_);
 
   for (auto& p : shell->plugins_) p->start(*shell);
@@ -388,6 +397,8 @@ void Shell::create_window() {
   g_signal_connect(view_, "permission-request", G_CALLBACK(Shell::on_permission), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(Shell::on_load_changed), this);
   g_signal_connect(view_, "event", G_CALLBACK(Shell::on_view_event), this);
+
+  close_date_pickers_on_choice();
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(GTK_WIDGET(window_));

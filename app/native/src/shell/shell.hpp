@@ -30,6 +30,8 @@ namespace plim::shell {
 inline constexpr const char* APP_SCHEME = "app";
 inline constexpr const char* APP_HOST = "localhost";
 inline constexpr const char* APP_ORIGIN = "app://localhost";
+// The language the page's own controls speak, the house's (its dates day first).
+inline constexpr const char* HOUSE_LANGUAGE = "en-GB";
 // The bridge's global on the page's window.
 inline constexpr const char* BRIDGE_GLOBAL = "__PLIM_SHELL__";
 // The event that tells the page its window.close() was refused: the web

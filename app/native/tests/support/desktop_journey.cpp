@@ -5,6 +5,7 @@
 // Xlib last: its macros (None, Status ...) would rename what follows.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -88,8 +89,10 @@ std::string DesktopJourney::click(const std::string& element) {
   if (!at.is_array() || at.size() != 2) return "no element: " + at.dump();
   Json window = webdriver("GET", session_ + "/window/rect");
   if (!window.contains("value") || !window["value"].contains("x")) return "no window position: " + window.dump();
-  const int x = window["value"]["x"].get<int>() + at[0].get<int>();
-  const int y = window["value"]["y"].get<int>() + at[1].get<int>();
+  return click_at(window["value"]["x"].get<int>() + at[0].get<int>(), window["value"]["y"].get<int>() + at[1].get<int>());
+}
+
+std::string DesktopJourney::click_at(int x, int y) {
   Display* display = XOpenDisplay(driver_->display().c_str());
   if (!display) return "the display " + driver_->display() + " could not be opened";
   XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -98,6 +101,36 @@ std::string DesktopJourney::click(const std::string& element) {
   XSync(display, False);
   XCloseDisplay(display);
   return "";
+}
+
+ScreenImage DesktopJourney::screen(int x, int y, int width, int height) {
+  ScreenImage image;
+  Display* display = XOpenDisplay(driver_->display().c_str());
+  if (!display) return image;
+  // A rectangle off the screen is an X error, which ends the process.
+  const int screen_number = DefaultScreen(display);
+  const bool on_screen = x >= 0 && y >= 0 && width > 0 && height > 0 &&
+                         x + width <= DisplayWidth(display, screen_number) &&
+                         y + height <= DisplayHeight(display, screen_number);
+  XImage* shot = on_screen ? XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap)
+                           : nullptr;
+  if (shot) {
+    image.width = width;
+    image.height = height;
+    image.pixels.reserve(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        image.pixels.push_back(static_cast<unsigned>(XGetPixel(shot, column, row)) & 0xFFFFFFu);
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(display);
+  return image;
+}
+
+ScreenImage DesktopJourney::page_screen(int x, int y, int width, int height) {
+  Json window = webdriver("GET", session_ + "/window/rect");
+  if (!window.contains("value") || !window["value"].contains("x")) return {};
+  return screen(window["value"]["x"].get<int>() + x, window["value"]["y"].get<int>() + y, width, height);
 }
 
 std::string DesktopJourney::press(const std::vector<std::string>& keys) {

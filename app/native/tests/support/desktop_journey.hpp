@@ -21,6 +21,15 @@ namespace plim::test {
 
 enum class Frontend { demo, live };
 
+// A piece of the screen as the display holds it, a 0xRRGGBB value a pixel,
+// row by row.
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned> pixels;
+  unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
 class DesktopJourney {
  public:
   // `env` is laid over the journey's own variables (PATH, HOME, XDG folders, TMPDIR).
@@ -58,6 +67,15 @@ class DesktopJourney {
   // through the toolkit, so the shell would not count them as the person's
   // input. "" when it was clicked, else what went wrong.
   std::string click(const std::string& element);
+  // Clicks the display's own pointer at a point of the screen (for what the
+  // toolkit draws outside the page, such as a date box's picker).
+  std::string click_at(int x, int y);
+  // The screen's pixels in a rectangle, as the display shows them now (it
+  // shows the page's frames some time after the page has them); empty when
+  // the display could not be read or the rectangle is not all on it.
+  ScreenImage screen(int x, int y, int width, int height);
+  // The same for a rectangle of the page, in its own coordinates.
+  ScreenImage page_screen(int x, int y, int width, int height);
   // Presses and releases keys on the display's own keyboard, as a person
   // would, into the window under the pointer (where the last click was):
   // each a key as X names it ("F1", "Escape", "g"), pressed with Shift where
