@@ -23,7 +23,7 @@ const std::string PICKER = "window.__plimDatePicker";
 
 // Opens the edit form of a demo client (Kettle & Crumb) from its page.
 void open_client_form(test::DesktopJourney& page) {
-  page.run("window.location.hash = '#/clients/dem00000-0000-4000-8000-0000000000j2';");
+  ASSERT_TRUE(page.visit("#/clients/dem00000-0000-4000-8000-0000000000j2")) << page.text();
   ASSERT_TRUE(page.until("j.button('Edit') && document.body.innerText.includes('Kettle & Crumb')")) << page.text();
   ASSERT_EQ(page.click("j.button('Edit')"), "");
   // Settled: the dialog has played its opening and put the focus where it goes.
@@ -284,7 +284,7 @@ TEST(ShellFormsJourney, TheOpenDocumentsFieldsStayDrawnBehindTheNewDocumentDialo
   test::DesktopJourney page;
   ASSERT_EQ(page.start(), "");
   ASSERT_EQ(page.resize(1280, 800), "");
-  page.run("window.location.hash = '#/brain/kickoff-checklist';");
+  ASSERT_TRUE(page.visit("#/brain/kickoff-checklist")) << page.text();
   const std::string title = "Array.from(document.querySelectorAll('input')).find((i) => i.value.startsWith('Kickoff'))";
   const std::string area = "document.querySelector('textarea[aria-label=\"Document content\"]')";
   ASSERT_TRUE(page.until(title + " && " + area)) << page.text();
