@@ -29,6 +29,18 @@ const MAX_TAB_STOPS = 40;
 const WALK_THEME = 'light';
 
 /**
+ * Opens the screen at `path`, noting the heading of the screen it leaves:
+ * the router may keep that screen up while the next one loads, so the next
+ * counts as drawn only once that heading has gone.
+ */
+async function visit(page, path) {
+  await page.evaluate((to) => {
+    window.__lastHeading = document.getElementById('main')?.querySelector('h2, h3') ?? null;
+    window.location.hash = to;
+  }, path);
+}
+
+/**
  * Waits until the screen has drawn: a heading in the scroll region that the
  * screen before did not have, and no read still spinning. Then the region
  * goes back to its top, where a visit lands. A screen that never settles is
@@ -61,9 +73,7 @@ async function settle(page, label) {
   }
   await page.evaluate(async () => {
     await document.fonts.ready;
-    const main = document.getElementById('main');
-    window.__lastHeading = main.querySelector('h2, h3');
-    main.scrollTop = 0;
+    document.getElementById('main').scrollTop = 0;
   });
 }
 
@@ -272,9 +282,7 @@ describe('every screen whole in the window', () => {
           ];
           for (const screen of screens) {
             if (new URL(page.url()).hash !== `#${screen.path}`) {
-              await page.evaluate((path) => {
-                window.location.hash = path;
-              }, screen.path);
+              await visit(page, screen.path);
               await settle(page, screen.label);
             }
             if (screen.tab) {
