@@ -1,6 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { createMemoryHistory } from '@tanstack/react-router';
-import { waitFor } from '@testing-library/react';
+import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dataKeys } from '@/lib/data';
 import { createDemoClient, resetDemoStore } from '@/lib/demo';
@@ -63,6 +63,28 @@ describe('settleFirstScreen', () => {
     const first = mountCountingCommits(router, client, queryClient, session);
     await waitFor(() => expect(first.boardDrawnAt()).toBeDefined());
     expect(first.boardDrawnAt()).toBe(1);
+  });
+
+  // The settled load stays open until a render acknowledges it, and the
+  // mounted router loads nothing while one is open: an address that moved
+  // in between was left undrawn under the window's new address.
+  it('follows the address until the mounted router takes over, so an address changed before the mount is the screen drawn', async () => {
+    const client = createDemoClient();
+    const session = (await client.auth.getSession())!;
+    const queryClient = new QueryClient({ defaultOptions: { queries: { staleTime: 30_000, retry: false } } });
+    const router = startFirstScreen(openedOn('/'));
+    const handOver = await settleFirstScreen(router, session, queryClient, client);
+    router.history.push('/clients');
+    // Handed over once the first commit is in, as the entry module does.
+    await act(async () => {
+      mountCountingCommits(router, client, queryClient, session);
+    });
+    handOver();
+    await waitFor(() => expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/clients', status: 'success' }));
+    expect(router.state.resolvedLocation?.pathname).toBe('/clients');
+    // Handed over, the mounted router alone follows: the next address is drawn too.
+    await act(async () => router.history.push('/costs'));
+    await waitFor(() => expect(router.state.matches.at(-1)).toMatchObject({ routeId: '/_app/costs', status: 'success' }));
   });
 
   it('follows a guard’s redirect before the first render, and reads nothing for a screen that is not the board', async () => {

@@ -39,33 +39,41 @@ export async function sessionAtBoot(client: TolvaranClient): Promise<AppSession 
  * and the role may read it, reads the board's first answers into the cache:
  * the first commit then draws the matched screen with its cards, instead of
  * an empty router followed by a commit per step of its first load and one
- * per answer. The history is followed meanwhile (the mounted router is not
- * there yet to follow it), so a guard's redirect on the way is loaded too.
- * With the session not known yet (the hosted client) nothing is read ahead:
- * the first paint does not wait on the network. A failure is left for the
- * mounted screen to meet and report.
+ * per answer. A guard's redirect on the way is loaded too. With the session
+ * not known yet (the hosted client) nothing is read ahead: the first paint
+ * does not wait on the network. A failure is left for the mounted screen to
+ * meet and report.
+ *
+ * The history is followed from here until the mounted router follows it
+ * itself: the answer is the hand-over, to call once the first commit is in.
+ * The settled load stays open until a render acknowledges it, and the
+ * mounted router does not load the address while one is open, so an address
+ * that changed between the two would otherwise be left undrawn under the
+ * window's new address.
  */
 export async function settleFirstScreen(
   router: AppRouter,
   session: AppSession | null | undefined,
   queryClient: QueryClient,
   client: TolvaranClient,
-): Promise<void> {
+): Promise<() => void> {
   const role = session?.profile.role ?? null;
   router.update({ ...router.options, context: { ...router.options.context, role } });
-  const unsubscribe = router.history.subscribe(router.load);
+  // A listener of its own: the history keeps one entry per listener, and the
+  // mounted router subscribes `router.load` itself, which the hand-over
+  // would otherwise take away from it.
+  const handOver = router.history.subscribe((event) => router.load(event));
   try {
     await router.load();
   } catch {
     // The mounted router shows it.
-  } finally {
-    unsubscribe();
   }
   // Standing on the board after the guards means the role may read it.
-  if (role === null || router.state.location.pathname !== '/pipeline') return;
+  if (role === null || router.state.location.pathname !== '/pipeline') return handOver;
   await import('@/features/pipeline/boardReads')
     .then((reads) => reads.prepareBoard(queryClient, client, role))
     .catch(() => {});
+  return handOver;
 }
 
 /** How long the start may take, from the backend's chunk to the first screen settled, before it counts as stalled. */

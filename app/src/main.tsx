@@ -4,6 +4,7 @@ import { loadClient } from '@/lib/supabase/client';
 import { bootTheme } from '@/lib/theme';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { flushSync } from 'react-dom';
 import './styles/index.css';
 import type { AppRouter } from '@/router';
 import type { AppSession } from '@/lib/supabase';
@@ -21,13 +22,28 @@ if (!root) {
   throw new Error('Tolvaran Plim: #root is missing from index.html — the shell cannot mount.');
 }
 
-function mount(into: HTMLElement, booted?: { router: AppRouter; session: AppSession | null | undefined; queryClient: QueryClient }) {
+interface Booted {
+  router: AppRouter;
+  session: AppSession | null | undefined;
+  queryClient: QueryClient;
+  /** Stops boot's own following of the address, once the mounted router follows it. */
+  handOver: () => void;
+}
+
+// The first commit is made at once, in this task, so the mounted router
+// already follows the address when boot stops following it: no change of
+// address can fall between the two.
+function mount(into: HTMLElement, booted?: Booted) {
   const { router, session, queryClient } = booted ?? {};
-  createRoot(into).render(
-    <StrictMode>
-      <App env={ENV} {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} {...(queryClient ? { queryClient } : {})} />
-    </StrictMode>,
+  const reactRoot = createRoot(into);
+  flushSync(() =>
+    reactRoot.render(
+      <StrictMode>
+        <App env={ENV} {...(router ? { router } : {})} {...(session !== undefined ? { session } : {})} {...(queryClient ? { queryClient } : {})} />
+      </StrictMode>,
+    ),
   );
+  booted?.handOver();
 }
 
 // The backend's chunk (demo store or hosted client) loads before the first
@@ -46,8 +62,8 @@ else {
     step('reading the session');
     const session = await sessionAtBoot(client);
     step('opening the first screen');
-    await settleFirstScreen(router, session, queryClient, client);
-    return { router, session, queryClient };
+    const handOver = await settleFirstScreen(router, session, queryClient, client);
+    return { router, session, queryClient, handOver };
   }).then((outcome) => {
     if (outcome.ok) mount(root, outcome.value);
     else

@@ -226,11 +226,14 @@ bool DesktopJourney::visit(const std::string& hash) {
                "})()");
 }
 
-std::string DesktopJourney::text() { return run("return document.body.innerText;").dump().substr(0, 3000); }
+std::string DesktopJourney::text() {
+  return run("return 'at ' + window.location.hash + ': ' + document.body.innerText;").dump().substr(0, 3000);
+}
 
 
 std::string start_new_brief(DesktopJourney& page, const std::string& client, const std::string& project) {
-  if (!page.visit("#/briefs/new") || !page.until("j.leaf('A new project')")) return "no new-project choice: " + page.text();
+  if (!page.visit("#/briefs/new")) return "the new brief's address was not kept: " + page.text();
+  if (!page.until("j.leaf('A new project')")) return "no new-project choice: " + page.text();
   if (auto failed = page.click("j.leaf('A new project')"); !failed.empty()) return failed;
   // The new project's two fields, by the start of their labels.
   const std::string field = "((start) => document.getElementById(Array.from(document.querySelectorAll('label'))"

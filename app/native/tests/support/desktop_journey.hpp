@@ -53,10 +53,10 @@ class DesktopJourney {
   std::string start();
 
   // Opens the screen at `hash` ("#/settings") as the address bar would, and
-  // holds until the application has kept it: an address set while the page
-  // still starts (its first document, the start's own redirect) is replaced,
-  // so it is set again until two looks in a row find it. False when the
-  // ceiling passed first.
+  // holds until the application has kept it: an address set on the window's
+  // first document, before the application's own has loaded, goes with it,
+  // so it is set again until two looks in a row find it with the
+  // application drawn. False when the ceiling passed first.
   bool visit(const std::string& hash);
 
   // Runs a script body in the page, with the helpers below bound to `j`:
